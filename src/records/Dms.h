@@ -1,0 +1,139 @@
+// Record file manager.
+//
+// A record file is a plain byte file of fixed-length records (length L),
+// back to back, with no header. Record n starts at byte n * L; the file size
+// is a multiple of L. The key of a record is the zero-terminated byte string
+// at its start; the file is kept in ascending key order (unsigned bytes, a
+// proper prefix sorts first). Records with equal keys follow one another in
+// the order in which they were inserted, unless the block asks for unique
+// keys.
+//
+// Everything is reached through Dms(code, block). Each call returns a result
+// code and leaves it in DmsFehler and in the block's Ergebnis; nothing is
+// shown to the user except the creation question of dmsOeffnenFragen.
+// DmsMelden shows the last error.
+//
+// Invariants of the writing operations:
+//  - Insertion grows the file by one record first, then moves the later
+//    records one slot towards the end, from the last one backwards, and
+//    writes the new record last. Deletion moves the later records one slot
+//    towards the start, from the first one forwards, then truncates. A
+//    record is therefore on disk at least once at every moment: a failure
+//    or a crash in the middle may leave one record twice, never one record
+//    missing.
+//  - Changing a record's key (dmsUmsortieren, dmsAendern) inserts the new
+//    version before it removes the old one, so the record is never held in
+//    memory alone.
+//  - A write that fails leaves the file as far as it was written.
+//
+// Every system call goes through the table dmsSys, so that tests can fail
+// any single call and count the calls that an operation makes.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The open operating-system file behind one or more control blocks. Copies
+// of a control block share it, and with it the file pointer that dmsLesen,
+// dmsSchreiben and dmsLeeren use.
+struct tDmsOffeneDatei {
+    int fd = -1;
+    int64_t Zeiger = 0;  // the shared file pointer (byte offset)
+    ~tDmsOffeneDatei();
+};
+
+struct tDmsDatei {
+    std::shared_ptr<tDmsOffeneDatei> Datei;  // the open file (shared by copies)
+    uint8_t* Puffer = nullptr;                // L bytes, owned by the caller
+    std::string Dateiname;                    // path of the file
+    int32_t Satzlaenge = 0;                   // L, at most 65535
+    int32_t Position = 0;                     // byte offset of the current record
+    int32_t Dateigroesse = 0;                 // file size, filled by dmsGroesse
+    int16_t Eindeutig = 0;                    // non-zero: no duplicate keys
+    bool Offen = false;                       // the file is open
+    int16_t Ergebnis = 0;                     // result of the last operation
+};
+
+// Operation codes.
+enum : int16_t {
+    dmsInit = 0,
+    dmsLesen = 2,
+    dmsSchreiben = 3,
+    dmsLoeschen = 4,
+    dmsAnfang = 5,
+    dmsSchliessen = 6,
+    dmsVernichten = 7,
+    dmsOeffnen = 11,  // 12 does the same
+    dmsOeffnenFragen = 13,
+    dmsNeu = 14,  // 15 does the same
+    dmsErster = 21,
+    dmsAktuell = 22,
+    dmsNaechster = 23,
+    dmsVoriger = 24,
+    dmsLetzter = 25,
+    dmsSuchenAb = 26,
+    dmsSuchen = 27,
+    dmsSuchenWeiter = 28,
+    dmsKopfSchreiben = 31,
+    dmsZurueckschreiben = 32,
+    dmsEinfuegen = 33,
+    dmsUmsortieren = 34,
+    dmsAnhaengen = 35,
+    dmsAendern = 36,
+    dmsLeeren = 49,
+    dmsPositionieren = 51,
+    dmsGroesse = 59,
+};
+
+// Result codes.
+enum : int16_t {
+    dmsOk = 0,
+    dmsFehlerNichtVorhanden = 2,
+    dmsFehlerOeffnen = 3,
+    dmsFehlerLesen = 4,
+    dmsFehlerSchreiben = 5,
+    dmsFehlerErster = 6,
+    dmsFehlerLetzter = 7,
+    dmsFehlerNichtGefunden = 8,
+    dmsFehlerVorhanden = 9,
+    dmsFehlerSchliessen = 10,
+    dmsFehlerPositionieren = 11,
+    dmsFehlerVernichten = 12,
+    dmsFehlerFunktion = 13,
+    dmsAbgelehnt = 27,  // the user declined to create the file; never shown
+};
+
+extern int16_t DmsFehler;
+
+int16_t Dms(int16_t Code, tDmsDatei& Datei);
+
+// Shows "DMS: " and the text of DmsFehler in an error box when DmsFehler is
+// above 0 and not 27; returns DmsFehler unchanged.
+int16_t DmsMelden();
+
+// The text of a result code (0: the creation prompt), through MsgText with
+// number 200 + code. Codes without a text give an empty string.
+std::string DmsText(int code);
+
+// Compares two zero-terminated keys of at most n bytes each.
+int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n);
+
+// The system calls of the record file manager.
+struct tDmsSystem {
+    int (*open)(const char* pfad, int flags, mode_t modus);
+    int (*close)(int fd);
+    ssize_t (*pread)(int fd, void* puffer, size_t n, off_t stelle);
+    ssize_t (*pwrite)(int fd, const void* puffer, size_t n, off_t stelle);
+    int (*ftruncate)(int fd, off_t laenge);
+    int (*fstat)(int fd, struct stat* st);
+    int (*unlink)(const char* pfad);
+    int (*stat)(const char* pfad, struct stat* st);
+};
+
+extern tDmsSystem dmsSys;
+// The table as it is at program start (the real calls).
+const tDmsSystem& DmsSystemStandard();

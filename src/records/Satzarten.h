@@ -1,0 +1,131 @@
+// The records of a client's three files.
+//
+// X.MA holds one tMandant (240 bytes), X.KT the collective account, the
+// accounts and the VAT codes (192 bytes each, unique keys), X.JO the
+// bookings in date order (172 bytes). All numbers are little-endian, amounts
+// and dates 8-byte IEEE doubles (a date counts days from 1 January of year 1
+// = 1.0), texts are Windows-1252 bytes, zero-terminated in fixed fields;
+// reserved bytes are zero.
+//
+// Each record type has Lesen (decode from its bytes) and Schreiben (encode
+// into its bytes, every byte of the record written). Texts longer than their
+// field are cut so that the terminating zero always fits, except for the
+// 12-byte password field, which older writers fill completely.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// The password of a client, stored as a salted slow hash (Argon2id) in the
+// reserved area of the header from offset 144.
+struct tKennwort {
+    uint8_t Verfahren = 0;  // 0 none, 1 Argon2id
+    uint32_t Opslimit = 0;
+    uint32_t MemlimitKiB = 0;
+    std::array<uint8_t, 16> Salz{};
+    std::array<uint8_t, 32> Hash{};
+};
+
+enum : uint8_t { kennwortKeines = 0, kennwortArgon2id = 1 };
+
+struct tMandant {
+    static constexpr int Laenge = 240;
+
+    int16_t Formatnummer = 3;                 // 2
+    std::string Name;                         // 4, 31 bytes
+    std::string Ort;                          // 35, 26 bytes: postal code and town
+    std::array<uint8_t, 12> Passwortfeld{};   // 61: scrambled password of older writers
+    double Eroeffnungsdatum = 0;              // 74
+    double Abschlussdatum = 0;                // 82
+    double Buchungsdatum = 0;                 // 90: date of the latest booking posted
+    int32_t Buchungsnummer = 0;               // 114: highest booking number issued
+    int32_t Belegnummer = 0;                  // 118: next automatic document number
+    int32_t Buchungsanzahl = 0;               // 122: number of bookings posted
+    double Reserve126 = 0;                    // 126
+    int16_t MwstPflichtig = 0;                // 136
+    int16_t VorjahrAlsBestand = 0;            // 140
+    int16_t Rundung = 0;                      // 142
+    tKennwort Kennwort;                       // 144..200
+
+    static tMandant Lesen(const uint8_t* satz);
+    void Schreiben(uint8_t* satz) const;
+};
+
+struct tKonto {
+    static constexpr int Laenge = 192;
+
+    char Kontoart = '1';       // 0: '0' collective account, '1' account ('2', '3', 'A', 'B' by import)
+    std::string Nummer;        // 1, 11 bytes (up to 10 characters)
+    int16_t Status = 0;        // 13: 3 for a stored record
+    char Kategorie = '7';      // 15
+    char Kontotyp = '1';       // 16: '1' normal, ' ' title, 'A'..'E' group total
+    std::string Synonym;       // 17, 9 bytes (up to 6 characters)
+    std::string Bezeichnung1;  // 26, 26 bytes
+    std::string Bezeichnung2;  // 52, 26 bytes
+    double Bestand = 0;        // 94: opening balance
+    double Saldo = 0;          // 102: current balance
+    double Vorjahr = 0;        // 110: previous-year balance
+    double Budget = 0;         // 118: budget of the current year
+    double BudgetZukunft = 0;  // 126: budget of the next year
+    int32_t Buchungen = 0;     // 154: bookings posted to the account
+
+    // The key: the record kind followed by the number.
+    std::string Schluessel() const { return std::string(1, Kontoart) + Nummer; }
+
+    static tKonto Lesen(const uint8_t* satz);
+    void Schreiben(uint8_t* satz) const;
+    // The collective account of a new client.
+    static tKonto Sammelkonto();
+};
+
+struct tMwstCode {
+    static constexpr int Laenge = 192;
+
+    std::string Code;         // 1, 11 bytes (up to 3 characters); the key is "M" + Code
+    int16_t Status = 3;       // 13
+    char MwstTyp = 'V';       // 15: 'V' input tax, 'U' output tax
+    std::string Bezeichnung;  // 26, 26 bytes
+    std::string Konto;        // 52, 26 bytes: VAT account number (up to 10 characters)
+    double Satz = 0;          // 94: rate in percent
+
+    std::string Schluessel() const { return "M" + Code; }
+
+    static tMwstCode Lesen(const uint8_t* satz);
+    void Schreiben(uint8_t* satz) const;
+};
+
+struct tBuchung {
+    static constexpr int Laenge = 172;
+
+    std::string Datum;        // 0, 12 bytes: date in key form ("yyyymmdd" or "yymmdd")
+    int16_t Status = 3;       // 12
+    int16_t Buchungsflag = 0; // 14: non-zero leaves the booking out of recalculation
+    int32_t Nummer = 0;       // 16: booking number
+    double Zeitstempel = 0;   // 20: date and time of the last store
+    std::string Soll;         // 28, 11 bytes: debit account (empty: collective account)
+    std::string Haben;        // 39, 11 bytes: credit account (empty: collective account)
+    std::string Beleg;        // 50, 9 bytes (up to 6 characters)
+    double Betrag = 0;        // 59: amount (gross when a VAT code is set)
+    std::string MwstCode;     // 102, 15 bytes (up to 3 characters)
+    std::string Text;         // 117, 55 bytes (up to 42 characters)
+
+    static tBuchung Lesen(const uint8_t* satz);
+    void Schreiben(uint8_t* satz) const;
+};
+
+// Little-endian field access, for the record codecs and their callers.
+namespace satz {
+int16_t leseI16(const uint8_t* p);
+int32_t leseI32(const uint8_t* p);
+uint32_t leseU32(const uint8_t* p);
+double leseF64(const uint8_t* p);
+void schreibeI16(uint8_t* p, int16_t v);
+void schreibeI32(uint8_t* p, int32_t v);
+void schreibeU32(uint8_t* p, uint32_t v);
+void schreibeF64(uint8_t* p, double v);
+// A zero-terminated text of at most n bytes.
+std::string leseText(const uint8_t* p, size_t n);
+// Writes at most n - 1 bytes of text and zero-fills the rest of the field.
+void schreibeText(uint8_t* p, size_t n, const std::string& text);
+}  // namespace satz

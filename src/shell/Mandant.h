@@ -1,0 +1,72 @@
+// The open client: its names, its control blocks and their further views,
+// the width of its date keys; opening and closing it.
+//
+// Exactly one client is open at a time. The header file X.MA, the account
+// file X.KT and the journal X.JO each have one control block; the account
+// block and the journal block have three further views each, copies that
+// share the open file but keep their own buffer and position. Opening fails
+// as a whole: when one file cannot be taken, the others are closed again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/Dms.h"
+#include "records/Satzarten.h"
+
+// Views of the account file: the primary block, then posting's views of
+// the debit, credit and VAT account.
+enum : int { KtoHaupt = 0, KtoSoll = 1, KtoHaben = 2, KtoMwst = 3 };
+// Views of the journal: the primary block, the derived VAT booking, the
+// booking window's list, one spare.
+enum : int { JouHaupt = 0, JouMwst = 1, JouListe = 2, JouReserve = 3 };
+
+extern std::string Basisname;  // the chosen header file
+extern std::string ManDateiname, KtoDateiname, JouDateiname;
+extern tDmsDatei ManDatei;
+extern tDmsDatei KtoDatei[4];
+extern tDmsDatei JouDatei[4];
+extern uint8_t ManPuffer[tMandant::Laenge];
+extern uint8_t KtoPuffer[6][tKonto::Laenge];
+extern uint8_t JouPuffer[4][tBuchung::Laenge];
+extern int Datumsbreite;          // 6 or 8 digits in the journal's date keys
+extern std::string Datumsmuster;  // "yymmdd" or "yyyymmdd"
+
+// True while the header file's block is open.
+bool MandantOffen();
+
+// What opening a client needs from the windows.
+class MandantFenster {
+public:
+    virtual ~MandantFenster() = default;
+    // Shows the password dialog once; false when the user cancelled.
+    // The entry comes as Windows-1252 bytes (nullopt-free: an entry that the
+    // code page cannot hold is passed as a text that matches no password).
+    virtual bool PasswortAbfragen(std::string& eingabe) = 0;
+    // The header file does not exist: lets the user create the client.
+    virtual void MandantNeuAnlegen() = 0;
+};
+// Installs the windows (nullptr: headless, no password entry, no new client).
+void MandantFensterSetzen(MandantFenster* f);
+
+// The name of a client file: the extension of basis (the part after the
+// last '.' behind the last '/', '\' or ':') replaced by endung ("MA", "KT",
+// "JO"), or endung appended when basis has none. A client chosen as
+// "firma.ma" (or ".kt", ".jo") keeps lower-case extensions, so that on a
+// file system that tells the cases apart it finds its own files.
+std::string MandantDateiname(const std::string& basis, const std::string& endung);
+
+// Clears the control blocks and their buffers and points them at the names.
+void SteuerbloeckeEinrichten();
+
+// Opens the client named by Basisname. True when it is open afterwards.
+bool MandantOeffnen();
+// Closes the three files, each only if open.
+void MandantSchliessen();
+
+// Checks the header's password with up to three entries.
+bool PasswortPruefen(const tMandant& m);
+
+// Writes the header record (record 0 of X.MA) from m; an old scrambled
+// password is replaced by its hash first.
+int16_t MandantKopfSchreiben(tMandant& m);

@@ -1,0 +1,134 @@
+#include "shell/Plattform.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "shell/Hilfe.h"
+#include "shell/Texte.h"
+
+namespace {
+
+Plattform dienste;
+
+QWidget* aktivesFenster() { return QApplication::activeWindow(); }
+
+QString titel() { return QStringLiteral("Finanz-Buchhaltung"); }
+
+class QtDateiwahl final : public Dateiwahl {
+public:
+    QString Oeffnen(QWidget* eltern, const QString& t, const QString& filter, const QString& endung) override
+    {
+        QFileDialog d(eltern, t, QString(), filter);
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        // A name that does not exist yet is allowed: it creates a new client.
+        d.setFileMode(QFileDialog::AnyFile);
+        d.setDefaultSuffix(endung);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return {};
+        return d.selectedFiles().constFirst();
+    }
+    QString Speichern(QWidget* eltern, const QString& t, const QString& filter, const QString& endung) override
+    {
+        QFileDialog d(eltern, t, QString(), filter);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        d.setDefaultSuffix(endung);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return {};
+        return d.selectedFiles().constFirst();
+    }
+};
+
+class QtStarter final : public Programmstarter {
+public:
+    bool Starten(const QString& programm, const QStringList& argumente) override
+    {
+        return QProcess::startDetached(programm, argumente);
+    }
+    QString Finden(const QString& programm) override { return QStandardPaths::findExecutable(programm); }
+};
+
+QtDateiwahl qtDateiwahl;
+QtStarter qtStarter;
+QtMeldungen qtMeldungen;
+
+}  // namespace
+
+Plattform& Dienste() { return dienste; }
+
+void PlattformQt()
+{
+    dienste.dateiwahl = &qtDateiwahl;
+    dienste.hilfe = &HilfeFenster();
+    dienste.starter = &qtStarter;
+    BoxenSetzen(&qtMeldungen);
+}
+
+void QtMeldungen::Fehler(const std::string& text)
+{
+    QMessageBox::critical(aktivesFenster(), titel(), Q(text), QMessageBox::Ok);
+}
+
+void QtMeldungen::Hinweis(const std::string& text)
+{
+    QMessageBox::information(aktivesFenster(), titel(), Q(text), QMessageBox::Ok);
+}
+
+bool QtMeldungen::FrageJaNein(const std::string& text)
+{
+    return QMessageBox::question(aktivesFenster(), titel(), Q(text), QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool QtMeldungen::FrageOkAbbruch(const std::string& text)
+{
+    return QMessageBox::question(aktivesFenster(), titel(), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+std::string QtMeldungen::Eingabe(const std::string& t, const std::string& frage, const std::string& vorgabe)
+{
+    bool ok = false;
+    QString antwort = QInputDialog::getText(aktivesFenster(), Q(t), Q(frage), QLineEdit::Normal, Q(vorgabe), &ok);
+    return ok ? U(antwort) : vorgabe;
+}
+
+QStringList BekannteRechner()
+{
+    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),     QStringLiteral("galculator"),
+            QStringLiteral("mate-calc"),        QStringLiteral("qalculate-gtk"), QStringLiteral("qalculate-qt"),
+            QStringLiteral("xcalc")};
+}
+
+bool RechnerStarten()
+{
+    Programmstarter* s = Dienste().starter;
+    QString programm = qEnvironmentVariable("FIBU_RECHNER");
+    if (programm.isEmpty())
+        programm = QSettings().value(QStringLiteral("Rechner")).toString();
+    if (programm.isEmpty()) {
+        for (const QString& name : BekannteRechner()) {
+            QString pfad = s->Finden(name);
+            if (!pfad.isEmpty()) {
+                programm = pfad;
+                break;
+            }
+        }
+    }
+    if (programm.isEmpty()) {
+        Boxen().Fehler("Es wurde kein Taschenrechner gefunden. Installieren Sie zum Beispiel "
+                       "\"gnome-calculator\" oder \"galculator\", oder tragen Sie das gewünschte Programm "
+                       "in der Umgebungsvariablen FIBU_RECHNER ein.");
+        return false;
+    }
+    if (!s->Starten(programm, {})) {
+        Boxen().Fehler("Der Taschenrechner \"" + U(programm) + "\" konnte nicht gestartet werden.");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+// The platform services of the windows, each behind a small interface.
+//
+// The program installs the Qt implementations at start-up (PlattformQt);
+// tests install scripted ones so that no test waits on a modal dialog.
+// The message boxes of the core are the Meldungen interface
+// (common/Meldungen.h); QtMeldungen here shows them as Qt boxes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "common/Meldungen.h"
+
+class QWidget;
+
+// Open and save dialogs. filter in Qt form ("Mandant (*.MA *.ma)"),
+// endung the default extension without dot. An empty result: cancelled.
+class Dateiwahl {
+public:
+    virtual ~Dateiwahl() = default;
+    virtual QString Oeffnen(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung) = 0;
+    virtual QString Speichern(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung) = 0;
+};
+
+// The help viewer: the topics of the program's own help ("mero.hlp").
+class Hilfe {
+public:
+    virtual ~Hilfe() = default;
+    virtual void Thema(int nummer) = 0;
+    virtual void Schliessen() = 0;
+};
+
+// Starting another program without waiting for it.
+class Programmstarter {
+public:
+    virtual ~Programmstarter() = default;
+    virtual bool Starten(const QString& programm, const QStringList& argumente) = 0;
+    // The full path of a program found on PATH, or empty.
+    virtual QString Finden(const QString& programm) = 0;
+};
+
+struct Plattform {
+    Dateiwahl* dateiwahl = nullptr;
+    Hilfe* hilfe = nullptr;
+    Programmstarter* starter = nullptr;
+};
+
+// The services in use (set by PlattformQt or by a test).
+Plattform& Dienste();
+
+// Installs the Qt implementations of all services, the message boxes
+// included.
+void PlattformQt();
+
+// Message boxes as Qt boxes, captioned with the program's name.
+class QtMeldungen final : public Meldungen {
+public:
+    void Fehler(const std::string& text) override;
+    void Hinweis(const std::string& text) override;
+    bool FrageJaNein(const std::string& text) override;
+    bool FrageOkAbbruch(const std::string& text) override;
+    std::string Eingabe(const std::string& titel, const std::string& frage, const std::string& vorgabe) override;
+};
+
+// Starts the calculator: the program in the setting "Rechner" (or the
+// environment variable FIBU_RECHNER), else the first common calculator
+// found. Shows an error box when there is none or it does not start.
+bool RechnerStarten();
+// The calculators tried, in this order, when no setting names one.
+QStringList BekannteRechner();

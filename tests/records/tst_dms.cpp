@@ -1,0 +1,711 @@
+// The record file manager: every operation code, its results and errors.
+#include <QTest>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "Testhilfen.h"
+#include "common/MsgText.h"
+#include "records/Dms.h"
+
+namespace {
+
+constexpr int L = 8;  // record length of the test files: key (up to 6) + zero + tag byte
+
+// A record: key text, zero, and a tag byte in the last place.
+std::vector<uint8_t> satz(const std::string& key, uint8_t tag = 0)
+{
+    std::vector<uint8_t> s(L, 0);
+    std::memcpy(s.data(), key.data(), key.size());
+    s[L - 1] = tag;
+    return s;
+}
+
+void anlegen(const std::string& pfad, const std::vector<std::pair<std::string, uint8_t>>& saetze)
+{
+    std::vector<uint8_t> inhalt;
+    for (const auto& [k, t] : saetze) {
+        auto s = satz(k, t);
+        inhalt.insert(inhalt.end(), s.begin(), s.end());
+    }
+    DateiSchreiben(pfad, inhalt);
+}
+
+// The file as "key/tag" items.
+QStringList inhalt(const std::string& pfad)
+{
+    auto b = DateiLesen(pfad);
+    QStringList l;
+    for (size_t i = 0; i + L <= b.size(); i += L)
+        l << QStringLiteral("%1/%2").arg(QString::fromLatin1(reinterpret_cast<const char*>(&b[i]))).arg(b[i + L - 1]);
+    if (b.size() % L)
+        l << QStringLiteral("REST");
+    return l;
+}
+
+QString pufferText(const uint8_t* p)
+{
+    return QStringLiteral("%1/%2").arg(QString::fromLatin1(reinterpret_cast<const char*>(p))).arg(p[L - 1]);
+}
+
+struct Block {
+    uint8_t puffer[L] = {};
+    tDmsDatei d;
+    explicit Block(const std::string& pfad, bool eindeutig = false)
+    {
+        Dms(dmsInit, d);
+        d.Dateiname = pfad;
+        d.Puffer = puffer;
+        d.Satzlaenge = L;
+        d.Eindeutig = eindeutig ? 1 : 0;
+    }
+    ~Block() { Dms(dmsSchliessen, d); }
+    void setze(const std::string& key, uint8_t tag = 0)
+    {
+        auto s = satz(key, tag);
+        std::memcpy(puffer, s.data(), L);
+    }
+};
+
+}  // namespace
+
+class TestDms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void codesAufGeschlossenemBlock_data();
+    void codesAufGeschlossenemBlock();
+    void ungueltigeCodes_data();
+    void ungueltigeCodes();
+    void oeffnenSchliessenVernichten();
+    void oeffnenFragen();
+    void lesenInAlleRichtungen();
+    void suchen();
+    void einfuegen_data();
+    void einfuegen();
+    void einfuegenEindeutig();
+    void einfuegenProben();
+    void loeschen();
+    void loeschenOhneSatz();
+    void aendernUndUmsortieren_data();
+    void aendernUndUmsortieren();
+    void umsortierenEindeutig();
+    void schreiben();
+    void kopienTeilenDateizeiger();
+    void meldenUndTexte();
+};
+
+void TestDms::codesAufGeschlossenemBlock_data()
+{
+    QTest::addColumn<int>("code");
+    for (int c : {2, 3, 4, 5})
+        QTest::addRow("%d", c) << c;
+    for (int c = 20; c <= 59; ++c)
+        QTest::addRow("%d", c) << c;
+}
+
+void TestDms::codesAufGeschlossenemBlock()
+{
+    QFETCH(int, code);
+    Testordner o;
+    Block b(o.datei("a.dat"));
+    b.d.Position = -5;
+    QCOMPARE(Dms(int16_t(code), b.d), int16_t(13));
+    QCOMPARE(DmsFehler, int16_t(13));
+    QCOMPARE(b.d.Ergebnis, int16_t(13));
+    QVERIFY(!QFile::exists(o.pfad("a.dat")));
+}
+
+void TestDms::ungueltigeCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QList<int> codes = {1, 8, 9, 10, 16, 17, 18, 19, 20, 29, 30, 50, 60, 61, 99, 1000, -1, -21};
+    for (int c = 37; c <= 48; ++c)
+        codes << c;
+    for (int c = 52; c <= 58; ++c)
+        codes << c;
+    for (int c : codes)
+        QTest::addRow("%d", c) << c;
+}
+
+void TestDms::ungueltigeCodes()
+{
+    QFETCH(int, code);
+    Testordner o;
+    anlegen(o.datei("a.dat"), {{"b", 1}, {"d", 2}});
+    Block b(o.datei("a.dat"));
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(int16_t(code), b.d), int16_t(13));
+    QCOMPARE(inhalt(o.datei("a.dat")), QStringList({"b/1", "d/2"}));
+}
+
+void TestDms::oeffnenSchliessenVernichten()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(2));
+    QCOMPARE(Dms(12, b.d), int16_t(2));
+    QVERIFY(!b.d.Offen);
+
+    // dmsNeu creates, and empties an existing file.
+    anlegen(pfad, {{"x", 1}});
+    QCOMPARE(Dms(dmsNeu, b.d), int16_t(0));
+    QVERIFY(b.d.Offen);
+    QCOMPARE(b.d.Position, 0);
+    QCOMPARE(inhalt(pfad), QStringList());
+    QCOMPARE(Dms(15, b.d), int16_t(0));  // already open: nothing happens
+    QCOMPARE(Dms(dmsSchliessen, b.d), int16_t(0));
+    QVERIFY(!b.d.Offen);
+    QCOMPARE(Dms(dmsSchliessen, b.d), int16_t(0));  // closed already: still fine
+
+    anlegen(pfad, {{"x", 1}});
+    b.d.Position = 16;
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(b.d.Position, 0);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsVernichten, b.d), int16_t(0));
+    QVERIFY(!b.d.Offen);
+    QVERIFY(!QFile::exists(QString::fromStdString(pfad)));
+    QCOMPARE(Dms(dmsVernichten, b.d), int16_t(12));
+
+    // A directory is no record file.
+    QVERIFY(QDir().mkdir(o.pfad("ordner")));
+    Block v(o.datei("ordner"));
+    QCOMPARE(Dms(dmsOeffnen, v.d), int16_t(2));
+    QCOMPARE(Dms(dmsNeu, v.d), int16_t(3));
+    QCOMPARE(Dms(dmsOeffnenFragen, v.d), int16_t(3));
+
+    // A read-only file cannot be opened for writing.
+    anlegen(pfad, {{"x", 1}});
+    ::chmod(pfad.c_str(), 0444);
+    if (::geteuid() != 0) {
+        QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(2));
+        QCOMPARE(Dms(dmsOeffnenFragen, b.d), int16_t(3));
+    }
+}
+
+void TestDms::oeffnenFragen()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    const std::string pfad = o.datei("neu.dat");
+    Block b(pfad);
+
+    boxen.antworten = {false};
+    QCOMPARE(Dms(dmsOeffnenFragen, b.d), int16_t(27));
+    QVERIFY(!b.d.Offen);
+    QVERIFY(!QFile::exists(QString::fromStdString(pfad)));
+    QCOMPARE(boxen.gezeigt.back(), "JaNein: Datei neu eröffnen? (" + pfad + ")");
+    boxen.gezeigt.clear();
+    QCOMPARE(DmsMelden(), int16_t(27));  // never shown
+    QVERIFY(boxen.gezeigt.empty());
+
+    boxen.antworten = {true};
+    QCOMPARE(Dms(dmsOeffnenFragen, b.d), int16_t(0));
+    QVERIFY(b.d.Offen);
+    QCOMPARE(DateiLesen(pfad).size(), size_t(0));
+    Dms(dmsSchliessen, b.d);
+
+    // An existing file opens without a question.
+    anlegen(pfad, {{"a", 1}});
+    boxen.gezeigt.clear();
+    QCOMPARE(Dms(dmsOeffnenFragen, b.d), int16_t(0));
+    QVERIFY(boxen.gezeigt.empty());
+    QCOMPARE(inhalt(pfad), QStringList({"a/1"}));
+    QCOMPARE(boxen.ohneAntwort, 0);
+}
+
+void TestDms::lesenInAlleRichtungen()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {});
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsErster, b.d), int16_t(4));
+    QCOMPARE(Dms(dmsLetzter, b.d), int16_t(4));
+    QCOMPARE(Dms(dmsNaechster, b.d), int16_t(7));
+    QCOMPARE(Dms(dmsVoriger, b.d), int16_t(6));
+    QCOMPARE(Dms(dmsAktuell, b.d), int16_t(4));
+    QCOMPARE(Dms(dmsGroesse, b.d), int16_t(0));
+    QCOMPARE(b.d.Dateigroesse, 0);
+    Dms(dmsSchliessen, b.d);
+
+    anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}});
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsGroesse, b.d), int16_t(0));
+    QCOMPARE(b.d.Dateigroesse, 3 * L);
+
+    QCOMPARE(Dms(dmsLetzter, b.d), int16_t(0));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));
+    QCOMPARE(b.d.Position, 2 * L);
+    // On the last record: 7, buffer and position unchanged.
+    QCOMPARE(Dms(dmsNaechster, b.d), int16_t(7));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));
+    QCOMPARE(b.d.Position, 2 * L);
+    QCOMPARE(Dms(dmsVoriger, b.d), int16_t(0));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("b/2"));
+    QCOMPARE(b.d.Position, L);
+
+    QCOMPARE(Dms(dmsErster, b.d), int16_t(0));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("a/1"));
+    QCOMPARE(b.d.Position, 0);
+    QCOMPARE(Dms(dmsVoriger, b.d), int16_t(6));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("a/1"));
+    QCOMPARE(Dms(dmsNaechster, b.d), int16_t(0));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("b/2"));
+
+    // Position set by hand, then dmsAktuell.
+    b.d.Position = 2 * L;
+    QCOMPARE(Dms(dmsAktuell, b.d), int16_t(0));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));
+    b.d.Position = 3 * L;
+    QCOMPARE(Dms(dmsAktuell, b.d), int16_t(4));
+    QCOMPARE(b.d.Position, 3 * L);
+    b.d.Position = -L;  // a negative position counts as 0
+    QCOMPARE(Dms(dmsAktuell, b.d), int16_t(0));
+    QCOMPARE(b.d.Position, 0);
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("a/1"));
+
+    // dmsAnfang and repeated dmsLesen walk the file until 4.
+    QCOMPARE(Dms(dmsAnfang, b.d), int16_t(0));
+    QStringList gelesen;
+    QList<int> positionen;
+    while (Dms(dmsLesen, b.d) == 0) {
+        gelesen << pufferText(b.puffer);
+        positionen << b.d.Position;
+    }
+    QCOMPARE(DmsFehler, int16_t(4));
+    QCOMPARE(gelesen, QStringList({"a/1", "b/2", "c/3"}));
+    QCOMPARE(positionen, QList<int>({0, L, 2 * L}));
+
+    // dmsPositionieren, then dmsLesen reads on from the current record.
+    b.d.Position = L;
+    QCOMPARE(Dms(dmsPositionieren, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLesen, b.d), int16_t(0));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("b/2"));
+    QCOMPARE(Dms(dmsLesen, b.d), int16_t(0));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));
+    QCOMPARE(b.d.Position, 2 * L);
+}
+
+void TestDms::suchen()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {{"10", 1}, {"20", 2}, {"20", 3}, {"3", 4}, {"30", 5}});
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+
+    struct Fall {
+        const char* key;
+        int ab, abPos, genau, genauPos;
+        const char* gefunden;
+    };
+    // key; dmsSuchenAb result, position; dmsSuchen result, position; record found by dmsSuchenAb
+    const Fall faelle[] = {
+        {"", 0, 0, 8, -1, "10/1"},       {"10", 0, 0, 0, 0, "10/1"},     {"15", 0, 1, 8, -1, "20/2"},
+        {"20", 0, 1, 0, 1, "20/2"},      {"2", 0, 1, 8, -1, "20/2"},     {"3", 0, 3, 0, 3, "3/4"},
+        {"30", 0, 4, 0, 4, "30/5"},      {"31", 8, -1, 8, -1, nullptr},  {"4", 8, -1, 8, -1, nullptr},
+    };
+    for (const Fall& f : faelle) {
+        b.setze(f.key, 99);
+        b.d.Position = 2 * L;
+        QCOMPARE(Dms(dmsSuchenAb, b.d), int16_t(f.ab));
+        if (f.ab == 0) {
+            QCOMPARE(b.d.Position, f.abPos * L);
+            QCOMPARE(pufferText(b.puffer), QString::fromLatin1(f.gefunden));
+        } else {
+            QCOMPARE(b.d.Position, 2 * L);
+            QCOMPARE(pufferText(b.puffer), QStringLiteral("%1/99").arg(QString::fromLatin1(f.key)));
+        }
+        b.setze(f.key, 99);
+        b.d.Position = 2 * L;
+        QCOMPARE(Dms(dmsSuchen, b.d), int16_t(f.genau));
+        QCOMPARE(b.d.Position, f.genau == 0 ? f.genauPos * L : 2 * L);
+    }
+
+    // dmsSuchenWeiter finds the next record with the same key.
+    b.setze("20");
+    QCOMPARE(Dms(dmsSuchen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsSuchenWeiter, b.d), int16_t(0));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("20/3"));
+    QCOMPARE(Dms(dmsSuchenWeiter, b.d), int16_t(8));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("20/3"));
+    QCOMPARE(b.d.Position, 2 * L);
+}
+
+void TestDms::einfuegen_data()
+{
+    QTest::addColumn<QStringList>("vorher");
+    QTest::addColumn<QString>("neu");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QStringList>("nachher");
+    QTest::addColumn<int>("landung");
+
+    const QStringList fuenf = {"b/1", "d/2", "f/3", "h/4", "j/5"};
+    QTest::newRow("leere Datei") << QStringList() << "m/9" << 0 << QStringList({"m/9"}) << 0;
+    QTest::newRow("ein Satz, davor") << QStringList({"m/1"}) << "a/9" << 0 << QStringList({"a/9", "m/1"}) << 0;
+    QTest::newRow("ein Satz, danach") << QStringList({"m/1"}) << "z/9" << 0 << QStringList({"m/1", "z/9"}) << 1;
+    QTest::newRow("anhängen") << fuenf << "k/9" << 0 << (fuenf + QStringList({"k/9"})) << 5;
+    QTest::newRow("gleich dem letzten") << fuenf << "j/9" << 0 << (fuenf + QStringList({"j/9"})) << 5;
+    QTest::newRow("ganz vorne") << fuenf << "a/9" << 0 << QStringList({"a/9", "b/1", "d/2", "f/3", "h/4", "j/5"}) << 0;
+    QTest::newRow("vorne, Position hinten") << fuenf << "a/9" << 4 * L
+                                            << QStringList({"a/9", "b/1", "d/2", "f/3", "h/4", "j/5"}) << 0;
+    QTest::newRow("Mitte") << fuenf << "e/9" << 0 << QStringList({"b/1", "d/2", "e/9", "f/3", "h/4", "j/5"}) << 2;
+    QTest::newRow("Mitte, Position davor") << fuenf << "g/9" << L
+                                           << QStringList({"b/1", "d/2", "f/3", "g/9", "h/4", "j/5"}) << 3;
+    QTest::newRow("Mitte, Position ungültig") << fuenf << "g/9" << 3
+                                              << QStringList({"b/1", "d/2", "f/3", "g/9", "h/4", "j/5"}) << 3;
+    QTest::newRow("Mitte, Position hinter dem Ende") << fuenf << "c/9" << 50 * L
+                                                     << QStringList({"b/1", "c/9", "d/2", "f/3", "h/4", "j/5"}) << 1;
+    QTest::newRow("gleicher Schlüssel kommt nach den vorhandenen")
+        << QStringList({"b/1", "d/2", "d/3", "f/4"}) << "d/9" << 0
+        << QStringList({"b/1", "d/2", "d/3", "d/9", "f/4"}) << 3;
+    QTest::newRow("Präfix sortiert zuerst") << QStringList({"ab/1", "b/2"}) << "a/9" << 0
+                                            << QStringList({"a/9", "ab/1", "b/2"}) << 0;
+    QTest::newRow("Text, nicht Zahl: 1000 vor 20") << QStringList({"11000/1", "120/2"}) << "1200/9" << 0
+                                                   << QStringList({"11000/1", "120/2", "1200/9"}) << 2;
+    QTest::newRow("Bytes ohne Vorzeichen") << QStringList({"a/1", "z/2"}) << QString::fromLatin1("\xe4/9") << 0
+                                           << QStringList({"a/1", "z/2", QString::fromLatin1("\xe4/9")}) << 2;
+}
+
+void TestDms::einfuegen()
+{
+    QFETCH(QStringList, vorher);
+    QFETCH(QString, neu);
+    QFETCH(int, position);
+    QFETCH(QStringList, nachher);
+    QFETCH(int, landung);
+
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    std::vector<std::pair<std::string, uint8_t>> saetze;
+    for (const QString& s : vorher) {
+        auto teile = s.split(QLatin1Char('/'));
+        saetze.emplace_back(teile[0].toLatin1().toStdString(), uint8_t(teile[1].toInt()));
+    }
+    anlegen(pfad, saetze);
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    auto teile = neu.split(QLatin1Char('/'));
+    b.setze(teile[0].toLatin1().toStdString(), uint8_t(teile[1].toInt()));
+    b.d.Position = position;
+    QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(0));
+    QCOMPARE(b.d.Position, landung * L);
+    QCOMPARE(pufferText(b.puffer), neu);  // the buffer is not changed
+    QCOMPARE(inhalt(pfad), nachher);
+}
+
+void TestDms::einfuegenEindeutig()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {{"b", 1}, {"d", 2}, {"f", 3}});
+    Block b(pfad, true);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    for (const char* key : {"b", "d", "f"}) {
+        b.setze(key, 9);
+        QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(9));
+        QCOMPARE(inhalt(pfad), QStringList({"b/1", "d/2", "f/3"}));
+    }
+    b.setze("e", 9);
+    QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), QStringList({"b/1", "d/2", "e/9", "f/3"}));
+}
+
+void TestDms::einfuegenProben()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    std::vector<std::pair<std::string, uint8_t>> saetze;
+    for (int i = 0; i < 1000; ++i)
+        saetze.emplace_back(QStringLiteral("%1").arg(100000 + i).toStdString(), uint8_t(i));
+    anlegen(pfad, saetze);
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    Systemaufrufe sys;
+    // Appending in key order: one probe of the last record, one write.
+    for (int i = 0; i < 10; ++i) {
+        sys.zuruecksetzen();
+        b.setze(QStringLiteral("%1").arg(101000 + i).toStdString(), 7);
+        QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(0));
+        QCOMPARE(sys.preads, 1);
+        QCOMPARE(sys.pwrites, 1);
+        QCOMPARE(b.d.Position, (1000 + i) * L);
+    }
+    // In the middle: the probes read the last record, the middle one and
+    // the one at Position; then the scan and the moves.
+    sys.zuruecksetzen();
+    b.d.Position = 0;
+    b.setze("100500x", 7);
+    QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(0));
+    QCOMPARE(b.d.Position, 501 * L);
+    // Probes, a scan in growing blocks up to the landing, one block moved:
+    // the file grows by its last record, the block moves, the new record.
+    QVERIFY2(sys.preads <= 12, QByteArray::number(qint64(sys.preads)));
+    QCOMPARE(sys.pwrites, 3);
+    QCOMPARE(inhalt(pfad).size(), 1011);
+}
+
+void TestDms::loeschen()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}});
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+
+    b.d.Position = L;
+    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), QStringList({"a/1", "c/3", "d/4"}));
+    QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));  // the record that now stands there
+    QCOMPARE(b.d.Position, L);
+
+    b.d.Position = 2 * L;  // the last one: the buffer becomes zero bytes
+    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), QStringList({"a/1", "c/3"}));
+    QCOMPARE(std::vector<uint8_t>(b.puffer, b.puffer + L), std::vector<uint8_t>(L, 0));
+
+    b.d.Position = 0;
+    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), QStringList());
+    QCOMPARE(std::vector<uint8_t>(b.puffer, b.puffer + L), std::vector<uint8_t>(L, 0));
+}
+
+void TestDms::loeschenOhneSatz()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {});
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(4));  // empty file
+    QCOMPARE(DateiLesen(pfad).size(), size_t(0));
+    Dms(dmsSchliessen, b.d);
+
+    anlegen(pfad, {{"a", 1}, {"b", 2}});
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    for (int pos : {2 * L, 5 * L, L + 3}) {  // beyond the last record, not on a record
+        b.d.Position = pos;
+        QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(4));
+        QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/2"}));
+    }
+}
+
+void TestDms::aendernUndUmsortieren_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("neu");
+    QTest::addColumn<QStringList>("nachher");
+    QTest::addColumn<int>("neuePosition");
+
+    const int A = dmsAendern, U = dmsUmsortieren;
+    QTest::newRow("Ändern, gleicher Schlüssel: an Ort und Stelle")
+        << A << 2 << "c/9" << QStringList({"a/1", "b/2", "c/9", "d/4", "e/5"}) << 2;
+    QTest::newRow("Ändern, Schlüssel nach hinten")
+        << A << 1 << "dd/9" << QStringList({"a/1", "c/3", "d/4", "dd/9", "e/5"}) << 3;
+    QTest::newRow("Ändern, Schlüssel nach vorne")
+        << A << 3 << "0/9" << QStringList({"0/9", "a/1", "b/2", "c/3", "e/5"}) << 0;
+    QTest::newRow("Ändern, Schlüssel ans Ende")
+        << A << 0 << "z/9" << QStringList({"b/2", "c/3", "d/4", "e/5", "z/9"}) << 4;
+    QTest::newRow("Ändern, neuer Schlüssel, gleicher Platz")
+        << A << 2 << "cc/9" << QStringList({"a/1", "b/2", "cc/9", "d/4", "e/5"}) << 2;
+    QTest::newRow("Ändern, auf vorhandenen Schlüssel: dahinter")
+        << A << 0 << "d/9" << QStringList({"b/2", "c/3", "d/4", "d/9", "e/5"}) << 3;
+    QTest::newRow("Umsortieren, gleicher Schlüssel: nach den gleichen")
+        << U << 1 << "b/9" << QStringList({"a/1", "b/9", "c/3", "d/4", "e/5"}) << 1;
+    QTest::newRow("Umsortieren, nach hinten")
+        << U << 0 << "d/9" << QStringList({"b/2", "c/3", "d/4", "d/9", "e/5"}) << 3;
+    QTest::newRow("Umsortieren, letzter nach vorne")
+        << U << 4 << "a/9" << QStringList({"a/1", "a/9", "b/2", "c/3", "d/4"}) << 1;
+}
+
+void TestDms::aendernUndUmsortieren()
+{
+    QFETCH(int, code);
+    QFETCH(int, position);
+    QFETCH(QString, neu);
+    QFETCH(QStringList, nachher);
+    QFETCH(int, neuePosition);
+
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}});
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    b.d.Position = position * L;
+    auto teile = neu.split(QLatin1Char('/'));
+    b.setze(teile[0].toStdString(), uint8_t(teile[1].toInt()));
+    QCOMPARE(Dms(int16_t(code), b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), nachher);
+    QCOMPARE(b.d.Position, neuePosition * L);
+}
+
+void TestDms::umsortierenEindeutig()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}});
+    Block b(pfad, true);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    // Moving onto another record's key is refused and changes nothing.
+    b.d.Position = 0;
+    b.setze("c", 9);
+    QCOMPARE(Dms(dmsAendern, b.d), int16_t(9));
+    QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/2", "c/3"}));
+    // Its own key is no duplicate.
+    b.d.Position = L;
+    b.setze("b", 9);
+    QCOMPARE(Dms(dmsUmsortieren, b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/9", "c/3"}));
+    // Beyond the end there is nothing to move.
+    b.d.Position = 3 * L;
+    QCOMPARE(Dms(dmsAendern, b.d), int16_t(4));
+    QCOMPARE(Dms(dmsUmsortieren, b.d), int16_t(4));
+    QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/9", "c/3"}));
+}
+
+void TestDms::schreiben()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    SkriptBoxen boxen;
+    Block b(pfad);
+    QCOMPARE(Dms(dmsNeu, b.d), int16_t(0));
+    b.setze("", 1);
+    b.d.Position = 3 * L;
+    QCOMPARE(Dms(dmsKopfSchreiben, b.d), int16_t(0));  // extends an empty file
+    QCOMPARE(b.d.Position, 3 * L);
+    QCOMPARE(inhalt(pfad), QStringList({"/1"}));
+    b.setze("", 2);
+    QCOMPARE(Dms(dmsKopfSchreiben, b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), QStringList({"/2"}));
+
+    b.setze("m", 3);
+    QCOMPARE(Dms(dmsAnhaengen, b.d), int16_t(0));
+    b.setze("a", 4);
+    QCOMPARE(Dms(dmsAnhaengen, b.d), int16_t(0));  // no key order here
+    QCOMPARE(inhalt(pfad), QStringList({"/2", "m/3", "a/4"}));
+
+    b.d.Position = L;
+    b.setze("n", 5);
+    QCOMPARE(Dms(dmsZurueckschreiben, b.d), int16_t(0));
+    QCOMPARE(b.d.Position, L);
+    QCOMPARE(inhalt(pfad), QStringList({"/2", "n/5", "a/4"}));
+
+    // dmsSchreiben writes at the file pointer, behind the record just read.
+    QCOMPARE(Dms(dmsAnfang, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLesen, b.d), int16_t(0));
+    b.setze("o", 6);
+    QCOMPARE(Dms(dmsSchreiben, b.d), int16_t(0));
+    QCOMPARE(b.d.Position, 0);
+    QCOMPARE(inhalt(pfad), QStringList({"/2", "o/6", "a/4"}));
+
+    // dmsLeeren cuts at the file pointer.
+    b.d.Position = L;
+    QCOMPARE(Dms(dmsPositionieren, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLeeren, b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), QStringList({"/2"}));
+    QCOMPARE(std::vector<uint8_t>(b.puffer, b.puffer + L), std::vector<uint8_t>(L, 0));
+    QCOMPARE(Dms(dmsAnfang, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLeeren, b.d), int16_t(0));
+    QCOMPARE(inhalt(pfad), QStringList());
+    QVERIFY(boxen.gezeigt.empty());
+}
+
+void TestDms::kopienTeilenDateizeiger()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}});
+    Block a(pfad);
+    QCOMPARE(Dms(dmsOeffnen, a.d), int16_t(0));
+    uint8_t zweiterPuffer[L] = {};
+    tDmsDatei kopie = a.d;
+    kopie.Puffer = zweiterPuffer;
+
+    // Own buffers and positions ...
+    QCOMPARE(Dms(dmsLetzter, kopie), int16_t(0));
+    QCOMPARE(Dms(dmsErster, a.d), int16_t(0));
+    QCOMPARE(pufferText(a.puffer), QStringLiteral("a/1"));
+    QCOMPARE(pufferText(zweiterPuffer), QStringLiteral("c/3"));
+    QCOMPARE(a.d.Position, 0);
+    QCOMPARE(kopie.Position, 2 * L);
+    // ... but one file pointer: the copy reads on behind the original's read.
+    QCOMPARE(Dms(dmsLesen, kopie), int16_t(0));
+    QCOMPARE(pufferText(zweiterPuffer), QStringLiteral("b/2"));
+    QCOMPARE(kopie.Position, L);
+    QCOMPARE(Dms(dmsLesen, a.d), int16_t(0));
+    QCOMPARE(pufferText(a.puffer), QStringLiteral("c/3"));
+
+    // A write through the copy is seen through the original.
+    kopie.Position = 0;
+    std::memcpy(zweiterPuffer, satz("a", 7).data(), L);
+    QCOMPARE(Dms(dmsZurueckschreiben, kopie), int16_t(0));
+    QCOMPARE(Dms(dmsErster, a.d), int16_t(0));
+    QCOMPARE(pufferText(a.puffer), QStringLiteral("a/7"));
+
+    // Closing the first block closes the file for every copy.
+    QCOMPARE(Dms(dmsSchliessen, a.d), int16_t(0));
+    QVERIFY(kopie.Offen);
+    QCOMPARE(Dms(dmsErster, kopie), int16_t(4));
+    QCOMPARE(Dms(dmsZurueckschreiben, kopie), int16_t(5));
+    QCOMPARE(Dms(dmsEinfuegen, kopie), int16_t(5));
+    QCOMPARE(inhalt(pfad), QStringList({"a/7", "b/2", "c/3"}));
+}
+
+void TestDms::meldenUndTexte()
+{
+    SkriptBoxen boxen;
+    DmsFehler = 0;
+    QCOMPARE(DmsMelden(), int16_t(0));
+    DmsFehler = 27;
+    QCOMPARE(DmsMelden(), int16_t(27));
+    QVERIFY(boxen.gezeigt.empty());
+
+    const char* texte[] = {
+        "Datei neu eröffnen?",
+        "01, Datei nicht vorhanden, soll sie neu eröffnet werden?",
+        "02, Datei nicht vorhanden",
+        "03, Datei kann nicht geöffnet werden",
+        "04, Fehler beim Lesen",
+        "05, Fehler beim Schreiben",
+        "06, Erster Datensatz erreicht",
+        "07, Letzter Datensatz erreicht",
+        "08, Datensatz nicht gefunden",
+        "09, Datensatz bereits vorhanden",
+        "10, Fehler beim schliessen der Datei",
+        "11, Fehler beim Positionieren",
+        "12, Fehler beim Löschen",
+        "13, Ungültige Funktion",
+    };
+    for (int code = 1; code <= 13; ++code) {
+        boxen.gezeigt.clear();
+        DmsFehler = int16_t(code);
+        QCOMPARE(DmsMelden(), int16_t(code));
+        QCOMPARE(boxen.gezeigt, std::vector<std::string>{std::string("Fehler: DMS: ") + texte[code]});
+    }
+    QCOMPARE(DmsText(0), std::string(texte[0]));
+
+    // The string table replaces the built-in texts only once switched on;
+    // an empty entry keeps the built-in text.
+    MsgTextTabelleSetzen({{205, "05, Platte voll"}, {208, ""}, {200, "Neu anlegen?"}});
+    QCOMPARE(DmsText(5), std::string(texte[5]));
+    MsgTextAktivieren(true);
+    QCOMPARE(DmsText(5), std::string("05, Platte voll"));
+    QCOMPARE(DmsText(8), std::string(texte[8]));
+    QCOMPARE(DmsText(0), std::string("Neu anlegen?"));
+    QCOMPARE(MsgText(-205, "x"), std::string("05, Platte voll"));
+    QCOMPARE(MsgText(4132, "Falsches Dateiformat!"), std::string("Falsches Dateiformat!"));
+    MsgTextAktivieren(false);
+    MsgTextTabelleSetzen({});
+    QCOMPARE(DmsText(5), std::string(texte[5]));
+}
+
+QTEST_APPLESS_MAIN(TestDms)
+#include "tst_dms.moc"

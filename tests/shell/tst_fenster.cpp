@@ -1,0 +1,395 @@
+// The windows of the foundation: the main window's file menu, opening from
+// the menu and from the command line, the password dialog, the boxes with
+// German buttons, the help viewer and the calculator.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+
+#include "Testhilfen.h"
+#include "common/MsgText.h"
+#include "records/Kennwort.h"
+#include "shell/Hilfe.h"
+#include "shell/Main.h"
+#include "shell/Passw.h"
+#include "shell/Plattform.h"
+#include "shell/Start.h"
+
+namespace {
+
+std::string kundeAnlegen(const Testordner& o, const std::string& name, const std::string& passwort = {})
+{
+    const std::string basis = o.datei(name);
+    Bytes kopf(240);
+    kopf.i16(2, 3).text(4, "Muster AG");
+    if (!passwort.empty()) {
+        tMandant m = tMandant::Lesen(kopf.b.data());
+        KennwortSetzen(m, passwort);
+        m.Schreiben(kopf.b.data());
+    }
+    DateiSchreiben(basis + ".MA", kopf.b);
+    Bytes sammel(192);
+    sammel.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto");
+    DateiSchreiben(basis + ".KT", sammel.b);
+    DateiSchreiben(basis + ".JO", {});
+    return basis + ".MA";
+}
+
+// Runs aktion on the next modal dialog of type T as soon as it is shown.
+template <typename T>
+void beimNaechstenDialog(std::function<void(T*)> aktion)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, aktion] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            aktion(d);
+        }
+    });
+    timer->start();
+}
+
+QAction* eintrag(QMenu* menu, const QString& name)
+{
+    for (QAction* a : menu->actions())
+        if (a->objectName() == name)
+            return a;
+    return nullptr;
+}
+
+}  // namespace
+
+class TestFenster : public QObject {
+    Q_OBJECT
+
+private:
+    SkriptDateiwahl dateiwahl;
+    SkriptHilfe hilfe;
+    SkriptStarter starter;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startargument_data();
+    void startargument();
+    void hauptfensterUndMenu();
+    void oeffnenAusDemMenu();
+    void oeffnenAbgebrochen();
+    void schliessen();
+    void oeffnenBeimStart();
+    void passwortDialog();
+    void passwortDialogBeimOeffnen();
+    void beendenSchliesstAlles();
+    void boxenMitDeutschenKnoepfen();
+    void eingabeboxGibtVorgabeBeiAbbruch();
+    void hilfeThemen_data();
+    void hilfeThemen();
+    void rechner();
+    void meldungstexteNachDemStart();
+};
+
+void TestFenster::initTestCase()
+{
+    AnwendungEinrichten(*qApp);
+    FensterErzeugen();  // the main window is made anew in each test below
+    ::setenv("FIBU_PASSWORT_SCHLUESSEL", "12345678901", 1);
+}
+
+void TestFenster::init()
+{
+    Dienste().dateiwahl = &dateiwahl;
+    Dienste().hilfe = &hilfe;
+    Dienste().starter = &starter;
+    dateiwahl.namen.clear();
+    dateiwahl.aufrufe.clear();
+    hilfe.themen.clear();
+    hilfe.geschlossen = false;
+}
+
+void TestFenster::cleanup() { MandantSchliessen(); }
+
+void TestFenster::startargument_data()
+{
+    QTest::addColumn<QStringList>("argumente");
+    QTest::addColumn<QString>("mandant");
+    QTest::newRow("keine") << QStringList() << QString();
+    QTest::newRow("Datei") << QStringList({"Firma.MA"}) << "Firma.MA";
+    QTest::newRow("absoluter Pfad") << QStringList({"/home/anna/Firma.MA"}) << "/home/anna/Firma.MA";
+    QTest::newRow("Datei im Wurzelordner") << QStringList({"/Firma.MA"}) << "/Firma.MA";
+    QTest::newRow("Schalter") << QStringList({"/p"}) << QString();
+    QTest::newRow("Schalter allein") << QStringList({"/"}) << QString();
+    QTest::newRow("Schalter vor Datei") << QStringList({"/nologo", "Firma.MA"}) << QString();
+    QTest::newRow("nur das erste zählt") << QStringList({"A.MA", "B.MA"}) << "A.MA";
+}
+
+void TestFenster::startargument()
+{
+    QFETCH(QStringList, argumente);
+    QFETCH(QString, mandant);
+    QCOMPARE(StartmandantAus(argumente), mandant);
+}
+
+void TestFenster::hauptfensterUndMenu()
+{
+    TMainForm f;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Finanz-Buchhaltung"));
+    QCOMPARE(f.mnDatei->title(), QStringLiteral("&Datei"));
+    QStringList texte;
+    for (QAction* a : f.mnDatei->actions())
+        texte << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(texte, QStringList({"&Öffnen...", "&Schliessen", "-", "&Beenden"}));
+    QCOMPARE(f.mnOeffnen->statusTip(), QStringLiteral("Eine Datei öffnen"));
+    QCOMPARE(f.mnBeenden->statusTip(), QStringLiteral("Diese Anwendung beenden"));
+    QCOMPARE(eintrag(f.mnDatei, QStringLiteral("mnSchliessen")), f.mnSchliessen);
+    QVERIFY(f.findChild<QStatusBar*>(QStringLiteral("StatusLine")));
+    QCOMPARE(f.lbTitel->text(), QStringLiteral("Finanz-Buchhaltung"));
+}
+
+void TestFenster::oeffnenAusDemMenu()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    TMainForm f;
+    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Kunde"))};
+    f.mnOeffnen->trigger();
+    QVERIFY(MandantOffen());
+    QCOMPARE(dateiwahl.aufrufe.size(), 1);
+    QVERIFY(dateiwahl.aufrufe[0].contains(QStringLiteral("*.MA")));
+    QVERIFY(dateiwahl.aufrufe[0].endsWith(QStringLiteral("| MA")));
+    QVERIFY(f.lbMandant->text().contains(QStringLiteral("Muster AG")));
+    QCOMPARE(boxen.Protokoll(), QString());
+}
+
+void TestFenster::oeffnenAbgebrochen()
+{
+    SkriptBoxen boxen;
+    TMainForm f;
+    f.mnOeffnen->trigger();  // the dialog answers with nothing
+    QVERIFY(!MandantOffen());
+    QVERIFY(!f.notOpenMan());
+    QCOMPARE(dateiwahl.aufrufe.size(), 2);
+    QCOMPARE(boxen.Protokoll(), QString());
+}
+
+void TestFenster::schliessen()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    TMainForm f;
+    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Kunde"))};
+    QVERIFY(f.notOpenMan());
+    QVERIFY(f.notOpenMan());  // open already: no dialog
+    QCOMPARE(dateiwahl.aufrufe.size(), 1);
+    f.mnSchliessen->trigger();
+    QVERIFY(!MandantOffen());
+    QVERIFY(!KtoDatei[KtoHaupt].Offen);
+    QVERIFY(!JouDatei[JouHaupt].Offen);
+    QCOMPARE(f.lbMandant->text(), QStringLiteral("Kein Mandant geöffnet"));
+}
+
+void TestFenster::oeffnenBeimStart()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    TMainForm f;
+    f.Startmandant = QString::fromStdString(kundeAnlegen(o, "Start"));
+    QVERIFY(!MandantOffen());
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(MandantOffen());
+    QCOMPARE(QString::fromStdString(ManDateiname), f.Startmandant);
+    MandantSchliessen();
+    f.hide();
+    f.show();  // only the first showing opens it
+    QVERIFY(!MandantOffen());
+}
+
+void TestFenster::passwortDialog()
+{
+    TPasswort p;
+    QCOMPARE(p.windowTitle(), QStringLiteral("Passwort"));
+    QCOMPARE(p.Label1->text(), QStringLiteral("Passwort eingeben:"));
+    QCOMPARE(p.edPasswort->echoMode(), QLineEdit::Password);
+
+    beimNaechstenDialog<TPasswort>([](TPasswort* d) {
+        QCOMPARE(QApplication::focusWidget(), d->edPasswort);
+        QTest::keyClicks(d->edPasswort, QStringLiteral("Geheim"));
+        QTest::keyClick(d->edPasswort, Qt::Key_Return);
+    });
+    QString eingabe;
+    QVERIFY(p.Abfragen(eingabe));
+    QCOMPARE(eingabe, QStringLiteral("Geheim"));
+    QCOMPARE(p.edPasswort->text(), QString());  // nothing stays in the field
+
+    beimNaechstenDialog<TPasswort>([](TPasswort* d) {
+        QCOMPARE(d->edPasswort->text(), QString());
+        QTest::keyClicks(d->edPasswort, QStringLiteral("x"));
+        QTest::keyClick(d->edPasswort, Qt::Key_Escape);
+    });
+    QVERIFY(!p.Abfragen(eingabe));
+}
+
+void TestFenster::passwortDialogBeimOeffnen()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    TMainForm f;
+    // Stored as Windows-1252 bytes: "Zürich" with 0xFC.
+    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Geschuetzt", "Z\xfcrich"))};
+    beimNaechstenDialog<TPasswort>([](TPasswort* d) {
+        QTest::keyClicks(d->edPasswort, QStringLiteral("zurich"));
+        QTest::keyClick(d->edPasswort, Qt::Key_Return);
+        beimNaechstenDialog<TPasswort>([](TPasswort* d2) {
+            d2->edPasswort->insert(QStringLiteral("Zürich"));
+            d2->OKBtn->click();
+        });
+    });
+    f.mnOeffnen->trigger();
+    QVERIFY(MandantOffen());
+    QCOMPARE(boxen.Protokoll(), QStringLiteral("Fehler: Passwort falsch!"));
+}
+
+void TestFenster::beendenSchliesstAlles()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    auto* f = new TMainForm;
+    f->show();
+    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Kunde"))};
+    f->mnOeffnen->trigger();
+    QVERIFY(MandantOffen());
+    f->mnBeenden->trigger();
+    QVERIFY(!f->isVisible());
+    QVERIFY(!MandantOffen());
+    QVERIFY(!KtoDatei[KtoHaupt].Offen && !JouDatei[JouHaupt].Offen);
+    QVERIFY(hilfe.geschlossen);
+    QCOMPARE(boxen.Protokoll(), QString());
+    delete f;
+}
+
+void TestFenster::boxenMitDeutschenKnoepfen()
+{
+    QtMeldungen qt;
+    QStringList knoepfe;
+    beimNaechstenDialog<QMessageBox>([&](QMessageBox* m) {
+        knoepfe << m->button(QMessageBox::Yes)->text() << m->button(QMessageBox::No)->text();
+        knoepfe << m->text() << m->windowTitle();
+        m->button(QMessageBox::No)->click();
+    });
+    QVERIFY(!qt.FrageJaNein("Datei neu eröffnen? (x.JO)"));
+    QCOMPARE(knoepfe, QStringList({"&Ja", "&Nein", "Datei neu eröffnen? (x.JO)", "Finanz-Buchhaltung"}));
+
+    knoepfe.clear();
+    beimNaechstenDialog<QMessageBox>([&](QMessageBox* m) {
+        knoepfe << m->button(QMessageBox::Ok)->text() << m->button(QMessageBox::Cancel)->text();
+        m->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(qt.FrageOkAbbruch("Datensatz wirklich löschen?"));
+    QCOMPARE(knoepfe, QStringList({"OK", "Abbrechen"}));
+
+    knoepfe.clear();
+    beimNaechstenDialog<QMessageBox>([&](QMessageBox* m) {
+        knoepfe << QString::number(int(m->icon())) << QString::number(m->buttons().size()) << m->text();
+        m->button(QMessageBox::Ok)->click();
+    });
+    qt.Fehler("DMS: 04, Fehler beim Lesen");
+    QCOMPARE(knoepfe, QStringList({QString::number(int(QMessageBox::Critical)), "1", "DMS: 04, Fehler beim Lesen"}));
+}
+
+void TestFenster::eingabeboxGibtVorgabeBeiAbbruch()
+{
+    QtMeldungen qt;
+    beimNaechstenDialog<QDialog>([](QDialog* d) {
+        auto* feld = d->findChild<QLineEdit*>();
+        QCOMPARE(feld->text(), QStringLiteral("nein"));
+        feld->setText(QStringLiteral("ja"));
+        d->reject();
+    });
+    QCOMPARE(qt.Eingabe("Muster AG", "Mandant wirklich löschen?\n(ja eingeben)", "nein"), std::string("nein"));
+    beimNaechstenDialog<QDialog>([](QDialog* d) {
+        auto* feld = d->findChild<QLineEdit*>();
+        feld->selectAll();
+        QTest::keyClicks(feld, QStringLiteral("JA"));
+        QTest::keyClick(feld, Qt::Key_Return);
+    });
+    QCOMPARE(qt.Eingabe("Muster AG", "Mandant wirklich löschen?", "nein"), std::string("JA"));
+}
+
+void TestFenster::hilfeThemen_data()
+{
+    QTest::addColumn<int>("thema");
+    QTest::addColumn<int>("gezeigt");
+    for (int t : {1, 1020, 1030, 1040, 1050, 1060})
+        QTest::addRow("%d", t) << t << t;
+    QTest::newRow("unbekannt") << 4711 << 1;
+}
+
+void TestFenster::hilfeThemen()
+{
+    QFETCH(int, thema);
+    QFETCH(int, gezeigt);
+    THilfe h;
+    h.Thema(thema);
+    QCOMPARE(h.AktuellesThema(), gezeigt);
+    QVERIFY(h.isVisible());
+    QString html = h.Browser->toHtml();
+    QVERIFY(h.Browser->toPlainText().size() > 200);
+    QVERIFY(!h.Browser->documentTitle().isEmpty());
+    Q_UNUSED(html);
+    h.Schliessen();
+    QVERIFY(!h.isVisible());
+    QCOMPARE(THilfe::Hilfedatei(), QStringLiteral("mero.hlp"));
+}
+
+void TestFenster::rechner()
+{
+    SkriptBoxen boxen;
+    ::unsetenv("FIBU_RECHNER");
+    starter.gestartet.clear();
+    starter.vorhanden.clear();
+    QVERIFY(!RechnerStarten());
+    QCOMPARE(boxen.gezeigt.size(), size_t(1));
+    QVERIFY(boxen.gezeigt[0].find("kein Taschenrechner") != std::string::npos);
+    QVERIFY(starter.gestartet.isEmpty());
+
+    starter.vorhanden = {QStringLiteral("xcalc"), QStringLiteral("galculator")};
+    QVERIFY(RechnerStarten());
+    QCOMPARE(starter.gestartet, QStringList({"/usr/bin/galculator"}));
+
+    ::setenv("FIBU_RECHNER", "/opt/rechner/bin/rechne", 1);
+    QVERIFY(RechnerStarten());
+    QCOMPARE(starter.gestartet.last(), QStringLiteral("/opt/rechner/bin/rechne"));
+    starter.startErfolg = false;
+    boxen.gezeigt.clear();
+    QVERIFY(!RechnerStarten());
+    QCOMPARE(boxen.gezeigt.size(), size_t(1));
+    QVERIFY(boxen.gezeigt[0].find("/opt/rechner/bin/rechne") != std::string::npos);
+    starter.startErfolg = true;
+    ::unsetenv("FIBU_RECHNER");
+}
+
+void TestFenster::meldungstexteNachDemStart()
+{
+    // After start-up the string table of the program is in force; its
+    // texts equal the built-in ones.
+    QCOMPARE(MsgText(4132, "eingebaut"), std::string("Falsches Dateiformat!"));
+    QCOMPARE(MsgText(213, "eingebaut"), std::string("13, Ungültige Funktion"));
+    QCOMPARE(MsgText(4999, "eingebaut"), std::string("eingebaut"));
+}
+
+QTEST_MAIN(TestFenster)
+#include "tst_fenster.moc"

@@ -1,0 +1,205 @@
+#include "Testhilfen.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+SkriptBoxen::SkriptBoxen() : vorher(BoxenSetzen(this)) {}
+SkriptBoxen::~SkriptBoxen() { BoxenSetzen(vorher); }
+
+void SkriptBoxen::Fehler(const std::string& text) { gezeigt.push_back("Fehler: " + text); }
+void SkriptBoxen::Hinweis(const std::string& text) { gezeigt.push_back("Hinweis: " + text); }
+
+bool SkriptBoxen::FrageJaNein(const std::string& text)
+{
+    gezeigt.push_back("JaNein: " + text);
+    if (antworten.empty()) {
+        ++ohneAntwort;
+        return false;
+    }
+    bool a = antworten.front();
+    antworten.pop_front();
+    return a;
+}
+
+bool SkriptBoxen::FrageOkAbbruch(const std::string& text)
+{
+    gezeigt.push_back("OkAbbruch: " + text);
+    if (antworten.empty()) {
+        ++ohneAntwort;
+        return false;
+    }
+    bool a = antworten.front();
+    antworten.pop_front();
+    return a;
+}
+
+std::string SkriptBoxen::Eingabe(const std::string& titel, const std::string& frage, const std::string& vorgabe)
+{
+    gezeigt.push_back("Eingabe: " + titel + " | " + frage + " | " + vorgabe);
+    if (eingaben.empty()) {
+        ++ohneAntwort;
+        return vorgabe;
+    }
+    std::string e = eingaben.front();
+    eingaben.pop_front();
+    return e;
+}
+
+QString SkriptBoxen::Protokoll() const
+{
+    QStringList l;
+    for (const auto& s : gezeigt)
+        l << QString::fromStdString(s);
+    return l.join(QLatin1Char('\n'));
+}
+
+QString SkriptDateiwahl::Oeffnen(QWidget*, const QString& titel, const QString& filter, const QString& endung)
+{
+    aufrufe << QStringLiteral("Oeffnen: %1 | %2 | %3").arg(titel, filter, endung);
+    if (namen.empty())
+        return {};
+    QString n = namen.front();
+    namen.pop_front();
+    return n;
+}
+
+QString SkriptDateiwahl::Speichern(QWidget*, const QString& titel, const QString& filter, const QString& endung)
+{
+    aufrufe << QStringLiteral("Speichern: %1 | %2 | %3").arg(titel, filter, endung);
+    if (namen.empty())
+        return {};
+    QString n = namen.front();
+    namen.pop_front();
+    return n;
+}
+
+Systemaufrufe* Systemaufrufe::aktiv = nullptr;
+
+Systemaufrufe::Systemaufrufe()
+{
+    aktiv = this;
+    dmsSys.pread = [](int fd, void* b, size_t n, off_t s) -> ssize_t {
+        Systemaufrufe* a = aktiv;
+        ++a->preads;
+        if (a->preadFehlerAb && a->preads >= a->preadFehlerAb) {
+            a->fehlerAusgeloest = true;
+            errno = EIO;
+            return -1;
+        }
+        ssize_t r = DmsSystemStandard().pread(fd, b, n, s);
+        if (r > 0)
+            a->gelesen += r;
+        return r;
+    };
+    dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
+        Systemaufrufe* a = aktiv;
+        ++a->pwrites;
+        if (a->pwriteFehlerBei && a->pwrites == a->pwriteFehlerBei) {
+            a->fehlerAusgeloest = true;
+            if (a->pwriteTeil > 0 && size_t(a->pwriteTeil) < n) {
+                // A short write: part of the data lands, then the disk is full.
+                DmsSystemStandard().pwrite(fd, b, size_t(a->pwriteTeil), s);
+                a->pwriteFehlerBei = a->pwrites + 1;  // the retry fails
+                return a->pwriteTeil;
+            }
+            errno = ENOSPC;
+            return -1;
+        }
+        ssize_t r = DmsSystemStandard().pwrite(fd, b, n, s);
+        if (r > 0)
+            a->geschrieben += r;
+        return r;
+    };
+    dmsSys.open = [](const char* pfad, int flags, mode_t modus) {
+        if (!aktiv->openVerweigert.empty() && aktiv->openVerweigert == pfad) {
+            errno = EACCES;
+            return -1;
+        }
+        return DmsSystemStandard().open(pfad, flags, modus);
+    };
+    dmsSys.fstat = [](int fd, struct stat* st) {
+        ++aktiv->fstats;
+        return DmsSystemStandard().fstat(fd, st);
+    };
+    dmsSys.ftruncate = [](int fd, off_t l) {
+        ++aktiv->truncates;
+        return DmsSystemStandard().ftruncate(fd, l);
+    };
+}
+
+Systemaufrufe::~Systemaufrufe()
+{
+    dmsSys = DmsSystemStandard();
+    aktiv = nullptr;
+}
+
+void Systemaufrufe::zuruecksetzen()
+{
+    preads = pwrites = fstats = truncates = gelesen = geschrieben = 0;
+    pwriteFehlerBei = 0;
+    pwriteTeil = -1;
+    preadFehlerAb = 0;
+    fehlerAusgeloest = false;
+}
+
+Testordner::Testordner() { QVERIFY2(dir.isValid(), "kein temporärer Ordner"); }
+QString Testordner::pfad(const QString& name) const { return dir.filePath(name); }
+std::string Testordner::datei(const std::string& name) const
+{
+    return dir.filePath(QString::fromStdString(name)).toStdString();
+}
+
+std::vector<uint8_t> DateiLesen(const std::string& pfad)
+{
+    if (!QFileInfo(QString::fromStdString(pfad)).isFile())
+        return {};
+    std::ifstream f(pfad, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt)
+{
+    std::ofstream f(pfad, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(inhalt.data()), std::streamsize(inhalt.size()));
+}
+
+Bytes& Bytes::text(size_t off, const std::string& s)
+{
+    std::memcpy(b.data() + off, s.data(), s.size());
+    return *this;
+}
+
+Bytes& Bytes::i16(size_t off, int16_t v)
+{
+    auto u = uint16_t(v);
+    b[off] = uint8_t(u & 0xFF);
+    b[off + 1] = uint8_t(u >> 8);
+    return *this;
+}
+
+Bytes& Bytes::i32(size_t off, int32_t v)
+{
+    auto u = uint32_t(v);
+    for (int i = 0; i < 4; ++i)
+        b[off + size_t(i)] = uint8_t((u >> (8 * i)) & 0xFF);
+    return *this;
+}
+
+Bytes& Bytes::f64(size_t off, double v)
+{
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        b[off + size_t(i)] = uint8_t((u >> (8 * i)) & 0xFF);
+    return *this;
+}
+
+Bytes& Bytes::byte(size_t off, uint8_t v)
+{
+    b[off] = v;
+    return *this;
+}

@@ -1,0 +1,124 @@
+// Helpers shared by the tests: scripted boxes and dialogs, counted and
+// failing system calls of the record file manager, files made byte by byte.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "common/Meldungen.h"
+#include "records/Dms.h"
+#include "shell/Plattform.h"
+
+// Boxes that answer from a script. Every box shown is recorded as
+// "Art: Text" (Art: Fehler, Hinweis, JaNein, OkAbbruch, Eingabe). A question
+// with no scripted answer is answered No / Cancel / the preset and counted
+// in ohneAntwort, so a test never waits on a box.
+class SkriptBoxen final : public Meldungen {
+public:
+    SkriptBoxen();
+    ~SkriptBoxen() override;
+
+    std::deque<bool> antworten;          // for FrageJaNein and FrageOkAbbruch
+    std::deque<std::string> eingaben;    // for Eingabe
+    std::vector<std::string> gezeigt;    // every box, in order
+    int ohneAntwort = 0;
+
+    void Fehler(const std::string& text) override;
+    void Hinweis(const std::string& text) override;
+    bool FrageJaNein(const std::string& text) override;
+    bool FrageOkAbbruch(const std::string& text) override;
+    std::string Eingabe(const std::string& titel, const std::string& frage, const std::string& vorgabe) override;
+
+    // All boxes shown, one per line (for failure messages).
+    QString Protokoll() const;
+
+private:
+    Meldungen* vorher;
+};
+
+// Open and save dialogs that return scripted names; records their calls.
+class SkriptDateiwahl final : public Dateiwahl {
+public:
+    std::deque<QString> namen;  // empty entry or exhausted: cancelled
+    QStringList aufrufe;        // "Oeffnen: titel | filter | endung"
+    QString Oeffnen(QWidget*, const QString& titel, const QString& filter, const QString& endung) override;
+    QString Speichern(QWidget*, const QString& titel, const QString& filter, const QString& endung) override;
+};
+
+class SkriptHilfe final : public Hilfe {
+public:
+    std::vector<int> themen;
+    bool geschlossen = false;
+    void Thema(int nummer) override { themen.push_back(nummer); }
+    void Schliessen() override { geschlossen = true; }
+};
+
+class SkriptStarter final : public Programmstarter {
+public:
+    QStringList vorhanden;  // programs "found on PATH"
+    bool startErfolg = true;
+    QStringList gestartet;
+    bool Starten(const QString& programm, const QStringList&) override
+    {
+        gestartet << programm;
+        return startErfolg;
+    }
+    QString Finden(const QString& programm) override
+    {
+        return vorhanden.contains(programm) ? QStringLiteral("/usr/bin/") + programm : QString();
+    }
+};
+
+// Counts the record file manager's system calls and fails chosen ones.
+// Installed on construction, the real calls restored on destruction.
+class Systemaufrufe {
+public:
+    Systemaufrufe();
+    ~Systemaufrufe();
+
+    static Systemaufrufe* aktiv;
+
+    int64_t preads = 0, pwrites = 0, fstats = 0, truncates = 0;
+    int64_t gelesen = 0, geschrieben = 0;  // bytes
+    // The n-th pwrite from now on (1 = the next) fails; 0: none.
+    int64_t pwriteFehlerBei = 0;
+    // When the failing pwrite writes this many bytes before failing
+    // (a short write); -1: it writes nothing.
+    int64_t pwriteTeil = -1;
+    // Every pread from the n-th on fails; 0: none.
+    int64_t preadFehlerAb = 0;
+    bool fehlerAusgeloest = false;
+    // Opening this path fails with EACCES (a locked or write-protected file).
+    std::string openVerweigert;
+
+    void zuruecksetzen();
+};
+
+// A temporary folder with helpers for files built byte by byte.
+class Testordner {
+public:
+    Testordner();
+    QString pfad(const QString& name) const;
+    std::string datei(const std::string& name) const;
+    QTemporaryDir dir;
+};
+
+std::vector<uint8_t> DateiLesen(const std::string& pfad);
+void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt);
+
+// Byte-level builders for fixtures (little-endian, zero padded).
+struct Bytes {
+    std::vector<uint8_t> b;
+    explicit Bytes(size_t n) : b(n, 0) {}
+    Bytes& text(size_t off, const std::string& s);
+    Bytes& i16(size_t off, int16_t v);
+    Bytes& i32(size_t off, int32_t v);
+    Bytes& f64(size_t off, double v);
+    Bytes& byte(size_t off, uint8_t v);
+};

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Builds everything and runs every test: once as built, once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -e
+cd "$(dirname "$0")/.."
+sh tools/pakete.sh
+JOBS=$(nproc)
+
+echo "== Bauen und testen =="
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS"
+ctest --test-dir build --output-on-failure -j"$JOBS"
+
+echo "== Bauen und testen mit AddressSanitizer und UndefinedBehaviorSanitizer =="
+cmake -S . -B build-sanitizer -DCMAKE_BUILD_TYPE=Debug -DFIBU_SANITIZE=ON >/dev/null
+cmake --build build-sanitizer -j"$JOBS"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-sanitizer --output-on-failure -j"$JOBS"
