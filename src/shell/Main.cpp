@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -73,7 +75,13 @@ void TMainForm::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     if (!gezeigt) {
         gezeigt = true;
-        FormShow();
+        if (QScreen* bildschirm = screen()) {
+            QRect frei = bildschirm->availableGeometry();
+            move(frei.center() - rect().center());
+        }
+        // Once the window has been drawn, so that a password dialog does
+        // not stand in front of an empty screen.
+        QTimer::singleShot(0, this, &TMainForm::FormShow);
     }
 }
 

@@ -210,11 +210,12 @@ void TestFenster::oeffnenBeimStart()
     QVERIFY(!MandantOffen());
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QVERIFY(MandantOffen());
+    QTRY_VERIFY(MandantOffen());
     QCOMPARE(QString::fromStdString(ManDateiname), f.Startmandant);
     MandantSchliessen();
     f.hide();
     f.show();  // only the first showing opens it
+    QTest::qWait(50);
     QVERIFY(!MandantOffen());
 }
 
