@@ -14,5 +14,5 @@ ctest --test-dir build --output-on-failure -j"$JOBS"
 echo "== Bauen und testen mit AddressSanitizer und UndefinedBehaviorSanitizer =="
 cmake -S . -B build-sanitizer -DCMAKE_BUILD_TYPE=Debug -DFIBU_SANITIZE=ON >/dev/null
 cmake --build build-sanitizer -j"$JOBS"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitizer --output-on-failure -j"$JOBS"

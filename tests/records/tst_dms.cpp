@@ -656,7 +656,17 @@ void TestDms::kopienTeilenDateizeiger()
     QCOMPARE(Dms(dmsErster, kopie), int16_t(4));
     QCOMPARE(Dms(dmsZurueckschreiben, kopie), int16_t(5));
     QCOMPARE(Dms(dmsEinfuegen, kopie), int16_t(5));
+    QCOMPARE(Dms(dmsAnfang, kopie), int16_t(11));
+    QCOMPARE(Dms(dmsPositionieren, kopie), int16_t(11));
     QCOMPARE(inhalt(pfad), QStringList({"a/7", "b/2", "c/3"}));
+
+    // A close that the system refuses: 10, and the block counts as closed.
+    QCOMPARE(Dms(dmsOeffnen, a.d), int16_t(0));
+    Systemaufrufe sys;
+    sys.closeFehler = true;
+    QCOMPARE(Dms(dmsSchliessen, a.d), int16_t(10));
+    QVERIFY(!a.d.Offen);
+    QCOMPARE(Dms(dmsErster, a.d), int16_t(13));
 }
 
 void TestDms::meldenUndTexte()

@@ -13,9 +13,9 @@ SkriptBoxen::~SkriptBoxen() { BoxenSetzen(vorher); }
 void SkriptBoxen::Fehler(const std::string& text) { gezeigt.push_back("Fehler: " + text); }
 void SkriptBoxen::Hinweis(const std::string& text) { gezeigt.push_back("Hinweis: " + text); }
 
-bool SkriptBoxen::FrageJaNein(const std::string& text)
+bool SkriptBoxen::antworte(const std::string& art, const std::string& text)
 {
-    gezeigt.push_back("JaNein: " + text);
+    gezeigt.push_back(art + ": " + text);
     if (antworten.empty()) {
         ++ohneAntwort;
         return false;
@@ -25,17 +25,8 @@ bool SkriptBoxen::FrageJaNein(const std::string& text)
     return a;
 }
 
-bool SkriptBoxen::FrageOkAbbruch(const std::string& text)
-{
-    gezeigt.push_back("OkAbbruch: " + text);
-    if (antworten.empty()) {
-        ++ohneAntwort;
-        return false;
-    }
-    bool a = antworten.front();
-    antworten.pop_front();
-    return a;
-}
+bool SkriptBoxen::FrageJaNein(const std::string& text) { return antworte("JaNein", text); }
+bool SkriptBoxen::FrageOkAbbruch(const std::string& text) { return antworte("OkAbbruch", text); }
 
 std::string SkriptBoxen::Eingabe(const std::string& titel, const std::string& frage, const std::string& vorgabe)
 {
@@ -57,9 +48,10 @@ QString SkriptBoxen::Protokoll() const
     return l.join(QLatin1Char('\n'));
 }
 
-QString SkriptDateiwahl::Oeffnen(QWidget*, const QString& titel, const QString& filter, const QString& endung)
+QString SkriptDateiwahl::naechster(const QString& art, const QString& titel, const QString& filter,
+                                   const QString& endung)
 {
-    aufrufe << QStringLiteral("Oeffnen: %1 | %2 | %3").arg(titel, filter, endung);
+    aufrufe << QStringLiteral("%1: %2 | %3 | %4").arg(art, titel, filter, endung);
     if (namen.empty())
         return {};
     QString n = namen.front();
@@ -67,14 +59,14 @@ QString SkriptDateiwahl::Oeffnen(QWidget*, const QString& titel, const QString& 
     return n;
 }
 
+QString SkriptDateiwahl::Oeffnen(QWidget*, const QString& titel, const QString& filter, const QString& endung)
+{
+    return naechster(QStringLiteral("Oeffnen"), titel, filter, endung);
+}
+
 QString SkriptDateiwahl::Speichern(QWidget*, const QString& titel, const QString& filter, const QString& endung)
 {
-    aufrufe << QStringLiteral("Speichern: %1 | %2 | %3").arg(titel, filter, endung);
-    if (namen.empty())
-        return {};
-    QString n = namen.front();
-    namen.pop_front();
-    return n;
+    return naechster(QStringLiteral("Speichern"), titel, filter, endung);
 }
 
 Systemaufrufe* Systemaufrufe::aktiv = nullptr;
@@ -120,6 +112,14 @@ Systemaufrufe::Systemaufrufe()
             return -1;
         }
         return DmsSystemStandard().open(pfad, flags, modus);
+    };
+    dmsSys.close = [](int fd) {
+        int r = DmsSystemStandard().close(fd);
+        if (aktiv->closeFehler) {
+            errno = EIO;
+            return -1;
+        }
+        return r;
     };
     dmsSys.fstat = [](int fd, struct stat* st) {
         ++aktiv->fstats;

@@ -39,6 +39,7 @@ public:
     QString Protokoll() const;
 
 private:
+    bool antworte(const std::string& art, const std::string& text);
     Meldungen* vorher;
 };
 
@@ -49,6 +50,9 @@ public:
     QStringList aufrufe;        // "Oeffnen: titel | filter | endung"
     QString Oeffnen(QWidget*, const QString& titel, const QString& filter, const QString& endung) override;
     QString Speichern(QWidget*, const QString& titel, const QString& filter, const QString& endung) override;
+
+private:
+    QString naechster(const QString& art, const QString& titel, const QString& filter, const QString& endung);
 };
 
 class SkriptHilfe final : public Hilfe {
@@ -94,6 +98,8 @@ public:
     // Every pread from the n-th on fails; 0: none.
     int64_t preadFehlerAb = 0;
     bool fehlerAusgeloest = false;
+    // close reports an error (after closing the file).
+    bool closeFehler = false;
     // Opening this path fails with EACCES (a locked or write-protected file).
     std::string openVerweigert;
 
