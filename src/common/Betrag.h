@@ -17,6 +17,12 @@ bool IstNull(double wert);
 // The integer part, one step away from zero when a fraction exists.
 double Aufrunden(double wert);
 
+// Reads a number with "." as decimal point, whatever the C locale says:
+// blanks around it, an optional sign, digits with an optional fraction and
+// exponent. False (and wert unchanged) when anything else is in the text or
+// the number is not finite.
+bool ZahlLesen(const std::string& text, double& wert);
+
 // Reads an amount: the user's decimal separator (when it is not ".") is
 // replaced by ".", then the text is read; 0 when it cannot be read.
 double BetragLesen(const std::string& text);

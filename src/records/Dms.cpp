@@ -662,6 +662,22 @@ int16_t Dms(int16_t Code, tDmsDatei& Datei)
     return r;
 }
 
+int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t anzahl)
+{
+    DmsFehler = dmsOk;
+    const int32_t l = Datei.Satzlaenge;
+    if (!Datei.Offen || l <= 0 || anzahl < 0) {
+        DmsFehler = dmsFehlerFunktion;
+        return -1;
+    }
+    int64_t r = lesenGanz(fdVon(Datei), ziel, int64_t(anzahl) * l, stelle);
+    if (r < 0) {
+        DmsFehler = dmsFehlerLesen;
+        return -1;
+    }
+    return int32_t(r / l);
+}
+
 std::string DmsText(int code)
 {
     if (code < 0 || code > 13)

@@ -119,6 +119,12 @@ int16_t DmsMelden();
 // number 200 + code. Codes without a text give an empty string.
 std::string DmsText(int code);
 
+// Reads up to anzahl whole records from the record at byte offset stelle
+// into ziel (anzahl x L bytes), for runs that walk a whole file; does not
+// move Position or the shared file pointer. Returns the number of records
+// read (0 at the end), or -1 on an error (DmsFehler 4).
+int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t anzahl);
+
 // Compares two zero-terminated keys of at most n bytes each.
 int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n);
 

@@ -117,6 +117,48 @@ void SteuerbloeckeEinrichten()
     DmsFehler = 0;
 }
 
+void SichtenEinrichten()
+{
+    for (int i = 1; i < 4; ++i) {
+        KtoDatei[i] = KtoDatei[KtoHaupt];
+        KtoDatei[i].Puffer = KtoPuffer[i];
+        JouDatei[i] = JouDatei[JouHaupt];
+        JouDatei[i].Puffer = JouPuffer[i];
+    }
+}
+
+int16_t MandantAnlegen(tMandant& kopf)
+{
+    alleSchliessen();
+    ManDateiname = MandantDateiname(Basisname, "MA");
+    KtoDateiname = MandantDateiname(Basisname, "KT");
+    JouDateiname = MandantDateiname(Basisname, "JO");
+    SteuerbloeckeEinrichten();
+    int16_t r = dmsOk;
+    for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
+        if (r == dmsOk)
+            r = Dms(dmsNeu, *d);
+    if (r == dmsOk) {
+        kopf.Formatnummer = 3;
+        r = MandantKopfSchreiben(kopf);
+    }
+    if (r == dmsOk) {
+        tKonto::Sammelkonto().Schreiben(KtoPuffer[0]);
+        r = Dms(dmsEinfuegen, KtoDatei[KtoHaupt]);
+    }
+    if (r != dmsOk) {
+        alleSchliessen();
+        DmsFehler = r;
+        return r;
+    }
+    SichtenEinrichten();
+    Datumsbreite = 8;
+    Datumsmuster = "yyyymmdd";
+    Dms(dmsErster, ManDatei);
+    DmsFehler = dmsOk;
+    return dmsOk;
+}
+
 bool PasswortPruefen(const tMandant& m)
 {
     const std::string schluessel = Verschluesselungsschluessel();
@@ -176,12 +218,7 @@ bool MandantOeffnen()
     }
 
     // 5. The further views.
-    for (int i = 1; i < 4; ++i) {
-        KtoDatei[i] = KtoDatei[KtoHaupt];
-        KtoDatei[i].Puffer = KtoPuffer[i];
-        JouDatei[i] = JouDatei[JouHaupt];
-        JouDatei[i].Puffer = JouPuffer[i];
-    }
+    SichtenEinrichten();
 
     // 6. Header check.
     Dms(dmsGroesse, ManDatei);

@@ -64,6 +64,15 @@ bool MandantOeffnen();
 // Closes the three files, each only if open.
 void MandantSchliessen();
 
+// Copies the account and journal blocks into their three further views.
+void SichtenEinrichten();
+
+// Creates the client named by Basisname: the three files (emptied when
+// they exist), the header record from kopf (format number 3), the
+// collective account; the client is open afterwards. Returns 0 or the
+// record file manager's code (the files are closed again then).
+int16_t MandantAnlegen(tMandant& kopf);
+
 // Checks the header's password with up to three entries.
 bool PasswortPruefen(const tMandant& m);
 

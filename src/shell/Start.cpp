@@ -5,9 +5,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include <cstdio>
 
 #include "common/MsgText.h"
+#include "shell/Befehlszeile.h"
+#include "shell/Gauge.h"
 #include "shell/Hilfe.h"
 #include "shell/Main.h"
 #include "shell/Plattform.h"
@@ -40,6 +41,7 @@ TMainForm* FensterErzeugen()
     PlattformQt();
     auto* haupt = new TMainForm;
     HilfeFenster();
+    FortschrittAnzeigeSetzen(&GaugeForm());
     QFile tabelle(QStringLiteral(":/texte/meldungen.tsv"));
     if (tabelle.open(QIODevice::ReadOnly))
         MsgTextTabelleSetzen(MsgTextTabelleLesen(tabelle.readAll().toStdString()));
@@ -47,36 +49,14 @@ TMainForm* FensterErzeugen()
     return haupt;
 }
 
-namespace {
-
-void hilfeAusgeben()
-{
-    std::fputs("Aufruf: fibu [MANDANT.MA]\n"
-               "\n"
-               "Finanz-Buchhaltung: doppelte Buchhaltung für eine Person oder eine kleine Firma.\n"
-               "\n"
-               "  MANDANT.MA   die Mandantendatei, die beim Start geöffnet wird\n"
-               "  --help       diese Hilfe zeigen\n",
-               stdout);
-}
-
-}  // namespace
-
 int FibuMain(int argc, char** argv)
 {
+    int exitcode = 0;
+    if (BefehlszeileAusfuehren(argc, argv, exitcode))
+        return exitcode;
     QApplication app(argc, argv);
     AnwendungEinrichten(app);
     QStringList argumente = QCoreApplication::arguments().mid(1);
-    for (const QString& a : argumente) {
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            hilfeAusgeben();
-            return 0;
-        }
-        if (a.startsWith(QLatin1String("--"))) {
-            std::fprintf(stderr, "fibu: unbekannte Option \"%s\" (siehe fibu --help)\n", a.toLocal8Bit().constData());
-            return 2;
-        }
-    }
     TMainForm* haupt = FensterErzeugen();
     haupt->Startmandant = StartmandantAus(argumente);
     haupt->show();

@@ -1,0 +1,20 @@
+// A demo client: the books of a small Swiss trading firm with a chart of
+// accounts (title and group lines, Aktiv, Passiv, Aufwand, Ertrag, the
+// collective account), three VAT codes and a year of bookings, every one
+// posted through Buchen so that the balances are right.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct tDemoVorgaben {
+    int32_t buchungen = 400;  // bookings over the year
+    int32_t konten = 0;       // accounts in all; 0: the chart as it stands (about 60)
+    int jahr = 0;             // the accounting year; 0: the current year
+    uint32_t saat = 1997;     // seed of the chosen amounts and accounts
+};
+
+// Creates the demo client "Demo.MA", "Demo.KT", "Demo.JO" in the folder
+// (made when missing) and leaves it open. Returns an empty text, or a
+// German message saying what failed.
+std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben);

@@ -1,0 +1,201 @@
+#include "common/Betrag.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+char Dezimaltrenner = '.';
+std::string Tausendertrenner = ",";
+
+namespace {
+
+bool istZiffer(char c) { return c >= '0' && c <= '9'; }
+
+// Rounds q to an integer, exact halves to the even one.
+//
+// Amounts are decimal, doubles are binary: 1.005 is stored as
+// 1.00499999999999989..., and 1.005 / 0.01 gives 100.49999999999999. What
+// the bookkeeper typed (or what a VAT computation meant) is the decimal
+// half, so a q that lies within a tiny tolerance of n + 0.5 counts as that
+// exact half and goes to the even integer: 1.005 -> 1.00, 1.015 -> 1.02,
+// 2.675 -> 2.68, 0.125 -> 0.12, just as the decimal values would.
+//
+// The tolerance is 1e-12 relative to q, a few thousand units in the last
+// place of a double: far above the error of a typed amount or of a few
+// sums and products, and far below any fraction that matters (for
+// 9'999'999.99 in cents, q is 1e9 and the tolerance 0.001 of a cent). It is
+// capped at 0.001 of a step, so even very large values are never pulled to
+// a half from further away. A coarser relative tolerance such as 1e-9 would
+// reach a whole step for amounts of ten million in cents.
+double ganzRunden(double q)
+{
+    // From 2^52 on every double is an integer already.
+    if (!std::isfinite(q) || std::fabs(q) >= 4503599627370496.0)
+        return q;
+    double unten = std::floor(q);
+    double abstand = q - unten - 0.5;  // exact: q and floor(q) are close
+    double toleranz = std::min(1e-3, 1e-12 * std::max(1.0, std::fabs(q)));
+    if (std::fabs(abstand) <= toleranz)
+        return std::fmod(unten, 2.0) == 0 ? unten : unten + 1;
+    return abstand < 0 ? unten : unten + 1;
+}
+
+// The digits of the value in cents, rounded as Runden(wert, 0) rounds,
+// without sign and with at least three digits ("005" for 0.05); negativ
+// tells whether the rounded value is below zero. A value that is not
+// finite counts as 0.
+std::string centZiffern(double wert, bool& negativ)
+{
+    double cent = std::isfinite(wert) ? ganzRunden(wert * 100) : 0;
+    if (!std::isfinite(cent))
+        cent = 0;
+    negativ = cent < 0;
+    char puffer[400];  // the largest double has 309 digits
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, std::fabs(cent), std::chars_format::fixed, 0);
+    std::string ziffern = fehler == std::errc() ? std::string(puffer, ende) : std::string("0");
+    if (ziffern.size() < 3)
+        ziffern.insert(0, 3 - ziffern.size(), '0');
+    return ziffern;
+}
+
+bool nurNullen(const std::string& ziffern)
+{
+    return ziffern.find_first_not_of('0') == std::string::npos;
+}
+
+}  // namespace
+
+bool BetragPruefen(std::string& text, int art)
+{
+    size_t ende = text.find_last_not_of(' ');
+    text.erase(ende == std::string::npos ? 0 : ende + 1);
+    size_t pos = text.find_first_not_of(' ');
+    if (pos == std::string::npos)
+        pos = text.size();
+    const size_t anfang = pos;
+
+    if (pos < text.size() && (text[pos] == '+' || (text[pos] == '-' && art == 7)))
+        ++pos;
+    int ganze = 0;
+    while (pos < text.size() && istZiffer(text[pos])) {
+        ++pos;
+        ++ganze;
+    }
+    if (ganze > 7)
+        return false;
+    if (pos < text.size() && text[pos] == ',')
+        text[pos] = '.';
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        int dezimalen = 0;
+        while (dezimalen < 2 && pos < text.size() && istZiffer(text[pos])) {
+            ++pos;
+            ++dezimalen;
+        }
+    }
+    if (pos != text.size())
+        return false;
+
+    if (art == 27) {
+        // An empty text, a lone sign or point is no number either.
+        double wert = 0;
+        if (!ZahlLesen(text.substr(anfang), wert) || wert == 0)
+            return false;
+    }
+    return true;
+}
+
+double Runden(double wert, double schritt)
+{
+    if (schritt == 0)
+        schritt = 0.01;
+    // For the usual steps 0.01, 0.05, 0.1, 0.5 and 1 (the inverse of an
+    // integer n) multiply and divide by n: k / n is the double nearest to the
+    // decimal result (47 / 20 is the double of 2.35, 47 * 0.05 is a little
+    // above it).
+    double kehrwert = 1.0 / schritt;
+    double n = std::round(kehrwert);
+    if (n >= 1 && std::fabs(kehrwert - n) <= 1e-9 * n)
+        return ganzRunden(wert * n) / n;
+    return ganzRunden(wert / schritt) * schritt;
+}
+
+bool IstNull(double wert)
+{
+    return wert > -0.001 && wert < 0.001;
+}
+
+double Aufrunden(double wert)
+{
+    double ganz = std::trunc(wert);
+    if (ganz == wert)
+        return ganz;
+    return wert > 0 ? ganz + 1 : ganz - 1;
+}
+
+bool ZahlLesen(const std::string& text, double& wert)
+{
+    // std::from_chars does not look at the C locale, which Qt sets from the
+    // environment (strtod would expect "," under a German locale).
+    size_t anfang = text.find_first_not_of(' ');
+    if (anfang == std::string::npos)
+        return false;
+    size_t ende = text.find_last_not_of(' ') + 1;
+    const char* p = text.data() + anfang;
+    const char* e = text.data() + ende;
+    if (*p == '+' && e - p > 1 && p[1] != '-' && p[1] != '+')
+        ++p;
+    double gelesen = 0;
+    auto [rest, fehler] = std::from_chars(p, e, gelesen, std::chars_format::general);
+    if (fehler != std::errc() || rest != e || !std::isfinite(gelesen))
+        return false;
+    wert = gelesen;
+    return true;
+}
+
+double BetragLesen(const std::string& text)
+{
+    std::string t = text;
+    if (Dezimaltrenner != '.')
+        std::replace(t.begin(), t.end(), Dezimaltrenner, '.');
+    double wert = 0;
+    if (!ZahlLesen(t, wert))
+        return 0;
+    return wert;
+}
+
+std::string BetragFeld(double wert)
+{
+    bool negativ = false;
+    std::string ziffern = centZiffern(wert, negativ);
+    if (nurNullen(ziffern))
+        return {};
+    size_t komma = ziffern.size() - 2;
+    std::string text = negativ ? "-" : "";
+    text += ziffern.substr(0, komma);
+    text += Dezimaltrenner;
+    text += ziffern.substr(komma);
+    return text;
+}
+
+std::string BetragListe(double wert)
+{
+    bool negativ = false;
+    std::string ziffern = centZiffern(wert, negativ);
+    size_t komma = ziffern.size() - 2;
+    std::string text = negativ && !nurNullen(ziffern) ? "-" : "";
+    for (size_t i = 0; i < komma; ++i) {
+        if (i > 0 && (komma - i) % 3 == 0)
+            text += Tausendertrenner;
+        text += ziffern[i];
+    }
+    text += Dezimaltrenner;
+    text += ziffern.substr(komma);
+    return text;
+}
+
+std::string SaldoMitSeite(double wert)
+{
+    const char* seite = IstNull(wert) ? " " : wert > 0 ? "S" : "H";
+    return BetragListe(std::fabs(wert)) + " " + seite;
+}

@@ -1,0 +1,76 @@
+// The progress window: one shared, non-modal window on top of the others
+// that shows a title, a status text and a bar while a long run goes on
+// (loading lists, recalculation, import, export, composing report pages).
+// Its button cancels the run while it is going on and becomes OK when the
+// run reports that it has finished.
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+
+#include "common/Fortschritt.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+class TGaugeForm final : public QDialog, public FortschrittAnzeige {
+    Q_OBJECT
+public:
+    explicit TGaugeForm(QWidget* eltern = nullptr);
+
+    // Opens the window for a new run: title, bar from 0 to maximum, the
+    // Cancel button visible only when abbrechbar.
+    void FortschrittStarten(const QString& titel, int32_t maximum, bool abbrechbar);
+    void FortschrittStatus(const QString& text);
+    // Moves the bar; redraws it only when the position has reached a new
+    // hundredth of the maximum.
+    void FortschrittSetzen(int32_t position);
+    // Shows the closing text and a full bar; the window waits for OK.
+    void FortschrittFertig(const QString& text);
+    void FortschrittSchliessen();
+    // Handler of the button: Cancel stops the run, OK just closes.
+    void buttonClick();
+
+    // True while the button is a Cancel button (from the start of a run
+    // until FortschrittFertig).
+    bool IstAbbrechenKnopf() const { return abbrechenKnopf; }
+    // How often the bar was moved since the last start.
+    int Neuzeichnungen() const { return neuzeichnungen; }
+
+    // FortschrittAnzeige
+    void Starten(const std::string& titel, int32_t maximum, bool abbrechbar) override;
+    void Status(const std::string& text) override;
+    void Setzen(int32_t position) override;
+    void Fertig(const std::string& text) override;
+    void Schliessen() override;
+    bool Abgebrochen() const override { return abgebrochen; }
+
+    QLabel* lbTitel;
+    QLabel* lbStatus;
+    QProgressBar* Gauge;
+    QPushButton* button;
+    QTimer* Timer;
+
+public slots:
+    // Escape: the button's action when the button is shown, else nothing.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void knopfSetzen(bool abbrechen, bool sichtbar);
+    void ueberDemModalenFenster();
+
+    bool abgebrochen = false;
+    bool abbrechenKnopf = false;
+    int32_t faktor = 1;
+    int32_t letzterSchritt = 0;
+    int neuzeichnungen = 0;
+};
+
+// The one progress window of the program (made on first use).
+TGaugeForm& GaugeForm();
