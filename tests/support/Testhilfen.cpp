@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -202,4 +203,70 @@ Bytes& Bytes::byte(size_t off, uint8_t v)
 {
     b[off] = v;
     return *this;
+}
+
+std::string KundeBauen(const Testordner& o, const std::string& name, const TestKunde& k)
+{
+    const std::string basis = o.datei(name);
+    Bytes kopf(240);
+    kopf.i16(2, 3).text(4, k.name).f64(74, k.eroeffnung).f64(90, k.eroeffnung);
+    kopf.i32(122, int32_t(k.buchungen.size()));
+    int32_t hoechste = 0;
+    for (const auto& b : k.buchungen)
+        hoechste = std::max(hoechste, b.nummer);
+    kopf.i32(114, hoechste);
+    DateiSchreiben(basis + ".MA", kopf.b);
+
+    std::map<std::string, std::vector<uint8_t>> saetze;
+    Bytes sammel(192);
+    sammel.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto").f64(102, k.sammelsaldo);
+    saetze["0"] = sammel.b;
+    for (const auto& t : k.konten) {
+        Bytes r(192);
+        r.byte(0, uint8_t(t.art)).text(1, t.nummer).i16(13, 3).byte(15, uint8_t(t.kategorie)).byte(16, uint8_t(t.typ));
+        r.text(17, t.synonym).text(26, t.name1).text(52, t.name2);
+        r.f64(94, t.bestand).f64(102, t.saldo).f64(110, t.vorjahr).i32(154, t.buchungen);
+        saetze[std::string(1, t.art) + t.nummer] = r.b;
+    }
+    for (const auto& m : k.mwst) {
+        Bytes r(192);
+        r.byte(0, 'M').text(1, m.code).i16(13, 3).byte(15, uint8_t(m.typ)).byte(16, ' ');
+        r.text(26, m.name).text(52, m.konto).f64(94, m.satz);
+        saetze["M" + m.code] = r.b;
+    }
+    std::vector<uint8_t> kt;
+    for (const auto& [schluessel, satz] : saetze)
+        kt.insert(kt.end(), satz.begin(), satz.end());
+    DateiSchreiben(basis + ".KT", kt);
+
+    std::vector<uint8_t> jo;
+    for (const auto& b : k.buchungen) {
+        Bytes r(172);
+        r.text(0, b.datum).i16(12, 3).i16(14, b.flag).i32(16, b.nummer).text(28, b.soll).text(39, b.haben);
+        r.f64(59, b.betrag).text(102, b.mwst).text(117, b.text);
+        jo.insert(jo.end(), r.b.begin(), r.b.end());
+    }
+    DateiSchreiben(basis + ".JO", jo);
+    return basis + ".MA";
+}
+
+std::map<std::string, KontoStand> KontenLesen(const std::string& ktDatei)
+{
+    std::map<std::string, KontoStand> m;
+    auto b = DateiLesen(ktDatei);
+    for (size_t i = 0; i + 192 <= b.size(); i += 192) {
+        const uint8_t* r = b.data() + i;
+        KontoStand k;
+        double d;
+        std::memcpy(&d, r + 102, 8);
+        k.saldo = d;
+        std::memcpy(&d, r + 94, 8);
+        k.bestand = d;
+        std::memcpy(&k.buchungen, r + 154, 4);
+        k.kategorie = char(r[15]);
+        k.typ = char(r[16]);
+        k.name = std::string(reinterpret_cast<const char*>(r + 26));
+        m[std::string(reinterpret_cast<const char*>(r))] = k;
+    }
+    return m;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,3 +129,47 @@ struct Bytes {
     Bytes& f64(size_t off, double v);
     Bytes& byte(size_t off, uint8_t v);
 };
+
+// A client of three files, built byte by byte to the record layouts.
+struct TestKonto {
+    std::string nummer;
+    char kategorie = '1';
+    char typ = '1';
+    std::string synonym, name1, name2;
+    double bestand = 0, saldo = 0, vorjahr = 0;
+    char art = '1';
+    int32_t buchungen = 0;
+};
+struct TestMwst {
+    std::string code;
+    char typ = 'V';
+    std::string name;
+    double satz = 0;
+    std::string konto;
+};
+struct TestBuchung {
+    std::string datum, soll, haben;
+    double betrag = 0;
+    std::string mwst, text;
+    int32_t nummer = 0;
+    int16_t flag = 0;
+};
+struct TestKunde {
+    std::string name = "Test AG";
+    double eroeffnung = 729025.0;  // 1.1.1997
+    double sammelsaldo = 0;
+    std::vector<TestKonto> konten;  // sorted by key when written
+    std::vector<TestMwst> mwst;
+    std::vector<TestBuchung> buchungen;  // written in the order given
+};
+// Writes NAME.MA, NAME.KT, NAME.JO into the folder; returns the header's path.
+std::string KundeBauen(const Testordner& o, const std::string& name, const TestKunde& k);
+
+// The account records of a .KT file by key ("1" + number, "0", "M" + code).
+struct KontoStand {
+    double saldo = 0, bestand = 0;
+    int32_t buchungen = 0;
+    char kategorie = 0, typ = 0;
+    std::string name;
+};
+std::map<std::string, KontoStand> KontenLesen(const std::string& ktDatei);

@@ -1,0 +1,478 @@
+// Posting and recalculation: balances, counts, the VAT part, the collective
+// account, created accounts, taking a booking back, and "Neu berechnen".
+#include <QProcess>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "Testhilfen.h"
+#include "accounting/Buchen.h"
+#include "accounting/Demo.h"
+#include "accounting/Kontentabelle.h"
+#include "common/Betrag.h"
+#include "common/Fortschritt.h"
+#include "records/Kennwort.h"
+#include "shell/Mandant.h"
+
+namespace {
+
+TestKunde kunde()
+{
+    TestKunde k;
+    k.konten = {
+        {"1020", '1', '1', "BANK", "Bank", "", 1000, 1000, 1000},
+        {"1170", '1', '1', "VST", "Vorsteuer", "", 0, 0},
+        {"2200", '2', '1', "UST", "Umsatzsteuer", "", -50, -50, -50},
+        {"3000", '4', '1', "ERL", "Erl\xf6se", "", 0, 0},
+        {"6", '3', 'A', "", "AUFWAND", "", 0, 0},
+        {"6000", '3', '1', "BUERO", "B\xfcro", "", 0, 0},
+        {"6100", '3', '1', "", "Unterhalt", "", 30, 30},  // opening balance on an expense account
+        {"8000", '8', '1', "", "Reserve", "", 0, 0},
+    };
+    k.mwst = {
+        {"V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"},
+        {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
+        {"N0", 'V', "Ohne Steuer", 0, "1170"},
+        {"WEG", 'V', "Konto gelöscht", 7.6, "1199"},
+    };
+    return k;
+}
+
+void buchungSetzen(const std::string& datum, const std::string& soll, const std::string& haben, double betrag,
+                   const std::string& mwst = {}, int32_t nummer = 1)
+{
+    tBuchung b;
+    b.Datum = datum;
+    b.Nummer = nummer;
+    b.Soll = soll;
+    b.Haben = haben;
+    b.Betrag = betrag;
+    b.MwstCode = mwst;
+    b.Text = "Test";
+    b.Schreiben(JouPuffer[JouHaupt]);
+}
+
+// Records every call of the progress window.
+class Protokollanzeige final : public FortschrittAnzeige {
+public:
+    QStringList aufrufe;
+    int setzen = 0;
+    void Starten(const std::string& t, int32_t m, bool a) override
+    {
+        aufrufe << QStringLiteral("Starten %1 %2 %3").arg(QString::fromStdString(t)).arg(m).arg(a);
+    }
+    void Status(const std::string& t) override { aufrufe << "Status " + QString::fromStdString(t); }
+    void Setzen(int32_t) override { ++setzen; }
+    void Fertig(const std::string& t) override { aufrufe << "Fertig " + QString::fromStdString(t); }
+    void Schliessen() override { aufrufe << "Schliessen"; }
+    bool Abgebrochen() const override { return false; }
+};
+
+}  // namespace
+
+class TestBuchen : public QObject {
+    Q_OBJECT
+
+private:
+    Testordner* ordner = nullptr;
+    SkriptBoxen* boxen = nullptr;
+    std::map<std::string, KontoStand> stand() { return KontenLesen(KtoDateiname); }
+    double saldo(const std::string& nummer) { return stand()["1" + nummer].saldo; }
+
+private slots:
+    void initTestCase() { BetraegeErzeugen(); }
+    void cleanupTestCase() { BetraegeFreigeben(); }
+    void init()
+    {
+        ordner = new Testordner;
+        boxen = new SkriptBoxen;
+        Basisname = KundeBauen(*ordner, "Kunde", kunde());
+        QVERIFY(MandantOeffnen());
+        KontenLaden('1');
+    }
+    void cleanup()
+    {
+        MandantSchliessen();
+        QCOMPARE(boxen->Protokoll(), QString());
+        delete boxen;
+        delete ordner;
+    }
+
+    void vorsteuer();
+    void umsatzsteuer();
+    void bruttoOhneSteueranteil_data();
+    void bruttoOhneSteueranteil();
+    void sammelbuchung();
+    void neuesKonto();
+    void buchenUndZuruecknehmen();
+    void kategorieUndTyp();
+    void kopfdatumSechsstellig();
+    void neuBerechnenWieEinzelnGebucht();
+    void neuBerechnenLeeresJournal();
+    void betraegeSammeln();
+    void demoMandant();
+    void befehlszeile();
+};
+
+void TestBuchen::vorsteuer()
+{
+    buchungSetzen("19970315", "6000", "1020", 107.60, "V76", 5);
+    QCOMPARE(Buchen(+1), int16_t(0));
+    auto s = stand();
+    QCOMPARE(Runden(s["16000"].saldo, 0.01), 100.00);
+    QCOMPARE(Runden(s["11020"].saldo, 0.01), 892.40);
+    QCOMPARE(Runden(s["11170"].saldo, 0.01), 7.60);
+    QCOMPARE(s["16000"].buchungen, 1);
+    QCOMPARE(s["11020"].buchungen, 1);
+    QCOMPARE(s["11170"].buchungen, 1);
+    QCOMPARE(s["12200"].saldo, -50.0);
+    // The derived VAT booking.
+    tBuchung m = tBuchung::Lesen(JouPuffer[JouMwst]);
+    QCOMPARE(m.Soll, std::string("1170"));
+    QCOMPARE(m.Haben, std::string("6000"));
+    QCOMPARE(m.Betrag, 7.60);
+    QCOMPARE(m.Text, std::string("Vorsteuer 7.6%"));
+    QCOMPARE(m.Nummer, 5);
+    // The header on disk.
+    tMandant kopf = tMandant::Lesen(DateiLesen(ManDateiname).data());
+    QCOMPARE(kopf.Buchungsanzahl, 1);
+    QCOMPARE(kopf.Buchungsnummer, 5);
+    QCOMPARE(kopf.Buchungsdatum, 729025.0 + 31 + 28 + 14);
+}
+
+void TestBuchen::umsatzsteuer()
+{
+    buchungSetzen("19970201", "1020", "3000", 107.60, "U76");
+    QCOMPARE(Buchen(+1), int16_t(0));
+    auto s = stand();
+    QCOMPARE(Runden(s["11020"].saldo, 0.01), 1107.60);
+    QCOMPARE(Runden(s["13000"].saldo, 0.01), -100.00);
+    QCOMPARE(Runden(s["12200"].saldo, 0.01), -57.60);
+    QCOMPARE(s["12200"].buchungen, 1);
+}
+
+void TestBuchen::bruttoOhneSteueranteil_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("ohne Code") << "";
+    QTest::newRow("unbekannter Code") << "X1";
+    QTest::newRow("Satz 0") << "N0";
+    QTest::newRow("MWST-Konto gibt es nicht mehr") << "WEG";
+}
+
+void TestBuchen::bruttoOhneSteueranteil()
+{
+    QFETCH(QString, code);
+    buchungSetzen("19970315", "6000", "1020", 107.60, code.toStdString());
+    QCOMPARE(Buchen(+1), int16_t(0));
+    auto s = stand();
+    QCOMPARE(s["16000"].saldo, 107.60);
+    QCOMPARE(s["11020"].saldo, 1000 - 107.60);
+    QCOMPARE(s["11170"].saldo, 0.0);
+    QCOMPARE(s["11170"].buchungen, 0);
+    // No account was made for the missing VAT account.
+    QVERIFY(!s.count("11199"));
+    QCOMPARE(s.size(), size_t(1 + 8 + 4));
+}
+
+void TestBuchen::sammelbuchung()
+{
+    buchungSetzen("19970315", "6000", "", 500);
+    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Sammelrest, -500.0);
+    QVERIFY(!IstNull(Sammelrest));
+    buchungSetzen("19970315", "", "1020", 300, {}, 2);
+    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Sammelrest, -200.0);
+    buchungSetzen("19970315", "", "1020", 200, {}, 3);
+    QCOMPARE(Buchen(+1), int16_t(0));
+    QVERIFY(IstNull(Sammelrest));
+    auto s = stand();
+    QVERIFY(IstNull(s["0"].saldo));
+    QCOMPARE(s["0"].buchungen, 3);
+    QCOMPARE(s["16000"].saldo, 500.0);
+    QCOMPARE(s["11020"].saldo, 500.0);
+    // Loading the table takes the remainder from the file.
+    Sammelrest = 99;
+    KontenLaden('1');
+    QVERIFY(IstNull(Sammelrest));
+}
+
+void TestBuchen::neuesKonto()
+{
+    buchungSetzen("19970315", "4711", "1020", 12.5);
+    QCOMPARE(Buchen(+1), int16_t(0));
+    auto s = stand();
+    QVERIFY(s.count("14711"));
+    QCOMPARE(s["14711"].name, std::string("??????"));
+    QCOMPARE(s["14711"].kategorie, '7');
+    QCOMPARE(s["14711"].typ, '1');
+    QCOMPARE(s["14711"].saldo, 12.5);
+    QCOMPARE(s["14711"].buchungen, 1);
+    QCOMPARE(s["11020"].saldo, 987.5);
+    QVERIFY(KontoNachNummer("4711") > 0);
+    // Both sides new: both made, the positions of the first one moved by the second.
+    buchungSetzen("19970316", "9000", "0500", 1);
+    QCOMPARE(Buchen(+1), int16_t(0));
+    s = stand();
+    QCOMPARE(s["19000"].saldo, 1.0);
+    QCOMPARE(s["10500"].saldo, -1.0);
+    QCOMPARE(s["11020"].saldo, 987.5);
+}
+
+void TestBuchen::buchenUndZuruecknehmen()
+{
+    const auto vorher = DateiLesen(KtoDateiname);
+    const auto kopfVorher = tMandant::Lesen(DateiLesen(ManDateiname).data());
+    const struct {
+        const char *soll, *haben;
+        double betrag;
+        const char* mwst;
+    } faelle[] = {{"6000", "1020", 107.60, "V76"}, {"1020", "3000", 53.25, "U76"}, {"6100", "", 0.05, ""},
+                  {"", "1020", 1234567.89, ""},    {"1170", "6000", 10, "V76"}};
+    for (const auto& f : faelle) {
+        buchungSetzen("19971231", f.soll, f.haben, f.betrag, f.mwst, 77);
+        QCOMPARE(Buchen(+1), int16_t(0));
+        QCOMPARE(Buchen(-1), int16_t(0));
+    }
+    auto s = stand();
+    // Every balance and count as before (bit for bit where the arithmetic is exact).
+    auto alt = [&] {
+        Testordner o;
+        DateiSchreiben(o.datei("alt.KT"), vorher);
+        return KontenLesen(o.datei("alt.KT"));
+    }();
+    for (const auto& [schluessel, k] : alt) {
+        QVERIFY2(IstNull(s[schluessel].saldo - k.saldo), schluessel.c_str());
+        QCOMPARE(s[schluessel].buchungen, k.buchungen);
+    }
+    tMandant kopf = tMandant::Lesen(DateiLesen(ManDateiname).data());
+    QCOMPARE(kopf.Buchungsanzahl, kopfVorher.Buchungsanzahl);
+    QCOMPARE(kopf.Buchungsnummer, 77);                      // stays raised
+    QCOMPARE(kopf.Buchungsdatum, 729025.0 + 364);           // 31.12.1997
+}
+
+void TestBuchen::kategorieUndTyp()
+{
+    buchungSetzen("19970315", "8000", "1020", 5);
+    QCOMPARE(Buchen(+1), int16_t(0));
+    auto s = stand();
+    QCOMPARE(s["18000"].kategorie, '7');
+    QCOMPARE(s["11020"].kategorie, '1');
+    QCOMPARE(s["16000"].kategorie, '3');
+}
+
+void TestBuchen::kopfdatumSechsstellig()
+{
+    MandantSchliessen();
+    TestKunde k = kunde();
+    k.buchungen = {{"970101", "6000", "1020", 1, "", "alt", 1}};
+    Basisname = KundeBauen(*ordner, "Sechs", k);
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(Datumsbreite, 6);
+    KontenLaden('1');
+    buchungSetzen("970315", "6000", "1020", 1, {}, 2);
+    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 729025.0 + 31 + 28 + 14);
+    buchungSetzen("010102", "6000", "1020", 1, {}, 3);  // 2 January 2001
+    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 730485.0 + 2);
+    buchungSetzen("991399", "6000", "1020", 1, {}, 4);  // no date: the header keeps its date
+    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 730485.0 + 2);
+}
+
+void TestBuchen::neuBerechnenWieEinzelnGebucht()
+{
+    const std::vector<TestBuchung> buchungen = {
+        {"19970105", "6000", "1020", 107.60, "V76", "Material", 1},
+        {"19970110", "1020", "3000", 2152.00, "U76", "Verkauf", 2},
+        {"19970111", "6000", "", 500, "", "Sammel", 3},
+        {"19970111", "", "1020", 300, "", "Sammel", 4},
+        {"19970111", "", "1020", 200, "", "Sammel", 5},
+        {"19970112", "4711", "1020", 12.35, "", "neues Konto", 6},
+        {"19970113", "6100", "1020", 99.95, "X1", "unbekannter Code", 7},
+        {"19970114", "8000", "1020", 1, "", "Reserve", 8},
+        {"19970115", "6000", "1020", 1000, "", "vorgemerkt, nicht gebucht", 9, 1},
+        {"19970116", "1020", "3000", 0.15, "U76", "klein", 10},
+    };
+    // One client posted booking by booking ...
+    TestKunde einzeln = kunde();
+    MandantSchliessen();
+    Basisname = KundeBauen(*ordner, "Einzeln", einzeln);
+    QVERIFY(MandantOeffnen());
+    KontenLaden('1');
+    for (const auto& b : buchungen) {
+        if (b.flag != 0)
+            continue;
+        buchungSetzen(b.datum, b.soll, b.haben, b.betrag, b.mwst, b.nummer);
+        QCOMPARE(Buchen(+1), int16_t(0));
+    }
+    auto erwartet = stand();
+    const auto kopfErwartet = tMandant::Lesen(ManPuffer);
+    MandantSchliessen();
+
+    // ... and one with the same journal, but balances and counts altered by hand.
+    TestKunde verdorben = kunde();
+    verdorben.buchungen = buchungen;
+    for (auto& k : verdorben.konten) {
+        k.saldo += 4711.11;
+        k.buchungen = 42;
+    }
+    verdorben.konten.push_back({"4711", '7', '1', "", "??????", "", 0, 3});
+    verdorben.sammelsaldo = 17;
+    Basisname = KundeBauen(*ordner, "Verdorben", verdorben);
+    QVERIFY(MandantOeffnen());
+    Protokollanzeige anzeige;
+    FortschrittAnzeigeSetzen(&anzeige);
+    QCOMPARE(NeuBerechnen(), int16_t(0));
+    FortschrittAnzeigeSetzen(nullptr);
+    QCOMPARE(anzeige.aufrufe, QStringList({"Starten Neu Berechnen 10 0", "Status Konten laden",
+                                           "Status Konten initialisieren", "Status Journal berechnen",
+                                           "Fertig Neuberechnung beendet"}));
+    QCOMPARE(anzeige.setzen, 9);
+
+    auto ist = stand();
+    erwartet.erase("14711");  // made by posting in the one, already there in the other
+    erwartet["16100"].saldo = 99.95;  // an expense account starts the year at 0
+    for (const auto& [schluessel, k] : erwartet) {
+        QVERIFY2(ist[schluessel].saldo == k.saldo, schluessel.c_str());
+        QCOMPARE(ist[schluessel].buchungen, k.buchungen);
+    }
+    QCOMPARE(ist["14711"].saldo, 12.35);
+    QCOMPARE(ist["16100"].bestand, 0.0);      // expense account: opening balance dropped
+    QCOMPARE(ist["11020"].bestand, 1000.0);   // balance-sheet account keeps it
+    tMandant kopf = tMandant::Lesen(DateiLesen(ManDateiname).data());
+    QCOMPARE(kopf.Buchungsanzahl, 9);
+    QCOMPARE(kopf.Buchungsnummer, 10);
+    QCOMPARE(kopf.Buchungsdatum, kopfErwartet.Buchungsdatum);
+    QVERIFY(IstNull(Sammelrest));
+}
+
+void TestBuchen::neuBerechnenLeeresJournal()
+{
+    MandantSchliessen();
+    TestKunde k = kunde();
+    for (auto& konto : k.konten) {
+        konto.saldo = 123;
+        konto.buchungen = 5;
+    }
+    Basisname = KundeBauen(*ordner, "Leer", k);
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(NeuBerechnen(), int16_t(0));
+    for (const auto& [schluessel, konto] : stand()) {
+        if (schluessel[0] == 'M')
+            continue;
+        QCOMPARE(konto.saldo, konto.bestand);
+        QCOMPARE(konto.buchungen, 0);
+    }
+    QCOMPARE(stand()["11020"].saldo, 1000.0);
+    QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 729025.0);
+}
+
+void TestBuchen::betraegeSammeln()
+{
+    BetraegeNullen();
+    for (const char* nummer : {"1020", "2200", "6100"}) {
+        QVERIFY(KontoLaden(1, nummer) > 0);
+        BetraegeSammeln(1);
+    }
+    QCOMPARE(cBetrE->Soll, 1030.0);
+    QCOMPARE(cBetrE->Haben, 50.0);
+    QCOMPARE(cBetrE->Total, 980.0);
+    QCOMPARE(cBetrag->Total, 980.0);
+    QCOMPARE(cBetrVJ->Soll, 1000.0);
+    QCOMPARE(cBetrVJ->Haben, 50.0);
+    QCOMPARE(cBetrB->Total, 0.0);
+    BetraegeNullen();
+    QCOMPARE(cBetrE->Total, 0.0);
+    QCOMPARE(cBetrag->Soll, 0.0);
+}
+
+void TestBuchen::demoMandant()
+{
+    MandantSchliessen();
+    tDemoVorgaben v;
+    v.buchungen = 600;
+    v.konten = 80;
+    v.jahr = 2026;
+    QCOMPARE(DemoAnlegen(ordner->datei("demo"), v), std::string());
+    MandantSchliessen();
+    Basisname = ordner->datei("demo/Demo.MA");
+    QVERIFY(MandantOeffnen());
+    const auto kt = DateiLesen(KtoDateiname);
+    const auto jo = DateiLesen(JouDateiname);
+    QCOMPARE(jo.size(), size_t(600 * 172));
+    KontenLaden('1');
+    QVERIFY(Kontentabelle.Anzahl >= 60);
+    QCOMPARE(Kontentabelle.MwstListe.size(), size_t(3));
+    // The books balance, the collective account is settled, and
+    // recalculating changes nothing: every booking was posted.
+    double summe = 0;
+    int mitMwst = 0;
+    for (const auto& [schluessel, k] : stand())
+        if (schluessel[0] != 'M')
+            summe += k.saldo;
+    for (size_t i = 0; i < jo.size(); i += 172)
+        if (jo[i + 102] != 0)
+            ++mitMwst;
+    QVERIFY(IstNull(summe));
+    QVERIFY(IstNull(Sammelrest));
+    QVERIFY(mitMwst > 60 && mitMwst < 240);
+    QCOMPARE(NeuBerechnen(), int16_t(0));
+    QCOMPARE(DateiLesen(KtoDateiname), kt);
+    QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsanzahl, 600);
+}
+
+void TestBuchen::befehlszeile()
+{
+    MandantSchliessen();
+    // A client whose balances were altered by hand, with a password.
+    TestKunde k = kunde();
+    k.buchungen = {{"19970105", "6000", "1020", 107.60, "V76", "Material", 1}};
+    for (auto& konto : k.konten)
+        konto.saldo = -1;
+    const std::string ma = KundeBauen(*ordner, "Kommando", k);
+    {
+        auto kopf = DateiLesen(ma);
+        tMandant m = tMandant::Lesen(kopf.data());
+        QVERIFY(KennwortSetzen(m, "geheim"));
+        m.Schreiben(kopf.data());
+        DateiSchreiben(ma, kopf);
+    }
+    auto lauf = [](const QStringList& argumente, const QByteArray& eingabe, QByteArray* fehler = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(FIBU_PROGRAMM), argumente);
+        p.write(eingabe);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return -99;
+        if (fehler)
+            *fehler = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -98;
+    };
+    const QString datei = QString::fromStdString(ma);
+    QByteArray fehler;
+    QCOMPARE(lauf({"--neu-berechnen", datei}, "falsch\nauch falsch\nimmer noch\n", &fehler), 1);
+    QVERIFY2(fehler.contains("Passwort falsch!"), fehler.constData());
+    QCOMPARE(KontenLesen(ordner->datei("Kommando.KT"))["11020"].saldo, -1.0);
+
+    QCOMPARE(lauf({"--neu-berechnen", datei}, "geheim\n", &fehler), 0);
+    auto s = KontenLesen(ordner->datei("Kommando.KT"));
+    QCOMPARE(Runden(s["11020"].saldo, 0.01), 892.40);
+    QCOMPARE(Runden(s["16000"].saldo, 0.01), 100.00);
+    QCOMPARE(Runden(s["11170"].saldo, 0.01), 7.60);
+    QCOMPARE(s["16100"].saldo, 0.0);
+
+    QCOMPARE(lauf({"--neu-berechnen", QString::fromStdString(ordner->datei("Fehlt.MA"))}, "", &fehler), 1);
+    QVERIFY2(fehler.contains("existiert nicht"), fehler.constData());
+    QCOMPARE(lauf({"--help"}, ""), 0);
+    QCOMPARE(lauf({"--unbekannt"}, "", &fehler), 2);
+    QVERIFY(fehler.contains("fibu --help"));
+    QCOMPARE(lauf({"--demo", QString::fromStdString(ordner->datei("d")), "--buchungen", "x"}, "", &fehler), 2);
+    QCOMPARE(lauf({"--demo", QString::fromStdString(ordner->datei("d")), "--buchungen", "50"}, "", &fehler), 0);
+    QCOMPARE(DateiLesen(ordner->datei("d/Demo.JO")).size(), size_t(50 * 172));
+}
+
+QTEST_APPLESS_MAIN(TestBuchen)
+#include "tst_buchen.moc"
