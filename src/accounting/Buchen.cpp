@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #include "accounting/Kontentabelle.h"
@@ -36,16 +35,39 @@ constexpr int kopfBuchungsdatum = 90, kopfEroeffnung = 74, kopfNummer = 114, kop
 // buffer until then.
 struct Zwischenspeicher {
     bool aktiv = false;
-    std::map<int32_t, std::array<uint8_t, tKonto::Laenge>> konten;
+    // By record number (position / record length); da marks the held ones.
+    std::vector<std::array<uint8_t, tKonto::Laenge>> konten;
+    std::vector<uint8_t> da;
+    int32_t angelegt = 0;  // accounts created by KontoHolen
+
+    uint8_t* finden(int32_t position)
+    {
+        size_t i = size_t(position / tKonto::Laenge);
+        return i < da.size() && da[i] ? konten[i].data() : nullptr;
+    }
+    uint8_t* platz(int32_t position)
+    {
+        size_t i = size_t(position / tKonto::Laenge);
+        if (i >= da.size()) {
+            konten.resize(i + 1);
+            da.resize(i + 1, 0);
+        }
+        da[i] = 1;
+        return konten[i].data();
+    }
+    void leeren()
+    {
+        konten.clear();
+        da.clear();
+    }
 } speicher;
 
 int16_t kontoLesen(int ansicht, int32_t position)
 {
     tDmsDatei& d = KtoDatei[ansicht];
     if (speicher.aktiv) {
-        auto it = speicher.konten.find(position);
-        if (it != speicher.konten.end()) {
-            std::memcpy(d.Puffer, it->second.data(), tKonto::Laenge);
+        if (const uint8_t* satz = speicher.finden(position)) {
+            std::memcpy(d.Puffer, satz, tKonto::Laenge);
             d.Position = position;
             return dmsOk;
         }
@@ -53,7 +75,7 @@ int16_t kontoLesen(int ansicht, int32_t position)
     d.Position = position;
     int16_t r = Dms(dmsAktuell, d);
     if (r == dmsOk && speicher.aktiv)
-        std::memcpy(speicher.konten[position].data(), d.Puffer, tKonto::Laenge);
+        std::memcpy(speicher.platz(position), d.Puffer, tKonto::Laenge);
     return r;
 }
 
@@ -61,7 +83,7 @@ int16_t kontoSchreiben(int ansicht)
 {
     tDmsDatei& d = KtoDatei[ansicht];
     if (speicher.aktiv) {
-        std::memcpy(speicher.konten[d.Position].data(), d.Puffer, tKonto::Laenge);
+        std::memcpy(speicher.platz(d.Position), d.Puffer, tKonto::Laenge);
         return dmsOk;
     }
     return Dms(dmsZurueckschreiben, d);
@@ -72,13 +94,15 @@ int16_t speicherLeeren()
 {
     int16_t fehler = dmsOk;
     tDmsDatei& d = KtoDatei[KtoHaupt];
-    for (const auto& [position, satz] : speicher.konten) {
-        std::memcpy(d.Puffer, satz.data(), tKonto::Laenge);
-        d.Position = position;
+    for (size_t i = 0; i < speicher.da.size(); ++i) {
+        if (!speicher.da[i])
+            continue;
+        std::memcpy(d.Puffer, speicher.konten[i].data(), tKonto::Laenge);
+        d.Position = int32_t(i) * tKonto::Laenge;
         if (int16_t r = Dms(dmsZurueckschreiben, d); r != dmsOk && fehler == dmsOk)
             fehler = r;
     }
-    speicher.konten.clear();
+    speicher.leeren();
     return fehler;
 }
 
@@ -107,9 +131,18 @@ int16_t kopfSchreiben()
 // 1950 to 1999.
 double schluesselAlsDatum(const std::string& schluessel)
 {
-    if (DatumWandeln(schluessel, Datumsbreite).empty())
-        return 0;
-    long n = GanzzahlLesen(schluessel);
+    // Keys of digits only are read directly; anything else goes the long way.
+    const bool ziffern = (schluessel.size() == 6 || schluessel.size() == 8) &&
+                         std::all_of(schluessel.begin(), schluessel.end(), [](char c) { return c >= '0' && c <= '9'; });
+    long n = 0;
+    if (ziffern) {
+        for (char c : schluessel)
+            n = n * 10 + (c - '0');
+    } else {
+        if (DatumWandeln(schluessel, Datumsbreite).empty())
+            return 0;
+        n = GanzzahlLesen(schluessel);
+    }
     int tag = int(n % 100), monat = int((n / 100) % 100);
     int jahr = int(n / 10000);
     if (schluessel.size() <= 6)
@@ -236,6 +269,7 @@ int32_t KontoHolen(const std::string& nummer)
     neu.Schreiben(KtoPuffer[KtoHaupt]);
     if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk)
         return -1;
+    ++speicher.angelegt;
     KontenLaden('1');
     if (KontoNachNummer(nummer) < 0)
         return -1;
@@ -260,14 +294,17 @@ int16_t Buchen(int s)
 
     // 2. Both accounts, created when missing; their positions as the table
     // gives them after both (a new account moves the others).
-    if (KontoHolen(soll) < 0 || KontoHolen(haben) < 0)
+    int32_t posSoll = KontoHolen(soll);
+    const int32_t angelegt = speicher.angelegt;
+    const int32_t posHaben = posSoll < 0 ? -1 : KontoHolen(haben);
+    if (posSoll < 0 || posHaben < 0)
         return DmsFehler != dmsOk ? DmsFehler : int16_t(dmsFehlerSchreiben);
-    if (KontoNachNummer(soll) < 0)
-        return dmsFehlerNichtGefunden;
-    const int32_t posSoll = Kontentabelle.Position;
-    if (KontoNachNummer(haben) < 0)
-        return dmsFehlerNichtGefunden;
-    const int32_t posHaben = Kontentabelle.Position;
+    if (speicher.angelegt != angelegt) {
+        // The credit account was made: the debit account may have moved.
+        if (KontoNachNummer(soll) < 0)
+            return dmsFehlerNichtGefunden;
+        posSoll = Kontentabelle.Position;
+    }
     merken(kontoLesen(KtoSoll, posSoll));
     uint8_t* kSoll = KtoPuffer[KtoSoll];
     // A booking with one account on both sides works on one record.
@@ -391,7 +428,7 @@ int16_t NeuBerechnen()
     FortschrittStatus("Journal berechnen");
     int16_t fehler = dmsOk;
     speicher.aktiv = true;
-    speicher.konten.clear();
+    speicher.leeren();
     tDmsDatei& journal = JouDatei[JouHaupt];
     constexpr int32_t block = 4096;
     std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);

@@ -43,8 +43,8 @@ void eintragFuellen(int32_t z)
     t.Zeile = z;
     t.Nummer = zeile[0];
     t.Synonym = zeile[1];
-    t.Name = zeile[2].substr(0, 25);
-    t.Position = int32_t(zahlLesen(zeile[3]));
+    t.Name.assign(zeile[2], 0, 25);
+    t.Position = t.Positionen[size_t(z)];
     t.Art = zeile[4].size() > 0 ? zeile[4][0] : 0;
     t.Kategorie = zeile[4].size() > 1 ? zeile[4][1] : 0;
     t.Typ = zeile[4].size() > 2 ? zeile[4][2] : 0;
@@ -83,6 +83,7 @@ int16_t KontenLaden(char modus)
     tDmsDatei& d = KtoDatei[KtoHaupt];
     Dms(dmsAnfang, d);
     t.Zellen.assign(2, tKontentabelle::tZeile{});
+    t.Positionen.assign(2, 0);
     t.Zellen[0] = titelzeile;
     t.MwstListe.clear();
     t.nachNummer.clear();
@@ -105,8 +106,11 @@ int16_t KontenLaden(char modus)
         if (!aufnehmen(modus, k.Kontoart, k.Kontotyp))
             continue;
         ++zeilen;
-        if (size_t(zeilen) >= t.Zellen.size())
+        if (size_t(zeilen) >= t.Zellen.size()) {
             t.Zellen.resize(size_t(zeilen) + 1);
+            t.Positionen.resize(size_t(zeilen) + 1);
+        }
+        t.Positionen[size_t(zeilen)] = d.Position;
         t.Zellen[size_t(zeilen)] = {k.Nummer, k.Synonym, KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2),
                                     std::to_string(d.Position), std::string{k.Kontoart, k.Kategorie, k.Kontotyp}, ""};
         t.nachNummer.emplace(k.Nummer, zeilen);

@@ -45,6 +45,8 @@ struct tKontentabelle {
     double MwstSatz = 0;
     std::string MwstKonto;
 
+    // Column 3 as numbers, by row.
+    std::vector<int32_t> Positionen;
     // Index: first row of each number and synonym.
     std::unordered_map<std::string, int32_t> nachNummer, nachSynonym;
 };

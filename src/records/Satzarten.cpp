@@ -17,8 +17,12 @@ int32_t leseI32(const uint8_t* p) { return int32_t(leseU32(p)); }
 double leseF64(const uint8_t* p)
 {
     uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, 8);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            v = (v << 8) | p[i];
+    }
     return std::bit_cast<double>(v);
 }
 
@@ -40,8 +44,12 @@ void schreibeI32(uint8_t* p, int32_t v) { schreibeU32(p, uint32_t(v)); }
 void schreibeF64(uint8_t* p, double v)
 {
     auto u = std::bit_cast<uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        p[i] = uint8_t(u >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &u, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = uint8_t(u >> (8 * i));
+    }
 }
 
 std::string leseText(const uint8_t* p, size_t n)

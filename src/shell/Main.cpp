@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "accounting/Buchen.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"
 #include "shell/Passw.h"
@@ -61,10 +62,15 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     FormCreate();
 }
 
-TMainForm::~TMainForm() { MandantFensterSetzen(nullptr); }
+TMainForm::~TMainForm()
+{
+    MandantFensterSetzen(nullptr);
+    BetraegeFreigeben();
+}
 
 void TMainForm::FormCreate()
 {
+    BetraegeErzeugen();
     SteuerbloeckeEinrichten();
     MandantFensterSetzen(this);
     MandantAnzeigen();

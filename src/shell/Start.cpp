@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 
+#include "common/Betrag.h"
+#include "common/Datum.h"
 #include "common/MsgText.h"
 #include "shell/Befehlszeile.h"
 #include "shell/Gauge.h"
@@ -31,6 +34,11 @@ void AnwendungEinrichten(QApplication& app)
     QCoreApplication::setOrganizationName(QStringLiteral("Finanz-Buchhaltung"));
     QCoreApplication::setApplicationName(QStringLiteral("fibu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Finanz-Buchhaltung"));
+    // The user's separators for amounts, from the system's locale.
+    QLocale ort = QLocale::system();
+    if (ort.decimalPoint().size() == 1 && ort.decimalPoint().at(0).unicode() < 0x80)
+        Dezimaltrenner = char(ort.decimalPoint().at(0).unicode());
+    Tausendertrenner = ort.groupSeparator().toStdString();
     auto* qt = new QTranslator(&app);
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qt);
@@ -38,6 +46,7 @@ void AnwendungEinrichten(QApplication& app)
 
 TMainForm* FensterErzeugen()
 {
+    TagesdatumSetzen();
     PlattformQt();
     auto* haupt = new TMainForm;
     HilfeFenster();
