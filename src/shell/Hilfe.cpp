@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -52,6 +53,16 @@ void THilfe::Thema(int nummer)
 }
 
 void THilfe::Schliessen() { close(); }
+
+void HilfeTaste(QWidget* fenster, int thema)
+{
+    auto* taste = new QShortcut(QKeySequence::HelpContents, fenster);
+    taste->setContext(Qt::WindowShortcut);
+    QObject::connect(taste, &QShortcut::activated, fenster, [thema] {
+        if (Dienste().hilfe)
+            Dienste().hilfe->Thema(thema);
+    });
+}
 
 THilfe& HilfeFenster()
 {

@@ -28,5 +28,8 @@ private:
     int thema = 0;
 };
 
+// Makes the help key (F1) of a window open its help topic.
+void HilfeTaste(QWidget* fenster, int thema);
+
 // The one help viewer of the program (made on first use).
 THilfe& HilfeFenster();

@@ -1,4 +1,5 @@
-// The main window: menu, title and status line; opens and closes clients.
+// The main window: menu, button bar, title and status line; opens and
+// closes clients and starts every command.
 #pragma once
 
 #include <QMainWindow>
@@ -9,6 +10,9 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QToolBar;
+class QToolButton;
+class TAboutBox;
 class TPasswort;
 
 class TMainForm final : public QMainWindow, public MandantFenster {
@@ -21,10 +25,15 @@ public:
     // first shown (empty: none).
     QString Startmandant;
 
-    // Menu commands.
+    // Commands.
     void mnOeffnenClick();
     void mnSchliessenClick();
+    void mnDruckerClick();
     void mnBeendenClick();
+    void mnNeuBerClick();
+    void mnLoeschenClick();
+    void mnHilfeClick();
+    void mnInfoClick();
     // Makes sure a client is open (shows the open dialog when none is);
     // true when one is open afterwards.
     bool notOpenMan();
@@ -33,14 +42,26 @@ public:
     bool PasswortAbfragen(std::string& eingabe) override;
     void MandantNeuAnlegen() override;
 
-    QMenu* mnDatei;
-    QAction* mnOeffnen;
-    QAction* mnSchliessen;
-    QAction* mnBeenden;
+    // The menus and their items.
+    QMenu *mnDatei, *mnBearbeiten, *mnStammdaten, *mnAuswertung, *mnBilanzAusw, *mnErfolgAusw, *mnExtras, *mnHilfeMenu;
+    QAction *mnOeffnen, *mnSchliessen, *mnDrucker, *mnBeenden;
+    QAction* mnBuchen;
+    QAction *mnMandant, *mnKtoStamm, *mnMwst;
+    QAction *mnBil, *mnBestR, *mnBestZu, *mnEr, *mnLaufR, *mnLaufZu, *mnLaufVor, *mnLaufBudVer;
+    QAction *mnJou, *mnTagJou, *mnKonto, *mnMwstAus, *mnExport, *mnKPlan;
+    QAction *mnKtImp, *mnKtSal, *mnVjSal, *mnManKop, *mnBak, *mnRest, *mnNeuBer, *mnNeuEr, *mnLoeschen;
+    QAction *mnHilfe, *mnInfo;
+
+    // The button bar: open, book, exit, information.
+    QToolBar* ButtonBar;
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4;
+
     QLabel* lbTitel;
+    QLabel* Image1;
     QLabel* lbMandant;
     QStatusBar* StatusLine;
     TPasswort* Passwort;
+    TAboutBox* AboutBox;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -50,6 +71,7 @@ private:
     void FormCreate();
     void FormShow();
     void MandantAnzeigen();
+    QAction* eintrag(QMenu* menu, const char* name, const QString& text, const QString& hinweis);
     bool gezeigt = false;
     bool beendet = false;
 };

@@ -1,6 +1,10 @@
 #include "shell/Plattform.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -53,7 +57,22 @@ public:
     QString Finden(const QString& programm) override { return QStandardPaths::findExecutable(programm); }
 };
 
+class QtDruckerdialog final : public Druckerdialog {
+public:
+    bool Einrichten(QWidget* eltern, QPrinter& drucker) override
+    {
+        QPrintDialog d(&drucker, eltern);
+        d.setWindowTitle(QStringLiteral("Druckereinrichtung"));
+        // The dialog only chooses the printer and its settings; it prints nothing.
+        if (auto* knoepfe = d.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = knoepfe->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("OK"));
+        return d.exec() == QDialog::Accepted;
+    }
+};
+
 QtDateiwahl qtDateiwahl;
+QtDruckerdialog qtDruckerdialog;
 QtStarter qtStarter;
 QtMeldungen qtMeldungen;
 
@@ -61,11 +80,18 @@ QtMeldungen qtMeldungen;
 
 Plattform& Dienste() { return dienste; }
 
+QPrinter& Drucker()
+{
+    static QPrinter* drucker = new QPrinter(QPrinter::HighResolution);
+    return *drucker;
+}
+
 void PlattformQt()
 {
     dienste.dateiwahl = &qtDateiwahl;
     dienste.hilfe = &HilfeFenster();
     dienste.starter = &qtStarter;
+    dienste.druckerdialog = &qtDruckerdialog;
     BoxenSetzen(&qtMeldungen);
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/Meldungen.h"
 
+class QPrinter;
 class QWidget;
 
 // Open and save dialogs. filter in Qt form ("Mandant (*.MA *.ma)"),
@@ -39,11 +40,23 @@ public:
     virtual QString Finden(const QString& programm) = 0;
 };
 
+// The printer set-up dialog on the program's printer.
+class Druckerdialog {
+public:
+    virtual ~Druckerdialog() = default;
+    // True when the user confirmed; the settings are then in drucker.
+    virtual bool Einrichten(QWidget* eltern, QPrinter& drucker) = 0;
+};
+
 struct Plattform {
     Dateiwahl* dateiwahl = nullptr;
     Hilfe* hilfe = nullptr;
     Programmstarter* starter = nullptr;
+    Druckerdialog* druckerdialog = nullptr;
 };
+
+// The program's one printer object (made on first use).
+QPrinter& Drucker();
 
 // The services in use (set by PlattformQt or by a test).
 Plattform& Dienste();

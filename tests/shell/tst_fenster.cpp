@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <functional>
@@ -19,6 +20,8 @@
 #include "Testhilfen.h"
 #include "common/MsgText.h"
 #include "records/Kennwort.h"
+#include "shell/About.h"
+#include "shell/Gauge.h"
 #include "shell/Hilfe.h"
 #include "shell/Main.h"
 #include "shell/Passw.h"
@@ -78,6 +81,7 @@ private:
     SkriptDateiwahl dateiwahl;
     SkriptHilfe hilfe;
     SkriptStarter starter;
+    SkriptDruckerdialog druckerdialog;
 
 private slots:
     void initTestCase();
@@ -86,7 +90,13 @@ private slots:
 
     void startargument_data();
     void startargument();
+    void hauptfensterUndMenu_data();
     void hauptfensterUndMenu();
+    void hinweiseUndKnoepfe();
+    void befehleOhneFenster();
+    void buchhaltungLoeschen_data();
+    void buchhaltungLoeschen();
+    void neuBerechnenMitFortschritt();
     void oeffnenAusDemMenu();
     void oeffnenAbgebrochen();
     void schliessen();
@@ -114,6 +124,7 @@ void TestFenster::init()
     Dienste().dateiwahl = &dateiwahl;
     Dienste().hilfe = &hilfe;
     Dienste().starter = &starter;
+    Dienste().druckerdialog = &druckerdialog;
     dateiwahl.namen.clear();
     dateiwahl.aufrufe.clear();
     hilfe.themen.clear();
@@ -143,20 +154,195 @@ void TestFenster::startargument()
     QCOMPARE(StartmandantAus(argumente), mandant);
 }
 
+void TestFenster::hauptfensterUndMenu_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("eintraege");  // caption, "-" a separator, "(aus)" disabled, "(versteckt)" hidden
+    QTest::newRow("Datei") << "&Datei"
+                           << QStringList({"&Öffnen...", "&Schliessen", "-", "Drucker&einrichtung...", "-", "&Beenden"});
+    QTest::newRow("Bearbeiten") << "&Bearbeiten" << QStringList({"&Buchen (aus)"});
+    QTest::newRow("Stammdaten") << "&Stammdaten"
+                                << QStringList({"&Mandantenstamm (aus)", "&Kontostamm (aus)", "Mwst-&Codes (aus)"});
+    QTest::newRow("Auswertung") << "&Auswertung"
+                                << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal (aus)",
+                                                "&Tagesjournal (aus)", "-", "&Kontoauszug (aus)", "&MWST-Auszug (aus)",
+                                                "-", "&Export (aus)", "Konten&plan (aus) (versteckt)"});
+    QTest::newRow("Bilanz-Auswertung") << "&Bilanz-Auswertung"
+                                       << QStringList({"Bi&lanz (aus)", "&Bestandesrechnung (aus)",
+                                                       "&Zusammenzug Bestandesrechnung (aus)"});
+    QTest::newRow("Erfolgs-Auswertung")
+        << "&Erfolgs-Auswertung"
+        << QStringList({"&Erfolgsrechnung (aus)", "&Laufende Rechnung (aus)", "&Zusammenzug Laufende Rechnung (aus)", "-",
+                        "&Voranschlag (aus)", "&Budgetvergleich (aus)"});
+    QTest::newRow("Extras") << "&Extras"
+                            << QStringList({"&Konten importieren... (aus)", "Konten&saldo übernehmen... (aus)",
+                                            "&Vorjahressaldo übertragen... (aus)", "&Mandant kopieren... (aus)",
+                                            "Mandant &sichern... (aus)", "Mandant &zurückladen... (aus)", "-",
+                                            "&Neu berechnen", "-", "Neu &eröffnen... (aus)", "Buchhaltung &löschen"});
+    QTest::newRow("Hilfe") << "&Hilfe" << QStringList({"&Hilfe", "-", "Inf&o..."});
+}
+
 void TestFenster::hauptfensterUndMenu()
 {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, eintraege);
     TMainForm f;
     QCOMPARE(f.windowTitle(), QStringLiteral("Finanz-Buchhaltung"));
-    QCOMPARE(f.mnDatei->title(), QStringLiteral("&Datei"));
-    QStringList texte;
-    for (QAction* a : f.mnDatei->actions())
-        texte << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(texte, QStringList({"&Öffnen...", "&Schliessen", "-", "&Beenden"}));
-    QCOMPARE(f.mnOeffnen->statusTip(), QStringLiteral("Eine Datei öffnen"));
-    QCOMPARE(f.mnBeenden->statusTip(), QStringLiteral("Diese Anwendung beenden"));
-    QCOMPARE(eintrag(f.mnDatei, QStringLiteral("mnSchliessen")), f.mnSchliessen);
-    QVERIFY(f.findChild<QStatusBar*>(QStringLiteral("StatusLine")));
+    QMenu* m = nullptr;
+    for (QMenu* kandidat : f.findChildren<QMenu*>())
+        if (kandidat->title() == menu)
+            m = kandidat;
+    QVERIFY2(m, qPrintable(menu));
+    QStringList ist;
+    for (QAction* a : m->actions()) {
+        QString t = a->isSeparator() ? QStringLiteral("-") : a->text();
+        if (!a->isSeparator() && !a->isEnabled())
+            t += QStringLiteral(" (aus)");
+        if (!a->isVisible())
+            t += QStringLiteral(" (versteckt)");
+        ist << t;
+    }
+    QCOMPARE(ist, eintraege);
+    // The main bar holds the six menus in order.
+    QStringList leiste;
+    for (QAction* a : f.menuBar()->actions())
+        leiste << a->text();
+    QCOMPARE(leiste, QStringList({"&Datei", "&Bearbeiten", "&Stammdaten", "&Auswertung", "&Extras", "&Hilfe"}));
+}
+
+void TestFenster::hinweiseUndKnoepfe()
+{
+    TMainForm f;
+    const QList<QPair<QAction*, QString>> hinweise = {
+        {f.mnOeffnen, "Eine Datei öffnen"},           {f.mnDrucker, "Druckereinrichtung ändern"},
+        {f.mnBeenden, "Diese Anwendung beenden"},     {f.mnBuchen, "Buchungen erfassen/ändern"},
+        {f.mnMandant, "Mandantenstamm bewirtschaften"}, {f.mnKtoStamm, "Kontenstamm bewirtschaften"},
+        {f.mnInfo, "Programminformationen anzeigen"}};
+    for (const auto& [a, h] : hinweise)
+        QCOMPARE(a->statusTip(), h);
+    for (QAction* a : f.findChildren<QAction*>())
+        if (!a->isSeparator() && !a->menu() && !a->text().isEmpty() && a->objectName().startsWith(QLatin1String("mn")))
+            QVERIFY2(!a->statusTip().isEmpty(), qPrintable(a->text()));
+
+    const QList<QPair<QToolButton*, QString>> knoepfe = {
+        {f.SpeedButton1, "Öffnen"}, {f.SpeedButton2, "Buchen"}, {f.SpeedButton3, "Beenden"}, {f.SpeedButton4, "Info"}};
+    for (const auto& [b, tipp] : knoepfe) {
+        QCOMPARE(b->toolTip(), tipp);
+        QVERIFY(!b->icon().isNull());
+    }
+    QVERIFY(!f.SpeedButton2->isEnabled());  // the booking window comes later
+    QVERIFY(f.SpeedButton1->isEnabled());
     QCOMPARE(f.lbTitel->text(), QStringLiteral("Finanz-Buchhaltung"));
+    QCOMPARE(f.lbTitel->font().family(), QStringLiteral("Times New Roman"));
+    QVERIFY(f.lbTitel->font().bold());
+    QVERIFY(!f.Image1->pixmap().isNull());
+
+    // The status line shows the hint of the control under the mouse.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::mouseMove(f.SpeedButton2);
+    QTRY_COMPARE(f.StatusLine->currentMessage(), QStringLiteral("Buchungen erfassen/ändern"));
+    f.menuBar()->setActiveAction(f.mnDatei->menuAction());
+    QVERIFY(QTest::qWaitForWindowExposed(f.mnDatei));
+    f.mnDatei->setActiveAction(f.mnBeenden);
+    QTRY_COMPARE(f.StatusLine->currentMessage(), QStringLiteral("Diese Anwendung beenden"));
+    f.mnDatei->hide();
+
+    // Button 1 opens, button 4 shows the about box.
+    f.SpeedButton1->click();
+    QCOMPARE(dateiwahl.aufrufe.size(), 1);
+    QStringList info;
+    beimNaechstenDialog<TAboutBox>([&](TAboutBox* d) {
+        info << d->windowTitle() << d->Prog->text();
+        QVERIFY(!d->ProgramIcon->pixmap().isNull());
+        d->OKButton->click();
+    });
+    f.SpeedButton4->click();
+    QCOMPARE(info, QStringList({"Info", "MERO 1.2"}));
+    f.hide();
+}
+
+void TestFenster::befehleOhneFenster()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    TMainForm f;
+    // The guard: no client, the open dialog is cancelled, nothing happens.
+    f.mnNeuBer->trigger();
+    f.mnLoeschen->trigger();
+    QCOMPARE(dateiwahl.aufrufe.size(), 2);
+    QCOMPARE(boxen.Protokoll(), QString());
+
+    f.mnDrucker->trigger();
+    QCOMPARE(druckerdialog.aufrufe, 1);
+    QCOMPARE(druckerdialog.drucker, &Drucker());
+    f.mnHilfe->trigger();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::keyClick(&f, Qt::Key_F1);
+    QCOMPARE(hilfe.themen, std::vector<int>({1, 1}));
+    QCOMPARE(dateiwahl.aufrufe.size(), 2);
+    f.hide();
+}
+
+void TestFenster::buchhaltungLoeschen_data()
+{
+    QTest::addColumn<QString>("antwort");  // "<abbruch>": the box is cancelled
+    QTest::addColumn<bool>("geloescht");
+    QTest::newRow("ja") << "ja" << true;
+    QTest::newRow("JA") << "JA" << true;
+    QTest::newRow("Ja") << "Ja" << true;
+    QTest::newRow("ja mit Leerschlag") << "ja " << false;
+    QTest::newRow("nein") << "nein" << false;
+    QTest::newRow("Abbruch") << "<abbruch>" << false;
+}
+
+void TestFenster::buchhaltungLoeschen()
+{
+    QFETCH(QString, antwort);
+    QFETCH(bool, geloescht);
+    Testordner o;
+    SkriptBoxen boxen;
+    if (antwort != QLatin1String("<abbruch>"))
+        boxen.eingaben = {antwort.toStdString()};
+    TMainForm f;
+    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Weg"))};
+    f.mnLoeschen->trigger();  // the guard opens the client first
+    QCOMPARE(boxen.gezeigt.at(0), std::string("Eingabe: Muster AG | Mandant wirklich löschen?\n(ja eingeben) | nein"));
+    for (const char* e : {"Weg.MA", "Weg.KT", "Weg.JO"})
+        QCOMPARE(QFile::exists(o.pfad(QString::fromLatin1(e))), !geloescht);
+    if (geloescht) {
+        QCOMPARE(boxen.gezeigt.size(), size_t(2));
+        QCOMPARE(boxen.gezeigt[1], std::string("Hinweis: Mandant gelöscht!"));
+        QVERIFY(!MandantOffen());
+    } else {
+        QCOMPARE(boxen.gezeigt.size(), size_t(1));
+        QVERIFY(MandantOffen());
+    }
+}
+
+void TestFenster::neuBerechnenMitFortschritt()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    TestKunde k;
+    k.konten = {{"1020", '1', '1', "", "Bank", "", 100, 5}, {"6000", '3', '1', "", "Aufwand", "", 0, 7}};
+    k.buchungen = {{"19970105", "6000", "1020", 40, "", "Miete", 1}, {"19970106", "6000", "1020", 2.5, "", "Porto", 2}};
+    TMainForm f;
+    dateiwahl.namen = {QString::fromStdString(KundeBauen(o, "Neu", k))};
+    f.mnNeuBer->trigger();
+    auto s = KontenLesen(o.datei("Neu.KT"));
+    QCOMPARE(s["11020"].saldo, 57.5);
+    QCOMPARE(s["16000"].saldo, 42.5);
+    QCOMPARE(s["16000"].buchungen, 2);
+    TGaugeForm& g = GaugeForm();
+    QVERIFY(g.isVisible());
+    QCOMPARE(g.lbTitel->text(), QStringLiteral("Neu Berechnen"));
+    QCOMPARE(g.lbStatus->text(), QStringLiteral("Neuberechnung beendet"));
+    QCOMPARE(g.button->text(), QStringLiteral("OK"));
+    g.button->click();
+    QVERIFY(!g.isVisible());
+    QCOMPARE(boxen.Protokoll(), QString());
 }
 
 void TestFenster::oeffnenAusDemMenu()

@@ -80,6 +80,18 @@ public:
     }
 };
 
+class SkriptDruckerdialog final : public Druckerdialog {
+public:
+    int aufrufe = 0;
+    QPrinter* drucker = nullptr;
+    bool Einrichten(QWidget*, QPrinter& d) override
+    {
+        ++aufrufe;
+        drucker = &d;
+        return true;
+    }
+};
+
 // Counts the record file manager's system calls and fails chosen ones.
 // Installed on construction, the real calls restored on destruction.
 class Systemaufrufe {
