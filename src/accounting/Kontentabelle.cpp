@@ -138,6 +138,14 @@ int32_t KontoNachSynonym(const std::string& synonym)
     return suchen(1, synonym, Kontentabelle.nachSynonym);
 }
 
+void KontoAusZeile(int32_t zeile)
+{
+    if (zeile < 1 || zeile > Kontentabelle.Anzahl)
+        return;
+    eintragFuellen(zeile);
+    Kontentabelle.Auswahl = zeile;
+}
+
 int16_t MwstNachCode(const std::string& code)
 {
     tKontentabelle& t = Kontentabelle;

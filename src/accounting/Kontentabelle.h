@@ -75,6 +75,11 @@ int16_t KontenLaden(char modus);
 int32_t KontoNachNummer(const std::string& nummer);
 int32_t KontoNachSynonym(const std::string& synonym);
 
+// Takes row zeile (1 to Anzahl) as a successful lookup does: it becomes
+// the current and the selected row and fills the current entry. Any other
+// row changes nothing.
+void KontoAusZeile(int32_t zeile);
+
 // The line index of a VAT code, or -1; fills the current VAT entry (cleared
 // on failure). The code must be followed by a tab in the line, so "1" does
 // not find "10".

@@ -17,6 +17,8 @@
 #include "common/Ansi.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"
+#include "masterdata/Manform1.h"
+#include "masterdata/Neuform1.h"
 #include "shell/About.h"
 #include "shell/Bild.h"
 #include "shell/Hilfe.h"
@@ -127,9 +129,9 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnInfo = eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
 
     // Commands whose windows are not there yet stay disabled.
-    for (QAction* a : {mnBuchen, mnMandant, mnKtoStamm, mnMwst, mnBil, mnBestR, mnBestZu, mnEr, mnLaufR, mnLaufZu,
-                       mnLaufVor, mnLaufBudVer, mnJou, mnTagJou, mnKonto, mnMwstAus, mnExport, mnKPlan, mnKtImp, mnKtSal,
-                       mnVjSal, mnManKop, mnBak, mnRest, mnNeuEr})
+    for (QAction* a : {mnBuchen, mnKtoStamm, mnMwst, mnBil, mnBestR, mnBestZu, mnEr, mnLaufR, mnLaufZu, mnLaufVor,
+                       mnLaufBudVer, mnJou, mnTagJou, mnKonto, mnMwstAus, mnExport, mnKPlan, mnKtImp, mnKtSal, mnVjSal,
+                       mnManKop, mnBak, mnRest})
         a->setEnabled(false);
 
     connect(mnOeffnen, &QAction::triggered, this, &TMainForm::mnOeffnenClick);
@@ -139,6 +141,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     connect(mnNeuBer, &QAction::triggered, this, &TMainForm::mnNeuBerClick);
     connect(mnLoeschen, &QAction::triggered, this, &TMainForm::mnLoeschenClick);
     connect(mnHilfe, &QAction::triggered, this, &TMainForm::mnHilfeClick);
+    connect(mnMandant, &QAction::triggered, this, &TMainForm::mnMandantClick);
+    connect(mnNeuEr, &QAction::triggered, this, &TMainForm::mnNeuErClick);
     connect(mnInfo, &QAction::triggered, this, &TMainForm::mnInfoClick);
 
     // The button bar.
@@ -196,6 +200,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
 
     Passwort = new TPasswort(this);
     AboutBox = new TAboutBox(this);
+    ManForm = new TManForm(this);
+    NeuForm = new TNeuForm(this);
     HilfeTaste(this, 1);
     FormCreate();
 }
@@ -315,6 +321,24 @@ void TMainForm::mnHilfeClick()
 
 void TMainForm::mnInfoClick() { AboutBox->exec(); }
 
+void TMainForm::mnMandantClick()
+{
+    if (!notOpenMan())
+        return;
+    hide();
+    ManForm->exec();
+    show();
+    MandantAnzeigen();
+}
+
+void TMainForm::mnNeuErClick()
+{
+    if (!notOpenMan())
+        return;
+    NeuForm->exec();
+    MandantAnzeigen();
+}
+
 void TMainForm::closeEvent(QCloseEvent* e)
 {
     if (!beendet) {
@@ -339,6 +363,11 @@ bool TMainForm::PasswortAbfragen(std::string& eingabe)
 
 void TMainForm::MandantNeuAnlegen()
 {
-    Boxen().Fehler("Die Mandantendatei \"" + ManDateiname +
-                   "\" existiert nicht. Es wurde nichts angelegt.");
+    // A header file that does not exist: the client master dialog creates
+    // the client (its OK leaves the new header file open).
+    const bool sichtbar = isVisible();
+    hide();
+    ManForm->exec();
+    if (sichtbar)
+        show();
 }

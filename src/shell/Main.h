@@ -13,6 +13,8 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TAboutBox;
+class TManForm;
+class TNeuForm;
 class TPasswort;
 
 class TMainForm final : public QMainWindow, public MandantFenster {
@@ -33,6 +35,8 @@ public:
     void mnNeuBerClick();
     void mnLoeschenClick();
     void mnHilfeClick();
+    void mnMandantClick();
+    void mnNeuErClick();
     void mnInfoClick();
     // Makes sure a client is open (shows the open dialog when none is);
     // true when one is open afterwards.
@@ -62,6 +66,8 @@ public:
     QStatusBar* StatusLine;
     TPasswort* Passwort;
     TAboutBox* AboutBox;
+    TManForm* ManForm;
+    TNeuForm* NeuForm;
 
 protected:
     void showEvent(QShowEvent* e) override;

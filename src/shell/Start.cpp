@@ -10,6 +10,9 @@
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "common/MsgText.h"
+#include "masterdata/Kal.h"
+#include "masterdata/Ktowahlf.h"
+#include "masterdata/Textlist.h"
 #include "shell/Befehlszeile.h"
 #include "shell/Gauge.h"
 #include "shell/Hilfe.h"
@@ -50,6 +53,9 @@ TMainForm* FensterErzeugen()
     PlattformQt();
     auto* haupt = new TMainForm;
     HilfeFenster();
+    KalForm();
+    Textliste();
+    Ktowahl();
     FortschrittAnzeigeSetzen(&GaugeForm());
     QFile tabelle(QStringLiteral(":/texte/meldungen.tsv"));
     if (tabelle.open(QIODevice::ReadOnly))

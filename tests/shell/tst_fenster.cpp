@@ -48,22 +48,6 @@ std::string kundeAnlegen(const Testordner& o, const std::string& name, const std
     return basis + ".MA";
 }
 
-// Runs aktion on the next modal dialog of type T as soon as it is shown.
-template <typename T>
-void beimNaechstenDialog(std::function<void(T*)> aktion)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, aktion] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            aktion(d);
-        }
-    });
-    timer->start();
-}
-
 QAction* eintrag(QMenu* menu, const QString& name)
 {
     for (QAction* a : menu->actions())
@@ -162,7 +146,7 @@ void TestFenster::hauptfensterUndMenu_data()
                            << QStringList({"&Öffnen...", "&Schliessen", "-", "Drucker&einrichtung...", "-", "&Beenden"});
     QTest::newRow("Bearbeiten") << "&Bearbeiten" << QStringList({"&Buchen (aus)"});
     QTest::newRow("Stammdaten") << "&Stammdaten"
-                                << QStringList({"&Mandantenstamm (aus)", "&Kontostamm (aus)", "Mwst-&Codes (aus)"});
+                                << QStringList({"&Mandantenstamm", "&Kontostamm (aus)", "Mwst-&Codes (aus)"});
     QTest::newRow("Auswertung") << "&Auswertung"
                                 << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal (aus)",
                                                 "&Tagesjournal (aus)", "-", "&Kontoauszug (aus)", "&MWST-Auszug (aus)",
@@ -178,7 +162,7 @@ void TestFenster::hauptfensterUndMenu_data()
                             << QStringList({"&Konten importieren... (aus)", "Konten&saldo übernehmen... (aus)",
                                             "&Vorjahressaldo übertragen... (aus)", "&Mandant kopieren... (aus)",
                                             "Mandant &sichern... (aus)", "Mandant &zurückladen... (aus)", "-",
-                                            "&Neu berechnen", "-", "Neu &eröffnen... (aus)", "Buchhaltung &löschen"});
+                                            "&Neu berechnen", "-", "Neu &eröffnen...", "Buchhaltung &löschen"});
     QTest::newRow("Hilfe") << "&Hilfe" << QStringList({"&Hilfe", "-", "Inf&o..."});
 }
 

@@ -2,12 +2,14 @@
 // failing system calls of the record file manager, files made byte by byte.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,27 @@
 #include "common/Meldungen.h"
 #include "records/Dms.h"
 #include "shell/Plattform.h"
+
+#include <QTimer>
+#include <QWidget>
+
+// Runs aktion on the next modal dialog of type T as soon as it is shown
+// (polling every 10 ms), so that a test can answer a dialog that its code
+// under test opens with exec().
+template <typename T>
+void beimNaechstenDialog(std::function<void(T*)> aktion)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, aktion] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            aktion(d);
+        }
+    });
+    timer->start();
+}
 
 // Boxes that answer from a script. Every box shown is recorded as
 // "Art: Text" (Art: Fehler, Hinweis, JaNein, OkAbbruch, Eingabe). A question

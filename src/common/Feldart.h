@@ -1,0 +1,40 @@
+// The text rules of the field kinds: what an edit field accepts by the kind
+// in its Tag, and how its text is normalised.
+//
+// The absolute value of a Tag is the kind; a negative Tag makes the field
+// mandatory (an empty text is a fault), 0 means no check. The kinds:
+//
+//   1       optional leading blanks, optional "+" or "-", digits
+//   11      optional leading blanks, digits
+//   2       optional leading blanks and sign, digits, optional decimal
+//           point and digits; a "," after the integer digits becomes "."
+//   3       optional leading blanks, then letters A-Z, a-z, digits and "-"
+//   4, 14   any text without control characters
+//   5, 15   a date (DatumPruefen), written as "dd.mm.yy" / "dd.mm.yyyy"
+//   6       "J" and "N" only, turned to capitals
+//   7       an amount (BetragPruefen), sign allowed
+//   17      an amount without "-"
+//   27      an amount without "-" that is not 0
+//   8       no "." and no blanks, turned to capitals
+//   9       anything, turned to capitals
+//   12      a file name: no blanks, at most 8 characters before the last
+//           "." (so a "." is needed when it is longer), turned to capitals
+//   other   anything; this includes 201, 202 and 203, whose real checks
+//           (booking date, account, VAT code) need the open client and are
+//           done by the windows' special check
+//
+// Trailing blanks are removed for every kind. A kind above 1000 is the mark
+// of a failed special check and always a fault, whatever the text.
+#pragma once
+
+#include <string>
+
+// Tests text (Windows-1252 bytes, normalised in place) against the kind of
+// tag. Returns the number of faults found: 0 valid, 1 for one fault, 2 when
+// a mandatory field is empty and the text is malformed as well (and one
+// more when the field also carries the mark above 1000).
+int FeldartPruefen(std::string& text, int tag);
+
+// Windows-1252 text in capitals: a-z and the accented small letters of the
+// code page (à-þ, š, œ, ž, ÿ); "ß", "µ" and all other bytes stay.
+std::string AnsiGross(std::string text);

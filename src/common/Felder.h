@@ -1,0 +1,59 @@
+// The edit fields of the dialogs: the field kind in their Tag, the check
+// when a field is left and when a dialog is confirmed, the red mark of an
+// invalid field, the switch that enables or disables all fields of a form
+// and the Enter-key advance to the next field.
+//
+// A field is a QLineEdit (masked and password fields included) or an
+// editable QComboBox; the line edits inside combo and spin boxes are parts
+// of those, not fields of their own. The Tag is the dynamic property "Tag"
+// (int, 0 when absent); its kinds and text rules are those of FeldartPruefen
+// (common/Feldart.h). The functions that take a form work on its fields;
+// given a single field, on that one. Colours go through the field's palette (Base for the
+// background, Text for the text), so they work with every style.
+#pragma once
+
+class QWidget;
+
+// The Tag of a widget; 0 when it has none.
+int Tag(const QWidget* w);
+void TagSetzen(QWidget* w, int tag);
+
+// True for the widgets that the functions below treat as fields.
+bool IstFeld(const QWidget* w);
+
+// Checks a field (the plausifeld handlers call it with the field that lost
+// the focus). A hidden or disabled field, a field with Tag 0 and a widget
+// that is no field are not checked: normal background, valid. Otherwise the
+// text is tested by its Tag and the normalised text written back (only when
+// it changed); an invalid field gets a red background, a valid one the
+// normal background. A character that Windows-1252 cannot hold makes the
+// field invalid and leaves its text as typed. True when invalid.
+bool FeldPruefen(QWidget* feld);
+
+// FeldPruefen on every field of the form; the number of invalid ones.
+int FelderPruefen(QWidget* form);
+
+// The special checks that need the open client, by kind:
+//   201  a booking date: as kind 15, then opening date <= date and, when
+//        a closing date is set, date <= closing date (client header);
+//   202  an account number or synonym in the account table; a synonym is
+//        replaced by the account's number, an empty text finds the
+//        collective account;
+//   203  empty, or a VAT code of the account table.
+// A negative Tag also makes an empty text a fault. The Tag first loses an
+// earlier mark (any Tag other than exactly 1000 becomes Tag % 1000). On a
+// fault the Tag is marked, moved 1000 away from zero (202 -> 1202, -201 ->
+// -1201), so that FeldPruefen finds the field invalid until this check
+// passes again; otherwise the normalised text is written back. The colour
+// is left to the FeldPruefen that follows. True when invalid.
+bool FeldSonderPruefen(QWidget* feld);
+
+// Enables (an) or disables every field of the form; read-only fields are
+// left alone. Enabled fields get black text; disabled ones grey text and
+// the normal background (a red mark disappears).
+void FelderFreigeben(QWidget* form, bool an);
+
+// Gives the focus to the next visible, enabled field of the form after
+// aktuell in the focus chain (the tab order); nothing after it: nothing
+// happens.
+void NaechstesFeld(QWidget* form, QWidget* aktuell);
