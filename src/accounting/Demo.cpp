@@ -149,12 +149,12 @@ struct Vorgang {
 // fifth of all.
 const Vorgang vorgaenge[] = {
     {"1000", "3000", "U76", "Barverkauf", 20, 600, 8},
-    {"1100", "3000", "U76", "Rechnung Kunde", 200, 4800, 6},
+    {"1100", "3000", "U76", "Rechnung Kunde", 500, 9000, 6},
     {"1100", "3200", "U24", "Dienstleistung Kunde", 150, 2500, 2},
     {"4000", "2000", "V76", "Wareneinkauf", 300, 6000, 3},
     {"6500", "1000", "V76", "Büromaterial", 15, 250, 1},
-    {"1020", "1100", "", "Zahlung Kunde", 200, 4800, 20},
-    {"2000", "1020", "", "Zahlung Lieferant", 300, 6000, 14},
+    {"1020", "1100", "", "Zahlung Kunde", 100, 2800, 16},
+    {"2000", "1020", "", "Zahlung Lieferant", 80, 1300, 14},
     {"1000", "1020", "", "Bargeldbezug", 200, 1500, 6},
     {"1020", "1000", "", "Einzahlung Kasse", 200, 1500, 6},
     {"6200", "1000", "", "Benzin", 40, 140, 8},
@@ -284,7 +284,9 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
         // parts (the collective account's remainder returns to 0).
         if (tag >= 25 && monat != lohnMonat && i + 3 <= n) {
             lohnMonat = monat;
-            double brutto = Runden(11000 + anteil(zufall) * 2000, 0.05);
+            // Wages grow with the firm's turnover, that is with the bookings.
+            const double umfang = std::max(1.0, n / 400.0);
+            double brutto = Runden((2400 + anteil(zufall) * 400) * umfang, 0.05);
             double sozial = Runden(brutto * 0.128, 0.05);
             if (!buchen(datum, "5000", "", "", "Löhne " + std::to_string(monat) + "/" + std::to_string(j), brutto) ||
                 !buchen(datum, "", "1020", "", "Lohnzahlungen", brutto - sozial) ||

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int spalten = int(tKontentabelle::Spaltenbreiten.size());
+constexpr int sichtbareSpalten = 3;
 constexpr int zeilenhoehe = 18;
 
 }  // namespace
@@ -34,8 +35,13 @@ int TKontenModell::columnCount(const QModelIndex& eltern) const { return eltern.
 
 QVariant TKontenModell::data(const QModelIndex& index, int rolle) const
 {
-    if (rolle != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid() || (rolle != Qt::DisplayRole && rolle != Qt::UserRole))
         return {};
+    // The three narrow data columns (position, class characters) are the
+    // program's, not the user's: they hold their text under UserRole and
+    // show nothing.
+    if (rolle == Qt::DisplayRole && index.column() >= sichtbareSpalten)
+        return QString();
     const size_t zeile = size_t(index.row()) + 1;
     if (zeile >= Kontentabelle.Zellen.size())
         return QString();

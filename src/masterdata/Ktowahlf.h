@@ -13,8 +13,9 @@ class QPushButton;
 class QTableView;
 
 // The grid's view of Kontentabelle: one row per account (the table's rows
-// 1 to Anzahl), the six columns with their titles. Read when the chooser
-// opens (Auffrischen); rows the table has lost since read as empty.
+// 1 to Anzahl), the six columns with their titles; the texts of the three
+// data columns under Qt::UserRole only. Read when the chooser opens
+// (Auffrischen); rows the table has lost since read as empty.
 class TKontenModell final : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -17,7 +17,9 @@
 #include "common/Ansi.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"
+#include "masterdata/Kontof1.h"
 #include "masterdata/Manform1.h"
+#include "masterdata/Mwstf.h"
 #include "masterdata/Neuform1.h"
 #include "shell/About.h"
 #include "shell/Bild.h"
@@ -129,7 +131,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnInfo = eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
 
     // Commands whose windows are not there yet stay disabled.
-    for (QAction* a : {mnBuchen, mnKtoStamm, mnMwst, mnBil, mnBestR, mnBestZu, mnEr, mnLaufR, mnLaufZu, mnLaufVor,
+    for (QAction* a : {mnBuchen, mnBil, mnBestR, mnBestZu, mnEr, mnLaufR, mnLaufZu, mnLaufVor,
                        mnLaufBudVer, mnJou, mnTagJou, mnKonto, mnMwstAus, mnExport, mnKPlan, mnKtImp, mnKtSal, mnVjSal,
                        mnManKop, mnBak, mnRest})
         a->setEnabled(false);
@@ -143,6 +145,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     connect(mnHilfe, &QAction::triggered, this, &TMainForm::mnHilfeClick);
     connect(mnMandant, &QAction::triggered, this, &TMainForm::mnMandantClick);
     connect(mnNeuEr, &QAction::triggered, this, &TMainForm::mnNeuErClick);
+    connect(mnKtoStamm, &QAction::triggered, this, &TMainForm::mnKtoStammClick);
+    connect(mnMwst, &QAction::triggered, this, &TMainForm::mnMwstClick);
     connect(mnInfo, &QAction::triggered, this, &TMainForm::mnInfoClick);
 
     // The button bar.
@@ -202,6 +206,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     AboutBox = new TAboutBox(this);
     ManForm = new TManForm(this);
     NeuForm = new TNeuForm(this);
+    KontoForm = new TKontoForm(this);
+    MwstForm = new TMwstForm(this);
     HilfeTaste(this, 1);
     FormCreate();
 }
@@ -329,6 +335,24 @@ void TMainForm::mnMandantClick()
     ManForm->exec();
     show();
     MandantAnzeigen();
+}
+
+void TMainForm::mnKtoStammClick()
+{
+    if (!notOpenMan())
+        return;
+    hide();
+    KontoForm->exec();
+    show();
+}
+
+void TMainForm::mnMwstClick()
+{
+    if (!notOpenMan())
+        return;
+    hide();
+    MwstForm->exec();
+    show();
 }
 
 void TMainForm::mnNeuErClick()

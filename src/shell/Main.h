@@ -13,7 +13,9 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TAboutBox;
+class TKontoForm;
 class TManForm;
+class TMwstForm;
 class TNeuForm;
 class TPasswort;
 
@@ -36,6 +38,8 @@ public:
     void mnLoeschenClick();
     void mnHilfeClick();
     void mnMandantClick();
+    void mnKtoStammClick();
+    void mnMwstClick();
     void mnNeuErClick();
     void mnInfoClick();
     // Makes sure a client is open (shows the open dialog when none is);
@@ -68,6 +72,8 @@ public:
     TAboutBox* AboutBox;
     TManForm* ManForm;
     TNeuForm* NeuForm;
+    TKontoForm* KontoForm;
+    TMwstForm* MwstForm;
 
 protected:
     void showEvent(QShowEvent* e) override;

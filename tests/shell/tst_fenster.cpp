@@ -48,13 +48,6 @@ std::string kundeAnlegen(const Testordner& o, const std::string& name, const std
     return basis + ".MA";
 }
 
-QAction* eintrag(QMenu* menu, const QString& name)
-{
-    for (QAction* a : menu->actions())
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -146,7 +139,7 @@ void TestFenster::hauptfensterUndMenu_data()
                            << QStringList({"&Öffnen...", "&Schliessen", "-", "Drucker&einrichtung...", "-", "&Beenden"});
     QTest::newRow("Bearbeiten") << "&Bearbeiten" << QStringList({"&Buchen (aus)"});
     QTest::newRow("Stammdaten") << "&Stammdaten"
-                                << QStringList({"&Mandantenstamm", "&Kontostamm (aus)", "Mwst-&Codes (aus)"});
+                                << QStringList({"&Mandantenstamm", "&Kontostamm", "Mwst-&Codes"});
     QTest::newRow("Auswertung") << "&Auswertung"
                                 << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal (aus)",
                                                 "&Tagesjournal (aus)", "-", "&Kontoauszug (aus)", "&MWST-Auszug (aus)",
