@@ -41,17 +41,17 @@ public:
     QLabel *lbTitel, *lbDatum;
 
     // Handlers.
-    void FormShow();
-    void AusBildClick();
+    virtual void FormShow();
+    virtual void AusBildClick();
     void bteingClick();
     void btaendClick();
     void btduplClick();
-    void btloeClick();
+    virtual void btloeClick();
     void btsuchClick();
-    void btweitersClick();
+    virtual void btweitersClick();
     void btZurueckClick();
-    void OKBtnClick();
-    void CancelBtnClick();
+    virtual void OKBtnClick();
+    virtual void CancelBtnClick();
 
     bool ImEdit() const;
     char Modus() const { return modus; }
@@ -112,7 +112,7 @@ protected:
     void ListeFuellen();
     void ZeileWaehlen(int index);
     // Runs the search from the start (or after the current record).
-    void Suchen(bool weiter);
+    virtual void Suchen(bool weiter);
 
     void showEvent(QShowEvent* e) override;
     void reject() override;
@@ -121,11 +121,12 @@ protected:
     // Lays out the edit area after the dialog has put its fields in.
     void Fertigstellen();
 
-private:
     void editBeginnen(char m, QPushButton* knopf);
     void editBeenden();
-    void befehleFreigeben(bool an);
+    virtual void befehleFreigeben(bool an);
     char modus = 0;
+
+private:
     int32_t erstePosition = 0;
     bool mitSuche;
 };

@@ -149,8 +149,6 @@ double TKalForm::Oeffnen(const QString& datumText)
     return exec() == QDialog::Accepted ? Datum : 0;
 }
 
-double TKalForm::AngezeigtesDatum() const { return alsTageszahl(Kal1->selectedDate()); }
-
 void TKalForm::gehe(const QDate& datum)
 {
     if (!datum.isValid())

@@ -24,9 +24,6 @@ public:
     // count of the picked day on OK, else 0.
     double Oeffnen(const QString& datumText);
 
-    // The day the grid shows selected, as a day count.
-    double AngezeigtesDatum() const;
-
     // Handlers.
     void FormShow();
     void btPriorPgClick();

@@ -108,7 +108,6 @@ TKtowahl::TKtowahl(QWidget* eltern) : QDialog(eltern)
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    CancelBtn->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ktotab, 1);

@@ -73,10 +73,6 @@ TTextListe::TTextListe(QWidget* eltern) : QDialog(eltern)
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     CancelBtn = new QPushButton(QStringLiteral("Abbruch"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    // Enter in the edit field inserts the text; on the other buttons it
-    // presses the button that has the focus.
-    for (QPushButton* b : {btnAendern, btDelete, OKBtn, CancelBtn})
-        b->setAutoDefault(false);
 
     auto* knoepfe = new QVBoxLayout;
     knoepfe->addSpacing(GroupBox1->fontMetrics().height());

@@ -17,6 +17,7 @@
 #include "common/Ansi.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"
+#include "booking/Buchen1.h"
 #include "masterdata/Kontof1.h"
 #include "masterdata/Manform1.h"
 #include "masterdata/Mwstf.h"
@@ -131,7 +132,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnInfo = eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
 
     // Commands whose windows are not there yet stay disabled.
-    for (QAction* a : {mnBuchen, mnBil, mnBestR, mnBestZu, mnEr, mnLaufR, mnLaufZu, mnLaufVor,
+    for (QAction* a : {mnBil, mnBestR, mnBestZu, mnEr, mnLaufR, mnLaufZu, mnLaufVor,
                        mnLaufBudVer, mnJou, mnTagJou, mnKonto, mnMwstAus, mnExport, mnKPlan, mnKtImp, mnKtSal, mnVjSal,
                        mnManKop, mnBak, mnRest})
         a->setEnabled(false);
@@ -146,6 +147,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     connect(mnMandant, &QAction::triggered, this, &TMainForm::mnMandantClick);
     connect(mnNeuEr, &QAction::triggered, this, &TMainForm::mnNeuErClick);
     connect(mnKtoStamm, &QAction::triggered, this, &TMainForm::mnKtoStammClick);
+    connect(mnBuchen, &QAction::triggered, this, &TMainForm::mnBuchenClick);
     connect(mnMwst, &QAction::triggered, this, &TMainForm::mnMwstClick);
     connect(mnInfo, &QAction::triggered, this, &TMainForm::mnInfoClick);
 
@@ -207,6 +209,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     ManForm = new TManForm(this);
     NeuForm = new TNeuForm(this);
     KontoForm = new TKontoForm(this);
+    BuchForm = new TBuchForm(this);
     MwstForm = new TMwstForm(this);
     HilfeTaste(this, 1);
     FormCreate();
@@ -335,6 +338,15 @@ void TMainForm::mnMandantClick()
     ManForm->exec();
     show();
     MandantAnzeigen();
+}
+
+void TMainForm::mnBuchenClick()
+{
+    if (!notOpenMan())
+        return;
+    hide();
+    BuchForm->exec();
+    show();
 }
 
 void TMainForm::mnKtoStammClick()

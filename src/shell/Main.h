@@ -13,6 +13,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TAboutBox;
+class TBuchForm;
 class TKontoForm;
 class TManForm;
 class TMwstForm;
@@ -38,6 +39,7 @@ public:
     void mnLoeschenClick();
     void mnHilfeClick();
     void mnMandantClick();
+    void mnBuchenClick();
     void mnKtoStammClick();
     void mnMwstClick();
     void mnNeuErClick();
@@ -73,6 +75,7 @@ public:
     TManForm* ManForm;
     TNeuForm* NeuForm;
     TKontoForm* KontoForm;
+    TBuchForm* BuchForm;
     TMwstForm* MwstForm;
 
 protected:

@@ -266,22 +266,30 @@ void TestKtowahl::waehlen()
 
 void TestKtowahl::abbrechen_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("Abbrechen") << false;
-    QTest::newRow("Escape") << true;
+    QTest::addColumn<QString>("weg");
+    QTest::newRow("Abbrechen") << "knopf";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("Tab zu Abbrechen, Enter") << "tab";
 }
 
 void TestKtowahl::abbrechen()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, weg);
     QCOMPARE(KontoNachNummer("1020"), 3);
     const Eintrag vorher = eintrag();
     imDialog<TKtowahl>([&](TKtowahl* d) {
         QTest::keyClick(d->ktotab, Qt::Key_Down);
-        if (escape)
+        if (weg == QLatin1String("escape")) {
             QTest::keyClick(d->ktotab, Qt::Key_Escape);
-        else
+        } else if (weg == QLatin1String("tab")) {
+            // Enter presses the button that has the focus, not OK.
+            QTest::keyClick(d->ktotab, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), d->CancelBtn);
+            QTest::keyClick(d->CancelBtn, Qt::Key_Return);
+        } else {
             QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
+        }
     });
     QString nummer = QStringLiteral("unverändert");
     QVERIFY(!KontoWaehlen(nummer));

@@ -137,7 +137,7 @@ void TestFenster::hauptfensterUndMenu_data()
     QTest::addColumn<QStringList>("eintraege");  // caption, "-" a separator, "(aus)" disabled, "(versteckt)" hidden
     QTest::newRow("Datei") << "&Datei"
                            << QStringList({"&Öffnen...", "&Schliessen", "-", "Drucker&einrichtung...", "-", "&Beenden"});
-    QTest::newRow("Bearbeiten") << "&Bearbeiten" << QStringList({"&Buchen (aus)"});
+    QTest::newRow("Bearbeiten") << "&Bearbeiten" << QStringList({"&Buchen"});
     QTest::newRow("Stammdaten") << "&Stammdaten"
                                 << QStringList({"&Mandantenstamm", "&Kontostamm", "Mwst-&Codes"});
     QTest::newRow("Auswertung") << "&Auswertung"
@@ -207,7 +207,7 @@ void TestFenster::hinweiseUndKnoepfe()
         QCOMPARE(b->toolTip(), tipp);
         QVERIFY(!b->icon().isNull());
     }
-    QVERIFY(!f.SpeedButton2->isEnabled());  // the booking window comes later
+    QVERIFY(f.SpeedButton2->isEnabled());
     QVERIFY(f.SpeedButton1->isEnabled());
     QCOMPARE(f.lbTitel->text(), QStringLiteral("Finanz-Buchhaltung"));
     QCOMPARE(f.lbTitel->font().family(), QStringLiteral("Times New Roman"));

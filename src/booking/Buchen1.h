@@ -1,0 +1,84 @@
+// The booking window "Buchung": the journal as a scrolling list of twelve
+// lines above the edit area of one booking. Every confirmed entry, change
+// or deletion is posted to the balances and written to the journal at
+// once; a journal write that fails takes its posting back, so balances and
+// journal always agree.
+#pragma once
+
+#include "masterdata/Browser.h"
+#include "records/Satzarten.h"
+
+class QComboBox;
+class QFrame;
+class QHeaderView;
+class QLineEdit;
+class QScrollBar;
+class QToolButton;
+
+class TBuchForm final : public TBrowserForm {
+    Q_OBJECT
+public:
+    explicit TBuchForm(QWidget* eltern = nullptr);
+
+    QToolButton* SpeedButton6;  // calculator
+    QHeaderView* Header1;
+    QScrollBar* BildScroll;
+    QLineEdit *edKey, *edBel, *edSKonto, *edHKonto, *edBetrag;
+    QComboBox *edMwstC, *edText;
+    QLabel *lbMwstC, *lbSKonto, *lbSSaldo, *lbHKonto, *lbHSaldo, *lbSammel, *lbSammelBetr;
+    QFrame* Sammelpanel;
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5;
+
+    void FormShow() override;
+    void AusBildClick() override;
+    void btloeClick() override;
+    void btweitersClick() override;
+    void OKBtnClick() override;
+    void CancelBtnClick() override;
+    void BildScrollChange(int wert);
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click(QLineEdit* feld);
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+
+    // The first record shown (record number).
+    int32_t Listenanfang() const { return listenanfang; }
+    // For tests: a journal write that fails the next time (insert, change
+    // or delete), to prove that the posting is taken back.
+    static int16_t (*JournalSchreiben)(int16_t code);
+
+protected:
+    tDmsDatei& Datei() override;
+    int32_t Satzlaenge() const override { return tBuchung::Laenge; }
+    QString Ladetext() const override { return QString(); }
+    QString Praefix() const override { return QStringLiteral("Buchung: "); }
+    int Zugehoerigkeit(const uint8_t*) const override { return 1; }
+    QString Zeile(const uint8_t* satz) const override;
+    void Anzeigen() override;
+    void Speichern(bool neu) override;
+    QWidget* Editfeld() const override;
+    QWidget* Schluesselfeld() const override;
+    void Pflicht(bool pflicht) override;
+    void OptionenFreigeben(bool an) override;
+    void Leeren() override;
+    bool Gespeichert() const override;
+    void Vorbereiten() override;
+    std::vector<uint8_t>& Suchvorlage() override;
+    std::string Weiterfrage() const override { return "Eingabe gebucht.   Weitere Buchung?"; }
+    void Suchen(bool weiter) override;
+    void befehleFreigeben(bool an) override;
+    bool eventFilter(QObject* objekt, QEvent* e) override;
+
+private:
+    int32_t anzahl() const;          // records in the journal
+    int32_t aktuell() const;         // record number of the current booking
+    void bereichSetzen();            // scroll range
+    void listeFuellen();
+    void synchronisieren();
+    void inSicht();                  // bring the current booking into view
+    void kontoAnzeigen(QLineEdit* feld, QLabel* name, QLabel* saldo);
+    void restAnzeigen();
+    void listenTaste(int taste);
+    int32_t listenanfang = 0;
+};

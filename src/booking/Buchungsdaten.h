@@ -1,0 +1,21 @@
+// The booking window's rules on a booking record: its list line and the
+// match test of the search.
+#pragma once
+
+#include <string>
+
+#include "records/Satzarten.h"
+
+// "%s%-7d%-8s %-6s %-10s/%-10s %-25.25s %13.2f": '*' for a booking stored
+// today (time stamp after heuteBeginn, the start of today), the number,
+// the date as "dd.mm.yy", document, debit and credit account, text, amount.
+std::string BuchungsZeile(const tBuchung& b, double heuteBeginn);
+
+// Windows-1252 text in small letters (ASCII and the accented capitals).
+std::string AnsiKlein(std::string text);
+
+// A booking matches the template when every criterion given holds: a date
+// key on or after the template's, equal debit account, document, VAT code
+// and credit account, the text anywhere in the booking's text regardless
+// of letter case, and the amount when the template's is above zero.
+bool BuchungPasst(const tBuchung& b, const tBuchung& vorlage);
