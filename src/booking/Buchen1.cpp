@@ -203,13 +203,15 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     Sammelpanel->setPalette(gelb);
     Sammelpanel->hide();
 
-    e->addWidget(beschriftung(QStringLiteral("&Datum"), edKey), 0, 0);
+    // The labels' letters differ from the command bar's ("&Dupliz.",
+    // "&Suchen"): a letter taken twice would do neither.
+    e->addWidget(beschriftung(QStringLiteral("Dat&um"), edKey), 0, 0);
     e->addLayout(mitKnopf(edKey, SpeedButton1), 0, 1);
     e->addWidget(beschriftung(QStringLiteral("&Beleg"), edBel), 0, 2);
     e->addLayout(mitKnopf(edBel, SpeedButton2), 0, 3);
     e->addWidget(lbMwstC, 0, 4);
     e->addWidget(edMwstC, 0, 5);
-    e->addWidget(beschriftung(QStringLiteral("&Soll-Konto"), edSKonto), 1, 0);
+    e->addWidget(beschriftung(QStringLiteral("S&oll-Konto"), edSKonto), 1, 0);
     e->addLayout(mitKnopf(edSKonto, SpeedButton3), 1, 1);
     e->addWidget(sollPanel, 1, 2, 1, 4);
     e->addWidget(beschriftung(QStringLiteral("&Haben-Konto"), edHKonto), 2, 0);
@@ -572,6 +574,15 @@ void TBuchForm::OKBtnClick()
     uint8_t* puffer = d.Puffer;
     std::array<uint8_t, tBuchung::Laenge> alt{};
     std::memcpy(alt.data(), puffer, alt.size());
+    // The header as it was, for a journal write that fails: the booking
+    // number and the document number it used are given back.
+    std::array<uint8_t, tMandant::Laenge> kopf{};
+    std::memcpy(kopf.data(), ManPuffer, kopf.size());
+    auto kopfZurueck = [&kopf] {
+        std::memcpy(ManPuffer, kopf.data(), kopf.size());
+        tMandant m = tMandant::Lesen(ManPuffer);
+        MandantKopfSchreiben(m);
+    };
     switch (Modus()) {
     case 'A': {
         // The old values out, the new ones in, then the journal.
@@ -585,13 +596,13 @@ void TBuchForm::OKBtnClick()
         const int32_t altPosition = d.Position;
         const int16_t r = Dms(dmsAendern, d);
         if (r != dmsOk) {
-            // The journal was not changed: the posting goes back too.
-            std::array<uint8_t, tBuchung::Laenge> neu{};
-            std::memcpy(neu.data(), puffer, neu.size());
+            // The journal was not changed: the old posting comes back, and
+            // the buffer holds the stored booking again (the fields keep
+            // what was typed), so that another OK starts from there.
             Buchen(-1);
             std::memcpy(puffer, alt.data(), alt.size());
             Buchen(+1);
-            std::memcpy(puffer, neu.data(), neu.size());
+            kopfZurueck();
             d.Position = altPosition;
             DmsFehler = r;
             DmsMelden();
@@ -603,11 +614,6 @@ void TBuchForm::OKBtnClick()
     case 'E':
     case 'D': {
         const int32_t altPosition = d.Position;
-        const std::array<uint8_t, tMandant::Laenge> kopf = [] {
-            std::array<uint8_t, tMandant::Laenge> k{};
-            std::memcpy(k.data(), ManPuffer, k.size());
-            return k;
-        }();
         std::memset(puffer, 0, tBuchung::Laenge);
         Speichern(true);
         if (int16_t r = Buchen(+1)) {
@@ -620,9 +626,7 @@ void TBuchForm::OKBtnClick()
         if (r != dmsOk) {
             // Not in the journal: not in the balances either.
             Buchen(-1);
-            std::memcpy(ManPuffer + kopfBelegnummer, kopf.data() + kopfBelegnummer, 4);
-            tMandant m = tMandant::Lesen(ManPuffer);
-            MandantKopfSchreiben(m);
+            kopfZurueck();
             d.Position = altPosition;
             DmsFehler = r;
             DmsMelden();
@@ -684,15 +688,12 @@ void TBuchForm::btloeClick()
         Anzeigen();
         return;
     }
-    const int32_t n = anzahl();
-    if (n == 0) {
-        std::memset(d.Puffer, 0, tBuchung::Laenge);
+    // The booking that moved up is current; after the last one there is
+    // none (the buffer is empty and no line is selected).
+    if (anzahl() == 0)
         d.Position = 0;
-    } else if (aktuell() >= n) {
-        // The last booking went: the one before it is current now.
-        d.Position = (n - 1) * tBuchung::Laenge;
-        Dms(dmsAktuell, d);
-    }
+    if (aktuell() >= anzahl())
+        std::memset(d.Puffer, 0, tBuchung::Laenge);
     DmsFehler = dmsOk;
     inSicht();
     Anzeigen();
@@ -718,11 +719,14 @@ bool TBuchForm::eventFilter(QObject* objekt, QEvent* e)
     if (objekt == AusBild && e->type() == QEvent::KeyPress) {
         const int taste = static_cast<QKeyEvent*>(e)->key();
         const int zeile = AusBild->currentRow();
-        if (taste == Qt::Key_PageUp || taste == Qt::Key_PageDown || taste == Qt::Key_Home || taste == Qt::Key_End ||
-            (taste == Qt::Key_Up && zeile == 0) || (taste == Qt::Key_Down && zeile == zeilen - 1)) {
+        if (taste == Qt::Key_PageUp || taste == Qt::Key_PageDown || taste == Qt::Key_Home || taste == Qt::Key_End) {
             listenTaste(taste);
             return true;
         }
+        // At the edge the list scrolls by one under the selection; the key
+        // then goes on to the list, which moves to the next booking.
+        if ((taste == Qt::Key_Up && zeile == 0) || (taste == Qt::Key_Down && zeile == zeilen - 1))
+            listenTaste(taste);
         return false;
     }
     // The field behind a combo box's line edit.

@@ -13,17 +13,43 @@ std::string BuchungsZeile(const tBuchung& b, double heuteBeginn)
     return zeile;
 }
 
+namespace {
+
+// One Windows-1252 character in small letters.
+char klein(char c)
+{
+    auto b = static_cast<unsigned char>(c);
+    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
+        return char(b + 0x20);
+    if (b == 0x8A || b == 0x8C || b == 0x8E)  // Š Œ Ž
+        return char(b + 0x10);
+    if (b == 0x9F)  // Ÿ
+        return char(0xFF);
+    return c;
+}
+
+// teil occurs in text, letters compared in small letters; no copies, as
+// the search runs this on every booking of the journal.
+bool enthaeltKlein(const std::string& text, const std::string& teil)
+{
+    if (teil.size() > text.size())
+        return false;
+    for (size_t i = 0; i + teil.size() <= text.size(); ++i) {
+        size_t j = 0;
+        while (j < teil.size() && klein(text[i + j]) == klein(teil[j]))
+            ++j;
+        if (j == teil.size())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string AnsiKlein(std::string text)
 {
-    for (char& c : text) {
-        auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
-            c = char(b + 0x20);
-        else if (b == 0x8A || b == 0x8C || b == 0x8E)  // Š Œ Ž
-            c = char(b + 0x10);
-        else if (b == 0x9F)  // Ÿ
-            c = char(0xFF);
-    }
+    for (char& c : text)
+        c = klein(c);
     return text;
 }
 
@@ -39,7 +65,7 @@ bool BuchungPasst(const tBuchung& b, const tBuchung& v)
         return false;
     if (!v.Haben.empty() && b.Haben != v.Haben)
         return false;
-    if (!v.Text.empty() && AnsiKlein(b.Text).find(AnsiKlein(v.Text)) == std::string::npos)
+    if (!v.Text.empty() && !enthaeltKlein(b.Text, v.Text))
         return false;
     if (v.Betrag > 0 && b.Betrag != v.Betrag)
         return false;

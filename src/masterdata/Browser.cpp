@@ -289,13 +289,17 @@ void TBrowserForm::btloeClick()
     NachLoeschen(ok);
     if (DmsMelden() != dmsOk)
         return;
-    if (index >= 0)
+    if (index >= 0) {
+        // Taking the current line moves the list's current row; that move
+        // must not read a record (the file has already lost this one).
+        QSignalBlocker sperre(AusBild);
         delete AusBild->takeItem(index);
+    }
     // The record that moved up stands at the same index; after the last
     // record of the dialog there is none.
     if (index < 0 || index >= AusBild->count())
         std::memset(d.Puffer, 0, size_t(Satzlaenge()));
-    ZeileWaehlen(index < AusBild->count() ? index : -1);
+    ZeileWaehlen(index + 1 < AusBild->count() ? index + 1 : -1);
     Anzeigen();
 }
 

@@ -72,8 +72,10 @@ TKontoForm::TKontoForm(QWidget* eltern) : TBrowserForm(eltern, true)
     fett.setBold(true);
     edKey->setFont(fett);
     edSynonym = feld(Eingabe, "edSynonym", 4, 6);
-    edBez = feld(Eingabe, "edBez", 0, 25);
-    edBez2 = feld(Eingabe, "edBez2", 0, 25);
+    // The names are texts (kind 4): a character that Windows-1252 cannot
+    // hold marks the field instead of losing the name when it is stored.
+    edBez = feld(Eingabe, "edBez", 4, 25);
+    edBez2 = feld(Eingabe, "edBez2", 4, 25);
     edBetrVj = feld(Eingabe, "edBetrVj", 7, 13);
     edBetrb = feld(Eingabe, "edBetrb", 7, 13);
     edBetrbz = feld(Eingabe, "edBetrbz", 7, 13);
@@ -90,7 +92,7 @@ TKontoForm::TKontoForm(QWidget* eltern) : TBrowserForm(eltern, true)
     raster->addWidget(edBetrVj, 4, 1);
     raster->addWidget(beschriftung(QStringLiteral("Budget-Ak&tuell"), edBetrb), 5, 0);
     raster->addWidget(edBetrb, 5, 1);
-    raster->addWidget(beschriftung(QStringLiteral("Budget-&Zukunft"), edBetrbz), 6, 0);
+    raster->addWidget(beschriftung(QStringLiteral("Budget-Z&ukunft"), edBetrbz), 6, 0);
     raster->addWidget(edBetrbz, 6, 1);
     KtoKat = gruppe(Eingabe, "KtoKat", QStringLiteral("Konto-Kategorie"),
                     {QStringLiteral("&Aktiv"), QStringLiteral("&Passiv"), QStringLiteral("Auf&wand"),

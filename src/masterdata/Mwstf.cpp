@@ -59,7 +59,8 @@ TMwstForm::TMwstForm(QWidget* eltern) : TBrowserForm(eltern, false)
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
-    edBez = feld(Eingabe, "edBez", 0, 25);
+    // A text (kind 4), so that a character outside Windows-1252 marks it.
+    edBez = feld(Eingabe, "edBez", 4, 25);
     edBetra = feld(Eingabe, "edBetra", 17, 5);
     edBetra->setAlignment(Qt::AlignRight);
     edKonto = feld(Eingabe, "edKonto", 202, 10);

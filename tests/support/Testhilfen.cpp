@@ -91,12 +91,18 @@ Systemaufrufe::Systemaufrufe()
     dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
         Systemaufrufe* a = aktiv;
         ++a->pwrites;
-        if (a->pwriteFehlerBei && a->pwrites == a->pwriteFehlerBei) {
+        // The counter that the failure looks at: every pwrite, or only
+        // those to the chosen descriptor.
+        const bool gezaehlt = a->pwriteFehlerNurFd < 0 || fd == a->pwriteFehlerNurFd;
+        if (a->pwriteFehlerNurFd >= 0 && gezaehlt)
+            ++a->pwritesFd;
+        const int64_t zaehler = a->pwriteFehlerNurFd < 0 ? a->pwrites : a->pwritesFd;
+        if (a->pwriteFehlerBei && gezaehlt && zaehler == a->pwriteFehlerBei) {
             a->fehlerAusgeloest = true;
             if (a->pwriteTeil > 0 && size_t(a->pwriteTeil) < n) {
                 // A short write: part of the data lands, then the disk is full.
                 DmsSystemStandard().pwrite(fd, b, size_t(a->pwriteTeil), s);
-                a->pwriteFehlerBei = a->pwrites + 1;  // the retry fails
+                a->pwriteFehlerBei = zaehler + 1;  // the retry fails
                 return a->pwriteTeil;
             }
             errno = ENOSPC;
@@ -142,6 +148,8 @@ void Systemaufrufe::zuruecksetzen()
 {
     preads = pwrites = fstats = truncates = gelesen = geschrieben = 0;
     pwriteFehlerBei = 0;
+    pwriteFehlerNurFd = -1;
+    pwritesFd = 0;
     pwriteTeil = -1;
     preadFehlerAb = 0;
     fehlerAusgeloest = false;

@@ -128,6 +128,11 @@ public:
     int64_t gelesen = 0, geschrieben = 0;  // bytes
     // The n-th pwrite from now on (1 = the next) fails; 0: none.
     int64_t pwriteFehlerBei = 0;
+    // When not -1, only the pwrites to this file descriptor count towards
+    // pwriteFehlerBei (and pwriteTeil), so that a test can fail the n-th
+    // write to one file, e.g. the journal's (JouDatei[JouHaupt].Datei->fd).
+    int pwriteFehlerNurFd = -1;
+    int64_t pwritesFd = 0;  // pwrites to that descriptor
     // When the failing pwrite writes this many bytes before failing
     // (a short write); -1: it writes nothing.
     int64_t pwriteTeil = -1;

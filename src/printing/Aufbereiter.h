@@ -1,0 +1,169 @@
+// The page composer: every report draws through it. It executes command
+// lines (Befehle.h) on the current drawing surface and, while composing for
+// the screen, records each drawing step in the command journal, from which
+// the preview draws any page again.
+//
+// The page window TPrn holds the composer; what the composer needs of the
+// window (closing it, showing it, its page panel) are the virtual hooks
+// below. Modes: idle, recording (screen composition onto the scratch
+// surface TempPrn, measured as the printer), printing (a printer job),
+// previewing (the preview image draws one page of the journal) and
+// replaying (the shown page redrawn from the page list).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "printing/Zeichenflaeche.h"
+
+struct tComposerState {
+    bool Printing = false;
+    bool Recording = false;
+    bool Previewing = false;
+    bool Replaying = false;
+    bool Aborted = false;
+    bool PageSelection = false;
+    bool Landscape = false;
+    bool AddToPageList = true;
+    int16_t CurrentPage = 0;
+    int16_t SelectedPage = 0;
+    int16_t FromPage = 0;
+    int16_t ToPage = 0;
+    int16_t PageCount = 0;
+    int16_t PendingLineFeeds = 0;
+    std::string Title;
+    std::chrono::system_clock::time_point StartTime{};
+    char Separator = ';';
+    tSchrift* FontRef = nullptr;
+    Zeichenflaeche* Surface = nullptr;
+    int32_t MarginLeft = 0, MarginTop = 0, MarginRight = 0, MarginBottom = 0;
+    int ResolutionX = 96, ResolutionY = 96;
+    int PrinterResolutionX = 0, PrinterResolutionY = 0;
+    double Zoom = 1.0, ZoomX = 1.0, ZoomY = 1.0;
+    double PageWidthScreen = 0, PageHeightScreen = 0;
+    int32_t PageWidthDev = 0, PageHeightDev = 0;
+    int32_t PosX = 0, PosY = 0;
+    double PosXmm = 0, PosYmm = 0;
+    tRechteck TextBox;
+    int32_t TextX = 0, TextW = 0;
+    int16_t Alignment = 0;  // 0 box, 1 centred, 2 right
+    std::string PendingText;
+};
+
+// The platform the composer draws on. Vorschau and TempPrn are required;
+// without a printer (null) the printer counts as one that cannot be asked.
+struct tAufbereiterUmgebung {
+    Zeichenflaeche* Vorschau = nullptr;  // the preview image (Viewer)
+    Zeichenflaeche* TempPrn = nullptr;   // scratch surface of screen compositions
+    Druckerdienst* Drucker = nullptr;
+    std::function<std::unique_ptr<Befehlsjournal>()> NeuesJournal;
+};
+
+class TAufbereiter : public tComposerState {
+public:
+    explicit TAufbereiter(const tAufbereiterUmgebung& umgebung);
+    virtual ~TAufbereiter();
+    TAufbereiter(const TAufbereiter&) = delete;
+    TAufbereiter& operator=(const TAufbereiter&) = delete;
+
+    // Default composition font (the hidden label "Arial 10" of the window).
+    tSchrift Standardschrift;
+
+    // Unit conversions with the resolution and zoom in force.
+    int32_t MmToDevX(double mm) const;
+    int32_t MmToDevY(double mm) const;
+    double DevToMmX(int32_t d) const;
+    double DevToMmY(int32_t d) const;
+    double LineHeight();
+
+    // One command line.
+    void Command(const std::string& zeile);
+
+    // Operations of the reports.
+    void BeginOutput(bool toPrinter);
+    void EndOutput();
+    void Text(int32_t x, int32_t w, const std::string& s);
+    void Text(int32_t x, int32_t w, const char* s) { Text(x, w, std::string(s ? s : "")); }
+    void Amount(int32_t x, int32_t w, double wert);
+    void PlainText(int32_t x, const std::string& s);
+    void Line(int32_t x1, int32_t x2);
+    void BottomLine(int32_t x1, int32_t x2, int32_t n);
+    void HLine(int32_t x1, int32_t x2, int32_t p);
+    void VLine(int32_t x, int32_t p);
+    void LineToXY(int32_t x, int32_t y);
+    void LineRel(int32_t dx, int32_t dy);
+    void Draw(const std::string& form, int32_t l, int32_t t, int32_t r, int32_t b);
+    void Picture(int32_t l, int32_t t, int32_t r, int32_t b, const std::string& datei);
+    void Margins(int32_t l, int32_t t, int32_t r, int32_t b);
+    void NewLine() { LineFeed(1); }
+    void LineFeed(double n);
+    void GoXY(double x, double y);
+    void GoRel(double dx, double dy);
+    void FormFeed();
+    int LinesLeft();
+    void SetFont(tSchrift& schrift);
+    void SetFontSize(int32_t n);
+    void SetFontColor(int32_t farbe);
+    void SetPenColor(int32_t farbe);
+    void SetPenStyle(int32_t stil);
+    void SetPenWidth(int32_t breite);
+    void SetPenWidthMM(double mm);
+    void UpdateStatus();
+    void UpdatePosition();
+    void MeasurePage();
+    bool PageSkipped();
+
+    // Journal and page store.
+    void ShowPage();
+    void ClearPage();
+    void RedrawPage();
+    // Shows page n in the preview (the window's page navigation).
+    void SeiteZeigen(int16_t n);
+    // Zoom change of the preview: new scaling, page redrawn from the list.
+    void ZoomAnwenden(double faktor);
+    void PreparePreview();
+    void StartPrinterJob();
+    void StartScreenComposition();
+    // Closes and deletes the journal (page window closing).
+    void JournalLoeschen();
+    // Name of the journal file; empty when there is none.
+    std::string JournalName() const;
+    // Lines of the shown page (the hidden list ListBox of the window).
+    const std::vector<std::string>& Seitenliste() const { return seitenliste_; }
+    // The current pen of the surfaces.
+    const tStift& Stift() const { return stift_; }
+
+protected:
+    // Hooks of the page window. FensterSchliessen by default deletes the
+    // journal, as closing the window does.
+    virtual void FensterSchliessen() { JournalLoeschen(); }
+    // True while a printout from the preview runs (the window is disabled).
+    virtual bool DruckAusVorschau() const { return false; }
+    virtual void DruckbereichVerbergen() {}
+    virtual void VorschauZeigen() {}
+    virtual void SeitenPanelSetzen(const std::string& text) { SeitenPanel = text; }
+
+public:
+    // Text of the page panel (when no window shows it).
+    std::string SeitenPanel;
+
+private:
+    void aufzeichnen(const std::string& zeile);
+    void zeilenvorschub();
+    void flaecheSetzen(Zeichenflaeche* f);
+    void schriftAnwenden();
+    Zeichenflaeche* messflaeche();
+    int32_t th();
+
+    tAufbereiterUmgebung umgebung_;
+    std::unique_ptr<Befehlsjournal> journal_;
+    // Offset in the journal of every "ff" line: entry k opens page k + 2.
+    std::vector<int64_t> ffStellen_;
+    std::vector<std::string> seitenliste_;
+    tStift stift_;
+    bool fortschrittOffen_ = false;
+};

@@ -1,0 +1,170 @@
+#include "printing/Befehle.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/Betrag.h"
+
+int32_t RoundAway(double v)
+{
+    double ganz = std::trunc(v);
+    double rest = v - ganz;
+    if (std::fabs(rest) > 1e-9)
+        ganz += v >= 0 ? 1.0 : -1.0;
+    if (ganz > INT32_MAX)
+        return INT32_MAX;
+    if (ganz < INT32_MIN)
+        return INT32_MIN;
+    return int32_t(ganz);
+}
+
+std::string KleinAscii(std::string_view s)
+{
+    std::string t(s);
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return t;
+}
+
+bool GanzzahlLesen(std::string_view feld, int64_t min, int64_t max, int64_t& wert)
+{
+    std::size_t i = 0;
+    while (i < feld.size() && feld[i] == ' ')
+        ++i;
+    bool negativ = false;
+    if (i < feld.size() && (feld[i] == '+' || feld[i] == '-')) {
+        negativ = feld[i] == '-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < feld.size() && feld[i] == '$') {
+        hex = true;
+        ++i;
+    }
+    if (i == feld.size())
+        return false;
+    uint64_t v = 0;
+    const uint64_t grenze = hex ? uint64_t(max) * 2 + 1 : uint64_t(max) + (negativ ? 1 : 0);
+    for (; i < feld.size(); ++i) {
+        char c = feld[i];
+        int ziffer;
+        if (c >= '0' && c <= '9')
+            ziffer = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            ziffer = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            ziffer = c - 'A' + 10;
+        else
+            return false;
+        v = v * (hex ? 16 : 10) + uint64_t(ziffer);
+        if (v > grenze)
+            return false;
+    }
+    int64_t w;
+    if (hex && v > uint64_t(max))
+        w = int64_t(v) - int64_t(grenze) - 1;
+    else
+        w = int64_t(v);
+    if (negativ)
+        w = -w;
+    if (w < min || w > max)
+        return false;
+    wert = w;
+    return true;
+}
+
+bool RealLesen(std::string_view feld, double& wert)
+{
+    std::string t(feld);
+    if (Dezimaltrenner != '.')
+        for (char& c : t)
+            if (c == Dezimaltrenner)
+                c = '.';
+    std::size_t i = 0;
+    while (i < t.size() && t[i] == ' ')
+        ++i;
+    if (i < t.size() && t[i] == '+')
+        ++i;
+    if (i == t.size() || t[i] == ' ')
+        return false;
+    // from_chars takes no "+" but a "-"; "+-1" must stay bad.
+    if (i > 0 && t[i - 1] == '+' && t[i] == '-')
+        return false;
+    double v = 0;
+    auto [ende, fehler] = std::from_chars(t.data() + i, t.data() + t.size(), v, std::chars_format::general);
+    if (fehler != std::errc() || ende != t.data() + t.size() || !std::isfinite(v))
+        return false;
+    wert = v;
+    return true;
+}
+
+std::string RealText(double v)
+{
+    char puffer[64];
+    std::to_chars_result r{};
+    for (int stellen = 1; stellen <= 15; ++stellen) {
+        r = std::to_chars(puffer, puffer + sizeof puffer, v, std::chars_format::general, stellen);
+        double zurueck = 0;
+        std::from_chars(puffer, r.ptr, zurueck);
+        if (zurueck == v)
+            break;
+    }
+    std::string t(puffer, r.ptr);
+    if (Dezimaltrenner != '.')
+        for (char& c : t)
+            if (c == '.')
+                c = Dezimaltrenner;
+    return t;
+}
+
+std::string_view tArgumente::Feld()
+{
+    std::size_t p = rest_.find(sep_);
+    std::string_view feld;
+    if (p == std::string_view::npos) {
+        feld = rest_;
+        rest_ = {};
+    } else {
+        feld = rest_.substr(0, p);
+        rest_.remove_prefix(p + 1);
+    }
+    return feld;
+}
+
+int16_t tArgumente::Integer()
+{
+    int64_t w = 0;
+    return GanzzahlLesen(Feld(), INT16_MIN, INT16_MAX, w) ? int16_t(w) : 0;
+}
+
+int32_t tArgumente::Long()
+{
+    int64_t w = 0;
+    return GanzzahlLesen(Feld(), INT32_MIN, INT32_MAX, w) ? int32_t(w) : 0;
+}
+
+double tArgumente::Real()
+{
+    double w = 0;
+    return RealLesen(Feld(), w) ? w : 0.0;
+}
+
+std::string tArgumente::Rest()
+{
+    std::string r(rest_);
+    rest_ = {};
+    return r;
+}
+
+std::string Schluesselwort(std::string_view zeile, char separator, std::string_view& rest)
+{
+    std::size_t p = zeile.find(separator);
+    if (p == std::string_view::npos) {
+        rest = {};
+        return KleinAscii(zeile);
+    }
+    rest = zeile.substr(p + 1);
+    return KleinAscii(zeile.substr(0, p));
+}

@@ -1,0 +1,65 @@
+// The page-description command language: one command line names one drawing
+// step, its fields separated by the composer's separator (";").
+//
+// This file holds what does not draw: taking the keyword and the arguments
+// from a line, reading the argument kinds, the recorded text of numbers and
+// the rounding of the unit conversions. The commands themselves are carried
+// out by the composer (Aufbereiter.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Longest command line; a longer line is cut to this length.
+constexpr std::size_t MaxBefehlslaenge = 255;
+
+// Cuts v to a whole number and, when a fraction was cut, goes one step away
+// from zero: 2.1 gives 3, -2.1 gives -3, 2.0 gives 2. Fractions smaller than
+// 1e-9 count as none, so that 254.00000000000003 (25.4 * 300 / 300 * 10 in
+// binary) stays 254.
+int32_t RoundAway(double v);
+
+// ASCII letters A to Z to lower case; every other byte unchanged.
+std::string KleinAscii(std::string_view s);
+
+// Integer field: optional blanks, optional sign, decimal digits or "$" with
+// hexadecimal digits, nothing after them. False for a bad field or a value
+// outside [min, max]; hexadecimal values up to 2 * max + 1 wrap to negative
+// as the hexadecimal form of the two's complement (so "$FFFF" is -1 as a
+// 16-bit integer).
+bool GanzzahlLesen(std::string_view feld, int64_t min, int64_t max, int64_t& wert);
+
+// Real field: every user's decimal separator becomes "." first; then
+// optional blanks, sign, digits with an optional fraction and exponent,
+// nothing after them. False for a bad field.
+bool RealLesen(std::string_view feld, double& wert);
+
+// Recorded text of a real: the shortest general form with up to 15
+// significant digits that reads back to the same value, with the user's
+// decimal separator.
+std::string RealText(double v);
+
+// The arguments of one command line, taken from the front.
+class tArgumente {
+public:
+    tArgumente(std::string_view rest, char separator) : rest_(rest), sep_(separator) {}
+
+    // The next field; removes it and the separator behind it. Without a
+    // separator the whole rest is the field. Empty when nothing is left.
+    std::string_view Feld();
+    int16_t Integer();     // 0 for a bad or empty field
+    int32_t Long();        // 0 for a bad or empty field
+    double Real();         // 0 for a bad or empty field
+    std::string Wort() { return std::string(Feld()); }
+    // The rest of the line unchanged (it may hold the separator).
+    std::string Rest();
+
+private:
+    std::string_view rest_;
+    char sep_;
+};
+
+// Splits a line into its keyword (lower-cased, not trimmed) and the rest
+// behind the first separator.
+std::string Schluesselwort(std::string_view zeile, char separator, std::string_view& rest);
