@@ -299,7 +299,7 @@ void TBrowserForm::btloeClick()
     // record of the dialog there is none.
     if (index < 0 || index >= AusBild->count())
         std::memset(d.Puffer, 0, size_t(Satzlaenge()));
-    ZeileWaehlen(index + 1 < AusBild->count() ? index + 1 : -1);
+    ZeileWaehlen(index < AusBild->count() ? index : -1);
     Anzeigen();
 }
 
