@@ -272,3 +272,12 @@ void NaechstesFeld(QWidget* form, QWidget* aktuell)
         }
     }
 }
+
+QLineEdit* Eingabefeld(QWidget* eltern, const char* name, int tag, int laenge)
+{
+    auto* e = new QLineEdit(eltern);
+    e->setObjectName(QString::fromLatin1(name));
+    TagSetzen(e, tag);
+    e->setMaxLength(laenge);
+    return e;
+}

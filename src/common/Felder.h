@@ -12,7 +12,11 @@
 // background, Text for the text), so they work with every style.
 #pragma once
 
+class QLineEdit;
 class QWidget;
+
+// A new edit field with its object name, Tag and maximum length.
+QLineEdit* Eingabefeld(QWidget* eltern, const char* name, int tag, int laenge);
 
 // The Tag of a widget; 0 when it has none.
 int Tag(const QWidget* w);

@@ -26,15 +26,6 @@ namespace {
 const char kategorien[] = {'1', '2', '3', '4', '7'};
 const char typen[] = {'1', ' ', 'A', 'B', 'C', 'D', 'E'};
 
-QLineEdit* feld(QWidget* eltern, const char* name, int tag, int laenge)
-{
-    auto* e = new QLineEdit(eltern);
-    e->setObjectName(QString::fromLatin1(name));
-    TagSetzen(e, tag);
-    e->setMaxLength(laenge);
-    return e;
-}
-
 QGroupBox* gruppe(QWidget* eltern, const char* name, const QString& titel, const QStringList& eintraege,
                   QButtonGroup*& wahl)
 {
@@ -67,18 +58,18 @@ TKontoForm::TKontoForm(QWidget* eltern) : TBrowserForm(eltern, true)
         l->setBuddy(w);
         return l;
     };
-    edKey = feld(Eingabe, "edKey", -203, 8);
+    edKey = Eingabefeld(Eingabe, "edKey", -203, 8);
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
-    edSynonym = feld(Eingabe, "edSynonym", 4, 6);
+    edSynonym = Eingabefeld(Eingabe, "edSynonym", 4, 6);
     // The names are texts (kind 4): a character that Windows-1252 cannot
     // hold marks the field instead of losing the name when it is stored.
-    edBez = feld(Eingabe, "edBez", 4, 25);
-    edBez2 = feld(Eingabe, "edBez2", 4, 25);
-    edBetrVj = feld(Eingabe, "edBetrVj", 7, 13);
-    edBetrb = feld(Eingabe, "edBetrb", 7, 13);
-    edBetrbz = feld(Eingabe, "edBetrbz", 7, 13);
+    edBez = Eingabefeld(Eingabe, "edBez", 4, 25);
+    edBez2 = Eingabefeld(Eingabe, "edBez2", 4, 25);
+    edBetrVj = Eingabefeld(Eingabe, "edBetrVj", 7, 13);
+    edBetrb = Eingabefeld(Eingabe, "edBetrb", 7, 13);
+    edBetrbz = Eingabefeld(Eingabe, "edBetrbz", 7, 13);
     for (QLineEdit* e : {edBetrVj, edBetrb, edBetrbz})
         e->setAlignment(Qt::AlignRight);
     raster->addWidget(beschriftung(QStringLiteral("&Kontonummer"), edKey), 0, 0);

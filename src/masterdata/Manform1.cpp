@@ -24,15 +24,6 @@
 
 namespace {
 
-QLineEdit* feld(QWidget* eltern, const char* name, int tag, int laenge)
-{
-    auto* e = new QLineEdit(eltern);
-    e->setObjectName(QString::fromLatin1(name));
-    TagSetzen(e, tag);
-    e->setMaxLength(laenge);
-    return e;
-}
-
 QToolButton* datumsknopf(QWidget* eltern, const char* name)
 {
     auto* b = new QToolButton(eltern);
@@ -67,25 +58,25 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     dateiname->setObjectName(QStringLiteral("dateiname"));
     dateiname->setTextInteractionFlags(Qt::TextSelectableByMouse);
     reihe(QStringLiteral("Datei:"), dateiname);
-    edName = feld(this, "edName", -4, 30);
+    edName = Eingabefeld(this, "edName", -4, 30);
     reihe(QStringLiteral("&Name, Vorname oder Firma:"), edName);
-    edOrt = feld(this, "edOrt", -4, 25);
+    edOrt = Eingabefeld(this, "edOrt", -4, 25);
     reihe(QStringLiteral("&PLZ, Ort:"), edOrt);
-    edPassw = feld(this, "edPassw", 4, 12);
+    edPassw = Eingabefeld(this, "edPassw", 4, 12);
     edPassw->setEchoMode(QLineEdit::Password);
     reihe(QStringLiteral("Pass&wort:"), edPassw);
-    edDatum = feld(this, "edDatum", -15, 10);
+    edDatum = Eingabefeld(this, "edDatum", -15, 10);
     btDatum = datumsknopf(this, "btDatum");
     reihe(QStringLiteral("&Eröffnungsdatum:"), edDatum, btDatum);
-    edDate = feld(this, "edDate", 15, 10);
+    edDate = Eingabefeld(this, "edDate", 15, 10);
     btDate = datumsknopf(this, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
-    edBeleg = feld(this, "edBeleg", 11, 5);
+    edBeleg = Eingabefeld(this, "edBeleg", 11, 5);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);
     layout->addLayout(raster);
 
     // Header fields that no one else reads: carried through unseen.
-    edRund = feld(this, "edRund", 17, 10);
+    edRund = Eingabefeld(this, "edRund", 17, 10);
     edRund->hide();
     edMwst = new QCheckBox(QStringLiteral("MWST-Pflichtig:"), this);
     edMwst->setObjectName(QStringLiteral("edMwst"));

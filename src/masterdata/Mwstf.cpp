@@ -33,15 +33,6 @@ std::string MwstListenzeile(const tMwstCode& c)
 
 namespace {
 
-QLineEdit* feld(QWidget* eltern, const char* name, int tag, int laenge)
-{
-    auto* e = new QLineEdit(eltern);
-    e->setObjectName(QString::fromLatin1(name));
-    TagSetzen(e, tag);
-    e->setMaxLength(laenge);
-    return e;
-}
-
 }  // namespace
 
 TMwstForm::TMwstForm(QWidget* eltern) : TBrowserForm(eltern, false)
@@ -55,15 +46,15 @@ TMwstForm::TMwstForm(QWidget* eltern) : TBrowserForm(eltern, false)
         l->setBuddy(w);
         return l;
     };
-    edKey = feld(Eingabe, "edKey", -3, 3);
+    edKey = Eingabefeld(Eingabe, "edKey", -3, 3);
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
     // A text (kind 4), so that a character outside Windows-1252 marks it.
-    edBez = feld(Eingabe, "edBez", 4, 25);
-    edBetra = feld(Eingabe, "edBetra", 17, 5);
+    edBez = Eingabefeld(Eingabe, "edBez", 4, 25);
+    edBetra = Eingabefeld(Eingabe, "edBetra", 17, 5);
     edBetra->setAlignment(Qt::AlignRight);
-    edKonto = feld(Eingabe, "edKonto", 202, 10);
+    edKonto = Eingabefeld(Eingabe, "edKonto", 202, 10);
     SpeedButton3 = new QToolButton(Eingabe);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
     SpeedButton3->setText(QStringLiteral("..."));

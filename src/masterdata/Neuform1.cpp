@@ -55,10 +55,7 @@ TNeuForm::TNeuForm(QWidget* eltern) : QDialog(eltern)
         return l;
     };
     auto feld = [this](const char* name, int tag, int laenge) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        TagSetzen(e, tag);
-        e->setMaxLength(laenge);
+        QLineEdit* e = Eingabefeld(this, name, tag, laenge);
         e->installEventFilter(this);
         return e;
     };
