@@ -2,14 +2,22 @@
 
 #include <cstdio>
 
+#include "common/Betrag.h"
 #include "common/Datum.h"
 
 std::string BuchungsZeile(const tBuchung& b, double heuteBeginn)
 {
-    char zeile[192];
-    std::snprintf(zeile, sizeof zeile, "%s%-7d%-8s %-6s %-10s/%-10s %-25.25s %13.2f", b.Zeitstempel > heuteBeginn ? "*" : " ",
+    // The amount with the user's decimal separator, as in the fields and
+    // the panels of the window.
+    char betrag[64];
+    std::snprintf(betrag, sizeof betrag, "%13.2f", b.Betrag);
+    for (char* p = betrag; *p; ++p)
+        if (*p == '.')
+            *p = Dezimaltrenner;
+    char zeile[256];
+    std::snprintf(zeile, sizeof zeile, "%s%-7d%-8s %-6s %-10s/%-10s %-25.25s %s", b.Zeitstempel > heuteBeginn ? "*" : " ",
                   int(b.Nummer), DatumWandeln(b.Datum, 6).c_str(), b.Beleg.c_str(), b.Soll.c_str(), b.Haben.c_str(),
-                  b.Text.c_str(), b.Betrag);
+                  b.Text.c_str(), betrag);
     return zeile;
 }
 

@@ -8,7 +8,8 @@
 
 // "%s%-7d%-8s %-6s %-10s/%-10s %-25.25s %13.2f": '*' for a booking stored
 // today (time stamp after heuteBeginn, the start of today), the number,
-// the date as "dd.mm.yy", document, debit and credit account, text, amount.
+// the date as "dd.mm.yy", document, debit and credit account, text, amount
+// (with the user's decimal separator, Dezimaltrenner).
 std::string BuchungsZeile(const tBuchung& b, double heuteBeginn);
 
 // Windows-1252 text in small letters (ASCII and the accented capitals).

@@ -103,14 +103,21 @@ bool RealLesen(std::string_view feld, double& wert)
 std::string RealText(double v)
 {
     char puffer[64];
-    std::to_chars_result r{};
-    for (int stellen = 1; stellen <= 15; ++stellen) {
-        r = std::to_chars(puffer, puffer + sizeof puffer, v, std::chars_format::general, stellen);
-        double zurueck = 0;
-        std::from_chars(puffer, r.ptr, zurueck);
-        if (zurueck == v)
-            break;
+    // The shortest text that reads back; beyond 15 significant digits the
+    // value is written with 15.
+    auto r = std::to_chars(puffer, puffer + sizeof puffer, v, std::chars_format::general);
+    int stellen = 0;
+    bool fuehrend = true;
+    for (char* c = puffer; c != r.ptr && *c != 'e'; ++c) {
+        if (*c < '0' || *c > '9')
+            continue;
+        if (*c != '0')
+            fuehrend = false;
+        if (!fuehrend)
+            ++stellen;
     }
+    if (stellen > 15)
+        r = std::to_chars(puffer, puffer + sizeof puffer, v, std::chars_format::general, 15);
     std::string t(puffer, r.ptr);
     if (Dezimaltrenner != '.')
         for (char& c : t)

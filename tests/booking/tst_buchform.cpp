@@ -333,12 +333,15 @@ private slots:
     void sammelbuchung_data();
     void sammelbuchung();
     void gebuchtIstAufPlatte();
+    void datumAendernVerschiebt_data();
     void datumAendernVerschiebt();
     void aendern_data();
     void aendern();
     void duplizieren();
     void loeschen();
     void letzteLoeschen();
+    void loeschenVerkleinertBereich();
+    void ungespeicherterSatz();
     void einzigeLoeschen();
     void suchenText_data();
     void suchenText();
@@ -349,6 +352,8 @@ private slots:
     void kontenGleich();
     void feldfehler_data();
     void feldfehler();
+    void maximalLaengen_data();
+    void maximalLaengen();
     void kontoPanel_data();
     void kontoPanel();
     void rollbereich_data();
@@ -361,6 +366,7 @@ private slots:
     void sternMarke();
     void abbrechen();
     void kurzesDatum();
+    void kommaAlsDezimaltrenner();
     void modalGeoeffnet();
     void tastenkuerzel();
     void hilfsknoepfe();
@@ -429,7 +435,8 @@ void TestBuchform::kette(const Eingabe& e)
         QCOMPARE(fokusfeld(), f[i]);
         if (werte[i])
             ersetzen(*werte[i]);
-        taste(Qt::Key_Return);
+        // Enter of the main keys and of the keypad alike.
+        taste(i % 2 ? Qt::Key_Enter : Qt::Key_Return);
         if (i + 1 < f.size())
             QCOMPARE(fokusfeld(), f[i + 1]);
     }
@@ -472,6 +479,7 @@ void TestBuchform::buchungMitTastatur()
     QVERIFY(!form->edKey->isEnabled());
     QVERIFY(form->AusBild->isEnabled());
     QCOMPARE(form->lbTitel->text(), QString());
+    QCOMPARE(fokus(), form->AusBild);
     QCOMPARE(form->edKey->text(), QStringLiteral("10.01.1997"));
     QCOMPARE(form->edSKonto->text(), QStringLiteral("1000"));
     QCOMPARE(form->edBetrag->text(), QStringLiteral("85.40"));
@@ -505,6 +513,9 @@ void TestBuchform::vorsteuer()
 {
     oeffnen(kunde());
     const auto vorher = stand();
+    // The box offers the client's VAT codes.
+    QCOMPARE(form->edMwstC->count(), 1);
+    QCOMPARE(form->edMwstC->itemText(0), QStringLiteral("V1"));
     klick(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "20.3.1997", .mwst = "V1", .soll = "6000", .haben = "BANK", .betrag = "107.60", .text = "Drucker"});
@@ -613,6 +624,11 @@ void TestBuchform::gebuchtIstAufPlatte()
     QCOMPARE(staende(stand()), staendeMit(vorher, {{"14000", 60, 1}, {"0", -60, 1}}));
     QCOMPARE(KopfLesen(ma).anzahl, 6);
     QCOMPARE(form->lbSammelBetr->text(), QStringLiteral("60.00 H"));
+    // The panels show the new balances for the next entry.
+    QCOMPARE(form->lbSKonto->text(), QStringLiteral("Warenaufwand"));
+    QCOMPARE(form->lbSSaldo->text(), QStringLiteral("60.00 S"));
+    QCOMPARE(form->lbHKonto->text(), QStringLiteral("Sammelkonto"));
+    QCOMPARE(form->lbHSaldo->text(), QStringLiteral("60.00 H"));
 
     // A second one, confirmed with the OK button.
     boxen->antworten = {false};
@@ -627,40 +643,65 @@ void TestBuchform::gebuchtIstAufPlatte()
     QVERIFY(!form->Sammelpanel->isVisible());
 }
 
+void TestBuchform::datumAendernVerschiebt_data()
+{
+    QTest::addColumn<int>("zeile");     // the line clicked after Home, -1: the booking shown at the end
+    QTest::addColumn<int>("buchung");   // the booking changed
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<int>("index");     // its record afterwards
+    QTest::addColumn<int>("anfang");    // the list start afterwards
+    QTest::newRow("nach vorn, Liste folgt nach oben") << -1 << 30 << "2.1.97" << 2 << 2;
+    QTest::newRow("nach hinten, Liste folgt nach unten") << 0 << 1 << "31.1.97" << 29 << 18;
+    QTest::newRow("gleicher Tag: hinter die anderen") << 4 << 5 << "7.1.97" << 6 << 0;
+}
+
 // A new date moves the booking; the list follows it.
 void TestBuchform::datumAendernVerschiebt()
 {
+    QFETCH(int, zeile);
+    QFETCH(int, buchung);
+    QFETCH(QString, datum);
+    QFETCH(int, index);
+    QFETCH(int, anfang);
     oeffnen(kundeMit(30));
     const auto vorher = stand();
     QCOMPARE(form->Listenanfang(), 18);
-    istAktuell(QStringLiteral("Buchung 30"), 11);
+    if (zeile >= 0) {
+        taste(Qt::Key_Home);
+        zeileKlicken(zeile);
+    }
+    QCOMPARE(form->edText->currentText(), QStringLiteral("Buchung %1").arg(buchung));
 
     klick(form->btaend);
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
     QCOMPARE(fokus(), form->edKey);
-    setzen(form->edKey, "2.1.97");
+    setzen(form->edKey, datum);
     klick(form->OKBtn);
     QCOMPARE(protokoll(), QString());  // no question after a change
     QVERIFY(!form->edKey->isEnabled());
 
     const auto j = JournalLesen(jo);
-    QList<int> erwartet = {1, 2, 30};
-    for (int i = 3; i < 30; ++i)
-        erwartet << i;
+    QList<int> erwartet;
+    for (int i = 1; i <= 30; ++i)
+        if (i != buchung)
+            erwartet << i;
+    erwartet.insert(index, buchung);
     QCOMPARE(nummern(j), erwartet);
-    QCOMPARE(j[2].datum, std::string("19970102"));
-    QCOMPARE(j[2].zeit, jetzt);
-    QCOMPARE(j[2].betrag, 300.0);
+    QCOMPARE(j[size_t(index)].nummer, buchung);
+    QCOMPARE(j[size_t(index)].zeit, jetzt);
+    QCOMPARE(j[size_t(index)].betrag, 10.0 * buchung);
     QCOMPARE(staende(stand()), staende(vorher));
     QCOMPARE(KopfLesen(ma).anzahl, 30);
 
     // The list shows it at its new place.
-    QCOMPARE(form->Listenanfang(), 2);
-    QCOMPARE(form->BildScroll->value(), 2);
-    istAktuell(QStringLiteral("Buchung 30"), 0);
-    QVERIFY(form->AusBild->item(0)->text().startsWith(QStringLiteral("*30     02.01.97")));
-    QVERIFY(form->AusBild->item(1)->text().startsWith(QStringLiteral(" 3      03.01.97")));
+    QCOMPARE(form->Listenanfang(), anfang);
+    QCOMPARE(form->BildScroll->value(), anfang);
+    istAktuell(QStringLiteral("Buchung %1").arg(buchung), index - anfang);
+    QVERIFY(form->AusBild->currentItem()->text().startsWith(QStringLiteral("*%1 ").arg(buchung)));
     QCOMPARE(form->AusBild->count(), 12);
+    for (int i = 0; i < 12; ++i)
+        QVERIFY(form->AusBild->item(i)->text().startsWith(QStringLiteral("%1%2 ").arg(
+            QLatin1Char(erwartet[anfang + i] == buchung ? '*' : ' ')).arg(erwartet[anfang + i])));
 }
 
 void TestBuchform::aendern_data()
@@ -1005,6 +1046,7 @@ void TestBuchform::feldfehler_data()
     QTest::newRow("Betrag leer") << "edBetrag" << "";
     QTest::newRow("Betrag mit acht Stellen") << "edBetrag" << "12345678";
     QTest::newRow("Text leer") << "edText" << "";
+    QTest::newRow("Text mit Zeichen ausserhalb Windows-1252") << "edText" << QStringLiteral("Ω-Test");
     QTest::newRow("Beleg mit Leerzeichen") << "edBel" << "A 1";
 }
 
@@ -1347,6 +1389,35 @@ void TestBuchform::kurzesDatum()
     QVERIFY(form->AusBild->item(3)->text().startsWith(QStringLiteral("*6      10.01.97")));
 }
 
+// With a comma as the user's decimal separator: fields, panels and list.
+void TestBuchform::kommaAlsDezimaltrenner()
+{
+    struct Zurueck {
+        ~Zurueck() { Dezimaltrenner = '.'; }
+    } zurueck;
+    Dezimaltrenner = ',';
+    oeffnen(kunde());
+    QCOMPARE(form->edBetrag->text(), QStringLiteral("999,95"));
+    QCOMPARE(form->lbSSaldo->text(), QStringLiteral("5000,00 S"));
+    QVERIFY(form->AusBild->item(4)->text().endsWith(QStringLiteral("       999,95")));
+    QVERIFY(form->AusBild->item(4)->text().startsWith(QStringLiteral(" 5      01.03.97")));
+
+    klick(form->btaend);
+    setzen(form->edBetrag, "1000,5");
+    klick(form->OKBtn);
+    QCOMPARE(protokoll(), QString());
+    QCOMPARE(JournalLesen(jo)[4].betrag, 1000.5);
+    QCOMPARE(form->edBetrag->text(), QStringLiteral("1000,50"));
+    QVERIFY(form->AusBild->item(4)->text().endsWith(QStringLiteral("      1000,50")));
+
+    klick(form->bteing);
+    boxen->antworten = {false};
+    kette({.datum = "2.3.97", .soll = "", .haben = "1020", .betrag = "12,5", .text = "Rest"});
+    QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
+    QCOMPARE(JournalLesen(jo)[5].betrag, 12.5);
+    QCOMPARE(form->lbSammelBetr->text(), QStringLiteral("12,50 S"));
+}
+
 // Opened as the main window does it, with exec().
 void TestBuchform::modalGeoeffnet()
 {
@@ -1368,6 +1439,25 @@ void TestBuchform::modalGeoeffnet()
     Dienste().hilfe = vorher;
     QCOMPARE(gesehen, QStringList({"Buchung: Holz & Co", "Zahlung Kunde Huber", "5"}));
     QCOMPARE(hilfe.themen, std::vector<int>({1020}));
+
+    // "&Zurück" in Edit drops what was typed and closes.
+    const auto jVorher = DateiLesen(jo);
+    beimNaechstenDialog<TBuchForm>([&](TBuchForm* f) {
+        QTest::mouseClick(f->bteing, Qt::LeftButton);
+        f->edBetrag->setText(QStringLiteral("5"));
+        f->edText->setEditText(QStringLiteral("Nie gebucht"));
+        QVERIFY(f->btZurueck->isEnabled());
+        QTest::mouseClick(f->btZurueck, Qt::LeftButton);
+    });
+    QCOMPARE(fenster.exec(), int(QDialog::Rejected));
+    QCOMPARE(DateiLesen(jo), jVorher);
+    // Shown again, it is in Browse at the end of the journal.
+    beimNaechstenDialog<TBuchForm>([&](TBuchForm* f) {
+        gesehen = QStringList{QString::number(f->edKey->isEnabled()), f->edText->currentText()};
+        QTest::mouseClick(f->btZurueck, Qt::LeftButton);
+    });
+    fenster.exec();
+    QCOMPARE(gesehen, QStringList({"0", "Zahlung Kunde Huber"}));
 }
 
 // The accelerators of the buttons and of the field labels, each letter
@@ -1529,6 +1619,11 @@ void TestBuchform::suchenRolltListe()
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
     istAktuell(QStringLiteral("Buchung 19"), 11);
     QCOMPARE(form->Listenanfang(), 7);
+    // "&Weiters." goes on after the booking current now.
+    zeileKlicken(3);
+    istAktuell(QStringLiteral("Buchung 11"), 3);
+    klick(form->btweiters);
+    istAktuell(QStringLiteral("Buchung 12"), 4);
 }
 
 // A journal insert that fails after the posting: the posting goes back,
@@ -1684,6 +1779,84 @@ void TestBuchform::journalFehlerLoeschen()
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 3, 4, 5}));
     QCOMPARE(staende(stand()), staendeMit(vorher, {{"11000", -250, -1}, {"13000", 250, -1}}));
+}
+
+// A delete that shortens the journal to twelve: the list no longer scrolls.
+void TestBuchform::loeschenVerkleinertBereich()
+{
+    oeffnen(kundeMit(13));
+    QCOMPARE(form->BildScroll->maximum(), 1);
+    zeileKlicken(5);
+    istAktuell(QStringLiteral("Buchung 7"), 5);
+    boxen->antworten = {true};
+    klick(form->btloe);
+    QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
+    QCOMPARE(form->BildScroll->maximum(), 0);
+    QCOMPARE(form->Listenanfang(), 0);
+    QCOMPARE(form->AusBild->count(), 12);
+    istAktuell(QStringLiteral("Buchung 8"), 6);
+    QVERIFY(form->AusBild->item(0)->text().startsWith(QStringLiteral(" 1 ")));
+}
+
+// A record whose Status is not 3 can be neither changed nor deleted.
+void TestBuchform::ungespeicherterSatz()
+{
+    Basisname = KundeBauen(*ordner, "Kunde", kunde());
+    jo = ordner->datei("Kunde.JO");
+    std::vector<uint8_t> b = DateiLesen(jo);
+    b[172 * 2 + 12] = 1;
+    DateiSchreiben(jo, b);
+    kt = ordner->datei("Kunde.KT");
+    ma = Basisname;
+    QVERIFY(MandantOeffnen());
+    form = new TBuchForm;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    const auto kVorher = DateiLesen(kt);
+    zeileKlicken(2);
+    istAktuell(QStringLiteral("Ware von Lieferant"), 2);
+    klick(form->btaend);
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 13, Ungültige Funktion"));
+    QVERIFY(!form->edKey->isEnabled());
+    klick(form->btloe);
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 12, Fehler beim Löschen"));
+    QCOMPARE(DateiLesen(jo), b);
+    QCOMPARE(DateiLesen(kt), kVorher);
+    // A duplicate of it is a booking of its own.
+    klick(form->btdupl);
+    boxen->antworten = {};
+    klick(form->OKBtn);
+    QCOMPARE(protokoll(), QString());
+    const auto j = JournalLesen(jo);
+    QCOMPARE(nummern(j), QList<int>({1, 2, 3, 6, 4, 5}));
+    QCOMPARE(j[3].status, int16_t(3));
+}
+
+void TestBuchform::maximalLaengen_data()
+{
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<int>("laenge");
+    QTest::newRow("Datum") << "edKey" << 10;
+    QTest::newRow("Beleg") << "edBel" << 6;
+    QTest::newRow("MWSt-Code") << "edMwstC" << 3;
+    QTest::newRow("Soll-Konto") << "edSKonto" << 10;
+    QTest::newRow("Haben-Konto") << "edHKonto" << 10;
+    QTest::newRow("Betrag") << "edBetrag" << 13;
+    QTest::newRow("Text") << "edText" << 42;
+}
+
+// A field takes no more characters than its record field holds.
+void TestBuchform::maximalLaengen()
+{
+    QFETCH(QString, feld);
+    QFETCH(int, laenge);
+    oeffnen(kunde());
+    klick(form->bteing);
+    auto* w = form->findChild<QWidget*>(feld);
+    QVERIFY(w);
+    setzen(w, QString(laenge + 5, QLatin1Char('7')));
+    QCOMPARE(feldtext(w), QString(laenge, QLatin1Char('7')));
+    klick(form->CancelBtn);
 }
 
 QTEST_MAIN(TestBuchform)

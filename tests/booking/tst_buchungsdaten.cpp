@@ -5,6 +5,7 @@
 #include <string>
 
 #include "booking/Buchungsdaten.h"
+#include "common/Betrag.h"
 #include "common/Datum.h"
 #include "records/Satzarten.h"
 
@@ -19,6 +20,8 @@ class TestBuchungsdaten : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { Dezimaltrenner = '.'; }
+    void cleanup() { Dezimaltrenner = '.'; }
     void listenzeile_data();
     void listenzeile();
     void kleinbuchstaben_data();
@@ -40,43 +43,48 @@ void TestBuchungsdaten::listenzeile_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<double>("betrag");
     QTest::addColumn<QByteArray>("zeile");
+    QTest::addColumn<char>("trenner");  // the user's decimal separator
 
     QTest::newRow("heute gebucht: Stern")
         << QByteArray("19970105") << 12 << heute + 0.25 << QByteArray("A-1") << QByteArray("6000")
         << QByteArray("1020") << QByteArray("Miete Januar") << 120.0
-        << QByteArray("*12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00");
+        << QByteArray("*12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00") << '.';
     QTest::newRow("gestern gebucht: kein Stern")
         << QByteArray("19970105") << 12 << heute - 0.5 << QByteArray("A-1") << QByteArray("6000")
         << QByteArray("1020") << QByteArray("Miete Januar") << 120.0
-        << QByteArray(" 12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00");
+        << QByteArray(" 12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00") << '.';
     QTest::newRow("genau um Mitternacht: kein Stern")
         << QByteArray("19970105") << 12 << heute << QByteArray("A-1") << QByteArray("6000") << QByteArray("1020")
         << QByteArray("Miete Januar") << 120.0
-        << QByteArray(" 12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00");
+        << QByteArray(" 12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00") << '.';
     QTest::newRow("eine Sekunde nach Mitternacht: Stern")
         << QByteArray("19970105") << 12 << heute + 1.0 / 86400 << QByteArray("A-1") << QByteArray("6000")
         << QByteArray("1020") << QByteArray("Miete Januar") << 120.0
-        << QByteArray("*12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00");
+        << QByteArray("*12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00") << '.';
     QTest::newRow("ohne Zeitstempel, Soll leer (Sammelkonto)")
         << QByteArray("19970105") << 3 << 0.0 << QByteArray() << QByteArray() << QByteArray("3000")
         << QByteArray("Einnahme") << 500.0
-        << QByteArray(" 3      05.01.97                  /3000       Einnahme                         500.00");
+        << QByteArray(" 3      05.01.97                  /3000       Einnahme                         500.00") << '.';
     QTest::newRow("sechsstelliger Schlüssel, Haben leer, Betrag null")
         << QByteArray("991231") << 7 << 0.0 << QByteArray() << QByteArray("1000") << QByteArray()
         << QByteArray("Verteilung") << 0.0
-        << QByteArray(" 7      31.12.99        1000      /           Verteilung                         0.00");
+        << QByteArray(" 7      31.12.99        1000      /           Verteilung                         0.00") << '.';
     QTest::newRow("Text nach 25 Zeichen abgeschnitten")
         << QByteArray("19970301") << 8 << 0.0 << QByteArray("100") << QByteArray("4000") << QByteArray("2000")
         << QByteArray("Rechnung Nr. 4711 der Firma Holzbau AG") << 45.5
-        << QByteArray(" 8      01.03.97 100    4000      /2000       Rechnung Nr. 4711 der Fir         45.50");
+        << QByteArray(" 8      01.03.97 100    4000      /2000       Rechnung Nr. 4711 der Fir         45.50") << '.';
     QTest::newRow("alle Felder voll")
         << QByteArray("19970228") << 1234567 << 0.0 << QByteArray("999999") << QByteArray("1234567890")
         << QByteArray("0987654321") << QByteArray("x") << 9999999.99
-        << QByteArray(" 123456728.02.97 999999 1234567890/0987654321 x                            9999999.99");
+        << QByteArray(" 123456728.02.97 999999 1234567890/0987654321 x                            9999999.99") << '.';
     QTest::newRow("Windows-1252-Text bleibt Bytes")
         << QByteArray("19970215") << 4 << 0.0 << QByteArray() << QByteArray("6000") << QByteArray("1000")
         << QByteArray("B\xfc" "romaterial") << 45.5
-        << QByteArray(" 4      15.02.97        6000      /1000       B\xfc" "romaterial                      45.50");
+        << QByteArray(" 4      15.02.97        6000      /1000       B\xfc" "romaterial                      45.50") << '.';
+    QTest::newRow("Komma als Dezimaltrenner, nur im Betrag")
+        << QByteArray("19970105") << 12 << 0.0 << QByteArray("A-1") << QByteArray("6000") << QByteArray("1020")
+        << QByteArray("Miete Januar") << 1234.5
+        << QByteArray(" 12     05.01.97 A-1    6000      /1020       Miete Januar                    1234,50") << ',';
 }
 
 void TestBuchungsdaten::listenzeile()
@@ -90,6 +98,8 @@ void TestBuchungsdaten::listenzeile()
     QFETCH(QByteArray, text);
     QFETCH(double, betrag);
     QFETCH(QByteArray, zeile);
+    QFETCH(char, trenner);
+    Dezimaltrenner = trenner;
     tBuchung b;
     b.Datum = S(datum);
     b.Nummer = nummer;

@@ -1,0 +1,823 @@
+#include "printing/Aufbereiter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "common/Ansi.h"
+#include "common/Betrag.h"
+#include "common/Fortschritt.h"
+#include "printing/Befehle.h"
+
+namespace {
+
+enum class Bef {
+    ff, lf, text, textout, line, bline, hline, vline, goxy, gorel, lineto, linerel, draw, bild,
+    rand, font, fontsize, fontc, penc, pens, penpt, penmm, begin, end, seitesel
+};
+
+const std::unordered_map<std::string, Bef>& befehle()
+{
+    static const std::unordered_map<std::string, Bef> tabelle = {
+        {"ff", Bef::ff}, {"lf", Bef::lf}, {"text", Bef::text}, {"t", Bef::text},
+        {"textout", Bef::textout}, {"to", Bef::textout}, {"line", Bef::line}, {"l", Bef::line},
+        {"bline", Bef::bline}, {"hline", Bef::hline}, {"vline", Bef::vline},
+        {"goxy", Bef::goxy}, {"go", Bef::goxy}, {"gorel", Bef::gorel},
+        {"lt", Bef::lineto}, {"lineto", Bef::lineto}, {"lr", Bef::linerel}, {"linerel", Bef::linerel},
+        {"draw", Bef::draw}, {"bild", Bef::bild}, {"rand", Bef::rand}, {"font", Bef::font},
+        {"fontsize", Bef::fontsize}, {"fontc", Bef::fontc}, {"penc", Bef::penc}, {"pens", Bef::pens},
+        {"penpt", Bef::penpt}, {"penmm", Bef::penmm}, {"begin", Bef::begin}, {"end", Bef::end},
+        {"seitesel", Bef::seitesel},
+    };
+    return tabelle;
+}
+
+std::string zahl(int64_t v) { return std::to_string(v); }
+
+std::string stilBuchstaben(const tSchrift& s)
+{
+    std::string t;
+    if (s.Fett)
+        t += 'B';
+    if (s.Kursiv)
+        t += 'I';
+    if (s.Unterstrichen)
+        t += 'U';
+    if (s.Durchgestrichen)
+        t += 'D';
+    return t;
+}
+
+// Font of s points at ppi pixels per inch: the resolution times the zoom,
+// rounded to the nearest whole number, ties to even.
+int ppiVon(int aufloesung, double zoom) { return int(std::nearbyint(aufloesung * zoom)); }
+
+}  // namespace
+
+TAufbereiter::TAufbereiter(const tAufbereiterUmgebung& umgebung) : umgebung_(umgebung)
+{
+    Surface = umgebung_.Vorschau;
+    ResolutionX = Surface->AufloesungX();
+    ResolutionY = Surface->AufloesungY();
+    PageWidthScreen = 210.0 * ResolutionX / 25.4;
+    PageHeightScreen = 297.0 * ResolutionY / 25.4;
+}
+
+TAufbereiter::~TAufbereiter() { JournalLoeschen(); }
+
+int32_t TAufbereiter::MmToDevX(double mm) const { return RoundAway(ResolutionX * mm / 25.4 * ZoomX); }
+int32_t TAufbereiter::MmToDevY(double mm) const { return RoundAway(ResolutionY * mm / 25.4 * ZoomY); }
+double TAufbereiter::DevToMmX(int32_t d) const { return RoundAway(25.4 * d / ResolutionX / ZoomX * 10) / 10.0; }
+double TAufbereiter::DevToMmY(int32_t d) const { return RoundAway(25.4 * d / ResolutionY / ZoomY * 10) / 10.0; }
+
+Zeichenflaeche* TAufbereiter::messflaeche()
+{
+    // A screen composition breaks its lines and pages as the printer will.
+    if (Previewing)
+        return umgebung_.Vorschau;
+    if (!Printing && umgebung_.Drucker)
+        if (Zeichenflaeche* m = umgebung_.Drucker->Messflaeche())
+            return m;
+    return Surface;
+}
+
+double TAufbereiter::LineHeight()
+{
+    int32_t h = messflaeche()->TextHoehe("Xy");
+    return RoundAway(DevToMmY(h) * 11) / 10.0;
+}
+
+int32_t TAufbereiter::th() { return Surface->TextHoehe("X"); }
+
+void TAufbereiter::aufzeichnen(const std::string& zeile)
+{
+    if (Replaying || Printing || Aborted)
+        return;
+    if (Recording) {
+        if (!journal_ && umgebung_.NeuesJournal) {
+            journal_ = umgebung_.NeuesJournal();
+            ffStellen_.clear();
+            if (journal_ && !journal_->Anlegen())
+                journal_.reset();
+        }
+        if (journal_) {
+            int64_t stelle = journal_->Groesse();
+            // Only lines that reached the file go into the page index.
+            if (journal_->Schreiben(zeile) && zeile == "ff")
+                ffStellen_.push_back(stelle);
+        }
+    }
+    if (AddToPageList && CurrentPage == SelectedPage)
+        seitenliste_.push_back(zeile);
+}
+
+void TAufbereiter::flaecheSetzen(Zeichenflaeche* f)
+{
+    Surface = f ? f : umgebung_.Vorschau;
+    Surface->StiftSetzen(stift_);
+    if (FontRef)
+        Surface->SchriftSetzen(*FontRef, ppiVon(ResolutionY, ZoomY));
+}
+
+void TAufbereiter::schriftAnwenden()
+{
+    Surface->SchriftSetzen(*FontRef, ppiVon(ResolutionY, ZoomY));
+    if (Recording && umgebung_.Drucker)
+        if (Zeichenflaeche* m = umgebung_.Drucker->Messflaeche())
+            m->SchriftSetzen(*FontRef, ppiVon(ResolutionY, 1.0));
+}
+
+void TAufbereiter::Command(const std::string& ganzeZeile)
+{
+    std::string_view zeile(ganzeZeile);
+    if (zeile.size() > MaxBefehlslaenge)
+        zeile = zeile.substr(0, MaxBefehlslaenge);
+    std::string_view rest;
+    std::string wort = Schluesselwort(zeile, Separator, rest);
+    if (wort == "ff") {
+        FormFeed();
+        return;
+    }
+    if (Previewing && CurrentPage != SelectedPage)
+        return;
+    if (Printing && ((FromPage > 0 && CurrentPage < FromPage) || (ToPage > 0 && CurrentPage > ToPage)))
+        return;
+    auto it = befehle().find(wort);
+    if (it == befehle().end())
+        return;
+    tArgumente a(rest, Separator);
+    switch (it->second) {
+    case Bef::ff:
+        break;
+    case Bef::lf: {
+        double n = a.Real();
+        LineFeed(n == 0 ? 1 : n);
+        break;
+    }
+    case Bef::text: {
+        int16_t x = a.Integer();
+        int16_t w = a.Integer();
+        Text(x, w, a.Rest());
+        break;
+    }
+    case Bef::textout: {
+        int16_t x = a.Integer();
+        PlainText(x, a.Rest());
+        break;
+    }
+    case Bef::line: {
+        int16_t x1 = a.Integer();
+        Line(x1, a.Integer());
+        break;
+    }
+    case Bef::bline: {
+        int16_t x1 = a.Integer();
+        int16_t x2 = a.Integer();
+        BottomLine(x1, x2, a.Integer());
+        break;
+    }
+    case Bef::hline: {
+        int16_t x1 = a.Integer();
+        int16_t x2 = a.Integer();
+        HLine(x1, x2, a.Integer());
+        break;
+    }
+    case Bef::vline: {
+        int16_t x = a.Integer();
+        VLine(x, a.Integer());
+        break;
+    }
+    case Bef::goxy: {
+        double x = a.Real();
+        GoXY(x, a.Real());
+        break;
+    }
+    case Bef::gorel: {
+        double dx = a.Real();
+        GoRel(dx, a.Real());
+        break;
+    }
+    case Bef::lineto: {
+        int16_t x = a.Integer();
+        LineToXY(x, a.Integer());
+        break;
+    }
+    case Bef::linerel: {
+        int16_t dx = a.Integer();
+        LineRel(dx, a.Integer());
+        break;
+    }
+    case Bef::draw: {
+        std::string form = a.Wort();
+        int16_t l = a.Integer();
+        int16_t t = a.Integer();
+        int16_t r = a.Integer();
+        Draw(form, l, t, r, a.Integer());
+        break;
+    }
+    case Bef::bild: {
+        int16_t l = a.Integer();
+        int16_t t = a.Integer();
+        int16_t r = a.Integer();
+        int16_t b = a.Integer();
+        Picture(l, t, r, b, a.Wort());
+        break;
+    }
+    case Bef::rand: {
+        int32_t l = a.Long();
+        int32_t t = a.Long();
+        int32_t r = a.Long();
+        Margins(l, t, r, a.Long());
+        break;
+    }
+    case Bef::font: {
+        std::string name = a.Wort();
+        std::string stile = a.Wort();
+        int16_t groesse = a.Integer();
+        if (!FontRef)
+            FontRef = &Standardschrift;
+        tSchrift& f = *FontRef;
+        if (!name.empty())
+            f.Name = name;
+        f.Fett = f.Kursiv = f.Unterstrichen = f.Durchgestrichen = false;
+        for (char c : stile) {
+            char g = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+            if (g == 'B' || g == 'F')
+                f.Fett = true;
+            else if (g == 'I' || g == 'K')
+                f.Kursiv = true;
+            else if (g == 'U')
+                f.Unterstrichen = true;
+            else if (g == 'D' || g == 'S')
+                f.Durchgestrichen = true;
+        }
+        if (groesse != 0)
+            f.Groesse = groesse;
+        SetFont(f);
+        break;
+    }
+    case Bef::fontsize:
+        SetFontSize(a.Integer());
+        break;
+    case Bef::fontc:
+        SetFontColor(a.Long());
+        break;
+    case Bef::penc:
+        SetPenColor(a.Long());
+        break;
+    case Bef::pens:
+        SetPenStyle(a.Integer());
+        break;
+    case Bef::penpt:
+        SetPenWidth(a.Integer());
+        break;
+    case Bef::penmm:
+        SetPenWidthMM(a.Real());
+        break;
+    case Bef::begin:
+        BeginOutput(a.Integer() != 0);
+        break;
+    case Bef::end:
+        EndOutput();
+        break;
+    case Bef::seitesel:
+        PageSelection = a.Long() != 0;
+        break;
+    }
+}
+
+bool TAufbereiter::PageSkipped()
+{
+    if ((Printing || Recording) && Abgebrochen())
+        Aborted = true;
+    return Aborted || (SelectedPage > 0 && CurrentPage != SelectedPage) ||
+           (FromPage > 0 && CurrentPage < FromPage) || (ToPage > 0 && CurrentPage > ToPage);
+}
+
+void TAufbereiter::UpdatePosition()
+{
+    Surface->StiftPosition(PosX, PosY);
+    PosXmm = DevToMmX(PosX);
+    PosYmm = DevToMmY(PosY);
+}
+
+void TAufbereiter::MeasurePage()
+{
+    if (Previewing) {
+        PageWidthDev = umgebung_.Vorschau->Breite();
+        PageHeightDev = umgebung_.Vorschau->Hoehe();
+        return;
+    }
+    if (umgebung_.Drucker && umgebung_.Drucker->Seitengroesse(PageWidthDev, PageHeightDev))
+        return;
+    PageWidthDev = MmToDevX(100);
+    PageHeightDev = MmToDevY(100);
+}
+
+void TAufbereiter::zeilenvorschub()
+{
+    if (PendingLineFeeds != 0)
+        LineFeed(PendingLineFeeds);
+    PendingLineFeeds = 0;
+}
+
+void TAufbereiter::Text(int32_t x, int32_t w, const std::string& s)
+{
+    if (s.empty())
+        return;
+    zeilenvorschub();
+    int32_t px, py;
+    Surface->StiftPosition(px, py);
+    TextX = x;
+    TextW = w;
+    PendingText = s;
+    tRechteck box{px, py, px, py};
+    int32_t start;
+    if (w > 0) {
+        Alignment = 0;
+        if (x >= 0)
+            box.Links = MmToDevX(x);
+        box.Rechts = box.Links + MmToDevX(w);
+        start = box.Links;
+    } else if (w == 0) {
+        Alignment = 1;
+        int32_t tw = Surface->TextBreite(s) + 1;
+        if (x >= 0)
+            box.Links = MmToDevX(x) - tw / 2;
+        box.Rechts = box.Links + tw;
+        start = box.Links;
+    } else {
+        Alignment = 2;
+        // With a negative x the box ends where the previous one ended.
+        box.Rechts = x >= 0 ? MmToDevX(x) : TextBox.Rechts;
+        box.Links = box.Rechts - MmToDevX(-double(w));
+        start = 0;
+    }
+    box.Unten = box.Oben + Surface->TextHoehe(s);
+    if (Alignment == 1)
+        box.Rechts = box.Links + Surface->TextBreite(s);
+    else if (Alignment == 2)
+        start = box.Rechts - Surface->TextBreite(s);
+    TextBox = box;
+    if (PageSkipped()) {
+        Surface->BewegeZu(box.Rechts, box.Oben);
+        return;
+    }
+    Surface->TextImRechteck(box, start, box.Oben, s);
+    Surface->BewegeZu(box.Rechts, box.Oben);
+    aufzeichnen("T" + std::string(1, Separator) + zahl(x) + Separator + zahl(w) + Separator + s);
+}
+
+void TAufbereiter::Amount(int32_t x, int32_t w, double wert)
+{
+    std::string utf8 = BetragListe(wert);
+    Text(x, w, Utf8NachAnsi(utf8).value_or(utf8));
+}
+
+void TAufbereiter::PlainText(int32_t x, const std::string& s)
+{
+    if (PageSkipped())
+        return;
+    UpdatePosition();
+    Surface->TextAus(MmToDevX(x), PosY, s);
+    aufzeichnen("TO" + std::string(1, Separator) + zahl(x) + Separator + s);
+}
+
+void TAufbereiter::Line(int32_t x1, int32_t x2)
+{
+    zeilenvorschub();
+    if (PageSkipped())
+        return;
+    UpdatePosition();
+    int32_t y = PosY + th() / 2;
+    Surface->BewegeZu(MmToDevX(x1), y);
+    Surface->LinieZu(MmToDevX(x2), y);
+    Surface->BewegeZu(PosX, PosY);
+    aufzeichnen("L" + std::string(1, Separator) + zahl(x1) + Separator + zahl(x2));
+}
+
+void TAufbereiter::HLine(int32_t x1, int32_t x2, int32_t p)
+{
+    zeilenvorschub();
+    if (PageSkipped())
+        return;
+    UpdatePosition();
+    int32_t y = PosY + int32_t(int64_t(th()) * p / 100);
+    Surface->BewegeZu(MmToDevX(x1), y);
+    Surface->LinieZu(MmToDevX(x2), y);
+    Surface->BewegeZu(PosX, PosY);
+    aufzeichnen("HLine" + std::string(1, Separator) + zahl(x1) + Separator + zahl(x2) + Separator + zahl(p));
+}
+
+void TAufbereiter::VLine(int32_t x, int32_t p)
+{
+    zeilenvorschub();
+    if (PageSkipped())
+        return;
+    UpdatePosition();
+    int32_t dx = MmToDevX(x);
+    Surface->BewegeZu(dx, PosY);
+    Surface->LinieZu(dx, PosY + int32_t(int64_t(th()) * p / 100));
+    Surface->BewegeZu(PosX, PosY);
+    aufzeichnen("VLine" + std::string(1, Separator) + zahl(x) + Separator + zahl(p));
+}
+
+void TAufbereiter::BottomLine(int32_t x1, int32_t x2, int32_t n)
+{
+    MeasurePage();
+    double y = std::trunc(DevToMmY(PageHeightDev) - MarginTop - MarginBottom - LineHeight() * n);
+    GoXY(0, y);
+    PendingLineFeeds = 0;
+    Line(x1, x2);
+}
+
+void TAufbereiter::LineToXY(int32_t x, int32_t y)
+{
+    if (PageSkipped())
+        return;
+    Surface->LinieZu(MmToDevX(x), MmToDevY(y));
+    aufzeichnen("LT" + std::string(1, Separator) + zahl(x) + Separator + zahl(y));
+}
+
+void TAufbereiter::LineRel(int32_t dx, int32_t dy)
+{
+    if (PageSkipped())
+        return;
+    UpdatePosition();
+    Surface->LinieZu(PosX + MmToDevX(dx), PosY + MmToDevY(dy));
+    aufzeichnen("LR" + std::string(1, Separator) + zahl(dx) + Separator + zahl(dy));
+}
+
+void TAufbereiter::Draw(const std::string& form, int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    if (PageSkipped())
+        return;
+    UpdatePosition();
+    tRechteck d{MmToDevX(l), MmToDevY(t), MmToDevX(r), MmToDevY(b)};
+    Surface->BewegeZu(d.Links, d.Oben);
+    std::string f = KleinAscii(form);
+    if (f == "line" || f == "l") {
+        Surface->LinieZu(d.Rechts, d.Unten);
+    } else if (f == "elipse" || f == "e") {
+        Surface->Ellipse(d);
+    } else if (f == "rect" || f == "r") {
+        Surface->Rechteck(d);
+    } else if (f == "box" || f == "b") {
+        Surface->LinieZu(d.Rechts, d.Oben);
+        Surface->LinieZu(d.Rechts, d.Unten);
+        Surface->LinieZu(d.Links, d.Unten);
+        Surface->LinieZu(d.Links, d.Oben);
+    }
+    Surface->BewegeZu(PosX, PosY);
+    const std::string s(1, Separator);
+    aufzeichnen("Draw" + s + form + s + zahl(l) + s + zahl(t) + s + zahl(r) + s + zahl(b));
+}
+
+void TAufbereiter::Picture(int32_t l, int32_t t, int32_t r, int32_t b, const std::string& datei)
+{
+    if (PageSkipped())
+        return;
+    UpdatePosition();
+    tRechteck d{MmToDevX(l), MmToDevY(t), MmToDevX(r), MmToDevY(b)};
+    bool gezeichnet = Surface->Bild(d, datei);
+    Surface->BewegeZu(PosX, PosY);
+    if (!gezeichnet)
+        return;
+    const std::string s(1, Separator);
+    aufzeichnen("Bild" + s + zahl(l) + s + zahl(t) + s + zahl(r) + s + zahl(b) + s + datei);
+}
+
+void TAufbereiter::Margins(int32_t l, int32_t t, int32_t r, int32_t b)
+{
+    MarginLeft = l;
+    MarginTop = t;
+    MarginRight = r;
+    MarginBottom = b;
+    if (!(Printing || Recording) || !umgebung_.Drucker)
+        return;
+    int32_t vx, vy;
+    if (umgebung_.Drucker->Druckversatz(vx, vy))
+        umgebung_.Drucker->UrsprungVerschieben(MmToDevX(l) - vx, MmToDevY(t) - vy);
+}
+
+void TAufbereiter::LineFeed(double n)
+{
+    double zehntel = std::nearbyint(n * 10) / 10;
+    if (zehntel == 0)
+        return;
+    UpdatePosition();
+    GoXY(0, PosYmm + LineHeight() * zehntel);
+    PendingLineFeeds = 0;
+}
+
+void TAufbereiter::GoXY(double x, double y)
+{
+    Surface->BewegeZu(MmToDevX(x), MmToDevY(y));
+    Surface->StiftPosition(PosX, PosY);
+    PosXmm = x;
+    PosYmm = y;
+    if (fortschrittOffen_)
+        FortschrittSetzen(int32_t(std::trunc(y)));
+    aufzeichnen("Go" + std::string(1, Separator) + RealText(x) + Separator + RealText(y));
+}
+
+void TAufbereiter::GoRel(double dx, double dy)
+{
+    UpdatePosition();
+    Surface->BewegeZu(PosX + MmToDevX(dx), PosY + MmToDevY(dy));
+    UpdatePosition();
+    aufzeichnen("GoRel" + std::string(1, Separator) + RealText(dx) + Separator + RealText(dy));
+}
+
+void TAufbereiter::FormFeed()
+{
+    if (Printing && !PageSkipped() && (ToPage == 0 || CurrentPage < ToPage) && umgebung_.Drucker)
+        umgebung_.Drucker->NeuesBlatt();
+    TextBox = {};
+    PosXmm = PosYmm = 0;
+    PosX = PosY = 0;
+    Surface->BewegeZu(0, 0);
+    // A cancel request counts here too: a report that only breaks pages
+    // must stop counting them as well.
+    if ((Printing || Recording) && Abgebrochen())
+        Aborted = true;
+    if (Aborted)
+        return;
+    ++CurrentPage;
+    if (Recording)
+        PageCount = CurrentPage;
+    UpdateStatus();
+    aufzeichnen("ff");
+}
+
+int TAufbereiter::LinesLeft()
+{
+    UpdatePosition();
+    MeasurePage();
+    double lh = LineHeight();
+    if (lh <= 0)
+        return 0;
+    return int(std::trunc((DevToMmY(PageHeightDev - PosY) - MarginTop - MarginBottom) / lh));
+}
+
+void TAufbereiter::SetFont(tSchrift& schrift)
+{
+    FontRef = &schrift;
+    schriftAnwenden();
+    SetFontSize(0);
+    const std::string s(1, Separator);
+    aufzeichnen("Font" + s + schrift.Name + s + stilBuchstaben(schrift) + s + zahl(schrift.Groesse));
+}
+
+void TAufbereiter::SetFontSize(int32_t n)
+{
+    if (!FontRef)
+        FontRef = &Standardschrift;
+    if (n != 0)
+        FontRef->Groesse = int16_t(std::abs(n));
+    schriftAnwenden();
+    if (n != 0)
+        aufzeichnen("FontSize" + std::string(1, Separator) + zahl(FontRef->Groesse));
+}
+
+void TAufbereiter::SetFontColor(int32_t farbe)
+{
+    if (!FontRef)
+        FontRef = &Standardschrift;
+    FontRef->Farbe = farbe;
+    schriftAnwenden();
+    aufzeichnen("FontC" + std::string(1, Separator) + zahl(farbe));
+}
+
+void TAufbereiter::SetPenColor(int32_t farbe)
+{
+    stift_.Farbe = farbe;
+    Surface->StiftSetzen(stift_);
+    aufzeichnen("PenC" + std::string(1, Separator) + zahl(farbe));
+}
+
+void TAufbereiter::SetPenStyle(int32_t stil)
+{
+    if (stil >= StiftDurchgezogen && stil <= StiftInnen) {
+        stift_.Stil = int16_t(stil);
+        Surface->StiftSetzen(stift_);
+    }
+    aufzeichnen("PenS" + std::string(1, Separator) + zahl(stil));
+}
+
+void TAufbereiter::SetPenWidth(int32_t breite)
+{
+    stift_.Breite = int16_t(breite);
+    Surface->StiftSetzen(stift_);
+    aufzeichnen("PenPt" + std::string(1, Separator) + zahl(breite));
+}
+
+void TAufbereiter::SetPenWidthMM(double mm)
+{
+    stift_.Breite = int16_t(MmToDevY(mm));
+    Surface->StiftSetzen(stift_);
+    aufzeichnen("PenMM" + std::string(1, Separator) + RealText(mm));
+}
+
+void TAufbereiter::UpdateStatus()
+{
+    if (Previewing)
+        SeitenPanelSetzen("Seite: " + zahl(SelectedPage) + " von " + zahl(PageCount));
+    if (fortschrittOffen_)
+        FortschrittStatus("Seite " + zahl(CurrentPage) + " wird aufbereitet");
+}
+
+void TAufbereiter::BeginOutput(bool toPrinter)
+{
+    if (!DruckAusVorschau())
+        FensterSchliessen();
+    Printing = toPrinter;
+    Recording = false;
+    Previewing = false;
+    Replaying = false;
+    StartTime = std::chrono::system_clock::now();
+    CurrentPage = 1;
+    SelectedPage = 0;
+    PageCount = 0;
+    FromPage = 0;
+    ToPage = 0;
+    Aborted = false;
+    DruckbereichVerbergen();
+    Landscape = umgebung_.Drucker && umgebung_.Drucker->Querformat();
+    if (!FontRef)
+        FontRef = &Standardschrift;
+    if (toPrinter)
+        StartPrinterJob();
+    else
+        StartScreenComposition();
+    SetFont(*FontRef);
+    MeasurePage();
+    ClearPage();
+    FortschrittStarten("Ausgabe: " + AnsiNachUtf8(Title), int32_t(std::trunc(DevToMmY(PageHeightDev))), true);
+    fortschrittOffen_ = true;
+    UpdateStatus();
+}
+
+void TAufbereiter::EndOutput()
+{
+    if (Printing && umgebung_.Drucker) {
+        if (Aborted)
+            umgebung_.Drucker->JobAbbrechen();
+        umgebung_.Drucker->JobBeenden();
+    }
+    if (fortschrittOffen_) {
+        FortschrittSchliessen();
+        fortschrittOffen_ = false;
+    }
+    UpdateStatus();
+    Printing = false;
+    flaecheSetzen(umgebung_.Vorschau);
+    if (Recording) {
+        Recording = false;
+        PreparePreview();
+        ShowPage();
+    }
+}
+
+void TAufbereiter::StartPrinterJob()
+{
+    Printing = true;
+    Druckerdienst* d = umgebung_.Drucker;
+    if (!d || !d->JobBeginnen(Title)) {
+        Printing = false;
+        flaecheSetzen(umgebung_.Vorschau);
+        return;
+    }
+    int rx = 0, ry = 0;
+    if (!d->JobFlaeche() || !d->Aufloesung(rx, ry) || rx <= 0 || ry <= 0) {
+        d->JobAbbrechen();
+        Printing = false;
+        flaecheSetzen(umgebung_.Vorschau);
+        return;
+    }
+    ResolutionX = PrinterResolutionX = rx;
+    ResolutionY = PrinterResolutionY = ry;
+    ZoomX = ZoomY = 1.0;
+    flaecheSetzen(d->JobFlaeche());
+    Margins(MarginLeft, MarginTop, MarginRight, MarginBottom);
+    GoXY(0, 0);
+}
+
+void TAufbereiter::StartScreenComposition()
+{
+    Recording = true;
+    int rx = 0, ry = 0;
+    if (!umgebung_.Drucker || !umgebung_.Drucker->Aufloesung(rx, ry) || rx <= 0 || ry <= 0)
+        rx = ry = 300;
+    ResolutionX = PrinterResolutionX = rx;
+    ResolutionY = PrinterResolutionY = ry;
+    ZoomX = ZoomY = 1.0;
+    flaecheSetzen(umgebung_.TempPrn);
+    GoXY(0, 0);
+    CurrentPage = 1;
+    PageCount = 1;
+    Margins(MarginLeft, MarginTop, MarginRight, MarginBottom);
+}
+
+void TAufbereiter::PreparePreview()
+{
+    SelectedPage = 1;
+    CurrentPage = 1;
+    FromPage = 0;
+    ToPage = 0;
+    Previewing = true;
+    Aborted = false;
+    ResolutionX = umgebung_.Vorschau->AufloesungX();
+    ResolutionY = umgebung_.Vorschau->AufloesungY();
+    int32_t pb = 0, ph = 0;
+    if (!umgebung_.Drucker || !umgebung_.Drucker->Seitengroesse(pb, ph)) {
+        pb = RoundAway(PrinterResolutionX * 100 / 25.4);
+        ph = RoundAway(PrinterResolutionY * 100 / 25.4);
+    }
+    if (PrinterResolutionX > 0 && PrinterResolutionY > 0) {
+        PageWidthScreen = double(pb) * ResolutionX / PrinterResolutionX;
+        PageHeightScreen = double(ph) * ResolutionY / PrinterResolutionY;
+    }
+    ZoomX = ZoomY = Zoom;
+    flaecheSetzen(umgebung_.Vorschau);
+    Replaying = false;
+    ClearPage();
+    VorschauZeigen();
+}
+
+void TAufbereiter::ShowPage()
+{
+    if (!journal_)
+        return;
+    // Start at the "ff" line that opens the wanted page: the page filter
+    // would ignore every line before it anyway.
+    int16_t ziel = SelectedPage > 0 ? SelectedPage : FromPage;
+    int64_t stelle = 0;
+    int16_t seite = 1;
+    if (ziel >= 2 && std::size_t(ziel - 2) < ffStellen_.size()) {
+        stelle = ffStellen_[std::size_t(ziel - 2)];
+        seite = int16_t(ziel - 1);
+    }
+    if (journal_->LesenAb(stelle)) {
+        CurrentPage = seite;
+        std::string zeile;
+        while (journal_->ZeileLesen(zeile)) {
+            Command(zeile);
+            if ((SelectedPage > 0 && CurrentPage > SelectedPage) || (ToPage > 0 && CurrentPage > ToPage) || Aborted)
+                break;
+        }
+    }
+    EndOutput();
+}
+
+void TAufbereiter::ClearPage()
+{
+    if (Previewing) {
+        umgebung_.Vorschau->Leeren();
+        seitenliste_.clear();
+        CurrentPage = 1;
+    }
+    TextBox = {};
+    PosXmm = PosYmm = 0;
+    PosX = PosY = 0;
+    Surface->BewegeZu(0, 0);
+    PendingLineFeeds = 0;
+}
+
+void TAufbereiter::RedrawPage()
+{
+    Replaying = true;
+    CurrentPage = SelectedPage;
+    umgebung_.Vorschau->Leeren();
+    TextBox = {};
+    GoXY(0, 0);
+    for (std::size_t i = 1; i < seitenliste_.size(); ++i)
+        Command(seitenliste_[i]);
+    Replaying = false;
+}
+
+void TAufbereiter::SeiteZeigen(int16_t n)
+{
+    SelectedPage = n;
+    ClearPage();
+    ShowPage();
+    UpdateStatus();
+}
+
+void TAufbereiter::ZoomAnwenden(double faktor)
+{
+    Zoom = ZoomX = ZoomY = faktor;
+    SetFontSize(0);
+    RedrawPage();
+}
+
+void TAufbereiter::JournalLoeschen()
+{
+    if (journal_) {
+        journal_->Loeschen();
+        journal_.reset();
+    }
+    ffStellen_.clear();
+}
+
+std::string TAufbereiter::JournalName() const { return journal_ ? journal_->Name() : std::string(); }

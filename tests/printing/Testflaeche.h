@@ -1,0 +1,195 @@
+// Surfaces with fixed metrics for the composer tests: every character is
+// breiteJeZeichen device units wide, every text hoehe high. Each drawing
+// call is noted as a line of text, so that a test compares what was drawn.
+#pragma once
+
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Fortschritt.h"
+#include "printing/Zeichenflaeche.h"
+
+class Testflaeche final : public Zeichenflaeche {
+public:
+    int aufloesungX = 300, aufloesungY = 300;
+    int32_t breite = 2480, hoehe = 3508;
+    int32_t breiteJeZeichen = 10, texthoehe = 20;
+    int32_t x = 0, y = 0;
+    QStringList aufrufe;
+    std::vector<tRechteck> boxen;  // boxes of TextImRechteck, in order
+    tSchrift schrift;
+    int ppi = 0;
+    tStift stift;
+
+    static QString r(const tRechteck& b)
+    {
+        return QStringLiteral("%1,%2,%3,%4").arg(b.Links).arg(b.Oben).arg(b.Rechts).arg(b.Unten);
+    }
+    static QString q(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+
+    int AufloesungX() const override { return aufloesungX; }
+    int AufloesungY() const override { return aufloesungY; }
+    int32_t Breite() const override { return breite; }
+    int32_t Hoehe() const override { return hoehe; }
+    void StiftPosition(int32_t& px, int32_t& py) const override
+    {
+        px = x;
+        py = y;
+    }
+    void BewegeZu(int32_t px, int32_t py) override
+    {
+        x = px;
+        y = py;
+    }
+    void LinieZu(int32_t px, int32_t py) override
+    {
+        aufrufe << QStringLiteral("Linie %1,%2-%3,%4").arg(x).arg(y).arg(px).arg(py);
+        x = px;
+        y = py;
+    }
+    void TextAus(int32_t px, int32_t py, const std::string& s) override
+    {
+        aufrufe << QStringLiteral("TextAus %1,%2: %3").arg(px).arg(py).arg(q(s));
+        x = px + TextBreite(s);
+        y = py;
+    }
+    void TextImRechteck(const tRechteck& b, int32_t px, int32_t py, const std::string& s) override
+    {
+        aufrufe << QStringLiteral("Text %1 @%2,%3: %4").arg(r(b)).arg(px).arg(py).arg(q(s));
+        boxen.push_back(b);
+    }
+    int32_t TextBreite(const std::string& s) override { return int32_t(s.size()) * breiteJeZeichen; }
+    int32_t TextHoehe(const std::string&) override { return texthoehe; }
+    void Ellipse(const tRechteck& b) override { aufrufe << "Ellipse " + r(b); }
+    void Rechteck(const tRechteck& b) override { aufrufe << "Rechteck " + r(b); }
+    void Leeren() override { aufrufe << QStringLiteral("Leeren"); }
+    bool Bild(const tRechteck& b, const std::string& datei) override
+    {
+        if (datei != "vorhanden.png")
+            return false;
+        aufrufe << "Bild " + r(b) + " " + q(datei);
+        return true;
+    }
+    void SchriftSetzen(const tSchrift& s, int p) override
+    {
+        schrift = s;
+        ppi = p;
+    }
+    void StiftSetzen(const tStift& s) override
+    {
+        if (s.Farbe != stift.Farbe || s.Stil != stift.Stil || s.Breite != stift.Breite)
+            aufrufe << QStringLiteral("Stift %1,%2,%3").arg(s.Farbe).arg(s.Stil).arg(s.Breite);
+        stift = s;
+    }
+};
+
+// A printer with fixed values; notes the job calls.
+class Testdrucker final : public Druckerdienst {
+public:
+    int aufloesung = 300;
+    int32_t breite = 2400, hoehe = 3300;
+    bool querformat = false;
+    bool beginnenGelingt = true;
+    Testflaeche job, messen;
+    QStringList aufrufe;
+
+    bool Querformat() override { return querformat; }
+    bool Aufloesung(int& x, int& y) override
+    {
+        x = y = aufloesung;
+        return true;
+    }
+    bool Seitengroesse(int32_t& b, int32_t& h) override
+    {
+        b = breite;
+        h = hoehe;
+        return true;
+    }
+    bool Druckversatz(int32_t& x, int32_t& y) override
+    {
+        x = y = 50;
+        return true;
+    }
+    void UrsprungVerschieben(int32_t x, int32_t y) override { aufrufe << QStringLiteral("Ursprung %1,%2").arg(x).arg(y); }
+    bool JobBeginnen(const std::string& titel) override
+    {
+        aufrufe << "Beginnen " + QString::fromStdString(titel);
+        return beginnenGelingt;
+    }
+    Zeichenflaeche* JobFlaeche() override { return &job; }
+    bool NeuesBlatt() override
+    {
+        aufrufe << QStringLiteral("Blatt");
+        return true;
+    }
+    void JobBeenden() override { aufrufe << QStringLiteral("Ende"); }
+    void JobAbbrechen() override { aufrufe << QStringLiteral("Abbruch"); }
+    Zeichenflaeche* Messflaeche() override { return &messen; }
+};
+
+// The progress window of a test: notes its calls; Cancel counts as pressed
+// from the abbrechenNach-th question on (0: never).
+class Testfortschritt final : public FortschrittAnzeige {
+public:
+    int abbrechenNach = 0;
+    mutable int fragen = 0;
+    QStringList aufrufe;
+    FortschrittAnzeige* vorher;
+
+    Testfortschritt() { vorher = FortschrittAnzeigeSetzen(this); }
+    ~Testfortschritt() override { FortschrittAnzeigeSetzen(vorher); }
+
+    void Starten(const std::string& titel, int32_t maximum, bool abbrechbar) override
+    {
+        aufrufe << QStringLiteral("Starten %1 %2 %3").arg(QString::fromStdString(titel)).arg(maximum).arg(abbrechbar);
+    }
+    void Status(const std::string& text) override { aufrufe << "Status " + QString::fromStdString(text); }
+    void Setzen(int32_t position) override { aufrufe << QStringLiteral("Setzen %1").arg(position); }
+    void Fertig(const std::string& text) override { aufrufe << "Fertig " + QString::fromStdString(text); }
+    void Schliessen() override { aufrufe << QStringLiteral("Schliessen"); }
+    bool Abgebrochen() const override { return abbrechenNach > 0 && ++fragen >= abbrechenNach; }
+};
+
+// A journal in memory (same offsets as the file: every line ends in CR LF).
+class Speicherjournal final : public Befehlsjournal {
+public:
+    std::vector<std::string>* zeilen;
+    explicit Speicherjournal(std::vector<std::string>* z) : zeilen(z) {}
+    bool Anlegen() override
+    {
+        zeilen->clear();
+        return true;
+    }
+    std::string Name() const override { return "speicher"; }
+    bool Schreiben(const std::string& z) override
+    {
+        zeilen->push_back(z);
+        groesse += int64_t(z.size()) + 2;
+        return true;
+    }
+    int64_t Groesse() const override { return groesse; }
+    bool LesenAb(int64_t stelle) override
+    {
+        naechste = 0;
+        for (int64_t s = 0; naechste < zeilen->size() && s < stelle; ++naechste)
+            s += int64_t((*zeilen)[naechste].size()) + 2;
+        return true;
+    }
+    bool ZeileLesen(std::string& z) override
+    {
+        if (naechste >= zeilen->size())
+            return false;
+        z = (*zeilen)[naechste++].substr(0, 255);
+        return true;
+    }
+    void Loeschen() override {}
+
+private:
+    int64_t groesse = 0;
+    std::size_t naechste = 0;
+};

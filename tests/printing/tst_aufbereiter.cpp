@@ -1,0 +1,426 @@
+// The page composer and the command journal: line feeds, page breaks,
+// lines left, the journal file and its pages, the preview's page list and
+// zoom redraw, printing, and cancelling a composition.
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common/Betrag.h"
+#include "printing/Aufbereiter.h"
+#include "printing/QtFlaeche.h"
+#include "Testflaeche.h"
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+
+// A composer with fixed-metric surfaces, a 300 dpi printer and the real
+// journal file. The preview has 300 dpi too, so that its boxes equal those
+// of the recording.
+struct Aufbau {
+    Testflaeche vorschau, temp;
+    Testdrucker drucker;
+    tSchrift schrift;
+    std::unique_ptr<TAufbereiter> prn;
+
+    Aufbau()
+    {
+        tAufbereiterUmgebung u;
+        u.Vorschau = &vorschau;
+        u.TempPrn = &temp;
+        u.Drucker = &drucker;
+        u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
+        prn = std::make_unique<TAufbereiter>(u);
+        prn->FontRef = &schrift;
+        prn->Title = "Mero-Daten";
+    }
+
+    // A composition of n pages, each with the lines "Seite k", "Zeile 1"
+    // and "Zeile 2".
+    void seiten(int n)
+    {
+        prn->BeginOutput(false);
+        for (int k = 1; k <= n; ++k) {
+            if (k > 1)
+                prn->FormFeed();
+            prn->Text(10, 50, "Seite " + std::to_string(k));
+            for (int z = 1; z <= 2; ++z) {
+                prn->NewLine();
+                prn->Text(10, 50, "Zeile " + std::to_string(z));
+                prn->Amount(100, -30, z * 1000.5);
+            }
+        }
+    }
+
+    QStringList dateiZeilen() const
+    {
+        QFile f(QString::fromStdString(prn->JournalName()));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList l = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!l.isEmpty() && l.back().isEmpty())
+            l.removeLast();
+        return l;
+    }
+
+    QStringList texte(const Testflaeche& f) const
+    {
+        QStringList l;
+        for (const QString& a : f.aufrufe)
+            if (a.startsWith(QStringLiteral("Text ")))
+                l << a.section(QStringLiteral(": "), 1);
+        return l;
+    }
+};
+
+}  // namespace
+
+class TestAufbereiter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Dezimaltrenner = '.';
+        Tausendertrenner = ",";
+    }
+
+    void zeilenvorschuebe();
+    void betrag_data();
+    void betrag();
+    void linesLeft();
+    void bottomLine();
+    void journalDatei();
+    void ohneSeitenvorschub();
+    void wiedergabeGleicheBoxen();
+    void seitenFinden_data();
+    void seitenFinden();
+    void zoomNeuZeichnen();
+    void journalLoeschen();
+    void fortschritt();
+    void abbrechen();
+    void druckerJob();
+    void druckbereich();
+    void bildAusDatei();
+};
+
+void TestAufbereiter::zeilenvorschuebe()
+{
+    Aufbau a;
+    TAufbereiter& p = *a.prn;
+    p.BeginOutput(false);
+    p.PendingLineFeeds = 2;
+    p.Text(10, 20, "");
+    QCOMPARE(int(p.PendingLineFeeds), 2);
+    p.Text(10, 20, "a");
+    QCOMPARE(int(p.PendingLineFeeds), 0);
+    QCOMPARE(p.TextBox, (tRechteck{119, 45, 356, 65}));  // 3.8 mm = 45
+    p.Text(40, 20, "b");
+    QCOMPARE(p.TextBox.Oben, 45);
+    p.PendingLineFeeds = 1;
+    p.NewLine();
+    QCOMPARE(int(p.PendingLineFeeds), 0);
+    // The pen at 45 device units reads back as 3.9 mm; + 1.9 = 5.8 mm = 69.
+    QCOMPARE(a.temp.y, 69);
+}
+
+void TestAufbereiter::betrag_data()
+{
+    QTest::addColumn<double>("wert");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negativ mit Apostroph") << -1234.5 << "-1'234.50";
+    QTest::newRow("null") << 0.0 << "0.00";
+    QTest::newRow("Million") << 1234567.891 << "1'234'567.89";
+}
+
+void TestAufbereiter::betrag()
+{
+    QFETCH(double, wert);
+    QFETCH(QString, text);
+    Tausendertrenner = "'";
+    Aufbau a;
+    a.prn->BeginOutput(false);
+    a.prn->Amount(100, -30, wert);
+    QCOMPARE(a.texte(a.temp), QStringList{text});
+}
+
+void TestAufbereiter::linesLeft()
+{
+    // 254 dpi: 1 mm = 10 device units; printable height 287 mm; text height
+    // 43 gives a line height of 4.8 mm.
+    Aufbau a;
+    a.drucker.aufloesung = 254;
+    a.drucker.hoehe = 2870;
+    a.drucker.messen.texthoehe = 43;
+    a.prn->Command("Rand;6;6;6;6");
+    a.prn->BeginOutput(false);
+    QCOMPARE(a.prn->LineHeight(), 4.8);
+    QCOMPARE(a.prn->LinesLeft(), 57);
+    a.prn->GoXY(0, 280);
+    QCOMPARE(a.prn->LinesLeft(), -1);
+}
+
+void TestAufbereiter::bottomLine()
+{
+    Aufbau a;
+    TAufbereiter& p = *a.prn;
+    a.drucker.hoehe = 3300;  // 279.4 mm
+    p.Command("rand;6;6;6;6");
+    p.BeginOutput(false);
+    p.PendingLineFeeds = 1;
+    p.BottomLine(10, 50, 1);
+    QCOMPARE(int(p.PendingLineFeeds), 0);
+    // 279.4 - 12 - 1.9 = 265.5, whole part 265.
+    p.EndOutput();
+    QCOMPARE(a.dateiZeilen().mid(2), (QStringList{"Go;0;265", "L;10;50"}));
+}
+
+void TestAufbereiter::journalDatei()
+{
+    Aufbau a;
+    a.seiten(2);
+    a.prn->EndOutput();
+    QFile f(QString::fromStdString(a.prn->JournalName()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray inhalt = f.readAll();
+    QVERIFY(inhalt.startsWith("Go;0;0\r\nFont;Arial;;10\r\nT;10;50;Seite 1\r\nGo;0;1.9\r\n"));
+    QCOMPARE(inhalt.count("\r\n"), inhalt.count("\n"));
+    QCOMPARE(a.dateiZeilen().count(QStringLiteral("ff")), 1);
+    QCOMPARE(int(a.prn->PageCount), 2);
+}
+
+void TestAufbereiter::ohneSeitenvorschub()
+{
+    Aufbau a;
+    a.seiten(1);
+    QCOMPARE(int(a.prn->PageCount), 1);
+    a.prn->EndOutput();
+    QCOMPARE(int(a.prn->PageCount), 1);
+    QVERIFY(a.prn->Previewing);
+    QCOMPARE(q(a.prn->SeitenPanel), QStringLiteral("Seite: 1 von 1"));
+}
+
+void TestAufbereiter::wiedergabeGleicheBoxen()
+{
+    Aufbau a;
+    a.seiten(1);
+    std::vector<tRechteck> aufgezeichnet = a.temp.boxen;
+    a.prn->EndOutput();  // the preview shows page 1 from the journal
+    QCOMPARE(a.vorschau.boxen.size(), aufgezeichnet.size());
+    for (std::size_t i = 0; i < aufgezeichnet.size(); ++i)
+        QCOMPARE(a.vorschau.boxen[i], aufgezeichnet[i]);
+    QCOMPARE(a.texte(a.vorschau), a.texte(a.temp));
+}
+
+void TestAufbereiter::seitenFinden_data()
+{
+    QTest::addColumn<int>("seite");
+    QTest::addColumn<QStringList>("texte");
+    QTest::addColumn<QString>("listenanfang");
+
+    QTest::newRow("erste Seite") << 1 << QStringList{"Seite 1", "Zeile 1", "1,000.50", "Zeile 2", "2,001.00"}
+                                 << "Go;0;0";
+    QTest::newRow("mittlere Seite") << 2 << QStringList{"Seite 2", "Zeile 1", "1,000.50", "Zeile 2", "2,001.00"}
+                                    << "ff";
+    QTest::newRow("letzte Seite") << 3 << QStringList{"Seite 3", "Zeile 1", "1,000.50", "Zeile 2", "2,001.00"}
+                                  << "ff";
+}
+
+void TestAufbereiter::seitenFinden()
+{
+    QFETCH(int, seite);
+    QFETCH(QStringList, texte);
+    QFETCH(QString, listenanfang);
+    Aufbau a;
+    a.seiten(3);
+    a.prn->EndOutput();
+    QCOMPARE(int(a.prn->PageCount), 3);
+    QCOMPARE(a.dateiZeilen().count(QStringLiteral("ff")), 2);
+
+    a.vorschau.aufrufe.clear();
+    a.prn->SeiteZeigen(int16_t(seite));
+    QCOMPARE(a.texte(a.vorschau), texte);
+    // Reading stopped at the "ff" behind the page (the last page has none).
+    QCOMPARE(int(a.prn->CurrentPage), std::min(seite + 1, 3));
+    QCOMPARE(q(a.prn->Seitenliste().front()), listenanfang);
+    QCOMPARE(q(a.prn->SeitenPanel), QStringLiteral("Seite: %1 von 3").arg(seite));
+    // The page list holds the page's lines in their recorded form.
+    QCOMPARE(q(a.prn->Seitenliste()[1]), seite == 1 ? QStringLiteral("Font;Arial;;10")
+                                                    : QStringLiteral("T;10;50;Seite %1").arg(seite));
+}
+
+void TestAufbereiter::zoomNeuZeichnen()
+{
+    Aufbau a;
+    a.seiten(3);
+    a.prn->EndOutput();
+    a.prn->SeiteZeigen(2);
+    std::vector<tRechteck> vorher = a.vorschau.boxen;
+    std::size_t n = a.vorschau.boxen.size();
+    std::string journal = a.prn->JournalName();
+    QFile::remove(QString::fromStdString(journal));  // a zoom change must not need the file
+
+    a.vorschau.aufrufe.clear();
+    a.prn->ZoomAnwenden(2.0);
+    QCOMPARE(int(a.prn->CurrentPage), 2);
+    QCOMPARE(a.vorschau.aufrufe.front(), QStringLiteral("Leeren"));
+    QCOMPARE(a.texte(a.vorschau), (QStringList{"Seite 2", "Zeile 1", "1,000.50", "Zeile 2", "2,001.00"}));
+    QCOMPARE(a.vorschau.ppi, 600);
+    // x = 10 mm at 300 dpi and zoom 2: 237 instead of 119.
+    QCOMPARE(vorher[n - 5].Links, 119);
+    QCOMPARE(a.vorschau.boxen[n].Links, 237);
+}
+
+void TestAufbereiter::journalLoeschen()
+{
+    Aufbau a;
+    a.seiten(1);
+    a.prn->EndOutput();
+    std::string erster = a.prn->JournalName();
+    QVERIFY(!erster.empty());
+    QVERIFY(QFile::exists(QString::fromStdString(erster)));
+    a.prn->BeginOutput(false);  // closes the preview: its journal goes
+    QVERIFY(!QFile::exists(QString::fromStdString(erster)));
+    a.prn->Text(0, 10, "x");
+    a.prn->EndOutput();
+    std::string zweiter = a.prn->JournalName();
+    QVERIFY(zweiter != erster);
+    QCOMPARE(a.dateiZeilen(), (QStringList{"Go;0;0", "Font;Arial;;10", "T;0;10;x"}));
+    a.prn->JournalLoeschen();
+    QVERIFY(a.prn->JournalName().empty());
+    QVERIFY(!QFile::exists(QString::fromStdString(zweiter)));
+}
+
+void TestAufbereiter::fortschritt()
+{
+    Testfortschritt f;
+    Aufbau a;
+    a.drucker.hoehe = 3300;  // 279.4 mm
+    a.prn->BeginOutput(false);
+    a.prn->GoXY(0, 12.7);
+    a.prn->FormFeed();
+    a.prn->EndOutput();
+    QCOMPARE(f.aufrufe.mid(0, 4), (QStringList{"Starten Ausgabe: Mero-Daten 279 1", "Status Seite 1 wird aufbereitet",
+                                               "Setzen 12", "Status Seite 2 wird aufbereitet"}));
+    QCOMPARE(f.aufrufe.last(), QStringLiteral("Schliessen"));
+}
+
+void TestAufbereiter::abbrechen()
+{
+    Testfortschritt f;
+    f.abbrechenNach = 25;
+    Aufbau a;
+    TAufbereiter& p = *a.prn;
+    p.BeginOutput(false);
+    int seiten = 0;
+    while (!p.Aborted && seiten < 100) {
+        ++seiten;
+        for (int z = 0; z < 5; ++z) {
+            p.Text(10, 50, "Zeile");
+            p.NewLine();
+        }
+        p.FormFeed();
+    }
+    QVERIFY(p.Aborted);
+    QVERIFY(seiten < 100);
+    int16_t seite = p.CurrentPage;
+    p.FormFeed();
+    p.FormFeed();
+    QCOMPARE(p.CurrentPage, seite);
+    p.Text(10, 50, "nach dem Abbruch");
+    p.EndOutput();
+    // The pages drawn so far are kept; the preview opens on page 1.
+    QStringList zeilen = a.dateiZeilen();
+    QVERIFY(!zeilen.contains(QStringLiteral("T;10;50;nach dem Abbruch")));
+    QVERIFY(zeilen.count(QStringLiteral("ff")) >= 1);
+    QVERIFY(!p.Aborted);
+    QVERIFY(p.Previewing);
+    QCOMPARE(int(p.SelectedPage), 1);
+    QCOMPARE(a.texte(a.vorschau).mid(0, 1), QStringList{"Zeile"});
+}
+
+void TestAufbereiter::druckerJob()
+{
+    Aufbau a;
+    TAufbereiter& p = *a.prn;
+    p.Command("Rand;6;6;6;6");
+    p.BeginOutput(true);
+    QVERIFY(p.Printing);
+    p.Text(10, 50, "Seite 1");
+    p.FormFeed();
+    p.Text(10, 50, "Seite 2");
+    p.EndOutput();
+    // 6 mm at 300 dpi = 71, less the printing offset of 50.
+    QCOMPARE(a.drucker.aufrufe, (QStringList{"Beginnen Mero-Daten", "Ursprung 21,21", "Blatt", "Ende"}));
+    QCOMPARE(a.texte(a.drucker.job), (QStringList{"Seite 1", "Seite 2"}));
+    QVERIFY(p.JournalName().empty());
+    QVERIFY(!p.Printing);
+
+    Aufbau b;
+    b.drucker.beginnenGelingt = false;
+    b.prn->BeginOutput(true);
+    QVERIFY(!b.prn->Printing);
+    b.prn->Text(10, 50, "x");
+    b.prn->EndOutput();
+    QCOMPARE(b.drucker.aufrufe, (QStringList{"Beginnen Mero-Daten"}));
+    QVERIFY(b.drucker.job.aufrufe.isEmpty());
+}
+
+void TestAufbereiter::druckbereich()
+{
+    // Pages 2 to 3 of a 5-page journal printed from the preview: two sheets.
+    struct Vorschaudruck : TAufbereiter {
+        using TAufbereiter::TAufbereiter;
+        bool gesperrt = false;
+        bool DruckAusVorschau() const override { return gesperrt; }
+    };
+    Aufbau a;
+    tAufbereiterUmgebung u;
+    u.Vorschau = &a.vorschau;
+    u.TempPrn = &a.temp;
+    u.Drucker = &a.drucker;
+    u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
+    auto* v = new Vorschaudruck(u);
+    a.prn.reset(v);
+    a.prn->FontRef = &a.schrift;
+    a.seiten(5);
+    a.prn->EndOutput();
+    v->gesperrt = true;
+    v->Previewing = false;
+    v->BeginOutput(true);
+    v->FromPage = 2;
+    v->ToPage = 3;
+    v->ShowPage();
+    QCOMPARE(a.drucker.aufrufe.count(QStringLiteral("Blatt")), 1);
+    QCOMPARE(a.texte(a.drucker.job).filter(QStringLiteral("Seite")), (QStringList{"Seite 2", "Seite 3"}));
+    QVERIFY(!v->JournalName().empty());
+}
+
+void TestAufbereiter::bildAusDatei()
+{
+    QTemporaryDir dir;
+    QString name = dir.filePath(QStringLiteral("rot.png"));
+    QImage rot(4, 4, QImage::Format_RGB32);
+    rot.fill(Qt::red);
+    QVERIFY(rot.save(name));
+    QtFlaeche f(300, 300, 200, 200);
+    tSchrift s;
+    f.SchriftSetzen(s, 300);
+    QVERIFY(f.Bild(tRechteck{10, 10, 110, 110}, name.toStdString()));
+    QCOMPARE(f.Bildspeicher().pixelColor(50, 50), QColor(Qt::red));
+    QCOMPARE(f.Bildspeicher().pixelColor(150, 150), QColor(Qt::white));
+    QVERIFY(!f.Bild(tRechteck{10, 10, 110, 110}, dir.filePath(QStringLiteral("fehlt.png")).toStdString()));
+    // A text wider than its box is cut at the box edge.
+    f.TextImRechteck(tRechteck{0, 150, 20, 190}, 0, 150, "WWWWWWWW");
+    bool rechtsLeer = true;
+    for (int x = 21; x < 200; ++x)
+        for (int y = 150; y < 190; ++y)
+            if (f.Bildspeicher().pixelColor(x, y) != QColor(Qt::white))
+                rechtsLeer = false;
+    QVERIFY(rechtsLeer);
+    QVERIFY(f.TextBreite("WWWWWWWW") > 20);
+}
+
+QTEST_MAIN(TestAufbereiter)
+#include "tst_aufbereiter.moc"

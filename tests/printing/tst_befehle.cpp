@@ -1,0 +1,432 @@
+// The page-description command language: argument kinds, unit rounding and
+// every command with its effect on the drawing and its recorded form.
+#include <QTest>
+
+#include "common/Betrag.h"
+#include "printing/Aufbereiter.h"
+#include "printing/Befehle.h"
+#include "Testflaeche.h"
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+
+// A composer recording onto fixed-metric surfaces at 300 dpi, without a
+// printer (so 300 dpi and a page of 100 mm by 100 mm).
+struct Aufbau {
+    Testflaeche vorschau, temp;
+    std::vector<std::string> journal;
+    tSchrift schrift;
+    std::unique_ptr<TAufbereiter> prn;
+
+    Aufbau()
+    {
+        vorschau.aufloesungX = vorschau.aufloesungY = 96;
+        tAufbereiterUmgebung u;
+        u.Vorschau = &vorschau;
+        u.TempPrn = &temp;
+        u.NeuesJournal = [this] { return std::make_unique<Speicherjournal>(&journal); };
+        prn = std::make_unique<TAufbereiter>(u);
+        prn->FontRef = &schrift;
+        prn->BeginOutput(false);
+        temp.aufrufe.clear();
+    }
+    // Recorded lines behind the opening "Go" and "Font" lines.
+    QStringList aufgezeichnet() const
+    {
+        QStringList l;
+        for (std::size_t i = 2; i < journal.size(); ++i)
+            l << q(journal[i]);
+        return l;
+    }
+};
+
+}  // namespace
+
+class TestBefehle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        Dezimaltrenner = '.';
+        Tausendertrenner = ",";
+    }
+
+    void ganzzahl_data();
+    void ganzzahl();
+    void real_data();
+    void real();
+    void realText_data();
+    void realText();
+    void roundAway_data();
+    void roundAway();
+    void umrechnung();
+    void felder();
+
+    void befehl_data();
+    void befehl();
+    void kommaAlsDezimaltrenner_data();
+    void kommaAlsDezimaltrenner();
+    void schriftBefehle();
+    void langeZeile();
+    void journalBeginn();
+};
+
+void TestBefehle::ganzzahl_data()
+{
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<int>("integer");
+    QTest::addColumn<int>("lang");
+
+    QTest::newRow("Ziffern") << "12" << 12 << 12;
+    QTest::newRow("Blanks davor") << "  12" << 12 << 12;
+    QTest::newRow("Plus") << "+5" << 5 << 5;
+    QTest::newRow("Minus") << "-7" << -7 << -7;
+    QTest::newRow("Hexadezimal") << "$1F" << 31 << 31;
+    QTest::newRow("Hexadezimal klein") << "$ff" << 255 << 255;
+    QTest::newRow("Hexadezimal FFFF") << "$FFFF" << -1 << 65535;
+    QTest::newRow("Blank danach") << "12 " << 0 << 0;
+    QTest::newRow("Buchstabe danach") << "12a" << 0 << 0;
+    QTest::newRow("leer") << "" << 0 << 0;
+    QTest::newRow("nur Vorzeichen") << "-" << 0 << 0;
+    QTest::newRow("Dollar allein") << "$" << 0 << 0;
+    QTest::newRow("Bruch") << "1.5" << 0 << 0;
+    QTest::newRow("kleinste 16 Bit") << "-32768" << -32768 << -32768;
+    QTest::newRow("groesser als 16 Bit") << "40000" << 0 << 40000;
+    QTest::newRow("Farbe Blau") << "16711680" << 0 << 16711680;
+}
+
+void TestBefehle::ganzzahl()
+{
+    QFETCH(QString, feld);
+    QFETCH(int, integer);
+    QFETCH(int, lang);
+    const std::string f = feld.toStdString();
+    const std::string zeile = f + ";" + f;
+    tArgumente a(zeile, ';');
+    QCOMPARE(int(a.Integer()), integer);
+    QCOMPARE(int(a.Long()), lang);
+}
+
+void TestBefehle::real_data()
+{
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<char>("trenner");
+    QTest::addColumn<double>("wert");
+
+    QTest::newRow("Punkt") << "12.5" << '.' << 12.5;
+    QTest::newRow("Komma als Dezimaltrenner") << "12,5" << ',' << 12.5;
+    QTest::newRow("Punkt bei Komma") << "12.5" << ',' << 12.5;
+    QTest::newRow("Komma bei Punkt") << "12,5" << '.' << 0.0;
+    QTest::newRow("Exponent") << "1e2" << '.' << 100.0;
+    QTest::newRow("Vorzeichen und Blanks") << "  -0.25" << '.' << -0.25;
+    QTest::newRow("Plus") << "+3" << '.' << 3.0;
+    QTest::newRow("Text") << "abc" << '.' << 0.0;
+    QTest::newRow("Blank danach") << "1.5 " << '.' << 0.0;
+    QTest::newRow("leer") << "" << '.' << 0.0;
+}
+
+void TestBefehle::real()
+{
+    QFETCH(QString, feld);
+    QFETCH(char, trenner);
+    QFETCH(double, wert);
+    Dezimaltrenner = trenner;
+    const std::string f = feld.toStdString();
+    tArgumente a(f, ';');
+    QCOMPARE(a.Real(), wert);
+}
+
+void TestBefehle::realText_data()
+{
+    QTest::addColumn<double>("wert");
+    QTest::addColumn<char>("trenner");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("ganz") << 20.0 << '.' << "20";
+    QTest::newRow("null") << 0.0 << '.' << "0";
+    QTest::newRow("Zehntel") << 1.9 << '.' << "1.9";
+    QTest::newRow("Komma") << 12.5 << ',' << "12,5";
+    QTest::newRow("negativ") << -0.25 << '.' << "-0.25";
+    QTest::newRow("Drittel, 15 Stellen") << 1.0 / 3 << '.' << "0.333333333333333";
+}
+
+void TestBefehle::realText()
+{
+    QFETCH(double, wert);
+    QFETCH(char, trenner);
+    QFETCH(QString, text);
+    Dezimaltrenner = trenner;
+    QCOMPARE(QString::fromStdString(RealText(wert)), text);
+}
+
+void TestBefehle::roundAway_data()
+{
+    QTest::addColumn<double>("wert");
+    QTest::addColumn<int>("ergebnis");
+
+    QTest::newRow("2.1") << 2.1 << 3;
+    QTest::newRow("-2.1") << -2.1 << -3;
+    QTest::newRow("2.0") << 2.0 << 2;
+    QTest::newRow("0") << 0.0 << 0;
+    QTest::newRow("-0.5") << -0.5 << -1;
+    QTest::newRow("10 mm bei 300 dpi") << 300 * 10 / 25.4 << 119;
+    QTest::newRow("-10 mm bei 300 dpi") << -300 * 10 / 25.4 << -119;
+    QTest::newRow("254 aus Rechenfehler") << 25.4 * 300 / 300 * 10 << 254;
+}
+
+void TestBefehle::roundAway()
+{
+    QFETCH(double, wert);
+    QFETCH(int, ergebnis);
+    QCOMPARE(RoundAway(wert), ergebnis);
+}
+
+void TestBefehle::umrechnung()
+{
+    Aufbau a;
+    TAufbereiter& p = *a.prn;
+    QCOMPARE(p.MmToDevX(10), 119);
+    QCOMPARE(p.MmToDevX(-10), -119);
+    QCOMPARE(p.MmToDevY(20), 237);
+    QCOMPARE(p.DevToMmY(20), 1.7);
+    QCOMPARE(p.DevToMmX(300), 25.4);
+    // 20 device units of "Xy" = 1.7 mm; 110 % rounded up to 0.1 mm.
+    QCOMPARE(p.LineHeight(), 1.9);
+    p.ZoomX = 2.0;
+    QCOMPARE(p.MmToDevX(10), 237);
+    QCOMPARE(p.DevToMmX(237), 10.1);
+}
+
+void TestBefehle::felder()
+{
+    tArgumente a("1;;abc;x;y", ';');
+    QCOMPARE(q(std::string(a.Feld())), QStringLiteral("1"));
+    QCOMPARE(q(std::string(a.Feld())), QString());
+    QCOMPARE(q(a.Wort()), QStringLiteral("abc"));
+    QCOMPARE(q(a.Rest()), QStringLiteral("x;y"));
+    QCOMPARE(q(a.Wort()), QString());
+    QCOMPARE(int(a.Integer()), 0);
+
+    std::string_view rest;
+    QCOMPARE(q(Schluesselwort("TeXt;1;2", ';', rest)), QStringLiteral("text"));
+    QCOMPARE(q(std::string(rest)), QStringLiteral("1;2"));
+    QCOMPARE(q(Schluesselwort("\xC4T;1", ';', rest)), QString::fromLatin1("\xC4t"));
+    QCOMPARE(q(Schluesselwort("ff", ';', rest)), QStringLiteral("ff"));
+    QVERIFY(rest.empty());
+}
+
+void TestBefehle::befehl_data()
+{
+    QTest::addColumn<QStringList>("zeilen");
+    QTest::addColumn<QStringList>("gezeichnet");
+    QTest::addColumn<QStringList>("aufgezeichnet");
+    QTest::addColumn<QString>("stift");  // pen position afterwards
+
+    // 300 dpi: 10 mm = 119, 15 mm = 178, 80 mm = 945; text height 20, one
+    // character 10 wide, line height 1.9 mm.
+    QTest::newRow("Text in der Box") << QStringList{"text;15;80;Saldo"}
+                                      << QStringList{"Text 178,0,1123,20 @178,0: Saldo"}
+                                      << QStringList{"T;15;80;Saldo"} << "1123,0";
+    QTest::newRow("Schluesselwort gross") << QStringList{"TEXT;15;80;Saldo"}
+                                           << QStringList{"Text 178,0,1123,20 @178,0: Saldo"}
+                                           << QStringList{"T;15;80;Saldo"} << "1123,0";
+    QTest::newRow("Kurzform t") << QStringList{"t;15;80;Saldo"}
+                                 << QStringList{"Text 178,0,1123,20 @178,0: Saldo"}
+                                 << QStringList{"T;15;80;Saldo"} << "1123,0";
+    QTest::newRow("Blank vor dem Schluesselwort") << QStringList{" text;15;80;Saldo"} << QStringList{}
+                                                   << QStringList{} << "0,0";
+    QTest::newRow("Blank nach dem Schluesselwort") << QStringList{"text ;15;80;Saldo"} << QStringList{}
+                                                    << QStringList{} << "0,0";
+    QTest::newRow("Trenner im Text") << QStringList{"text;15;80;a;b"}
+                                      << QStringList{"Text 178,0,1123,20 @178,0: a;b"}
+                                      << QStringList{"T;15;80;a;b"} << "1123,0";
+    QTest::newRow("Text fehlt") << QStringList{"text;15;80"} << QStringList{} << QStringList{} << "0,0";
+    QTest::newRow("Text leer nach Trenner") << QStringList{"text;15;80;"} << QStringList{} << QStringList{}
+                                             << "0,0";
+    QTest::newRow("rechtsbuendig") << QStringList{"text;190;-90;Seite: 3"}
+                                    << QStringList{"Text 1182,0,2245,20 @2165,0: Seite: 3"}
+                                    << QStringList{"T;190;-90;Seite: 3"} << "2245,0";
+    QTest::newRow("zentriert") << QStringList{"text;105;0;Titel"}
+                                << QStringList{"Text 1216,0,1266,20 @1216,0: Titel"}
+                                << QStringList{"T;105;0;Titel"} << "1266,0";
+    QTest::newRow("Text breiter als die Box") << QStringList{"text;0;1;Langer Text"}
+                                               << QStringList{"Text 0,0,12,20 @0,0: Langer Text"}
+                                               << QStringList{"T;0;1;Langer Text"} << "12,0";
+    QTest::newRow("negatives x setzt hinter der Box fort")
+        << QStringList{"text;10;10;ab", "text;-1;5;cd"}
+        << QStringList{"Text 119,0,238,20 @119,0: ab", "Text 238,0,298,20 @238,0: cd"}
+        << QStringList{"T;10;10;ab", "T;-1;5;cd"} << "298,0";
+    QTest::newRow("Textausgabe") << QStringList{"to;10;Hallo;Welt"} << QStringList{"TextAus 119,0: Hallo;Welt"}
+                                  << QStringList{"TO;10;Hallo;Welt"} << "219,0";
+    QTest::newRow("lf;0 ist eine Zeile") << QStringList{"lf;0"} << QStringList{} << QStringList{"Go;0;1.9"}
+                                          << "0,23";
+    QTest::newRow("lf;0.04 bewegt nicht") << QStringList{"lf;0.04"} << QStringList{} << QStringList{} << "0,0";
+    QTest::newRow("lf;2 zurueck an x 0") << QStringList{"go;50;0", "lf;2"} << QStringList{}
+                                          << QStringList{"Go;50;0", "Go;0;3.8"} << "0,45";
+    QTest::newRow("go mit Punkt") << QStringList{"go;12.5;20"} << QStringList{} << QStringList{"Go;12.5;20"}
+                                   << "148,237";
+    QTest::newRow("goxy") << QStringList{"GoXY;10;10"} << QStringList{} << QStringList{"Go;10;10"} << "119,119";
+    QTest::newRow("gorel") << QStringList{"go;10;10", "gorel;1;-2"} << QStringList{}
+                            << QStringList{"Go;10;10", "GoRel;1;-2"} << "131,95";
+    QTest::newRow("line in der Zeilenmitte") << QStringList{"line;10;50"} << QStringList{"Linie 119,10-591,10"}
+                                              << QStringList{"L;10;50"} << "0,0";
+    QTest::newRow("hline 100 Prozent") << QStringList{"hline;10;50;100"} << QStringList{"Linie 119,20-591,20"}
+                                        << QStringList{"HLine;10;50;100"} << "0,0";
+    QTest::newRow("hline 33 Prozent") << QStringList{"hline;10;50;33"} << QStringList{"Linie 119,6-591,6"}
+                                       << QStringList{"HLine;10;50;33"} << "0,0";
+    QTest::newRow("vline") << QStringList{"vline;10;50"} << QStringList{"Linie 119,0-119,10"}
+                            << QStringList{"VLine;10;50"} << "0,0";
+    QTest::newRow("lineto") << QStringList{"lt;10;10"} << QStringList{"Linie 0,0-119,119"}
+                             << QStringList{"LT;10;10"} << "119,119";
+    QTest::newRow("linerel") << QStringList{"go;10;10", "linerel;10;-10"} << QStringList{"Linie 119,119-238,0"}
+                              << QStringList{"Go;10;10", "LR;10;-10"} << "238,0";
+    QTest::newRow("Rechteck") << QStringList{"draw;Rect;10;10;20;20"} << QStringList{"Rechteck 119,119,237,237"}
+                               << QStringList{"Draw;Rect;10;10;20;20"} << "0,0";
+    QTest::newRow("Ellipse") << QStringList{"draw;e;10;10;20;20"} << QStringList{"Ellipse 119,119,237,237"}
+                              << QStringList{"Draw;e;10;10;20;20"} << "0,0";
+    QTest::newRow("Linie als Form") << QStringList{"draw;LINE;10;10;20;20"}
+                                     << QStringList{"Linie 119,119-237,237"} << QStringList{"Draw;LINE;10;10;20;20"}
+                                     << "0,0";
+    QTest::newRow("Kasten") << QStringList{"draw;box;10;10;20;20"}
+                             << QStringList{"Linie 119,119-237,119", "Linie 237,119-237,237", "Linie 237,237-119,237",
+                                            "Linie 119,237-119,119"}
+                             << QStringList{"Draw;box;10;10;20;20"} << "0,0";
+    QTest::newRow("unbekannte Form") << QStringList{"draw;kreis;10;10;20;20"} << QStringList{}
+                                      << QStringList{"Draw;kreis;10;10;20;20"} << "0,0";
+    QTest::newRow("Bild") << QStringList{"bild;10;10;20;20;vorhanden.png"}
+                           << QStringList{"Bild 119,119,237,237 vorhanden.png"}
+                           << QStringList{"Bild;10;10;20;20;vorhanden.png"} << "0,0";
+    QTest::newRow("Bild fehlt") << QStringList{"bild;10;10;20;20;fehlt.png"} << QStringList{} << QStringList{}
+                                 << "0,0";
+    QTest::newRow("pens;9 bleibt, wird aufgezeichnet") << QStringList{"pens;9"} << QStringList{}
+                                                       << QStringList{"PenS;9"} << "0,0";
+    QTest::newRow("pens;1 Strich") << QStringList{"pens;1"} << QStringList{"Stift 0,1,1"} << QStringList{"PenS;1"}
+                                    << "0,0";
+    QTest::newRow("penc hexadezimal") << QStringList{"penc;$FF"} << QStringList{"Stift 255,0,1"}
+                                       << QStringList{"PenC;255"} << "0,0";
+    QTest::newRow("penpt") << QStringList{"penpt;3"} << QStringList{"Stift 0,0,3"} << QStringList{"PenPt;3"}
+                            << "0,0";
+    QTest::newRow("penmm") << QStringList{"penmm;0.5"} << QStringList{"Stift 0,0,6"} << QStringList{"PenMM;0.5"}
+                            << "0,0";
+    QTest::newRow("fontsize negativ") << QStringList{"fontsize;-9"} << QStringList{} << QStringList{"FontSize;9"}
+                                       << "0,0";
+    QTest::newRow("fontsize 0") << QStringList{"fontsize;0"} << QStringList{} << QStringList{} << "0,0";
+    QTest::newRow("fontc") << QStringList{"fontc;65280"} << QStringList{} << QStringList{"FontC;65280"} << "0,0";
+    QTest::newRow("font") << QStringList{"font;Arial;bk;12"} << QStringList{} << QStringList{"Font;Arial;BI;12"}
+                           << "0,0";
+    QTest::newRow("font loescht Stile") << QStringList{"font;Times New Roman;fusd;14", "font;;;0"} << QStringList{}
+                                         << QStringList{"Font;Times New Roman;BUD;14", "Font;Times New Roman;;14"}
+                                         << "0,0";
+    QTest::newRow("ff") << QStringList{"go;10;10", "FF"} << QStringList{} << QStringList{"Go;10;10", "ff"} << "0,0";
+    QTest::newRow("rand wird nicht aufgezeichnet") << QStringList{"Rand;6;6;6;6"} << QStringList{} << QStringList{}
+                                                   << "0,0";
+    QTest::newRow("seitesel") << QStringList{"seitesel;1"} << QStringList{} << QStringList{} << "0,0";
+    QTest::newRow("unbekannt") << QStringList{"xyz;1;2", "", ";"} << QStringList{} << QStringList{} << "0,0";
+    QTest::newRow("aufgezeichnete Form wieder gelesen")
+        << QStringList{"T;15;80;Saldo", "TO;10;x", "L;10;50", "HLine;10;50;100", "VLine;10;50", "LT;10;10", "LR;1;1",
+                       "Go;1;1", "GoRel;1;1"}
+        << QStringList{"Text 178,0,1123,20 @178,0: Saldo", "TextAus 119,0: x", "Linie 119,10-591,10",
+                       "Linie 119,20-591,20", "Linie 119,0-119,10", "Linie 129,0-119,119", "Linie 119,119-131,131"}
+        << QStringList{"T;15;80;Saldo", "TO;10;x", "L;10;50", "HLine;10;50;100", "VLine;10;50", "LT;10;10",
+                       "LR;1;1", "Go;1;1", "GoRel;1;1"}
+        << "24,24";
+}
+
+void TestBefehle::befehl()
+{
+    QFETCH(QStringList, zeilen);
+    QFETCH(QStringList, gezeichnet);
+    QFETCH(QStringList, aufgezeichnet);
+    QFETCH(QString, stift);
+
+    Aufbau a;
+    for (const QString& z : zeilen)
+        a.prn->Command(z.toStdString());
+    QCOMPARE(a.temp.aufrufe, gezeichnet);
+    QCOMPARE(a.aufgezeichnet(), aufgezeichnet);
+    QCOMPARE(QStringLiteral("%1,%2").arg(a.temp.x).arg(a.temp.y), stift);
+}
+
+void TestBefehle::kommaAlsDezimaltrenner_data()
+{
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<QString>("aufgezeichnet");
+    QTest::addColumn<QString>("stift");
+
+    QTest::newRow("go mit Komma") << "go;12,5;20" << "Go;12,5;20" << "148,237";
+    QTest::newRow("go mit Punkt") << "go;12.5;20" << "Go;12,5;20" << "148,237";
+    QTest::newRow("gorel mit Komma") << "gorel;0,5;-0,5" << "GoRel;0,5;-0,5" << "6,-6";
+    QTest::newRow("penmm mit Komma") << "penmm;0,5" << "PenMM;0,5" << "0,0";
+    QTest::newRow("lf mit Komma") << "lf;1,5" << "Go;0;2,85" << "0,34";
+}
+
+void TestBefehle::kommaAlsDezimaltrenner()
+{
+    QFETCH(QString, zeile);
+    QFETCH(QString, aufgezeichnet);
+    QFETCH(QString, stift);
+    Dezimaltrenner = ',';
+    Aufbau a;
+    a.prn->Command(zeile.toStdString());
+    QCOMPARE(a.aufgezeichnet(), QStringList{aufgezeichnet});
+    QCOMPARE(QStringLiteral("%1,%2").arg(a.temp.x).arg(a.temp.y), stift);
+}
+
+void TestBefehle::schriftBefehle()
+{
+    Aufbau a;
+    TAufbereiter& p = *a.prn;
+    p.Command("font;Arial;bk;12");
+    QCOMPARE(q(a.schrift.Name), QStringLiteral("Arial"));
+    QVERIFY(a.schrift.Fett && a.schrift.Kursiv && !a.schrift.Unterstrichen && !a.schrift.Durchgestrichen);
+    QCOMPARE(int(a.schrift.Groesse), 12);
+    QCOMPARE(q(a.temp.schrift.Name), QStringLiteral("Arial"));
+    QCOMPARE(int(a.temp.schrift.Groesse), 12);
+    QCOMPARE(a.temp.ppi, 300);
+
+    p.Command("font;;;0");
+    QCOMPARE(q(a.schrift.Name), QStringLiteral("Arial"));
+    QVERIFY(!a.schrift.Fett && !a.schrift.Kursiv);
+    QCOMPARE(int(a.schrift.Groesse), 12);
+
+    p.SetFontSize(-9);
+    QCOMPARE(int(a.schrift.Groesse), 9);
+    p.Command("fontc;16711680");
+    QCOMPARE(a.temp.schrift.Farbe, 16711680);
+    p.Command("pens;2");
+    p.Command("pens;9");
+    QCOMPARE(int(p.Stift().Stil), 2);
+
+    p.Command("seitesel;5");
+    QVERIFY(p.PageSelection);
+    p.Command("seitesel;0");
+    QVERIFY(!p.PageSelection);
+    p.Command("rand;6;7;8;9");
+    QCOMPARE(p.MarginLeft, 6);
+    QCOMPARE(p.MarginTop, 7);
+    QCOMPARE(p.MarginRight, 8);
+    QCOMPARE(p.MarginBottom, 9);
+}
+
+void TestBefehle::langeZeile()
+{
+    Aufbau a;
+    std::string zeile = "T;0;100;" + std::string(300, 'x');
+    a.prn->Command(zeile);
+    QCOMPARE(a.journal.back().size(), std::size_t(255));
+    QCOMPARE(a.temp.aufrufe.size(), 1);
+    QVERIFY(a.temp.aufrufe[0].endsWith(QString(247, 'x')));
+}
+
+void TestBefehle::journalBeginn()
+{
+    Aufbau a;
+    QCOMPARE(a.journal.size(), std::size_t(2));
+    QCOMPARE(q(a.journal[0]), QStringLiteral("Go;0;0"));
+    QCOMPARE(q(a.journal[1]), QStringLiteral("Font;Arial;;10"));
+}
+
+QTEST_MAIN(TestBefehle)
+#include "tst_befehle.moc"
