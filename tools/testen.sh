@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 set -e
 cd "$(dirname "$0")/.."
-sh tools/pakete.sh
+sh tools/pakete.sh poppler-utils
 JOBS=$(nproc)
 
 echo "== Bauen und testen =="
