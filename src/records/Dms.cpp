@@ -123,28 +123,63 @@ bool satzSchreiben(tDmsDatei& d, int64_t stelle, const uint8_t* quelle)
 
 int64_t blockGroesse(int32_t l) { return std::max<int64_t>(l, blockBytes / l * l); }
 
-// Removes the record at stelle: moves the later records one slot towards
-// the start, from the first one forwards, then truncates by one record.
-// A write that fails part-way is repaired by writing its block back where
-// it came from, so that no slot is left half-written; the file then holds
-// one record twice (next to itself), none missing.
-int16_t satzEntfernen(tDmsDatei& d, int64_t stelle, int64_t groesse)
+// Moves the records in [von, frei) one slot towards the end, from the last
+// one backwards, in blocks; the slot at frei holds nothing that is not on
+// disk elsewhere (or lies beyond the end of the file).
+int16_t nachHinten(tDmsDatei& d, int64_t von, int64_t frei)
 {
     const int32_t l = d.Satzlaenge;
     const int64_t block = blockGroesse(l);
+    std::vector<uint8_t> puffer(size_t(std::min(block, std::max<int64_t>(frei - von, 0))));
+    for (int64_t ende = frei; ende > von;) {
+        const int64_t anfang = std::max(von, ende - block);
+        const int64_t n = ende - anfang;
+        if (lesenGanz(fdVon(d), puffer.data(), n, anfang) != n)
+            return dmsFehlerLesen;
+        if (!schreibenGanz(fdVon(d), puffer.data(), n, anfang + l))
+            return dmsFehlerSchreiben;
+        ende = anfang;
+    }
+    return dmsOk;
+}
+
+// Removes the record at stelle: moves the later records one slot towards
+// the start, from the first one forwards, then truncates by one record.
+// When a write fails, the block is written back where it came from and the
+// records already moved go back up, with the removed record in its place
+// again, so that the file is as it was. (Should that repair fail too, the
+// file holds one record twice, next to itself; none is missing.)
+int16_t satzEntfernen(tDmsDatei& d, int64_t stelle, int64_t groesse)
+{
+    const int32_t l = d.Satzlaenge;
+    const int fd = fdVon(d);
+    const int64_t block = blockGroesse(l);
+    std::vector<uint8_t> entfernt(static_cast<size_t>(l));
+    if (lesenGanz(fd, entfernt.data(), l, stelle) != l)
+        return dmsFehlerLesen;
+    // Slots [stelle, frei) hold records moved down; the slot frei is free.
+    auto zurueck = [&](int64_t frei) {
+        if (nachHinten(d, stelle, frei) == dmsOk)
+            schreibenGanz(fd, entfernt.data(), l, stelle);
+    };
     std::vector<uint8_t> puffer(size_t(std::min(block, std::max<int64_t>(groesse - stelle - l, 0))));
     for (int64_t von = stelle + l; von < groesse;) {
         int64_t n = std::min(block, groesse - von);
-        if (lesenGanz(fdVon(d), puffer.data(), n, von) != n)
+        if (lesenGanz(fd, puffer.data(), n, von) != n) {
+            zurueck(von - l);
             return dmsFehlerLesen;
-        if (!schreibenGanz(fdVon(d), puffer.data(), n, von - l)) {
-            schreibenGanz(fdVon(d), puffer.data(), n, von);
+        }
+        if (!schreibenGanz(fd, puffer.data(), n, von - l)) {
+            if (schreibenGanz(fd, puffer.data(), n, von))
+                zurueck(von - l);
             return dmsFehlerSchreiben;
         }
         von += n;
     }
-    if (dmsSys.ftruncate(fdVon(d), off_t(groesse - l)) != 0)
+    if (dmsSys.ftruncate(fd, off_t(groesse - l)) != 0) {
+        zurueck(groesse - l);
         return dmsFehlerSchreiben;
+    }
     d.Datei->Zeiger = groesse - l;
     return dmsOk;
 }
@@ -361,8 +396,11 @@ int16_t umsortieren(tDmsDatei& d)
     if (int16_t r = einfuegenBei(d, neu, groesse, carry.data()))
         return r;
     int64_t altJetzt = landung < alt ? alt + l : alt;
-    if (int16_t r = satzEntfernen(d, altJetzt, groesse + l))
+    if (int16_t r = satzEntfernen(d, altJetzt, groesse + l)) {
+        // The old version stays: the new one goes again.
+        satzEntfernen(d, neu, groesse + l);
         return r;
+    }
     d.Position = int32_t(landung);
     return dmsOk;
 }

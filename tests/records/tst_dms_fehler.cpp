@@ -141,6 +141,7 @@ void TestDmsFehler::loeschenBeiJedemSchreibfehler()
             bool ohneFehler = false;
             for (int n = 1; !ohneFehler && n < 100; ++n) {
                 anlegen(pfad, anzahl);
+                const auto original = DateiLesen(pfad);
                 Block b(pfad);
                 QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
                 b.d.Position = opfer * L;
@@ -155,6 +156,10 @@ void TestDmsFehler::loeschenBeiJedemSchreibfehler()
                     QVERIFY2(nachher[s] >= 1, qPrintable(QStringLiteral("Satz fehlt nach Fehler %1").arg(n)));
                 if (ohneFehler) {
                     QCOMPARE(nachher, bleibend);
+                } else {
+                    // A failed deletion is undone: the file is as it was.
+                    QVERIFY2(DateiLesen(pfad) == original,
+                             qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
                 }
             }
             QVERIFY(ohneFehler);
@@ -184,6 +189,7 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
     bool ohneFehler = false;
     for (int n = 1; !ohneFehler && n < 100; ++n) {
         anlegen(pfad, anzahl);
+        const auto original = DateiLesen(pfad);
         Block b(pfad);
         QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
         b.d.Position = von * L;
@@ -198,6 +204,10 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
             QVERIFY(nachher[s] >= 1);
         // The changed record is on disk in its old or its new form.
         QVERIFY2(nachher[alt] + nachher[neu] >= 1, qPrintable(QStringLiteral("Buchung verloren bei Fehler %1").arg(n)));
+        if (!ohneFehler) {
+            // A failed move is undone: the old version stays, alone.
+            QVERIFY2(DateiLesen(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
+        }
         if (ohneFehler) {
             QCOMPARE(nachher[alt], 0);
             QCOMPARE(nachher[neu], 1);
