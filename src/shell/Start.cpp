@@ -13,6 +13,7 @@
 #include "masterdata/Kal.h"
 #include "masterdata/Ktowahlf.h"
 #include "masterdata/Textlist.h"
+#include "printing/Prnform2.h"
 #include "shell/Befehlszeile.h"
 #include "shell/Gauge.h"
 #include "shell/Hilfe.h"
@@ -53,6 +54,7 @@ TMainForm* FensterErzeugen()
     PlattformQt();
     auto* haupt = new TMainForm;
     HilfeFenster();
+    Prn();
     KalForm();
     Textliste();
     Ktowahl();

@@ -1,11 +1,14 @@
 // Composing for the printer on the real Qt printer: a two-page report
 // printed to a PDF file, read back with pdfinfo and pdftotext.
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "printing/Aufbereiter.h"
+#include "printing/Prnform2.h"
 #include "printing/QtDrucker.h"
 #include "printing/QtFlaeche.h"
 
@@ -15,6 +18,7 @@ class TestQtDrucker : public QObject {
 private slots:
     void druckMitMetrikDesDruckers();
     void zweiSeitenAlsPdf();
+    void bildschirmMitJournal();
 };
 
 void TestQtDrucker::druckMitMetrikDesDruckers()
@@ -86,6 +90,30 @@ void TestQtDrucker::zweiSeitenAlsPdf()
     const QString inhalt = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY2(inhalt.contains(QLatin1String("Bilanz per 31.12.1997")), qPrintable(inhalt));
     QVERIFY2(inhalt.contains(QLatin1String("Erfolgsrechnung Seite zwei")), qPrintable(inhalt));
+}
+
+void TestQtDrucker::bildschirmMitJournal()
+{
+    // The program's page window: a screen composition recorded in a
+    // temporary file of the system's temporary folder, found again by page.
+    TPrn& p = Prn();
+    p.BeginOutput(false);
+    p.Text(10, 50, "Journal Seite eins");
+    p.FormFeed();
+    p.Text(10, 50, "Journal Seite zwei");
+    p.EndOutput();
+    const QString name = QString::fromStdString(p.JournalName());
+    QVERIFY(!name.isEmpty());
+    QVERIFY(QFile::exists(name));
+    QVERIFY(name.startsWith(QDir::tempPath()));
+    QCOMPARE(int(p.PageCount), 2);
+    p.SeiteZeigen(2);
+    bool gefunden = false;
+    for (const std::string& zeile : p.Seitenliste())
+        gefunden |= zeile.find("Journal Seite zwei") != std::string::npos;
+    QVERIFY(gefunden);
+    p.JournalLoeschen();
+    QVERIFY(!QFile::exists(name));
 }
 
 QTEST_MAIN(TestQtDrucker)
