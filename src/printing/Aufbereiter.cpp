@@ -727,6 +727,7 @@ void TAufbereiter::PreparePreview()
     ToPage = 0;
     Previewing = true;
     Aborted = false;
+    FensterFreigeben(true);
     ResolutionX = umgebung_.Vorschau->AufloesungX();
     ResolutionY = umgebung_.Vorschau->AufloesungY();
     int32_t pb = 0, ph = 0;
@@ -809,6 +810,60 @@ void TAufbereiter::ZoomAnwenden(double faktor)
     Zoom = ZoomX = ZoomY = faktor;
     SetFontSize(0);
     RedrawPage();
+}
+
+void TAufbereiter::PrintJournal(tDruckbereich bereich, int16_t von, int16_t bis, int kopien)
+{
+    if (bereich == tDruckbereich::Alle)
+        von = bis = 0;
+    else if (bereich == tDruckbereich::AktuelleSeite)
+        von = bis = SelectedPage;
+    FensterFreigeben(false);
+    Previewing = false;
+    const int16_t gezeigt = SelectedPage;
+    const int16_t seiten = PageCount;
+    druckAusVorschau_ = true;
+    for (int kopie = 1; kopie <= kopien; ++kopie) {
+        BeginOutput(true);
+        if (!Printing) {
+            // The job did not start: no further copies are tried.
+            EndOutput();
+            break;
+        }
+        FromPage = von;
+        ToPage = bis;
+        ShowPage();
+        if (Aborted)
+            break;
+    }
+    druckAusVorschau_ = false;
+    PreparePreview();
+    SelectedPage = gezeigt;
+    PageCount = seiten;
+    ShowPage();
+}
+
+void TAufbereiter::AlleSeitenDrucken()
+{
+    FensterFreigeben(false);
+    Previewing = false;
+    const int16_t gezeigt = SelectedPage;
+    const int16_t seiten = PageCount;
+    druckAusVorschau_ = true;
+    BeginOutput(true);
+    if (!Printing) {
+        // The job did not start: the preview stays, the report is kept.
+        EndOutput();
+        druckAusVorschau_ = false;
+        PreparePreview();
+        SelectedPage = gezeigt;
+        PageCount = seiten;
+        ShowPage();
+        return;
+    }
+    ShowPage();
+    druckAusVorschau_ = false;
+    FensterSchliessen();
 }
 
 void TAufbereiter::JournalLoeschen()

@@ -128,6 +128,16 @@ public:
     void PreparePreview();
     void StartPrinterJob();
     void StartScreenComposition();
+    // Printing pages of the journal from the preview: all pages, the page
+    // shown or the pages von to bis (0 leaves that side open), in kopien
+    // copies, each copy its own printer job; 0 or fewer copies print
+    // nothing. The preview returns to the page shown before.
+    enum class tDruckbereich { Alle, AktuelleSeite, VonBis };
+    void PrintJournal(tDruckbereich bereich, int16_t von, int16_t bis, int kopien);
+    // Printing all pages at once, then closing the page window (which
+    // deletes the journal). A job that does not start leaves the preview
+    // as it was.
+    void AlleSeitenDrucken();
     // Closes and deletes the journal (page window closing).
     void JournalLoeschen();
     // Name of the journal file; empty when there is none.
@@ -142,7 +152,9 @@ protected:
     // journal, as closing the window does.
     virtual void FensterSchliessen() { JournalLoeschen(); }
     // True while a printout from the preview runs (the window is disabled).
-    virtual bool DruckAusVorschau() const { return false; }
+    virtual bool DruckAusVorschau() const { return druckAusVorschau_; }
+    // Enables or disables the page window (disabled while printing from it).
+    virtual void FensterFreigeben(bool) {}
     virtual void DruckbereichVerbergen() {}
     virtual void VorschauZeigen() {}
     virtual void SeitenPanelSetzen(const std::string& text) { SeitenPanel = text; }
@@ -166,4 +178,5 @@ private:
     std::vector<std::string> seitenliste_;
     tStift stift_;
     bool fortschrittOffen_ = false;
+    bool druckAusVorschau_ = false;
 };

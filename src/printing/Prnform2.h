@@ -1,18 +1,34 @@
-// The program's one page window "Seitenansicht" as far as composing goes:
-// the composer on the Qt surfaces (the preview image, the scratch surface
-// measured with the printer's metrics, the program's printer) and the
-// command journal in a temporary file. The preview and print window around
-// it follows.
+// The program's one page window "Seitenansicht": the composer on the Qt
+// surfaces (the preview image, the scratch surface measured with the
+// printer's metrics, the program's printer), the command journal in a
+// temporary file, and the preview and print window around them. The window
+// is made once at start-up, stays hidden, and is shown (not modal) when a
+// composition for the screen ends.
 #pragma once
+
+#include <QMainWindow>
 
 #include <memory>
 
 #include "printing/Aufbereiter.h"
 
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QScrollArea;
+class QScrollBar;
+class QStatusBar;
+class QToolButton;
 class QtDruckerdienst;
 class QtFlaeche;
 
-class TPrn final : public TAufbereiter {
+class TPrn final : public QMainWindow, public TAufbereiter {
+    Q_OBJECT
+
 public:
     TPrn();
     ~TPrn() override;
@@ -21,9 +37,80 @@ public:
     QtFlaeche& Viewer() { return *viewer_; }
     QtFlaeche& TempPrnFlaeche() { return *tempPrn_; }
 
+    // Where a zoom change comes from: the list, the scroll bar, or the
+    // window itself (PreparePreview), which always redraws.
+    enum class tZoomQuelle { Liste, Balken, Fenster };
+    void ZoomlistChange(tZoomQuelle quelle);
+    void ApplyZoom(double faktor, tZoomQuelle quelle);
+
+    // Tool bar.
+    QWidget* TopPanel;
+    QToolButton* btFirst;
+    QToolButton* btPrior;
+    QToolButton* btNext;
+    QToolButton* btLast;
+    QToolButton* btGoTo;
+    QToolButton* btPrint;
+    QToolButton* btClose;
+    QLabel* lbZoom;
+    QComboBox* Zoomlist;
+    QScrollBar* ZoomScroll;
+    QLabel* lbFont;
+    // The page: the scrolling area, the shadow, the white page panel and
+    // the image in it.
+    QScrollArea* ScrollBox2;
+    QWidget* Seitenflaeche;
+    QFrame* Shadow;
+    QWidget* ScrollBox1;
+    QWidget* ViewerBild;
+    // Status bar.
+    QStatusBar* BottomPanel;
+    QLabel* SeitenPanelAnzeige;  // objectName "SeitenPanel"
+    QLabel* DatumPanel;
+    // Print-range panel.
+    QFrame* drPanel;
+    QGroupBox* drSeite;
+    QButtonGroup* drSeiteGruppe;
+    QRadioButton* rbAlle;
+    QRadioButton* rbAktuelle;
+    QRadioButton* rbVonBis;
+    QLineEdit* edVonS;
+    QLineEdit* edBisS;
+    QLabel* Label1;
+    QLineEdit* edAnzahl;
+    QToolButton* btDrOk;
+    QToolButton* btDrExit;
+
+public slots:
+    void btFirstClick();
+    void btPriorClick();
+    void btNextClick();
+    void btLastClick();
+    void btGoToClick();
+    void btPrintClick();
+    void btDrOkClick();
+    void btDrExitClick();
+    void edVonSChange();
+    void btCloseClick();
+    void FormResize();
+
+protected:
+    void FensterSchliessen() override;
+    void DruckbereichVerbergen() override;
+    void VorschauZeigen() override;
+    void SeitenPanelSetzen(const std::string& text) override;
+    void FensterFreigeben(bool frei) override;
+
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     struct Flaechen;
-    TPrn(std::unique_ptr<Flaechen> f);
+    explicit TPrn(std::unique_ptr<Flaechen> f);
+    void FormCreate();
+    void seiteWechseln(int16_t n);
     std::unique_ptr<Flaechen> flaechen_;
     QtFlaeche* viewer_;
     QtFlaeche* tempPrn_;

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
+
+#include "shell/Plattform.h"
 
 QtDruckerdienst::QtDruckerdienst(QPrinter& drucker) : drucker_(drucker) {}
 
@@ -52,6 +55,20 @@ void QtDruckerdienst::UrsprungVerschieben(int32_t x, int32_t y)
 
 bool QtDruckerdienst::JobBeginnen(const std::string& titel)
 {
+    // Without any printer of the system (Qt then makes the printer a PDF
+    // printer without a file) the output goes to a PDF file of the user's
+    // choice; the printer keeps printing there afterwards.
+    if (drucker_.outputFileName().isEmpty() &&
+        (drucker_.outputFormat() == QPrinter::PdfFormat || QPrinterInfo::availablePrinters().isEmpty())) {
+        Dateiwahl* wahl = Dienste().dateiwahl;
+        const QString datei = wahl ? wahl->Speichern(nullptr, QStringLiteral("Drucken in eine PDF-Datei"),
+                                                     QStringLiteral("PDF-Dateien (*.pdf)"), QStringLiteral("pdf"))
+                                   : QString();
+        if (datei.isEmpty())
+            return false;
+        drucker_.setOutputFormat(QPrinter::PdfFormat);
+        drucker_.setOutputFileName(datei);
+    }
     drucker_.setDocName(QString::fromStdString(titel));
     // The painter draws in device pixels from the printable area's corner.
     drucker_.setFullPage(false);

@@ -1,6 +1,8 @@
 // The printer service on the program's one QPrinter: its orientation,
 // resolution, printable area and offset, print jobs drawn with a QPainter,
-// and a scratch surface measured with the printer's metrics.
+// and a scratch surface measured with the printer's metrics. A system
+// without printers prints into a PDF file that the user chooses (the save
+// dialog of Dienste()).
 #pragma once
 
 #include <memory>

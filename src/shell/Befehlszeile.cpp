@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ const char* const hilfetext =
     "Aufruf: fibu [MANDANT.MA]\n"
     "        fibu --neu-berechnen MANDANT.MA\n"
     "        fibu --demo ORDNER [--buchungen N] [--konten N]\n"
+    "        fibu --befehle DATEI [--drucken] [--pdf DATEI]\n"
     "\n"
     "Finanz-Buchhaltung: doppelte Buchhaltung für eine Person oder eine kleine Firma.\n"
     "Ohne Option startet das Programm mit seinem Fenster und öffnet MANDANT.MA.\n"
@@ -31,6 +33,10 @@ const char* const hilfetext =
     "  --demo ORDNER               einen Demo-Mandanten Demo.MA im ORDNER anlegen\n"
     "  --buchungen N               mit N Buchungen über ein Jahr (Vorgabe 400)\n"
     "  --konten N                  mit insgesamt etwa N Konten (Vorgabe: der Kontenplan)\n"
+    "  --befehle DATEI             eine Datei mit Befehlszeilen der Seitenbeschreibung\n"
+    "                              aufbereiten und in der Seitenansicht zeigen\n"
+    "  --drucken                   sie statt dessen auf dem Drucker ausgeben\n"
+    "  --pdf DATEI                 sie in die PDF-Datei DATEI drucken\n"
     "  --help                      diese Hilfe zeigen\n";
 
 // Asks for the password on the terminal without echo (or reads a line
@@ -160,3 +166,49 @@ bool BefehlszeileAusfuehren(int argc, char** argv, int& exitcode)
     exitcode = fehler("unverständlicher Aufruf (siehe fibu --help)", 2);
     return true;
 }
+
+tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAufruf& aufruf)
+{
+    std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.empty() || a[0] != "--befehle")
+        return tBefehlsdateiArt::Keiner;
+    if (a.size() < 2 || a[1].rfind("--", 0) == 0) {
+        fehler("\"--befehle\" verlangt eine Datei (siehe fibu --help)", 2);
+        return tBefehlsdateiArt::Fehler;
+    }
+    aufruf = {};
+    aufruf.datei = a[1];
+    for (size_t i = 2; i < a.size(); ++i) {
+        if (a[i] == "--drucken") {
+            aufruf.drucken = true;
+        } else if (a[i] == "--pdf") {
+            if (i + 1 >= a.size() || a[i + 1].rfind("--", 0) == 0) {
+                fehler("\"--pdf\" verlangt eine Datei (siehe fibu --help)", 2);
+                return tBefehlsdateiArt::Fehler;
+            }
+            aufruf.pdf = a[++i];
+            aufruf.drucken = true;
+        } else {
+            fehler("unbekannte Option \"" + a[i] + "\" (siehe fibu --help)", 2);
+            return tBefehlsdateiArt::Fehler;
+        }
+    }
+    return tBefehlsdateiArt::Befehlsdatei;
+}
+
+bool BefehlsdateiLesen(const std::string& datei, std::vector<std::string>& zeilen)
+{
+    std::ifstream ein(datei, std::ios::binary);
+    if (!ein)
+        return false;
+    zeilen.clear();
+    std::string zeile;
+    while (std::getline(ein, zeile)) {
+        if (!zeile.empty() && zeile.back() == '\r')
+            zeile.pop_back();
+        zeilen.push_back(Utf8NachAnsi(zeile).value_or(zeile));
+    }
+    return !ein.bad();
+}
+
+int BefehlszeileFehler(const std::string& text, int code) { return fehler(text, code); }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTranslator>
 
 
@@ -13,6 +15,7 @@
 #include "masterdata/Kal.h"
 #include "masterdata/Ktowahlf.h"
 #include "masterdata/Textlist.h"
+#include "printing/Befehle.h"
 #include "printing/Prnform2.h"
 #include "shell/Befehlszeile.h"
 #include "shell/Gauge.h"
@@ -66,9 +69,69 @@ TMainForm* FensterErzeugen()
     return haupt;
 }
 
+namespace {
+
+// fibu --befehle: composes the command lines of the file through the page
+// window and shows the preview, or prints them.
+int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf,
+                           const std::vector<std::string>& zeilen)
+{
+    if (aufruf.drucken) {
+        QPrinter& drucker = Drucker();
+        if (!aufruf.pdf.empty()) {
+            drucker.setOutputFormat(QPrinter::PdfFormat);
+            drucker.setOutputFileName(QString::fromStdString(aufruf.pdf));
+        } else if (QPrinterInfo::availablePrinters().isEmpty()) {
+            return BefehlszeileFehler("Es ist kein Drucker eingerichtet; mit --pdf DATEI wird in eine PDF-Datei "
+                                      "gedruckt.",
+                                      1);
+        }
+    }
+    TagesdatumSetzen();
+    PlattformQt();
+    FortschrittAnzeigeSetzen(&GaugeForm());
+    TPrn& prn = Prn();
+    prn.BeginOutput(aufruf.drucken);
+    if (aufruf.drucken && !prn.Printing)
+        return BefehlszeileFehler("Der Druck konnte nicht begonnen werden.", 1);
+    for (const std::string& zeile : zeilen) {
+        // The file is composed as one output: lines that would start or
+        // end another one are left out.
+        std::string_view rest;
+        const std::string wort = Schluesselwort(zeile, prn.Separator, rest);
+        if (wort != "begin" && wort != "end")
+            prn.Command(zeile);
+    }
+    prn.EndOutput();
+    if (aufruf.drucken)
+        return 0;
+    return app.exec();
+}
+
+}  // namespace
+
 int FibuMain(int argc, char** argv)
 {
     int exitcode = 0;
+    tBefehlsdateiAufruf aufruf;
+    switch (BefehlsdateiAufrufLesen(argc, argv, aufruf)) {
+    case tBefehlsdateiArt::Fehler:
+        return 2;
+    case tBefehlsdateiArt::Befehlsdatei: {
+        std::vector<std::string> zeilen;
+        if (!BefehlsdateiLesen(aufruf.datei, zeilen))
+            return BefehlszeileFehler("Die Datei \"" + aufruf.datei + "\" wurde nicht gelesen.", 1);
+        // Printing needs no screen: without one the windows stay off-screen.
+        if (aufruf.drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        AnwendungEinrichten(app);
+        return befehlsdateiAusfuehren(app, aufruf, zeilen);
+    }
+    case tBefehlsdateiArt::Keiner:
+        break;
+    }
     if (BefehlszeileAusfuehren(argc, argv, exitcode))
         return exitcode;
     QApplication app(argc, argv);

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QPrinterInfo>
+
+#include "Testhilfen.h"
 #include "printing/Aufbereiter.h"
 #include "printing/Prnform2.h"
 #include "printing/QtDrucker.h"
@@ -19,7 +22,72 @@ private slots:
     void druckMitMetrikDesDruckers();
     void zweiSeitenAlsPdf();
     void bildschirmMitJournal();
+    void ohneDruckerInPdfDatei_data();
+    void ohneDruckerInPdfDatei();
+    void journalDrucken_data();
+    void journalDrucken();
 };
+
+namespace {
+
+// The printer service of the program on a PDF printer, with every job
+// written to a file of its own (job1.pdf, job2.pdf ...).
+class JobDateien final : public Druckerdienst {
+public:
+    JobDateien(QPrinter& drucker, const QString& ordner) : drucker_(drucker), dienst_(drucker), ordner_(ordner) {}
+    QStringList dateien;
+
+    bool Querformat() override { return dienst_.Querformat(); }
+    bool Aufloesung(int& x, int& y) override { return dienst_.Aufloesung(x, y); }
+    bool Seitengroesse(int32_t& b, int32_t& h) override { return dienst_.Seitengroesse(b, h); }
+    bool Druckversatz(int32_t& x, int32_t& y) override { return dienst_.Druckversatz(x, y); }
+    void UrsprungVerschieben(int32_t x, int32_t y) override { dienst_.UrsprungVerschieben(x, y); }
+    bool JobBeginnen(const std::string& titel) override
+    {
+        dateien << QDir(ordner_).filePath(QStringLiteral("job%1.pdf").arg(dateien.size() + 1));
+        drucker_.setOutputFileName(dateien.constLast());
+        return dienst_.JobBeginnen(titel);
+    }
+    Zeichenflaeche* JobFlaeche() override { return dienst_.JobFlaeche(); }
+    bool NeuesBlatt() override { return dienst_.NeuesBlatt(); }
+    void JobBeenden() override { dienst_.JobBeenden(); }
+    void JobAbbrechen() override { dienst_.JobAbbrechen(); }
+    Zeichenflaeche* Messflaeche() override { return dienst_.Messflaeche(); }
+
+private:
+    QPrinter& drucker_;
+    QtDruckerdienst dienst_;
+    QString ordner_;
+};
+
+// Number of pages of a PDF file (pdfinfo), -1 when it cannot be read.
+int pdfSeiten(const QString& pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished())
+        return -1;
+    QRegularExpression muster(QStringLiteral("Pages:\\s+(\\d+)"));
+    auto treffer = muster.match(QString::fromUtf8(info.readAllStandardOutput()));
+    return treffer.hasMatch() ? treffer.captured(1).toInt() : -1;
+}
+
+// The text of each page of a PDF file (pdftotext), trimmed.
+QStringList pdfTexte(const QString& pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished())
+        return {};
+    QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!seiten.isEmpty() && seiten.constLast().trimmed().isEmpty())
+        seiten.removeLast();
+    for (QString& s : seiten)
+        s = s.simplified();
+    return seiten;
+}
+
+}  // namespace
 
 void TestQtDrucker::druckMitMetrikDesDruckers()
 {
@@ -114,6 +182,123 @@ void TestQtDrucker::bildschirmMitJournal()
     QVERIFY(gefunden);
     p.JournalLoeschen();
     QVERIFY(!QFile::exists(name));
+}
+
+void TestQtDrucker::ohneDruckerInPdfDatei_data()
+{
+    QTest::addColumn<bool>("gewaehlt");
+    QTest::newRow("Datei gewählt") << true;
+    QTest::newRow("Auswahl abgebrochen") << false;
+}
+
+void TestQtDrucker::ohneDruckerInPdfDatei()
+{
+    QFETCH(bool, gewaehlt);
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("dieses System hat Drucker");
+    QTemporaryDir ordner;
+    const QString pdf = ordner.filePath(QStringLiteral("gewaehlt.pdf"));
+    SkriptDateiwahl wahl;
+    wahl.namen.push_back(gewaehlt ? pdf : QString());
+    Dateiwahl* vorher = Dienste().dateiwahl;
+    Dienste().dateiwahl = &wahl;
+    QPrinter drucker(QPrinter::HighResolution);
+    QtDruckerdienst dienst(drucker);
+    const bool begonnen = dienst.JobBeginnen("Mero-Daten");
+    if (begonnen) {
+        dienst.JobFlaeche()->TextAus(100, 100, "Ohne Drucker");
+        dienst.JobBeenden();
+    }
+    Dienste().dateiwahl = vorher;
+    QCOMPARE(wahl.aufrufe.size(), 1);
+    QVERIFY2(wahl.aufrufe[0].contains(QLatin1String("*.pdf")), qPrintable(wahl.aufrufe[0]));
+    QCOMPARE(begonnen, gewaehlt);
+    QCOMPARE(QFile::exists(pdf), gewaehlt);
+    if (gewaehlt) {
+        QCOMPARE(drucker.outputFormat(), QPrinter::PdfFormat);
+        QCOMPARE(drucker.outputFileName(), pdf);
+    }
+}
+
+void TestQtDrucker::journalDrucken_data()
+{
+    QTest::addColumn<int>("bereich");
+    QTest::addColumn<int>("von");
+    QTest::addColumn<int>("bis");
+    QTest::addColumn<int>("kopien");
+    QTest::addColumn<int>("gezeigt");
+    // Per job, the pages printed ("2,3": page 2 on the first sheet).
+    QTest::addColumn<QStringList>("jobs");
+
+    using B = TAufbereiter::tDruckbereich;
+    QTest::newRow("Seiten 2 bis 3, zwei Kopien") << int(B::VonBis) << 2 << 3 << 2 << 1 << QStringList{"2,3", "2,3"};
+    QTest::newRow("aktuelle Seite") << int(B::AktuelleSeite) << 0 << 0 << 1 << 4 << QStringList{"4"};
+    QTest::newRow("alle Seiten") << int(B::Alle) << 2 << 3 << 1 << 2 << QStringList{"1,2,3,4,5"};
+    QTest::newRow("von offen") << int(B::VonBis) << 0 << 2 << 1 << 1 << QStringList{"1,2"};
+    QTest::newRow("bis offen") << int(B::VonBis) << 4 << 0 << 1 << 1 << QStringList{"4,5"};
+    QTest::newRow("letzte Seite allein") << int(B::VonBis) << 5 << 5 << 1 << 1 << QStringList{"5"};
+    QTest::newRow("keine Kopie") << int(B::VonBis) << 2 << 3 << 0 << 3 << QStringList{};
+    QTest::newRow("negative Kopien") << int(B::Alle) << 0 << 0 << -1 << 2 << QStringList{};
+}
+
+void TestQtDrucker::journalDrucken()
+{
+    QFETCH(int, bereich);
+    QFETCH(int, von);
+    QFETCH(int, bis);
+    QFETCH(int, kopien);
+    QFETCH(int, gezeigt);
+    QFETCH(QStringList, jobs);
+
+    QTemporaryDir ordner;
+    QPrinter drucker(QPrinter::HighResolution);
+    drucker.setOutputFormat(QPrinter::PdfFormat);
+    drucker.setOutputFileName(ordner.filePath(QStringLiteral("leer.pdf")));
+    drucker.setResolution(300);
+    drucker.setPageSize(QPageSize(QPageSize::A4));
+    JobDateien dienst(drucker, ordner.path());
+    QtFlaeche vorschau(96, 96, 800, 1100);
+    QtFlaeche scratch(300, 300, 2480, 3508, false);
+    tAufbereiterUmgebung u;
+    u.Vorschau = &vorschau;
+    u.TempPrn = &scratch;
+    u.Drucker = &dienst;
+    u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
+    TAufbereiter p(u);
+    p.BeginOutput(false);
+    for (int seite = 1; seite <= 5; ++seite) {
+        if (seite > 1)
+            p.FormFeed();
+        p.Text(10, 80, "Bericht Seite " + std::to_string(seite));
+    }
+    p.EndOutput();
+    QCOMPARE(int(p.PageCount), 5);
+    const std::string journal = p.JournalName();
+    p.SeiteZeigen(int16_t(gezeigt));
+    const std::vector<std::string> vorher = p.Seitenliste();
+
+    p.PrintJournal(TAufbereiter::tDruckbereich(bereich), int16_t(von), int16_t(bis), kopien);
+
+    QCOMPARE(dienst.dateien.size(), jobs.size());
+    for (int j = 0; j < jobs.size(); ++j) {
+        const QStringList seiten = jobs[j].split(QLatin1Char(','));
+        const int n = pdfSeiten(dienst.dateien[j]);
+        if (n < 0)
+            QSKIP("pdfinfo fehlt (Paket poppler-utils)");
+        QCOMPARE(n, seiten.size());
+        QStringList erwartet;
+        for (const QString& s : seiten)
+            erwartet << QStringLiteral("Bericht Seite ") + s;
+        QCOMPARE(pdfTexte(dienst.dateien[j]), erwartet);
+    }
+    // The preview is back on the page shown before, with its journal.
+    QVERIFY(p.Previewing);
+    QVERIFY(!p.Printing);
+    QCOMPARE(int(p.SelectedPage), gezeigt);
+    QCOMPARE(int(p.PageCount), 5);
+    QCOMPARE(p.JournalName(), journal);
+    QCOMPARE(p.Seitenliste(), vorher);
+    QCOMPARE(QString::fromStdString(p.SeitenPanel), QStringLiteral("Seite: %1 von 5").arg(gezeigt));
 }
 
 QTEST_MAIN(TestQtDrucker)

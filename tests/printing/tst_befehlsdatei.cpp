@@ -1,0 +1,112 @@
+// fibu --befehle DATEI [--drucken] [--pdf DATEI]: a file of command lines
+// composed by the program itself and printed into a PDF file, and the
+// messages and exit codes of wrong calls.
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestBefehlsdatei : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void druckInPdf();
+    void falscheAufrufe_data();
+    void falscheAufrufe();
+    void hilfeNenntDieOption();
+
+private:
+    // Runs the program; its standard error goes to fehler.
+    int lauf(const QStringList& argumente, QByteArray* fehler = nullptr, QByteArray* ausgabe = nullptr);
+    QTemporaryDir ordner_;
+    QString befehle_;
+};
+
+int TestBefehlsdatei::lauf(const QStringList& argumente, QByteArray* fehler, QByteArray* ausgabe)
+{
+    QProcess p;
+    p.start(QStringLiteral(FIBU_PROGRAMM), argumente);
+    if (!p.waitForFinished(60000))
+        return -99;
+    if (fehler)
+        *fehler = p.readAllStandardError();
+    if (ausgabe)
+        *ausgabe = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -98;
+}
+
+void TestBefehlsdatei::initTestCase()
+{
+    befehle_ = ordner_.filePath(QStringLiteral("bericht.txt"));
+    QFile f(befehle_);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    // UTF-8 and CR LF, a "begin" and an "end" that the call itself supplies.
+    f.write("Begin;0\r\n"
+            "Rand;6;6;6;6\r\n"
+            "Font;Arial;B;14\r\n"
+            "T;10;120;Bilanz per 31.12.1997 \xE2\x80\x93 Gr\xC3\xB6\xC3\x9F" "e\r\n"
+            "ff\r\n"
+            "T;10;120;Erfolgsrechnung\r\n"
+            "ff\r\n"
+            "T;10;120;Dritte Seite\r\n"
+            "End\r\n");
+}
+
+void TestBefehlsdatei::druckInPdf()
+{
+    const QString pdf = ordner_.filePath(QStringLiteral("bericht.pdf"));
+    QByteArray fehler;
+    QCOMPARE(lauf({QStringLiteral("--befehle"), befehle_, QStringLiteral("--pdf"), pdf}, &fehler), 0);
+    QVERIFY2(QFile::exists(pdf), fehler.constData());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForStarted())
+        QSKIP("pdfinfo fehlt (Paket poppler-utils)");
+    QVERIFY(info.waitForFinished());
+    const QString seiten = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(seiten.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), qPrintable(seiten));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished());
+    const QString inhalt = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(inhalt.contains(QStringLiteral("Bilanz per 31.12.1997 \u2013 Gr\u00f6\u00dfe")), qPrintable(inhalt));
+    QVERIFY2(inhalt.contains(QLatin1String("Erfolgsrechnung")), qPrintable(inhalt));
+    QVERIFY2(inhalt.contains(QLatin1String("Dritte Seite")), qPrintable(inhalt));
+}
+
+void TestBefehlsdatei::falscheAufrufe_data()
+{
+    QTest::addColumn<QStringList>("argumente");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("meldung");
+    QTest::newRow("ohne Datei") << QStringList{"--befehle"} << 2 << "\"--befehle\" verlangt eine Datei";
+    QTest::newRow("Option statt Datei") << QStringList{"--befehle", "--drucken"} << 2
+                                        << "\"--befehle\" verlangt eine Datei";
+    QTest::newRow("unbekannte Option") << QStringList{"--befehle", "x.txt", "--farbig"} << 2
+                                       << "unbekannte Option \"--farbig\"";
+    QTest::newRow("--pdf ohne Datei") << QStringList{"--befehle", "x.txt", "--pdf"} << 2
+                                      << "\"--pdf\" verlangt eine Datei";
+    QTest::newRow("Datei fehlt") << QStringList{"--befehle", "/gibt/es/nicht.txt", "--pdf", "/tmp/nie.pdf"} << 1
+                                 << "Die Datei \"/gibt/es/nicht.txt\" wurde nicht gelesen.";
+}
+
+void TestBefehlsdatei::falscheAufrufe()
+{
+    QFETCH(QStringList, argumente);
+    QFETCH(int, code);
+    QFETCH(QString, meldung);
+    QByteArray fehler;
+    QCOMPARE(lauf(argumente, &fehler), code);
+    QVERIFY2(QString::fromUtf8(fehler).contains(QStringLiteral("fibu: ") + meldung), fehler.constData());
+}
+
+void TestBefehlsdatei::hilfeNenntDieOption()
+{
+    QByteArray ausgabe;
+    QCOMPARE(lauf({QStringLiteral("--help")}, nullptr, &ausgabe), 0);
+    QVERIFY2(ausgabe.contains("fibu --befehle DATEI [--drucken] [--pdf DATEI]"), ausgabe.constData());
+}
+
+QTEST_MAIN(TestBefehlsdatei)
+#include "tst_befehlsdatei.moc"
