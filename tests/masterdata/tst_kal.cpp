@@ -19,28 +19,6 @@
 
 namespace {
 
-// Runs aktion on the next modal dialog of type T once it is shown and
-// active (so that its accelerators work). aktion must close the dialog; one
-// left open fails the test and is cancelled, so no test waits on it.
-template <typename T>
-void imDialog(std::function<void(T*)> aktion)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, aktion] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            QVERIFY(QTest::qWaitForWindowActive(d));
-            aktion(d);
-            if (d->isVisible()) {
-                d->reject();
-                QFAIL("Der Dialog blieb offen.");
-            }
-        }
-    });
-    timer->start();
-}
 
 // Today for every test: Saturday, 15 March 1997, in the afternoon.
 const double heute = DatumKodieren(1997, 3, 15) + 0.625;

@@ -20,28 +20,6 @@
 
 namespace {
 
-// Runs aktion on the next modal dialog of type T once it is shown and
-// active. aktion must close the dialog; one left open fails the test and
-// is cancelled, so no test waits on it.
-template <typename T>
-void imDialog(std::function<void(T*)> aktion)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, aktion] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            QVERIFY(QTest::qWaitForWindowExposed(d));
-            aktion(d);
-            if (d->isVisible()) {
-                d->reject();
-                QFAIL("Der Dialog blieb offen.");
-            }
-        }
-    });
-    timer->start();
-}
 
 TestKunde kunde()
 {

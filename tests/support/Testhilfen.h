@@ -18,6 +18,7 @@
 #include "records/Dms.h"
 #include "shell/Plattform.h"
 
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +35,29 @@ void beimNaechstenDialog(std::function<void(T*)> aktion)
             timer->stop();
             timer->deleteLater();
             aktion(d);
+        }
+    });
+    timer->start();
+}
+
+// As beimNaechstenDialog, and stricter: waits until the dialog is active
+// (so that its accelerators work); aktion must close the dialog, one left
+// open fails the test and is cancelled, so no test waits on it.
+template <typename T>
+void imDialog(std::function<void(T*)> aktion)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, aktion] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            aktion(d);
+            if (d->isVisible()) {
+                d->reject();
+                QFAIL("Der Dialog blieb offen.");
+            }
         }
     });
     timer->start();
