@@ -142,6 +142,7 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     raster->addWidget(Header1, 0, 0);
     raster->addWidget(AusBild, 1, 0);
     raster->addWidget(BildScroll, 1, 1);
+    listenbereich->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     haupt->insertWidget(index, listenbereich);
 
     // The edit area.
@@ -247,7 +248,7 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     edText->addItems(TextdateiLaden(QStringLiteral("Vorgtext.txt")));
     edText->model()->sort(0);
     HilfeTaste(this, 1020);
-    resize(760, 560);
+    resize(std::max(760, sizeHint().width()), sizeHint().height());
 }
 
 tDmsDatei& TBuchForm::Datei() { return JouDatei[JouHaupt]; }
