@@ -19,22 +19,9 @@
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
 #include "shell/Hilfe.h"
+#include "shell/Knoepfe.h"
 #include "shell/Mandant.h"
 #include "shell/Texte.h"
-
-namespace {
-
-QToolButton* datumsknopf(QWidget* eltern, const char* name)
-{
-    auto* b = new QToolButton(eltern);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(QStringLiteral("Kalender"));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-}  // namespace
 
 QString TManForm::Platzhalter() { return QString(8, QChar(0x2022)); }
 
@@ -66,10 +53,10 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     edPassw->setEchoMode(QLineEdit::Password);
     reihe(QStringLiteral("Pass&wort:"), edPassw);
     edDatum = Eingabefeld(this, "edDatum", -15, 10);
-    btDatum = datumsknopf(this, "btDatum");
+    btDatum = Datumsknopf(this, "btDatum");
     reihe(QStringLiteral("&Eröffnungsdatum:"), edDatum, btDatum);
     edDate = Eingabefeld(this, "edDate", 15, 10);
-    btDate = datumsknopf(this, "btDate");
+    btDate = Datumsknopf(this, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
     edBeleg = Eingabefeld(this, "edBeleg", 11, 5);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);
@@ -85,16 +72,7 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     edVjBest->setObjectName(QStringLiteral("edVjBest"));
     edVjBest->hide();
 
-    auto* knoepfe = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    knoepfe->addStretch();
-    knoepfe->addWidget(OKBtn);
-    knoepfe->addWidget(CancelBtn);
-    layout->addLayout(knoepfe);
+    layout->addLayout(OkAbbruchZeile(this, OKBtn, CancelBtn));
 
     for (QLineEdit* e : {edName, edOrt, edPassw, edDatum, edDate, edBeleg})
         e->installEventFilter(this);

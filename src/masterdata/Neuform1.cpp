@@ -18,6 +18,7 @@
 #include "masterdata/Neueroeffnung.h"
 #include "records/Satzarten.h"
 #include "shell/Mandant.h"
+#include "shell/Knoepfe.h"
 #include "shell/Texte.h"
 
 TNeuForm::TNeuForm(QWidget* eltern) : QDialog(eltern)
@@ -59,14 +60,6 @@ TNeuForm::TNeuForm(QWidget* eltern) : QDialog(eltern)
         e->installEventFilter(this);
         return e;
     };
-    auto knopf = [this](const char* name) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QStringLiteral("..."));
-        b->setToolTip(QStringLiteral("Kalender"));
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
     dateiname = label("dateiname");
     reihe(QStringLiteral("Datei:"), dateiname);
     lbName = label("lbName");
@@ -74,25 +67,16 @@ TNeuForm::TNeuForm(QWidget* eltern) : QDialog(eltern)
     lbOrt = label("lbOrt");
     reihe(QStringLiteral("PLZ, Ort:"), lbOrt);
     edDatum = feld("edDatum", -15, 10);
-    btDatum = knopf("btDatum");
+    btDatum = Datumsknopf(this, "btDatum");
     reihe(QStringLiteral("&Eröffnungsdatum:"), edDatum, btDatum);
     edDate = feld("edDate", 15, 10);
-    btDate = knopf("btDate");
+    btDate = Datumsknopf(this, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
     edBeleg = feld("edBeleg", 11, 5);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);
     layout->addLayout(raster);
 
-    auto* knoepfe = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    knoepfe->addStretch();
-    knoepfe->addWidget(OKBtn);
-    knoepfe->addWidget(CancelBtn);
-    layout->addLayout(knoepfe);
+    layout->addLayout(OkAbbruchZeile(this, OKBtn, CancelBtn));
 
     connect(OKBtn, &QPushButton::clicked, this, &TNeuForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

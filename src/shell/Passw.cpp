@@ -1,10 +1,11 @@
 #include "shell/Passw.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "shell/Knoepfe.h"
 
 TPasswort::TPasswort(QWidget* eltern) : QDialog(eltern)
 {
@@ -22,16 +23,7 @@ TPasswort::TPasswort(QWidget* eltern) : QDialog(eltern)
     Label1->setBuddy(edPasswort);
     layout->addWidget(Label1);
     layout->addWidget(edPasswort);
-    auto* knoepfe = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Abbrechen"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    knoepfe->addStretch();
-    knoepfe->addWidget(OKBtn);
-    knoepfe->addWidget(CancelBtn);
-    layout->addLayout(knoepfe);
+    layout->addLayout(OkAbbruchZeile(this, OKBtn, CancelBtn));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(280);
