@@ -64,37 +64,6 @@ void betragSetzen(const std::string& kt, const std::string& schluessel, size_t v
     DateiSchreiben(kt, b);
 }
 
-// Types text into the field as key presses, replacing what it holds
-// (characters beyond ASCII as key events that carry their text).
-void tippen(QLineEdit* feld, const QString& text)
-{
-    feld->setFocus();
-    feld->selectAll();
-    QTest::keyClick(feld, Qt::Key_Backspace);
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(feld, c.toLatin1());
-        } else {
-            QKeyEvent druck(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(feld, &druck);
-        }
-    }
-}
-
-// A mouse click: on a radio button's circle, on other buttons in the middle.
-void klicken(QAbstractButton* b)
-{
-    const QPoint punkt = qobject_cast<QRadioButton*>(b) ? QPoint(6, b->height() / 2) : b->rect().center();
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, punkt);
-}
-
-void zeileKlicken(QListWidget* l, int i)
-{
-    QListWidgetItem* item = l->item(i);
-    l->scrollToItem(item);
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(item).center());
-}
-
 // "Browse" or "Edit <mode caption>", followed by the controls that do not
 // fit the state. edKey and KtoArt are left to the tests (locked in a change).
 QString zustand(TKontoForm* d)

@@ -50,22 +50,6 @@ void kopfAendern(const std::string& ma, const std::function<void(tMandant&)>& ae
     DateiSchreiben(ma, b);
 }
 
-// Types text into the field as key presses (characters beyond ASCII as
-// key events that carry their text).
-void tippen(QLineEdit* feld, const QString& text)
-{
-    feld->setFocus();
-    feld->selectAll();
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(feld, c.toLatin1());
-        } else {
-            QKeyEvent druck(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(feld, &druck);
-        }
-    }
-}
-
 }  // namespace
 
 class TestManform : public QObject {

@@ -60,34 +60,6 @@ TestKunde kunde()
 
 constexpr int ersteMwst = 8 * 192;  // the first VAT position of kunde()
 
-void tippen(QLineEdit* feld, const QString& text)
-{
-    feld->setFocus();
-    feld->selectAll();
-    QTest::keyClick(feld, Qt::Key_Backspace);
-    for (QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(feld, c.toLatin1());
-        } else {
-            QKeyEvent druck(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(feld, &druck);
-        }
-    }
-}
-
-void klicken(QAbstractButton* b)
-{
-    const QPoint punkt = qobject_cast<QRadioButton*>(b) ? QPoint(6, b->height() / 2) : b->rect().center();
-    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, punkt);
-}
-
-void zeileKlicken(QListWidget* l, int i)
-{
-    QListWidgetItem* item = l->item(i);
-    l->scrollToItem(item);
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(item).center());
-}
-
 QString zustand(TMwstForm* d)
 {
     const bool edit = d->edBez->isEnabled();

@@ -1,6 +1,11 @@
 #include "Testhilfen.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cerrno>
@@ -277,4 +282,32 @@ std::map<std::string, KontoStand> KontenLesen(const std::string& ktDatei)
         m[std::string(reinterpret_cast<const char*>(r))] = k;
     }
     return m;
+}
+
+void tippen(QLineEdit* feld, const QString& text)
+{
+    feld->setFocus();
+    feld->selectAll();
+    QTest::keyClick(feld, Qt::Key_Backspace);
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(feld, c.toLatin1());
+        } else {
+            QKeyEvent druck(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(feld, &druck);
+        }
+    }
+}
+
+void klicken(QAbstractButton* b)
+{
+    const QPoint punkt = qobject_cast<QRadioButton*>(b) ? QPoint(6, b->height() / 2) : b->rect().center();
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, punkt);
+}
+
+void zeileKlicken(QListWidget* l, int i)
+{
+    QListWidgetItem* item = l->item(i);
+    l->scrollToItem(item);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(item).center());
 }

@@ -194,6 +194,18 @@ struct Bytes {
     Bytes& byte(size_t off, uint8_t v);
 };
 
+class QAbstractButton;
+class QLineEdit;
+class QListWidget;
+
+// Input as a user gives it: the field emptied and the text typed key by
+// key (characters beyond ASCII as key events that carry their text); a
+// mouse click on a button (on a radio button's circle); a click on line i
+// of a list.
+void tippen(QLineEdit* feld, const QString& text);
+void klicken(QAbstractButton* b);
+void zeileKlicken(QListWidget* l, int i);
+
 // A client of three files, built byte by byte to the record layouts.
 struct TestKonto {
     std::string nummer;
