@@ -30,37 +30,56 @@ constexpr int buchungDatum = 0, buchungNummer = 16, buchungSoll = 28, buchungHab
               buchungBetrag = 59, buchungMwst = 102, buchungText = 117, buchungFlag = 14;
 constexpr int kopfBuchungsdatum = 90, kopfEroeffnung = 74, kopfNummer = 114, kopfAnzahl = 122;
 
-// During recalculation the account records touched are held here, by
-// their position, and written once at the end; the header stays in its
-// buffer until then.
+using tKontoSatz = std::array<uint8_t, tKonto::Laenge>;
+
+// During recalculation every account record is held here, by its record
+// number, and only written when the whole journal has been posted; the
+// header stays in its buffer until then. A record keeps the bytes it has on
+// disk beside its new ones, so that a failed write-back can be undone.
 struct Zwischenspeicher {
+    struct Eintrag {
+        tKontoSatz satz{}, vorher{};
+        bool da = false;
+    };
     bool aktiv = false;
-    // By record number (position / record length); da marks the held ones.
-    std::vector<std::array<uint8_t, tKonto::Laenge>> konten;
-    std::vector<uint8_t> da;
-    int32_t angelegt = 0;  // accounts created by KontoHolen
+    std::vector<Eintrag> eintraege;
 
     uint8_t* finden(int32_t position)
     {
         size_t i = size_t(position / tKonto::Laenge);
-        return i < da.size() && da[i] ? konten[i].data() : nullptr;
+        return i < eintraege.size() && eintraege[i].da ? eintraege[i].satz.data() : nullptr;
     }
-    uint8_t* platz(int32_t position)
+    // Holds the record as it was read from disk.
+    uint8_t* halten(int32_t position, const uint8_t* satz)
     {
         size_t i = size_t(position / tKonto::Laenge);
-        if (i >= da.size()) {
-            konten.resize(i + 1);
-            da.resize(i + 1, 0);
-        }
-        da[i] = 1;
-        return konten[i].data();
+        if (i >= eintraege.size())
+            eintraege.resize(i + 1);
+        Eintrag& e = eintraege[i];
+        std::memcpy(e.satz.data(), satz, tKonto::Laenge);
+        e.vorher = e.satz;
+        e.da = true;
+        return e.satz.data();
     }
-    void leeren()
+    // A record inserted into the file at position: the ones behind it
+    // move one slot on, as they did on disk.
+    void einschieben(int32_t position, const uint8_t* satz)
     {
-        konten.clear();
-        da.clear();
+        size_t i = size_t(position / tKonto::Laenge);
+        if (i > eintraege.size())
+            eintraege.resize(i);
+        Eintrag e;
+        std::memcpy(e.satz.data(), satz, tKonto::Laenge);
+        e.vorher = e.satz;
+        e.da = true;
+        eintraege.insert(eintraege.begin() + long(i), e);
     }
+    void leeren() { eintraege.clear(); }
 } speicher;
+
+// Keys of the accounts that KontoHolen has created, in order, so that a
+// posting or a recalculation that fails can remove them again.
+std::vector<std::string> angelegt;
 
 int16_t kontoLesen(int ansicht, int32_t position)
 {
@@ -75,7 +94,7 @@ int16_t kontoLesen(int ansicht, int32_t position)
     d.Position = position;
     int16_t r = Dms(dmsAktuell, d);
     if (r == dmsOk && speicher.aktiv)
-        std::memcpy(speicher.platz(position), d.Puffer, tKonto::Laenge);
+        speicher.halten(position, d.Puffer);
     return r;
 }
 
@@ -83,26 +102,38 @@ int16_t kontoSchreiben(int ansicht)
 {
     tDmsDatei& d = KtoDatei[ansicht];
     if (speicher.aktiv) {
-        std::memcpy(speicher.platz(d.Position), d.Puffer, tKonto::Laenge);
+        if (uint8_t* satz = speicher.finden(d.Position)) {
+            std::memcpy(satz, d.Puffer, tKonto::Laenge);
+            return dmsOk;
+        }
+        speicher.halten(d.Position, d.Puffer);
         return dmsOk;
     }
     return Dms(dmsZurueckschreiben, d);
 }
 
-// Writes the held account records back, in file order.
-int16_t speicherLeeren()
+// Removes the accounts created since the first ab of the list, the last
+// one first, and reloads the account table. Returns the first code that
+// failed.
+int16_t angelegteEntfernen(size_t ab)
 {
+    if (angelegt.size() <= ab)
+        return dmsOk;
     int16_t fehler = dmsOk;
     tDmsDatei& d = KtoDatei[KtoHaupt];
-    for (size_t i = 0; i < speicher.da.size(); ++i) {
-        if (!speicher.da[i])
-            continue;
-        std::memcpy(d.Puffer, speicher.konten[i].data(), tKonto::Laenge);
-        d.Position = int32_t(i) * tKonto::Laenge;
-        if (int16_t r = Dms(dmsZurueckschreiben, d); r != dmsOk && fehler == dmsOk)
+    while (angelegt.size() > ab) {
+        const std::string schluessel = angelegt.back();
+        angelegt.pop_back();
+        std::memset(d.Puffer, 0, tKonto::Laenge);
+        std::memcpy(d.Puffer, schluessel.data(), std::min(schluessel.size(), size_t(tKonto::Laenge - 1)));
+        int16_t r = Dms(dmsSuchen, d);
+        if (r == dmsOk)
+            r = Dms(dmsLoeschen, d);
+        if (r != dmsOk && fehler == dmsOk)
             fehler = r;
     }
-    speicher.leeren();
+    if (int16_t r = KontenLaden('1'); r != dmsOk && fehler == dmsOk)
+        fehler = r;
     return fehler;
 }
 
@@ -120,36 +151,8 @@ void kopfErneuern()
 
 int16_t kopfSchreiben()
 {
-    if (speicher.aktiv)
-        return dmsOk;
     kopfErneuern();
     return Dms(dmsKopfSchreiben, ManDatei);
-}
-
-// The date of a journal key as a day count (0 when it is none). A key of
-// six digits has a two-digit year: 0 to 49 are 2000 to 2049, 50 to 99 are
-// 1950 to 1999.
-double schluesselAlsDatum(const std::string& schluessel)
-{
-    // Keys of digits only are read directly; anything else goes the long way.
-    const bool ziffern = (schluessel.size() == 6 || schluessel.size() == 8) &&
-                         std::all_of(schluessel.begin(), schluessel.end(), [](char c) { return c >= '0' && c <= '9'; });
-    long n = 0;
-    if (ziffern) {
-        for (char c : schluessel)
-            n = n * 10 + (c - '0');
-    } else {
-        if (DatumWandeln(schluessel, Datumsbreite).empty())
-            return 0;
-        n = GanzzahlLesen(schluessel);
-    }
-    int tag = int(n % 100), monat = int((n / 100) % 100);
-    int jahr = int(n / 10000);
-    if (schluessel.size() <= 6)
-        jahr += jahr < 50 ? 2000 : 1900;
-    else if (jahr == 0)
-        jahr = 2000;
-    return DatumKodieren(jahr, monat, tag);
 }
 
 std::string text(const uint8_t* satz, int stelle, size_t laenge) { return leseText(satz + stelle, laenge); }
@@ -251,12 +254,8 @@ int32_t KontoHolen(const std::string& nummer)
         if (KontoNachNummer(nummer) >= 0)
             return Kontentabelle.Position;
     } else if (KontoLaden(KtoHaupt, nummer) >= 0) {
-        return Kontentabelle.Position;
+        return KtoDatei[KtoHaupt].Ergebnis == dmsOk ? Kontentabelle.Position : -1;
     }
-    // A new account moves the records behind it: what is held goes to disk
-    // first.
-    if (speicher.aktiv && speicherLeeren() != dmsOk)
-        return -1;
     tKonto neu = nummer.empty() ? tKonto::Sammelkonto() : tKonto{};
     if (!nummer.empty()) {
         neu.Kontoart = '1';
@@ -266,23 +265,60 @@ int32_t KontoHolen(const std::string& nummer)
         neu.Kontotyp = '1';
         neu.Bezeichnung1 = "??????";
     }
-    neu.Schreiben(KtoPuffer[KtoHaupt]);
+    tKontoSatz satz{};
+    neu.Schreiben(satz.data());
+    std::memcpy(KtoPuffer[KtoHaupt], satz.data(), satz.size());
     if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk)
         return -1;
-    ++speicher.angelegt;
-    KontenLaden('1');
-    if (KontoNachNummer(nummer) < 0)
+    angelegt.push_back(neu.Schluessel());
+    // The records behind the new one have moved on disk; what is held
+    // moves with them.
+    if (speicher.aktiv)
+        speicher.einschieben(KtoDatei[KtoHaupt].Position, satz.data());
+    if (KontenLaden('1') != dmsOk)
         return -1;
+    if (KontoNachNummer(nummer) < 0) {
+        DmsFehler = dmsFehlerNichtGefunden;
+        return -1;
+    }
     return Kontentabelle.Position;
 }
 
 int16_t Buchen(int s)
 {
-    int16_t fehler = dmsOk;
-    auto merken = [&fehler](int16_t r) {
-        if (r != dmsOk && fehler == dmsOk)
-            fehler = r;
+    // A posting is whole or not at all: when a read or a write fails, every
+    // record it has written gets its old bytes back (the one whose write
+    // failed too, as part of it may have landed), the accounts it created
+    // go again, and the header buffer and Sammelrest are as before.
+    const size_t angelegtVorher = angelegt.size();
+    const double sammelrestVorher = Sammelrest;
+    std::array<uint8_t, tMandant::Laenge> kopfVorher;
+    std::memcpy(kopfVorher.data(), ManPuffer, kopfVorher.size());
+    struct Geschrieben {
+        int ansicht;
+        int32_t position;
+        tKontoSatz vorher;
     };
+    std::vector<Geschrieben> geschrieben;
+    bool kopfGeschrieben = false;
+    auto zuruecknehmen = [&](int16_t fehler) {
+        for (auto it = geschrieben.rbegin(); it != geschrieben.rend(); ++it) {
+            tDmsDatei& d = KtoDatei[it->ansicht];
+            std::memcpy(d.Puffer, it->vorher.data(), tKonto::Laenge);
+            d.Position = it->position;
+            kontoSchreiben(it->ansicht);
+        }
+        std::memcpy(ManPuffer, kopfVorher.data(), kopfVorher.size());
+        if (kopfGeschrieben)
+            Dms(dmsKopfSchreiben, ManDatei);
+        // During recalculation the run removes what it created.
+        if (!speicher.aktiv)
+            angelegteEntfernen(angelegtVorher);
+        Sammelrest = sammelrestVorher;
+        DmsFehler = fehler;
+        return fehler;
+    };
+    auto fehlerOder = [](int16_t ersatz) { return DmsFehler != dmsOk ? DmsFehler : ersatz; };
 
     // 1. The VAT part.
     MwstBuchungBilden();
@@ -295,34 +331,45 @@ int16_t Buchen(int s)
     // 2. Both accounts, created when missing; their positions as the table
     // gives them after both (a new account moves the others).
     int32_t posSoll = KontoHolen(soll);
-    const int32_t angelegt = speicher.angelegt;
-    const int32_t posHaben = posSoll < 0 ? -1 : KontoHolen(haben);
-    if (posSoll < 0 || posHaben < 0)
-        return DmsFehler != dmsOk ? DmsFehler : int16_t(dmsFehlerSchreiben);
-    if (speicher.angelegt != angelegt) {
+    if (posSoll < 0)
+        return zuruecknehmen(fehlerOder(dmsFehlerSchreiben));
+    const size_t nachSoll = angelegt.size();
+    const int32_t posHaben = KontoHolen(haben);
+    if (posHaben < 0)
+        return zuruecknehmen(fehlerOder(dmsFehlerSchreiben));
+    if (angelegt.size() != nachSoll) {
         // The credit account was made: the debit account may have moved.
         if (KontoNachNummer(soll) < 0)
-            return dmsFehlerNichtGefunden;
+            return zuruecknehmen(dmsFehlerNichtGefunden);
         posSoll = Kontentabelle.Position;
     }
-    merken(kontoLesen(KtoSoll, posSoll));
+    if (int16_t r = kontoLesen(KtoSoll, posSoll))
+        return zuruecknehmen(r);
     uint8_t* kSoll = KtoPuffer[KtoSoll];
     // A booking with one account on both sides works on one record.
     const bool gleich = posSoll == posHaben;
     if (!gleich)
-        merken(kontoLesen(KtoHaben, posHaben));
+        if (int16_t r = kontoLesen(KtoHaben, posHaben))
+            return zuruecknehmen(r);
     uint8_t* kHaben = gleich ? kSoll : KtoPuffer[KtoHaben];
-    if (fehler != dmsOk)
-        return fehler;
 
     // 3. The VAT account.
     uint8_t* kMwst = KtoPuffer[KtoMwst];
     bool mwstGelesen = false;
     if (v != 0) {
         const std::string konto = Kontentabelle.MwstKonto;
-        if (KontoNachNummer(konto) >= 0)
-            mwstGelesen = kontoLesen(KtoMwst, Kontentabelle.Position) == dmsOk;
+        if (KontoNachNummer(konto) >= 0) {
+            if (int16_t r = kontoLesen(KtoMwst, Kontentabelle.Position))
+                return zuruecknehmen(r);
+            mwstGelesen = true;
+        }
     }
+    auto vorher = [](int ansicht) {
+        Geschrieben g{ansicht, KtoDatei[ansicht].Position, {}};
+        std::memcpy(g.vorher.data(), KtoPuffer[ansicht], tKonto::Laenge);
+        return g;
+    };
+    const Geschrieben vorherSoll = vorher(KtoSoll), vorherHaben = vorher(KtoHaben), vorherMwst = vorher(KtoMwst);
 
     // 4. Postings lower the category to 7 at most and make the type 1.
     for (uint8_t* k : {kSoll, kHaben}) {
@@ -373,21 +420,33 @@ int16_t Buchen(int s)
         sammelrestMerken(kMwst);
 
     // 8. Write back.
-    merken(kontoSchreiben(KtoSoll));
-    if (!gleich)
-        merken(kontoSchreiben(KtoHaben));
+    geschrieben.push_back(vorherSoll);
+    if (int16_t r = kontoSchreiben(KtoSoll))
+        return zuruecknehmen(r);
+    if (!gleich) {
+        geschrieben.push_back(vorherHaben);
+        if (int16_t r = kontoSchreiben(KtoHaben))
+            return zuruecknehmen(r);
+    }
     if (m == 2) {
         zaehlen(kMwst, s);
-        merken(kontoSchreiben(KtoMwst));
+        geschrieben.push_back(vorherMwst);
+        if (int16_t r = kontoSchreiben(KtoMwst))
+            return zuruecknehmen(r);
     }
 
     // 9. The header: highest booking number and latest booking date.
     schreibeI32(ManPuffer + kopfNummer, std::max(leseI32(ManPuffer + kopfNummer), leseI32(b + buchungNummer)));
-    const double datum = schluesselAlsDatum(text(b, buchungDatum, 12));
+    const double datum = SchluesselDatum(text(b, buchungDatum, 12));
     if (datum > 0 && datum > leseF64(ManPuffer + kopfBuchungsdatum))
         schreibeF64(ManPuffer + kopfBuchungsdatum, datum);
-    merken(kopfSchreiben());
-    return fehler;
+    if (!speicher.aktiv) {
+        kopfGeschrieben = true;
+        if (int16_t r = kopfSchreiben())
+            return zuruecknehmen(r);
+    }
+    DmsFehler = dmsOk;
+    return dmsOk;
 }
 
 int16_t NeuBerechnen()
@@ -397,69 +456,108 @@ int16_t NeuBerechnen()
         return r;
     FortschrittStarten("Neu Berechnen", leseI32(ManPuffer + kopfAnzahl), false);
 
+    // Nothing reaches the disk before the whole journal is posted: a run
+    // that fails leaves the files as they were. The accounts it created go
+    // again, the records it wrote back get their old bytes.
+    std::array<uint8_t, tMandant::Laenge> kopfVorher;
+    std::memcpy(kopfVorher.data(), ManPuffer, kopfVorher.size());
+    angelegt.clear();
+    speicher.leeren();
+    auto abbrechen = [&](int16_t fehler, size_t zurueckschreiben, bool kopf) {
+        speicher.aktiv = false;
+        for (size_t i = 0; i < zurueckschreiben && i < speicher.eintraege.size(); ++i) {
+            if (!speicher.eintraege[i].da)
+                continue;
+            std::memcpy(konten.Puffer, speicher.eintraege[i].vorher.data(), tKonto::Laenge);
+            konten.Position = int32_t(i) * tKonto::Laenge;
+            Dms(dmsZurueckschreiben, konten);
+        }
+        std::memcpy(ManPuffer, kopfVorher.data(), kopfVorher.size());
+        if (kopf) {
+            ManDatei.Position = 0;
+            Dms(dmsZurueckschreiben, ManDatei);
+        }
+        speicher.leeren();
+        angelegteEntfernen(0);
+        KontenLaden('1');
+        FortschrittSchliessen();
+        DmsFehler = fehler;
+        return fehler;
+    };
+
     FortschrittStatus("Konten laden");
-    KontenLaden('1');
+    if (int16_t r = KontenLaden('1'))
+        return abbrechen(r, 0, false);
 
     FortschrittStatus("Konten initialisieren");
-    if (int16_t r = Dms(dmsAnfang, konten)) {
-        FortschrittSchliessen();
-        return r;
-    }
-    while (Dms(dmsLesen, konten) == dmsOk) {
-        uint8_t* k = konten.Puffer;
-        if (k[0] > 'B')
+    if (int16_t r = Dms(dmsAnfang, konten))
+        return abbrechen(r, 0, false);
+    int16_t gelesen;
+    while ((gelesen = Dms(dmsLesen, konten)) == dmsOk) {
+        if (konten.Puffer[0] > 'B')
             break;
+        uint8_t* k = speicher.halten(konten.Position, konten.Puffer);
         const bool bilanzkonto = (k[kontoKategorie] == '1' || k[kontoKategorie] == '2') && k[kontoTyp] == '1';
         if (!bilanzkonto)
             schreibeF64(k + kontoBestand, 0);
         std::memcpy(k + kontoSaldo, k + kontoBestand, 8);
         schreibeI32(k + kontoBuchungen, 0);
-        if (int16_t r = Dms(dmsZurueckschreiben, konten)) {
-            FortschrittSchliessen();
-            return r;
-        }
     }
-    KontenLaden('1');
+    if (gelesen != dmsOk && !DmsDateiende(konten))
+        return abbrechen(gelesen, 0, false);
 
     schreibeI32(ManPuffer + kopfAnzahl, 0);
     schreibeI32(ManPuffer + kopfNummer, 0);
     std::memcpy(ManPuffer + kopfBuchungsdatum, ManPuffer + kopfEroeffnung, 8);
 
     FortschrittStatus("Journal berechnen");
-    int16_t fehler = dmsOk;
     speicher.aktiv = true;
-    speicher.leeren();
     tDmsDatei& journal = JouDatei[JouHaupt];
     constexpr int32_t block = 4096;
     std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
     for (int64_t stelle = 0;;) {
         int32_t n = DmsSaetzeLesen(journal, stelle, saetze.data(), block);
-        if (n < 0) {
-            fehler = DmsFehler;
-            break;
-        }
+        if (n < 0)
+            return abbrechen(DmsFehler, 0, false);
         if (n == 0)
             break;
         for (int32_t i = 0; i < n; ++i) {
             std::memcpy(JouPuffer[JouHaupt], saetze.data() + size_t(i) * tBuchung::Laenge, tBuchung::Laenge);
             if (leseI16(JouPuffer[JouHaupt] + buchungFlag) != 0)
                 continue;
-            if (int16_t r = Buchen(+1); r != dmsOk && fehler == dmsOk)
-                fehler = r;
+            if (int16_t r = Buchen(+1))
+                return abbrechen(r, 0, false);
             FortschrittSetzen(leseI32(ManPuffer + kopfAnzahl));
         }
         stelle += int64_t(n) * tBuchung::Laenge;
     }
     speicher.aktiv = false;
-    if (int16_t r = speicherLeeren(); r != dmsOk && fehler == dmsOk)
-        fehler = r;
 
+    // The held records back to disk, in file order, then the header.
+    for (size_t i = 0; i < speicher.eintraege.size(); ++i) {
+        if (!speicher.eintraege[i].da)
+            continue;
+        std::memcpy(konten.Puffer, speicher.eintraege[i].satz.data(), tKonto::Laenge);
+        konten.Position = int32_t(i) * tKonto::Laenge;
+        if (int16_t r = Dms(dmsZurueckschreiben, konten))
+            return abbrechen(r, i + 1, false);
+    }
     ManDatei.Position = 0;
     kopfErneuern();
-    if (int16_t r = Dms(dmsZurueckschreiben, ManDatei); r != dmsOk && fehler == dmsOk)
-        fehler = r;
-    KontenLaden('1');
+    if (int16_t r = Dms(dmsZurueckschreiben, ManDatei))
+        return abbrechen(r, speicher.eintraege.size(), true);
+    speicher.leeren();
+    angelegt.clear();
+
+    // The balances on disk are complete; a table that cannot be read
+    // again is reported all the same.
+    const int16_t fehler = KontenLaden('1');
+    if (fehler != dmsOk) {
+        FortschrittSchliessen();
+        DmsFehler = fehler;
+        return fehler;
+    }
     FortschrittFertig("Neuberechnung beendet");
-    DmsFehler = fehler;
-    return fehler;
+    DmsFehler = dmsOk;
+    return dmsOk;
 }

@@ -49,13 +49,21 @@ void MwstBuchungBilden();
 
 // The record position of an account, created as "??????" in category 7
 // when missing (the account table is then reloaded). -1 when the account
-// could not be created.
+// could not be read, created or found again; DmsFehler holds the code.
 int32_t KontoHolen(const std::string& nummer);
 
 // Posts the booking in the journal buffer (s = +1) or takes it back
-// (s = -1). Returns 0, or the first record file manager code that failed.
+// (s = -1). Returns 0, or the first record file manager code that failed
+// (also left in DmsFehler). A posting that fails leaves nothing behind:
+// the account records it wrote get their old bytes back, the accounts it
+// created are removed, the header (on disk and in its buffer) and
+// Sammelrest are as before, so the balances still match the journal.
 int16_t Buchen(int s);
 
 // Rebuilds every balance, booking count and the header's counters from the
-// journal. Returns 0 or the record file manager's code.
+// journal. Returns 0 or the record file manager's code (also in DmsFehler).
+// The new balances are written only when the whole journal has been
+// posted; at the first error (a record of the account file or the journal
+// that cannot be read, a write that fails) it stops, and the files are as
+// they were before.
 int16_t NeuBerechnen();

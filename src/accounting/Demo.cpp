@@ -1,9 +1,8 @@
 #include "accounting/Demo.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -130,6 +129,9 @@ std::string ansi(const char* utf8)
     return s;
 }
 
+// Offsets of the header's counters.
+constexpr int kopfBuchungsnummer = 114, kopfBelegnummer = 118;
+
 int16_t kontoEinfuegen(const tKonto& k)
 {
     k.Schreiben(KtoPuffer[KtoHaupt]);
@@ -173,9 +175,11 @@ const Vorgang vorgaenge[] = {
 
 std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben)
 {
-    ::mkdir(ordner.c_str(), 0777);
-    struct stat st {};
-    if (::stat(ordner.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    // The folder is made with every missing folder above it (a fresh
+    // account has no ~/.local/share yet).
+    std::error_code fehlerOrdner;
+    std::filesystem::create_directories(ordner, fehlerOrdner);
+    if (!std::filesystem::is_directory(ordner, fehlerOrdner))
         return "Der Ordner \"" + ordner + "\" kann nicht angelegt werden.";
 
     int jahr = vorgaben.jahr;
@@ -261,11 +265,15 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
         tBuchung b;
         b.Datum = Schluesseldatum(datum, Datumsbreite);
         b.Status = 3;
-        b.Nummer = satz::leseI32(ManPuffer + 114) + 1;
+        b.Nummer = satz::leseI32(ManPuffer + kopfBuchungsnummer) + 1;
         b.Zeitstempel = zeitpunkt;
         b.Soll = soll;
         b.Haben = haben;
-        b.Beleg = std::to_string(b.Nummer);
+        // Each booking uses up the next automatic document number, as one
+        // entered in the booking window does; Buchen writes the header.
+        const int32_t beleg = satz::leseI32(ManPuffer + kopfBelegnummer);
+        b.Beleg = std::to_string(beleg);
+        satz::schreibeI32(ManPuffer + kopfBelegnummer, beleg + 1);
         b.Betrag = betrag;
         b.MwstCode = mwst;
         b.Text = ansi(text.c_str());

@@ -15,6 +15,8 @@ struct tDemoVorgaben {
 };
 
 // Creates the demo client "Demo.MA", "Demo.KT", "Demo.JO" in the folder
-// (made when missing) and leaves it open. Returns an empty text, or a
+// (made when missing, with the folders above it) and leaves it open. The
+// header's next automatic document number follows the last one that the
+// bookings use. Returns an empty text, or a
 // German message saying what failed.
 std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben);

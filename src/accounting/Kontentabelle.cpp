@@ -81,7 +81,6 @@ int16_t KontenLaden(char modus)
 {
     tKontentabelle& t = Kontentabelle;
     tDmsDatei& d = KtoDatei[KtoHaupt];
-    Dms(dmsAnfang, d);
     t.Zellen.assign(2, tKontentabelle::tZeile{});
     t.Positionen.assign(2, 0);
     t.Zellen[0] = titelzeile;
@@ -93,8 +92,10 @@ int16_t KontenLaden(char modus)
     t.Auswahl = 0;
 
     int32_t zeilen = 0;
-    int16_t ergebnis;
-    while ((ergebnis = Dms(dmsLesen, d)) == dmsOk) {
+    int16_t ergebnis = Dms(dmsAnfang, d);
+    int32_t gelesen = 0;  // records read, VAT codes included
+    while (ergebnis == dmsOk && (ergebnis = Dms(dmsLesen, d)) == dmsOk) {
+        ++gelesen;
         const uint8_t* s = d.Puffer;
         if (s[0] == 'M') {
             tMwstCode c = tMwstCode::Lesen(s);
@@ -120,10 +121,16 @@ int16_t KontenLaden(char modus)
             Sammelrest = k.Saldo;
     }
     t.Anzahl = zeilen;
-    Dms(dmsErster, d);
-    // Reaching the end of the file is how loading ends; a read error of a
-    // record that is there counts.
-    return ergebnis == dmsFehlerLesen ? int16_t(dmsOk) : ergebnis;
+    // Reading past the last record is how loading ends; a record that is
+    // there and cannot be read is an error.
+    if (ergebnis == dmsFehlerLesen && DmsDateiende(d))
+        ergebnis = dmsOk;
+    // The primary block holds a valid record afterwards (the file always
+    // has the collective account).
+    if (int16_t r = Dms(dmsErster, d); r != dmsOk && ergebnis == dmsOk && gelesen > 0)
+        ergebnis = r;
+    DmsFehler = ergebnis;
+    return ergebnis;
 }
 
 int32_t KontoNachNummer(const std::string& nummer)

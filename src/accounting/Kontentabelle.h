@@ -64,8 +64,9 @@ std::string KontoBezeichnung(const std::string& zeile1, const std::string& zeile
 // Fills the table from the account file. modus '1': postable accounts
 // (kinds '0' to '9' of type '1', the collective account included); 'A':
 // kinds up to 'B' of type '1' or '2'; any character above 'B': every record
-// that is not a VAT code. Returns the last record file manager code (0 when
-// the file was read to its end).
+// that is not a VAT code. Returns 0 when the file was read to its end; a
+// record inside the file that cannot be read ends the loading with its code
+// (4), left in DmsFehler too, and the rows read before it stay.
 int16_t KontenLaden(char modus);
 
 // The row of an account number or synonym, or -1. On success the row is

@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +35,7 @@
 #include "masterdata/Textlist.h"
 #include "records/Dms.h"
 #include "shell/Hilfe.h"
+#include "shell/Knoepfe.h"
 #include "shell/Mandant.h"
 #include "shell/Plattform.h"
 #include "shell/Texte.h"
@@ -41,37 +44,6 @@ namespace {
 
 constexpr int zeilen = 12;  // lines of the list
 constexpr int kopfBelegnummer = 118, kopfBuchungsnummer = 114;
-
-QLineEdit* feld(QWidget* eltern, const char* name, int tag, int laenge)
-{
-    auto* e = new QLineEdit(eltern);
-    e->setObjectName(QString::fromLatin1(name));
-    TagSetzen(e, tag);
-    e->setMaxLength(laenge);
-    return e;
-}
-
-QComboBox* auswahl(QWidget* eltern, const char* name, int tag, int laenge)
-{
-    auto* c = new QComboBox(eltern);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->lineEdit()->setMaxLength(laenge);
-    TagSetzen(c, tag);
-    return c;
-}
-
-QToolButton* knopf(QWidget* eltern, const char* name, const QString& hinweis, const QString& text = QStringLiteral("..."))
-{
-    auto* b = new QToolButton(eltern);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(hinweis);
-    b->setStatusTip(hinweis);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 QString text(const QWidget* w)
 {
@@ -102,7 +74,7 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     auto* haupt = static_cast<QVBoxLayout*>(layout());
 
     // The calculator button in the command bar.
-    SpeedButton6 = knopf(this, "SpeedButton6", QStringLiteral("Taschenrechner"), QStringLiteral("Rechner"));
+    SpeedButton6 = Werkzeugknopf(this, "SpeedButton6", QStringLiteral("&Rechner"), QStringLiteral("Taschenrechner"));
     if (auto* leiste = qobject_cast<QHBoxLayout*>(haupt->itemAt(0)->layout()))
         leiste->insertWidget(leiste->indexOf(btZurueck) - 1, SpeedButton6);
 
@@ -123,13 +95,9 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     Header1->setModel(titel);
     Header1->setSectionResizeMode(QHeaderView::Fixed);
     Header1->setSectionsClickable(false);
-    const int breiten[] = {57, 64, 50, 71, 78, 183, 99};
-    for (int i = 0; i < 7; ++i)
-        Header1->resizeSection(i, breiten[i]);
     Header1->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     Header1->setFont(AusBild->font());
     Header1->setFixedHeight(QFontMetrics(AusBild->font()).height() + 8);
-    Header1->setMinimumWidth(625);
     AusBild->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AusBild->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AusBild->setFixedHeight(zeilen * 14 + 2 * AusBild->frameWidth() + 2);
@@ -176,25 +144,26 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
         h->addWidget(rechts);
         return f;
     };
-    edKey = feld(Eingabe, "edKey", -201, 10);
+    edKey = Eingabefeld(Eingabe, "edKey", -201, 10);
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
-    SpeedButton1 = knopf(Eingabe, "SpeedButton1", QStringLiteral("Datum auswählen"));
-    edBel = feld(Eingabe, "edBel", 3, 6);
-    SpeedButton2 = knopf(Eingabe, "SpeedButton2", QStringLiteral("automatische Belegnummer"), QStringLiteral("#"));
-    edMwstC = auswahl(Eingabe, "edMwstC", 203, 3);
+    SpeedButton1 = Feldknopf(edKey, "SpeedButton1", QStringLiteral("Datum auswählen"), QStringLiteral("..."));
+    edBel = Eingabefeld(Eingabe, "edBel", 3, 6);
+    SpeedButton2 = Feldknopf(edBel, "SpeedButton2", QStringLiteral("automatische Belegnummer"), QStringLiteral("#"));
+    edMwstC = Auswahlfeld(Eingabe, "edMwstC", 203, 3);
     lbMwstC = new QLabel(QStringLiteral("&MWSt-Code"), Eingabe);
     lbMwstC->setObjectName(QStringLiteral("lbMwstC"));
     lbMwstC->setBuddy(edMwstC);
-    edSKonto = feld(Eingabe, "edSKonto", 202, 10);
-    SpeedButton3 = knopf(Eingabe, "SpeedButton3", QStringLiteral("Konto auswählen"));
-    edHKonto = feld(Eingabe, "edHKonto", 202, 10);
-    SpeedButton4 = knopf(Eingabe, "SpeedButton4", QStringLiteral("Konto auswählen"));
-    edBetrag = feld(Eingabe, "edBetrag", 27, 13);
+    edSKonto = Eingabefeld(Eingabe, "edSKonto", 202, 10);
+    SpeedButton3 = Feldknopf(edSKonto, "SpeedButton3", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
+    edHKonto = Eingabefeld(Eingabe, "edHKonto", 202, 10);
+    SpeedButton4 = Feldknopf(edHKonto, "SpeedButton4", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
+    edBetrag = Eingabefeld(Eingabe, "edBetrag", 27, 13);
     edBetrag->setAlignment(Qt::AlignRight);
-    edText = auswahl(Eingabe, "edText", -4, 42);
-    SpeedButton5 = knopf(Eingabe, "SpeedButton5", QStringLiteral("Vorgabetext erfassen"));
+    // F4 in the text edits the standard texts; Alt+Down opens their list.
+    edText = Auswahlfeld(Eingabe, "edText", -4, 42);
+    SpeedButton5 = Feldknopf(edText, "SpeedButton5", QStringLiteral("Vorgabetext erfassen"), QStringLiteral("..."));
     QFrame* sollPanel = panel("SollPanel", lbSKonto, lbSSaldo, "lbSKonto", "lbSSaldo");
     QFrame* habenPanel = panel("HabenPanel", lbHKonto, lbHSaldo, "lbHKonto", "lbHSaldo");
     Sammelpanel = panel("Sammelpanel", lbSammel, lbSammelBetr, "lbSammel", "lbSammelBetr");
@@ -231,6 +200,7 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     setTabOrder(edSKonto, edHKonto);
     setTabOrder(edHKonto, edBetrag);
     setTabOrder(edBetrag, edText);
+    kopfAusrichten();
     Fertigstellen();
     for (QComboBox* c : {edMwstC, edText})
         c->lineEdit()->installEventFilter(this);
@@ -323,6 +293,31 @@ void TBuchForm::inSicht()
     listenanfang = start;
     listeFuellen();
     ZeileWaehlen(int(i - listenanfang));
+}
+
+void TBuchForm::kopfAusrichten()
+{
+    // The list draws a line from the item's left edge plus the margin of
+    // the item views' text (the style's focus frame margin and one pixel),
+    // each character as wide as the next; the header draws a title from its
+    // section's left edge plus the label margin. A section begins where its
+    // title's first character then stands over the column's first character,
+    // and the last one reaches the list's right edge.
+    const double zeichen = QFontMetricsF(AusBild->font()).horizontalAdvance(QLatin1Char('0'));
+    const double anfang = AusBild->frameWidth() + AusBild->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AusBild) + 1;
+    QStyleOptionHeader option;
+    option.initFrom(Header1);
+    option.rect = QRect(0, 0, 400, Header1->height());
+    const int rand = Header1->style()->subElementRect(QStyle::SE_HeaderLabel, &option, Header1).left();
+    std::array<int, BuchungsSpalten.size() + 1> grenzen{};
+    for (size_t i = 0; i < BuchungsSpalten.size(); ++i)
+        grenzen[i] = int(std::lround(anfang + BuchungsSpalten[i] * zeichen)) - rand;
+    grenzen.back() = AusBild->width();
+    // The first title stands over the first column as well: the sections
+    // start that far in.
+    Header1->setOffset(-grenzen[0]);
+    for (size_t i = 0; i < BuchungsSpalten.size(); ++i)
+        Header1->resizeSection(int(i), std::max(1, grenzen[i + 1] - grenzen[i]));
 }
 
 void TBuchForm::BildScrollChange(int wert)
@@ -689,12 +684,18 @@ void TBuchForm::btloeClick()
         Anzeigen();
         return;
     }
-    // The booking that moved up is current; after the last one there is
-    // none (the buffer is empty and no line is selected).
-    if (anzahl() == 0)
+    // The booking that moved up is current; after the last one, the one
+    // that is last now. Only an empty journal leaves none (an empty buffer,
+    // no line selected).
+    const int32_t n = anzahl();
+    if (n == 0) {
         d.Position = 0;
-    if (aktuell() >= anzahl())
         std::memset(d.Puffer, 0, tBuchung::Laenge);
+    } else if (aktuell() >= n) {
+        d.Position = (n - 1) * tBuchung::Laenge;
+        if (Dms(dmsAktuell, d) != dmsOk)
+            std::memset(d.Puffer, 0, tBuchung::Laenge);
+    }
     DmsFehler = dmsOk;
     inSicht();
     Anzeigen();
@@ -717,6 +718,9 @@ void TBuchForm::CancelBtnClick()
 
 bool TBuchForm::eventFilter(QObject* objekt, QEvent* e)
 {
+    if (objekt == AusBild && (e->type() == QEvent::Resize || e->type() == QEvent::FontChange ||
+                              e->type() == QEvent::StyleChange))
+        kopfAusrichten();
     if (objekt == AusBild && e->type() == QEvent::KeyPress) {
         const int taste = static_cast<QKeyEvent*>(e)->key();
         const int zeile = AusBild->currentRow();

@@ -80,5 +80,6 @@ private:
     void kontoAnzeigen(QLineEdit* feld, QLabel* name, QLabel* saldo);
     void restAnzeigen();
     void listenTaste(int taste);
+    void kopfAusrichten();           // header sections over the list's columns
     int32_t listenanfang = 0;
 };

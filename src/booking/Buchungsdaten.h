@@ -2,6 +2,7 @@
 // match test of the search.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "records/Satzarten.h"
@@ -11,6 +12,11 @@
 // the date as "dd.mm.yy", document, debit and credit account, text, amount
 // (with the user's decimal separator, Dezimaltrenner).
 std::string BuchungsZeile(const tBuchung& b, double heuteBeginn);
+
+// The characters of such a line at which its columns begin, under the
+// column titles of the list: mark and number, date, document, debit
+// account, credit account (after the '/'), text, amount (its field of 13).
+inline constexpr std::array<int, 7> BuchungsSpalten = {0, 8, 17, 24, 35, 46, 72};
 
 // Windows-1252 text in small letters (ASCII and the accented capitals).
 std::string AnsiKlein(std::string text);

@@ -61,6 +61,17 @@ void schluesselZerlegen(long n, int& jahr, int& monat, int& tag)
     jahr = j > 99999 ? 99999 : int(j);
 }
 
+// The year window of two-digit years: 0 to 49 are 2000 to 2049, 50 to 99
+// are 1950 to 1999.
+int jahrhundertErgaenzen(int jahr)
+{
+    if (jahr >= 0 && jahr < 50)
+        return jahr + 2000;
+    if (jahr >= 50 && jahr < 100)
+        return jahr + 1900;
+    return jahr;
+}
+
 bool istZiffer(char c) { return c >= '0' && c <= '9'; }
 
 // Reads up to maxZiffern digits at pos; anzahl says how many were there.
@@ -127,8 +138,7 @@ bool DatumDekodieren(double datum, int& jahr, int& monat, int& tag)
 
 bool Schaltjahr(int jahr)
 {
-    if (jahr >= 0 && jahr < 100)
-        jahr += jahr < 50 ? 2000 : 1900;
+    jahr = jahrhundertErgaenzen(jahr);
     return (jahr % 4 == 0 && jahr % 100 != 0) || jahr % 400 == 0;
 }
 
@@ -207,10 +217,7 @@ bool DatumPruefen(std::string& text, bool vierstellig)
 
     // 6. Century.
     if (vierstellig) {
-        if (jahr < 50)
-            jahr += 2000;
-        if (jahr < 100)
-            jahr += 1900;
+        jahr = jahrhundertErgaenzen(jahr);
     } else {
         jahr %= 100;
     }
@@ -350,7 +357,12 @@ double TextDatum(const std::string& text)
 double SchluesselDatum(const std::string& schluessel)
 {
     int jahr, monat, tag;
-    schluesselZerlegen(GanzzahlLesen(schluessel), jahr, monat, tag);
+    const long n = GanzzahlLesen(schluessel);
+    if (n <= 0)
+        return 0;
+    schluesselZerlegen(n, jahr, monat, tag);
+    if (schluessel.size() <= 6)
+        jahr = jahrhundertErgaenzen(int(n / 10000));
     return DatumKodieren(jahr, monat, tag);
 }
 

@@ -45,7 +45,11 @@ std::string DatumText(double datum, bool vierstellig = true);
 // day count; 0 when it is no valid date. A two-digit year is taken as it
 // stands (no century added), like DatumWandeln.
 double TextDatum(const std::string& text);
-// A key text ("yyyymmdd" or "yymmdd") as a day count; 0 when invalid.
+// A journal key as a day count; 0 when it is no valid date. A key of up to
+// six characters is "yymmdd" with a two-digit year (0 to 49: 2000 to 2049,
+// 50 to 99: 1950 to 1999, as DatumPruefen expands an entered year); a
+// longer one is "yyyymmdd" with the year as it stands (0: 2000). Every
+// reading of a key as a date goes through here: posting, the reports.
 double SchluesselDatum(const std::string& schluessel);
 // A day count as key text of width 8 or 6 (the year modulo 100 for 6).
 std::string Schluesseldatum(double datum, int breite);

@@ -1,8 +1,11 @@
 #include "common/Felder.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QList>
 #include <QLineEdit>
 #include <QPalette>
@@ -146,6 +149,64 @@ QList<QWidget*> felderVon(QWidget* form)
     return felder;
 }
 
+// Selects the text of an edit field when the focus comes to it (see
+// FeldauswahlEinrichten). A field remembers whether it lost the focus
+// because its window was left: then the window's return gives the focus
+// back, and the field keeps its cursor.
+class Feldauswahl final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+            return false;
+        QLineEdit* edit = textteil(objekt);
+        if (!edit)
+            return false;
+        const Qt::FocusReason grund = static_cast<QFocusEvent*>(e)->reason();
+        if (e->type() == QEvent::FocusOut) {
+            edit->setProperty(verlassenName, grund == Qt::ActiveWindowFocusReason);
+            return false;
+        }
+        const bool zurueck = edit->property(verlassenName).toBool();
+        edit->setProperty(verlassenName, false);
+        switch (grund) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            edit->selectAll();
+            break;
+        case Qt::ActiveWindowFocusReason:
+            // The program gave the focus while the window was inactive.
+            if (!zurueck)
+                edit->selectAll();
+            break;
+        default:
+            // A mouse click, a closed popup or menu: the cursor stays.
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* verlassenName = "FeldFensterVerlassen";
+
+    // The line edit of an edit field: a line edit of its own or the edit
+    // part of an editable combo box; not the edit part of a spin box.
+    static QLineEdit* textteil(QObject* objekt)
+    {
+        if (auto* box = qobject_cast<QComboBox*>(objekt))
+            return box->isEditable() ? box->lineEdit() : nullptr;
+        auto* edit = qobject_cast<QLineEdit*>(objekt);
+        if (edit && qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            return nullptr;
+        return edit;
+    }
+};
+
 }  // namespace
 
 int Tag(const QWidget* w)
@@ -280,4 +341,24 @@ QLineEdit* Eingabefeld(QWidget* eltern, const char* name, int tag, int laenge)
     TagSetzen(e, tag);
     e->setMaxLength(laenge);
     return e;
+}
+
+QComboBox* Auswahlfeld(QWidget* eltern, const char* name, int tag, int laenge)
+{
+    auto* c = new QComboBox(eltern);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    // An editable box completes typed text from its list; a text that the
+    // user did not type must not go into a record.
+    c->setCompleter(nullptr);
+    c->lineEdit()->setMaxLength(laenge);
+    TagSetzen(c, tag);
+    return c;
+}
+
+void FeldauswahlEinrichten(QApplication& app)
+{
+    if (!app.findChild<Feldauswahl*>(QString(), Qt::FindDirectChildrenOnly))
+        app.installEventFilter(new Feldauswahl(&app));
 }

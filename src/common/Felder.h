@@ -1,7 +1,8 @@
 // The edit fields of the dialogs: the field kind in their Tag, the check
 // when a field is left and when a dialog is confirmed, the red mark of an
 // invalid field, the switch that enables or disables all fields of a form
-// and the Enter-key advance to the next field.
+// and the Enter-key advance to the next field; the selection of a field's
+// text when the focus comes to it.
 //
 // A field is a QLineEdit (masked and password fields included) or an
 // editable QComboBox; the line edits inside combo and spin boxes are parts
@@ -12,11 +13,27 @@
 // background, Text for the text), so they work with every style.
 #pragma once
 
+class QApplication;
+class QComboBox;
 class QLineEdit;
 class QWidget;
 
 // A new edit field with its object name, Tag and maximum length.
 QLineEdit* Eingabefeld(QWidget* eltern, const char* name, int tag, int laenge);
+
+// A new editable combo box as a field: its list offers texts, the field
+// holds what the user typed. Nothing typed is completed from the list, and
+// Enter adds nothing to it.
+QComboBox* Auswahlfeld(QWidget* eltern, const char* name, int tag, int laenge);
+
+// Every edit field of the application (line edits and the edit part of
+// editable combo boxes, whoever made them) selects its whole text when the
+// focus comes to it from the keyboard (Tab, Shift+Tab, a label's Alt key)
+// or from the program, also while its window was inactive; typing then
+// replaces the text. A mouse click places the cursor, and a field that had
+// the focus when its window was left keeps its cursor when the window is
+// active again (after a box or a helper window). Installed once, at start.
+void FeldauswahlEinrichten(QApplication& app);
 
 // The Tag of a widget; 0 when it has none.
 int Tag(const QWidget* w);

@@ -2,10 +2,12 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -109,20 +111,58 @@ TBrowserForm::TBrowserForm(QWidget* eltern, bool suche) : QDialog(eltern), mitSu
             AusBildClick();
     });
     connect(AusBild, &QListWidget::itemDoubleClicked, this, &TBrowserForm::btaendClick);
+    // Enter on a focused OK or Abbruch presses it, as Space does.
+    OKBtn->installEventFilter(this);
+    CancelBtn->installEventFilter(this);
 }
 
 void TBrowserForm::Fertigstellen()
 {
-    // plausifeld: every field checks itself when it loses the focus.
+    // plausifeld: every field checks itself when it loses the focus; the
+    // fields and the option buttons also take Enter (eventFilter).
     for (QWidget* w : Eingabe->findChildren<QWidget*>())
-        if (IstFeld(w))
+        if (IstFeld(w) || qobject_cast<QRadioButton*>(w))
             w->installEventFilter(this);
+    // OK and Abbruch follow the edit area in the tab order, so that Tab
+    // from the last field reaches OK before the command bar and "&Zurück".
+    QWidget* letztes = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (Eingabe->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            letztes = w;
+    if (letztes) {
+        setTabOrder(letztes, OKBtn);
+        setTabOrder(OKBtn, CancelBtn);
+    }
 }
 
 bool TBrowserForm::eventFilter(QObject* objekt, QEvent* e)
 {
+    auto* w = qobject_cast<QWidget*>(objekt);
+    if (w && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                           !(k->modifiers() & ~Qt::KeypadModifier);
+        if (enter && (w == OKBtn || w == CancelBtn)) {
+            if (w->isEnabled())
+                static_cast<QPushButton*>(w)->click();
+            return true;
+        }
+        // In Edit, Enter moves on to the next field; in the last field (and
+        // on the option buttons after it) it confirms as OK does.
+        if (enter && ImEdit() && Eingabe->isAncestorOf(w) && w->isEnabled()) {
+            QWidget* vorher = focusWidget();
+            if (IstFeld(w))
+                NaechstesFeld(Eingabe, w);
+            if (focusWidget() == vorher) {
+                if (IstFeld(w))
+                    FeldPruefen(w);
+                OKBtnClick();
+            }
+            return true;
+        }
+    }
     if (e->type() == QEvent::FocusOut)
-        if (auto* w = qobject_cast<QWidget*>(objekt); w && IstFeld(w) && w->isEnabled())
+        if (w && IstFeld(w) && w->isEnabled())
             FeldPruefen(w);
     return QDialog::eventFilter(objekt, e);
 }

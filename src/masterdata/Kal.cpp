@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/Datum.h"
+#include "shell/Plattform.h"
 #include "shell/Texte.h"
 
 namespace {
@@ -146,6 +147,7 @@ double TKalForm::Oeffnen(const QString& datumText)
         if (datum > 0)
             gehe(alsQDate(datum));
     }
+    const Besitz besitz(this);
     return exec() == QDialog::Accepted ? Datum : 0;
 }
 

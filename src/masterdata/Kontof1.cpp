@@ -43,6 +43,8 @@ QGroupBox* gruppe(QWidget* eltern, const char* name, const QString& titel, const
     return g;
 }
 
+QString summenText(double summe) { return QStringLiteral("Anfangsbestand-Saldo:  ") + Q(BetragListe(summe)); }
+
 double betragAusFeld(const QLineEdit* e) { return e->text().isEmpty() ? 0 : BetragLesen(U(e->text())); }
 
 }  // namespace
@@ -103,6 +105,12 @@ TKontoForm::TKontoForm(QWidget* eltern) : TBrowserForm(eltern, true)
     gelb.setColor(QPalette::Window, QColor(255, 255, 0));
     lbBilSal->setPalette(gelb);
     lbBilSal->setMargin(4);
+    // The panel keeps its room while hidden: the list above it keeps its
+    // height, and its top line stays where it is when the sum comes or goes.
+    QSizePolicy platz = lbBilSal->sizePolicy();
+    platz.setRetainSizeWhenHidden(true);
+    lbBilSal->setSizePolicy(platz);
+    lbBilSal->setText(summenText(0));
     lbBilSal->hide();
     raster->addWidget(lbBilSal, 7, 0, 1, 4);
     setTabOrder(edKey, edSynonym);
@@ -127,7 +135,7 @@ void TKontoForm::Geladen(const uint8_t* satz) { summe += Eroeffnungsbeitrag(tKon
 
 void TKontoForm::SummeAnzeigen()
 {
-    lbBilSal->setText(QStringLiteral("Anfangsbestand-Saldo:  ") + Q(BetragListe(summe)));
+    lbBilSal->setText(summenText(summe));
     lbBilSal->setVisible(!IstNull(summe));
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "accounting/Kontentabelle.h"
+#include "shell/Plattform.h"
 #include "shell/Texte.h"
 
 namespace {
@@ -37,9 +38,9 @@ QVariant TKontenModell::data(const QModelIndex& index, int rolle) const
 {
     if (!index.isValid() || (rolle != Qt::DisplayRole && rolle != Qt::UserRole))
         return {};
-    // The three narrow data columns (position, class characters) are the
-    // program's, not the user's: they hold their text under UserRole and
-    // show nothing.
+    // The three data columns (position, class characters) are the
+    // program's, not the user's: they hold their text under UserRole, show
+    // nothing and are hidden in the grid.
     if (rolle == Qt::DisplayRole && index.column() >= sichtbareSpalten)
         return QString();
     const size_t zeile = size_t(index.row()) + 1;
@@ -91,7 +92,12 @@ TKtowahl::TKtowahl(QWidget* eltern) : QDialog(eltern)
     int breite = 0;
     for (int s = 0; s < spalten; ++s) {
         waagrecht->resizeSection(s, tKontentabelle::Spaltenbreiten[size_t(s)]);
-        breite += tKontentabelle::Spaltenbreiten[size_t(s)];
+        // The user sees number, synonym and name; the record position and
+        // the class characters are the program's and stay hidden.
+        if (s >= sichtbareSpalten)
+            ktotab->setColumnHidden(s, true);
+        else
+            breite += tKontentabelle::Spaltenbreiten[size_t(s)];
     }
     waagrecht->setSectionResizeMode(QHeaderView::Fixed);
     waagrecht->setStretchLastSection(false);
@@ -140,6 +146,7 @@ void TKtowahl::fuellen()
 bool TKtowahl::Waehlen()
 {
     fuellen();
+    const Besitz besitz(this);
     return exec() == QDialog::Accepted;
 }
 

@@ -14,7 +14,7 @@ class QTableView;
 
 // The grid's view of Kontentabelle: one row per account (the table's rows
 // 1 to Anzahl), the six columns with their titles; the texts of the three
-// data columns under Qt::UserRole only. Read when the chooser opens
+// data columns under Qt::UserRole only (the grid shows the first three). Read when the chooser opens
 // (Auffrischen); rows the table has lost since read as empty.
 class TKontenModell final : public QAbstractTableModel {
     Q_OBJECT

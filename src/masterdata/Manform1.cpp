@@ -53,10 +53,10 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     edPassw->setEchoMode(QLineEdit::Password);
     reihe(QStringLiteral("Pass&wort:"), edPassw);
     edDatum = Eingabefeld(this, "edDatum", -15, 10);
-    btDatum = Datumsknopf(this, "btDatum");
+    btDatum = Datumsknopf(edDatum, "btDatum");
     reihe(QStringLiteral("&Eröffnungsdatum:"), edDatum, btDatum);
     edDate = Eingabefeld(this, "edDate", 15, 10);
-    btDate = Datumsknopf(this, "btDate");
+    btDate = Datumsknopf(edDate, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
     edBeleg = Eingabefeld(this, "edBeleg", 11, 5);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);
@@ -121,6 +121,9 @@ void TManForm::FormShow()
     // The opening date of existing books is changed by re-opening only.
     if (!neu)
         FelderFreigeben(edDatum, false);
+    // A date button works exactly while its field does.
+    btDatum->setEnabled(edDatum->isEnabled());
+    btDate->setEnabled(edDate->isEnabled());
     edName->setFocus();
 }
 

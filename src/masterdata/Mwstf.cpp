@@ -20,6 +20,7 @@
 #include "masterdata/Ktowahlf.h"
 #include "records/Dms.h"
 #include "shell/Hilfe.h"
+#include "shell/Knoepfe.h"
 #include "shell/Mandant.h"
 #include "shell/Texte.h"
 
@@ -55,12 +56,7 @@ TMwstForm::TMwstForm(QWidget* eltern) : TBrowserForm(eltern, false)
     edBetra = Eingabefeld(Eingabe, "edBetra", 17, 5);
     edBetra->setAlignment(Qt::AlignRight);
     edKonto = Eingabefeld(Eingabe, "edKonto", 202, 10);
-    SpeedButton3 = new QToolButton(Eingabe);
-    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
-    SpeedButton3->setText(QStringLiteral("..."));
-    SpeedButton3->setToolTip(QStringLiteral("Konto auswählen"));
-    SpeedButton3->setStatusTip(QStringLiteral("Konto auswählen"));
-    SpeedButton3->setFocusPolicy(Qt::NoFocus);
+    SpeedButton3 = Feldknopf(edKonto, "SpeedButton3", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
     raster->addWidget(beschriftung(QStringLiteral("MWSt-&Code"), edKey), 0, 0);
     raster->addWidget(edKey, 0, 1);
     raster->addWidget(beschriftung(QStringLiteral("&Bezeichnung"), edBez), 1, 0);

@@ -67,10 +67,10 @@ TNeuForm::TNeuForm(QWidget* eltern) : QDialog(eltern)
     lbOrt = label("lbOrt");
     reihe(QStringLiteral("PLZ, Ort:"), lbOrt);
     edDatum = feld("edDatum", -15, 10);
-    btDatum = Datumsknopf(this, "btDatum");
+    btDatum = Datumsknopf(edDatum, "btDatum");
     reihe(QStringLiteral("&Eröffnungsdatum:"), edDatum, btDatum);
     edDate = feld("edDate", 15, 10);
-    btDate = Datumsknopf(this, "btDate");
+    btDate = Datumsknopf(edDate, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
     edBeleg = feld("edBeleg", 11, 5);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);

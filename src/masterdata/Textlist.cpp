@@ -18,6 +18,7 @@
 
 #include "common/Meldungen.h"
 #include "masterdata/Textdatei.h"
+#include "shell/Plattform.h"
 #include "shell/Texte.h"
 
 namespace {
@@ -122,6 +123,7 @@ bool TTextListe::Bearbeiten(const QString& titel, const QString& datei, int maxL
     }
     edText->clear();
     edText->setPalette(QPalette());
+    const Besitz besitz(this);
     if (exec() != QDialog::Accepted)
         return false;
     zeilen = Zeilen();

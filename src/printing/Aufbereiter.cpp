@@ -96,19 +96,60 @@ void TAufbereiter::aufzeichnen(const std::string& zeile)
     if (Recording) {
         if (!journal_ && umgebung_.NeuesJournal) {
             journal_ = umgebung_.NeuesJournal();
-            ffStellen_.clear();
+            seiten_.clear();
             if (journal_ && !journal_->Anlegen())
                 journal_.reset();
+            if (journal_)
+                seiten_.push_back({0, zustand()});
         }
         if (journal_) {
             int64_t stelle = journal_->Groesse();
-            // Only lines that reached the file go into the page index.
+            // Only lines that reached the file go into the page index; a
+            // page starts with the state the one before it ended with.
             if (journal_->Schreiben(zeile) && zeile == "ff")
-                ffStellen_.push_back(stelle);
+                seiten_.push_back({stelle, zustand()});
         }
     }
     if (AddToPageList && CurrentPage == SelectedPage)
         seitenliste_.push_back(zeile);
+}
+
+TAufbereiter::tSeitenzustand TAufbereiter::zustand() const
+{
+    tSeitenzustand z;
+    z.Schrift = FontRef ? *FontRef : Standardschrift;
+    z.Stift = stift_;
+    z.RandLinks = MarginLeft;
+    z.RandOben = MarginTop;
+    z.RandRechts = MarginRight;
+    z.RandUnten = MarginBottom;
+    return z;
+}
+
+bool TAufbereiter::seiteWirdGezeichnet(int16_t seite) const
+{
+    if (Previewing)
+        return seite == SelectedPage;
+    if (Printing)
+        return (FromPage <= 0 || seite >= FromPage) && (ToPage <= 0 || seite <= ToPage);
+    return false;
+}
+
+void TAufbereiter::seiteEinrichten(int16_t seite)
+{
+    if (seite < 1 || std::size_t(seite) > seiten_.size())
+        return;
+    const tSeitenzustand& z = seiten_[std::size_t(seite - 1)].Zustand;
+    if (!FontRef)
+        FontRef = &Standardschrift;
+    *FontRef = z.Schrift;
+    Surface->SchriftSetzen(*FontRef, ppiVon(ResolutionY, ZoomY));
+    stift_ = z.Stift;
+    Surface->StiftSetzen(stift_);
+    // On paper the margins move the sheet's origin: only a change does.
+    if (z.RandLinks != MarginLeft || z.RandOben != MarginTop || z.RandRechts != MarginRight ||
+        z.RandUnten != MarginBottom)
+        Margins(z.RandLinks, z.RandOben, z.RandRechts, z.RandUnten);
 }
 
 void TAufbereiter::flaecheSetzen(Zeichenflaeche* f)
@@ -493,6 +534,15 @@ void TAufbereiter::Margins(int32_t l, int32_t t, int32_t r, int32_t b)
     MarginTop = t;
     MarginRight = r;
     MarginBottom = b;
+    // A sheet has one origin: a page is printed with the margins last set
+    // while it was composed (its layout used them), else those it took over.
+    if (Recording && journal_ && !seiten_.empty()) {
+        tSeitenzustand& z = seiten_.back().Zustand;
+        z.RandLinks = l;
+        z.RandOben = t;
+        z.RandRechts = r;
+        z.RandUnten = b;
+    }
     if (!(Printing || Recording) || !umgebung_.Drucker)
         return;
     int32_t vx, vy;
@@ -546,6 +596,8 @@ void TAufbereiter::FormFeed()
     ++CurrentPage;
     if (Recording)
         PageCount = CurrentPage;
+    if (journalLesen_ && seiteWirdGezeichnet(CurrentPage))
+        seiteEinrichten(CurrentPage);
     UpdateStatus();
     aufzeichnen("ff");
 }
@@ -755,18 +807,24 @@ void TAufbereiter::ShowPage()
     int16_t ziel = SelectedPage > 0 ? SelectedPage : FromPage;
     int64_t stelle = 0;
     int16_t seite = 1;
-    if (ziel >= 2 && std::size_t(ziel - 2) < ffStellen_.size()) {
-        stelle = ffStellen_[std::size_t(ziel - 2)];
+    if (ziel >= 2 && std::size_t(ziel - 1) < seiten_.size()) {
+        stelle = seiten_[std::size_t(ziel - 1)].Stelle;
         seite = int16_t(ziel - 1);
     }
     if (journal_->LesenAb(stelle)) {
         CurrentPage = seite;
+        // Every page drawn starts with its own state: page 1 here, each
+        // later one at the "ff" that opens it (FormFeed).
+        journalLesen_ = true;
+        if (stelle == 0 && seiteWirdGezeichnet(1))
+            seiteEinrichten(1);
         std::string zeile;
         while (journal_->ZeileLesen(zeile)) {
             Command(zeile);
             if ((SelectedPage > 0 && CurrentPage > SelectedPage) || (ToPage > 0 && CurrentPage > ToPage) || Aborted)
                 break;
         }
+        journalLesen_ = false;
     }
     EndOutput();
 }
@@ -789,6 +847,7 @@ void TAufbereiter::RedrawPage()
 {
     Replaying = true;
     CurrentPage = SelectedPage;
+    seiteEinrichten(SelectedPage);
     umgebung_.Vorschau->Leeren();
     TextBox = {};
     GoXY(0, 0);
@@ -872,7 +931,7 @@ void TAufbereiter::JournalLoeschen()
         journal_->Loeschen();
         journal_.reset();
     }
-    ffStellen_.clear();
+    seiten_.clear();
 }
 
 std::string TAufbereiter::JournalName() const { return journal_ ? journal_->Name() : std::string(); }

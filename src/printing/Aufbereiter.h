@@ -171,10 +171,34 @@ private:
     Zeichenflaeche* messflaeche();
     int32_t th();
 
+    // What a page takes over from the composition before it: the font, the
+    // pen and the margins. Drawn alone from the journal, a page would start
+    // with whatever the page drawn before it left behind; so every page
+    // keeps its own start in the page index and is drawn from there.
+    struct tSeitenzustand {
+        tSchrift Schrift;
+        tStift Stift;
+        int32_t RandLinks = 0, RandOben = 0, RandRechts = 0, RandUnten = 0;
+    };
+    // One entry per page of the journal: entry k is page k + 1, with the
+    // offset of the line that opens it (0 for page 1, else its "ff").
+    struct tSeiteneintrag {
+        int64_t Stelle = 0;
+        tSeitenzustand Zustand;
+    };
+    tSeitenzustand zustand() const;
+    // Puts the drawing state of page seite back in force (nothing for a
+    // page the index does not know).
+    void seiteEinrichten(int16_t seite);
+    // True when page seite is drawn by the journal being read (the page
+    // shown, or a page inside the print range).
+    bool seiteWirdGezeichnet(int16_t seite) const;
+
     tAufbereiterUmgebung umgebung_;
     std::unique_ptr<Befehlsjournal> journal_;
-    // Offset in the journal of every "ff" line: entry k opens page k + 2.
-    std::vector<int64_t> ffStellen_;
+    std::vector<tSeiteneintrag> seiten_;
+    // ShowPage is reading the journal.
+    bool journalLesen_ = false;
     std::vector<std::string> seitenliste_;
     tStift stift_;
     bool fortschrittOffen_ = false;

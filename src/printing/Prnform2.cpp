@@ -1,5 +1,6 @@
 #include "printing/Prnform2.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QRadioButton>
 #include <QScreen>
@@ -289,8 +291,10 @@ void TPrn::FormCreate()
     edAnzahl->setObjectName(QStringLiteral("edAnzahl"));
     edAnzahl->setFixedWidth(40);
     Label1->setBuddy(edAnzahl);
-    btDrOk = knopf(drPanel, "btDrOk", QStringLiteral("Drucken"), Bildart::Ok);
-    btDrExit = knopf(drPanel, "btDrExit", QStringLiteral("Schliessen"), Bildart::Schliessen);
+    // The panel is a small dialog: Enter in any of its fields prints, Esc
+    // closes it (eventFilter).
+    btDrOk = knopf(drPanel, "btDrOk", QStringLiteral("Drucken (Eingabetaste)"), Bildart::Ok);
+    btDrExit = knopf(drPanel, "btDrExit", QStringLiteral("Schliessen (Esc)"), Bildart::Schliessen);
     dr->addWidget(Label1);
     dr->addWidget(edAnzahl);
     dr->addWidget(btDrOk);
@@ -363,6 +367,8 @@ void TPrn::FormCreate()
     ScrollBox2->installEventFilter(this);
     Zoomlist->installEventFilter(this);
     ZoomScroll->installEventFilter(this);
+    for (QWidget* w : druckbereichFelder())
+        w->installEventFilter(this);
 
     SeitenPanel.clear();
     const QFont& f = lbFont->font();
@@ -463,12 +469,29 @@ void TPrn::btGoToClick()
         seiteWechseln(int16_t(n));
 }
 
+std::array<QWidget*, 6> TPrn::druckbereichFelder() const
+{
+    return {rbAlle, rbAktuelle, rbVonBis, edVonS, edBisS, edAnzahl};
+}
+
+void TPrn::druckbereichZu()
+{
+    const bool fokusDarin = drPanel->isAncestorOf(QApplication::focusWidget());
+    drPanel->hide();
+    if (fokusDarin)
+        ScrollBox2->setFocus(Qt::OtherFocusReason);
+}
+
 void TPrn::btPrintClick()
 {
-    if (PageSelection)
+    if (PageSelection) {
         drPanel->show();
-    else
+        // The keyboard starts in the panel, on the range chosen.
+        if (QAbstractButton* b = drSeiteGruppe->checkedButton())
+            b->setFocus(Qt::OtherFocusReason);
+    } else {
         AlleSeitenDrucken();
+    }
 }
 
 void TPrn::btDrOkClick()
@@ -477,11 +500,17 @@ void TPrn::btDrOkClick()
     const tDruckbereich bereich = eintrag == 1   ? tDruckbereich::AktuelleSeite
                                   : eintrag == 2 ? tDruckbereich::VonBis
                                                  : tDruckbereich::Alle;
+    // The window is disabled while it prints, which takes the focus away.
+    QPointer<QWidget> fokus = QApplication::focusWidget();
     PrintJournal(bereich, int16_t(zahlOderNull(edVonS)), int16_t(zahlOderNull(edBisS)), int(zahlOderNull(edAnzahl)));
+    if (drPanel->isVisible() && fokus && drPanel->isAncestorOf(fokus))
+        fokus->setFocus(Qt::OtherFocusReason);
+    else if (fokus && drPanel->isAncestorOf(fokus))
+        ScrollBox2->setFocus(Qt::OtherFocusReason);
     ViewerBild->update();
 }
 
-void TPrn::btDrExitClick() { drPanel->hide(); }
+void TPrn::btDrExitClick() { druckbereichZu(); }
 
 void TPrn::edVonSChange()
 {
@@ -498,7 +527,7 @@ void TPrn::FensterSchliessen()
     JournalLoeschen();
 }
 
-void TPrn::DruckbereichVerbergen() { drPanel->hide(); }
+void TPrn::DruckbereichVerbergen() { druckbereichZu(); }
 
 void TPrn::VorschauZeigen()
 {
@@ -553,6 +582,18 @@ bool TPrn::eventFilter(QObject* o, QEvent* e)
         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
         close();
         return true;
+    }
+    if (e->type() == QEvent::KeyPress && o->isWidgetType() && drPanel->isAncestorOf(static_cast<QWidget*>(o))) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool ohneZusatz = (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (ohneZusatz && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            btDrOkClick();
+            return true;
+        }
+        if (ohneZusatz && k->key() == Qt::Key_Escape) {
+            btDrExitClick();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(o, e);
 }

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <memory>
 
 #include "printing/Aufbereiter.h"
@@ -111,6 +112,10 @@ private:
     explicit TPrn(std::unique_ptr<Flaechen> f);
     void FormCreate();
     void seiteWechseln(int16_t n);
+    // The fields of the print-range panel (Enter prints, Esc closes it).
+    std::array<QWidget*, 6> druckbereichFelder() const;
+    // Hides the print-range panel; the focus leaves it for the page.
+    void druckbereichZu();
     std::unique_ptr<Flaechen> flaechen_;
     QtFlaeche* viewer_;
     QtFlaeche* tempPrn_;

@@ -700,6 +700,14 @@ int16_t Dms(int16_t Code, tDmsDatei& Datei)
     return r;
 }
 
+bool DmsDateiende(const tDmsDatei& Datei)
+{
+    if (!Datei.Offen || !Datei.Datei || Datei.Satzlaenge <= 0)
+        return false;
+    const int64_t groesse = groesseVon(fdVon(Datei));
+    return groesse >= 0 && Datei.Datei->Zeiger + Datei.Satzlaenge > groesse;
+}
+
 int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t anzahl)
 {
     DmsFehler = dmsOk;

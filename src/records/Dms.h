@@ -119,6 +119,13 @@ int16_t DmsMelden();
 // number 200 + code. Codes without a text give an empty string.
 std::string DmsText(int code);
 
+// After a dmsLesen that failed: true when the shared file pointer stands
+// at the end of the file (no whole record left behind it), so that a walk
+// through the file has simply ended; false when a record that is there
+// could not be read, which is a read error and must be reported as such.
+// Changes neither DmsFehler nor the block.
+bool DmsDateiende(const tDmsDatei& Datei);
+
 // Reads up to anzahl whole records from the record at byte offset stelle
 // into ziel (anzahl x L bytes), for runs that walk a whole file; does not
 // move Position or the shared file pointer. Returns the number of records

@@ -1,11 +1,16 @@
 #include "shell/Hilfe.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 THilfe::THilfe(QWidget* eltern) : QWidget(eltern, Qt::Window)
 {
@@ -30,6 +35,11 @@ THilfe::THilfe(QWidget* eltern) : QWidget(eltern, Qt::Window)
     connect(inhalt, &QPushButton::clicked, this, [this] { Thema(1); });
     connect(zurueck, &QPushButton::clicked, Browser, &QTextBrowser::backward);
     connect(schliessen, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // Closing the help never ends the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 QString THilfe::Seite(int nummer)
@@ -46,10 +56,81 @@ void THilfe::Thema(int nummer)
         pfad = Seite(1);
     }
     thema = nummer;
+    besitzerSetzen(Besitzerfenster());
     Browser->setSource(QUrl(QStringLiteral("qrc") + pfad));
+    if (!isVisible())
+        nebenDenBesitzer();
     show();
     raise();
     activateWindow();
+    Browser->setFocus();
+}
+
+void THilfe::besitzerSetzen(QWidget* fenster)
+{
+    if (fenster)
+        fenster = fenster->window();
+    if (fenster == this)
+        fenster = nullptr;
+    if (besitzer != fenster) {
+        if (besitzer)
+            besitzer->removeEventFilter(this);
+        besitzer = fenster;
+        if (besitzer)
+            besitzer->installEventFilter(this);
+    }
+    // The owner as the window system knows it: a window above its owner,
+    // which the owner's modality does not block.
+    create();
+    QWindow* eigen = windowHandle();
+    QWindow* neu = besitzer ? besitzer->windowHandle() : nullptr;
+    if (!eigen || eigen->transientParent() == neu)
+        return;
+    if (isVisible()) {
+        // A shown window takes its new owner when it is shown again.
+        const QRect ort = geometry();
+        hide();
+        eigen->setTransientParent(neu);
+        setGeometry(ort);
+        show();
+    } else {
+        eigen->setTransientParent(neu);
+    }
+}
+
+bool THilfe::eventFilter(QObject* objekt, QEvent* ereignis)
+{
+    // The owner goes away (its dialog closed): the help belongs to the
+    // window that opened that dialog, else to the main window.
+    if (objekt == besitzer && ereignis->type() == QEvent::Hide && !ereignis->spontaneous()) {
+        QWidget* unter = besitzer->parentWidget() ? besitzer->parentWidget()->window() : Hauptfenster();
+        QWidget* neu = unter && unter != besitzer ? unter : nullptr;
+        besitzer->removeEventFilter(this);
+        besitzer = neu;
+        if (besitzer)
+            besitzer->installEventFilter(this);
+        if (windowHandle())
+            windowHandle()->setTransientParent(besitzer ? besitzer->windowHandle() : nullptr);
+    }
+    return QWidget::eventFilter(objekt, ereignis);
+}
+
+void THilfe::nebenDenBesitzer()
+{
+    if (!besitzer || !besitzer->isVisible() || !besitzer->screen())
+        return;
+    const QRect frei = besitzer->screen()->availableGeometry();
+    const QRect dort = besitzer->frameGeometry();
+    const QSize groesse = frameGeometry().size();
+    const int abstand = 8;
+    // On the side with more room; where neither has room enough, it
+    // covers as little of its owner as the screen allows.
+    const int rechts = frei.right() - dort.right();
+    const int links = dort.left() - frei.left();
+    int x = rechts >= links ? dort.right() + abstand : dort.left() - abstand - groesse.width();
+    x = std::clamp(x, frei.left(), std::max(frei.left(), frei.right() - groesse.width()));
+    const int y = std::clamp(dort.top(), frei.top(), std::max(frei.top(), frei.bottom() - groesse.height()));
+    move(x, y);
 }
 
 void THilfe::Schliessen() { close(); }

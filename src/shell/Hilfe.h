@@ -1,7 +1,14 @@
 // The help viewer: a window of its own that shows the topics of the
 // program's help, German HTML pages built into the program.
+//
+// Each time a topic is asked for, the window belongs to the window that
+// asked (Besitzerfenster: the modal dialog in front, else the main window):
+// it stays above that window and is not blocked by it, so it can be
+// scrolled, its links followed and it closed while the dialog stays open.
+// When its owner is hidden, it belongs to the window below.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "shell/Plattform.h"
@@ -22,10 +29,20 @@ public:
     // The resource path of a topic's page, or empty when there is none.
     static QString Seite(int nummer);
 
+    // The window the help belongs to now (null: none).
+    QWidget* Besitzer() const { return besitzer; }
+
     QTextBrowser* Browser;
 
+protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
 private:
+    void besitzerSetzen(QWidget* fenster);
+    // Places the window beside its owner rather than over it.
+    void nebenDenBesitzer();
     int thema = 0;
+    QPointer<QWidget> besitzer;
 };
 
 // Makes the help key (F1) of a window open its help topic.

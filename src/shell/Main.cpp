@@ -212,11 +212,13 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     BuchForm = new TBuchForm(this);
     MwstForm = new TMwstForm(this);
     HilfeTaste(this, 1);
+    HauptfensterSetzen(this);
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    HauptfensterEntfernen(this);
     MandantFensterSetzen(nullptr);
     BetraegeFreigeben();
 }
@@ -385,6 +387,7 @@ void TMainForm::closeEvent(QCloseEvent* e)
             Dienste().hilfe->Schliessen();
     }
     e->accept();
+    emit Geschlossen();
 }
 
 bool TMainForm::PasswortAbfragen(std::string& eingabe)

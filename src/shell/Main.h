@@ -78,6 +78,10 @@ public:
     TBuchForm* BuchForm;
     TMwstForm* MwstForm;
 
+signals:
+    // The window was closed ("&Beenden" or its close box): the program ends.
+    void Geschlossen();
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <vector>
+
 #include "shell/Hilfe.h"
 #include "shell/Texte.h"
 
@@ -19,7 +21,13 @@ namespace {
 
 Plattform dienste;
 
-QWidget* aktivesFenster() { return QApplication::activeWindow(); }
+// The main windows made and not yet gone, the newest last (tests make
+// several; the program makes one).
+std::vector<QPointer<QWidget>>& hauptfenster()
+{
+    static std::vector<QPointer<QWidget>> liste;
+    return liste;
+}
 
 QString titel() { return QStringLiteral("Finanz-Buchhaltung"); }
 
@@ -27,7 +35,7 @@ class QtDateiwahl final : public Dateiwahl {
 public:
     QString Oeffnen(QWidget* eltern, const QString& t, const QString& filter, const QString& endung) override
     {
-        QFileDialog d(eltern, t, QString(), filter);
+        QFileDialog d(eltern ? eltern : Besitzerfenster(), t, QString(), filter);
         d.setAcceptMode(QFileDialog::AcceptOpen);
         // A name that does not exist yet is allowed: it creates a new client.
         d.setFileMode(QFileDialog::AnyFile);
@@ -38,7 +46,7 @@ public:
     }
     QString Speichern(QWidget* eltern, const QString& t, const QString& filter, const QString& endung) override
     {
-        QFileDialog d(eltern, t, QString(), filter);
+        QFileDialog d(eltern ? eltern : Besitzerfenster(), t, QString(), filter);
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setFileMode(QFileDialog::AnyFile);
         d.setDefaultSuffix(endung);
@@ -61,7 +69,7 @@ class QtDruckerdialog final : public Druckerdialog {
 public:
     bool Einrichten(QWidget* eltern, QPrinter& drucker) override
     {
-        QPrintDialog d(&drucker, eltern);
+        QPrintDialog d(&drucker, eltern ? eltern : Besitzerfenster());
         d.setWindowTitle(QStringLiteral("Druckereinrichtung"));
         // The dialog only chooses the printer and its settings; it prints nothing.
         if (auto* knoepfe = d.findChild<QDialogButtonBox*>())
@@ -80,6 +88,48 @@ QtMeldungen qtMeldungen;
 
 Plattform& Dienste() { return dienste; }
 
+void HauptfensterSetzen(QWidget* fenster)
+{
+    HauptfensterEntfernen(fenster);
+    hauptfenster().emplace_back(fenster);
+}
+
+void HauptfensterEntfernen(QWidget* fenster)
+{
+    auto& liste = hauptfenster();
+    std::erase_if(liste, [fenster](const QPointer<QWidget>& w) { return !w || w == fenster; });
+}
+
+QWidget* Hauptfenster()
+{
+    auto& liste = hauptfenster();
+    std::erase_if(liste, [](const QPointer<QWidget>& w) { return !w; });
+    return liste.empty() ? nullptr : liste.back().data();
+}
+
+QWidget* Besitzerfenster()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return Hauptfenster();
+}
+
+Besitz::Besitz(QWidget* fenster) : fenster_(fenster)
+{
+    QWidget* besitzer = Besitzerfenster();
+    // A window never owns itself, nor a window of its own.
+    if (besitzer && (besitzer == fenster || fenster->isAncestorOf(besitzer)))
+        besitzer = nullptr;
+    if (fenster->parentWidget() != besitzer)
+        fenster->setParent(besitzer, fenster->windowFlags());
+}
+
+Besitz::~Besitz()
+{
+    if (fenster_ && fenster_->parentWidget() && !fenster_->isVisible())
+        fenster_->setParent(nullptr, fenster_->windowFlags());
+}
+
 QPrinter& Drucker()
 {
     static QPrinter* drucker = new QPrinter(QPrinter::HighResolution);
@@ -97,30 +147,32 @@ void PlattformQt()
 
 void QtMeldungen::Fehler(const std::string& text)
 {
-    QMessageBox::critical(aktivesFenster(), titel(), Q(text), QMessageBox::Ok);
+    QMessageBox::critical(Besitzerfenster(), titel(), Q(text), QMessageBox::Ok);
 }
 
 void QtMeldungen::Hinweis(const std::string& text)
 {
-    QMessageBox::information(aktivesFenster(), titel(), Q(text), QMessageBox::Ok);
+    QMessageBox::information(Besitzerfenster(), titel(), Q(text), QMessageBox::Ok);
 }
 
 bool QtMeldungen::FrageJaNein(const std::string& text)
 {
-    return QMessageBox::question(aktivesFenster(), titel(), Q(text), QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::question(Besitzerfenster(), titel(), Q(text), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 bool QtMeldungen::FrageOkAbbruch(const std::string& text)
 {
-    return QMessageBox::question(aktivesFenster(), titel(), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
+    return QMessageBox::question(Besitzerfenster(), titel(), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 std::string QtMeldungen::Eingabe(const std::string& t, const std::string& frage, const std::string& vorgabe)
 {
     bool ok = false;
-    QString antwort = QInputDialog::getText(aktivesFenster(), Q(t), Q(frage), QLineEdit::Normal, Q(vorgabe), &ok);
+    // A box without a caption of its own is captioned with the program's name.
+    const QString kopf = t.empty() ? titel() : Q(t);
+    QString antwort = QInputDialog::getText(Besitzerfenster(), kopf, Q(frage), QLineEdit::Normal, Q(vorgabe), &ok);
     return ok ? U(antwort) : vorgabe;
 }
 

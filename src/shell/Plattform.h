@@ -6,13 +6,14 @@
 // (common/Meldungen.h); QtMeldungen here shows them as Qt boxes.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include "common/Meldungen.h"
 
 class QPrinter;
-class QWidget;
 
 // Open and save dialogs. filter in Qt form ("Mandant (*.MA *.ma)"),
 // endung the default extension without dot. An empty result: cancelled.
@@ -65,7 +66,36 @@ Plattform& Dienste();
 // included.
 void PlattformQt();
 
-// Message boxes as Qt boxes, captioned with the program's name.
+// The main window of the program: set by the main window when it is made
+// (and cleared when it goes); null while there is none.
+void HauptfensterSetzen(QWidget* fenster);
+void HauptfensterEntfernen(QWidget* fenster);
+QWidget* Hauptfenster();
+
+// The window that a box or helper window appearing now belongs to: the
+// modal dialog in front, else the main window (null when there is neither).
+// Such a window is shown over its owner, is not blocked by it, and closing
+// it never ends the program.
+QWidget* Besitzerfenster();
+
+// While it lives, a helper dialog that is made once and reused (the
+// calendar, the account chooser, the text list) is a child window of
+// Besitzerfenster(), so that it opens centred over the window that asked
+// for it; afterwards it is on its own again, so that no owner takes it
+// along when it goes.
+class Besitz {
+public:
+    explicit Besitz(QWidget* fenster);
+    ~Besitz();
+    Besitz(const Besitz&) = delete;
+    Besitz& operator=(const Besitz&) = delete;
+
+private:
+    QPointer<QWidget> fenster_;
+};
+
+// Message boxes as Qt boxes, captioned with the program's name, each
+// belonging to Besitzerfenster().
 class QtMeldungen final : public Meldungen {
 public:
     void Fehler(const std::string& text) override;

@@ -11,6 +11,7 @@
 
 #include "common/Betrag.h"
 #include "common/Datum.h"
+#include "common/Felder.h"
 #include "common/MsgText.h"
 #include "masterdata/Kal.h"
 #include "masterdata/Ktowahlf.h"
@@ -40,7 +41,8 @@ void AnwendungEinrichten(QApplication& app)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Finanz-Buchhaltung"));
     QCoreApplication::setApplicationName(QStringLiteral("fibu"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Finanz-Buchhaltung"));
+    // No display name: Qt would append it to every window title ("Info —
+    // Finanz-Buchhaltung"), and each window carries its own full title.
     // The user's separators for amounts, from the system's locale.
     QLocale ort = QLocale::system();
     if (ort.decimalPoint().size() == 1 && ort.decimalPoint().at(0).unicode() < 0x80)
@@ -49,6 +51,7 @@ void AnwendungEinrichten(QApplication& app)
     auto* qt = new QTranslator(&app);
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qt);
+    FeldauswahlEinrichten(app);
 }
 
 TMainForm* FensterErzeugen()
@@ -56,6 +59,11 @@ TMainForm* FensterErzeugen()
     TagesdatumSetzen();
     PlattformQt();
     auto* haupt = new TMainForm;
+    // The program ends when the main window closes, and only then: not
+    // when the last visible window goes while the main window is hidden
+    // behind a dialog.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(haupt, &TMainForm::Geschlossen, qApp, [] { QCoreApplication::exit(0); });
     HilfeFenster();
     Prn();
     KalForm();
@@ -89,7 +97,11 @@ int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf,
     }
     TagesdatumSetzen();
     PlattformQt();
-    FortschrittAnzeigeSetzen(&GaugeForm());
+    // Without a screen (the offscreen platform) nobody would see the
+    // progress window of a printout, and that platform cannot place it.
+    const QString plattform = QGuiApplication::platformName();
+    if (!aufruf.drucken || (plattform != QLatin1String("offscreen") && plattform != QLatin1String("minimal")))
+        FortschrittAnzeigeSetzen(&GaugeForm());
     TPrn& prn = Prn();
     prn.BeginOutput(aufruf.drucken);
     if (aufruf.drucken && !prn.Printing)

@@ -68,7 +68,69 @@ public:
     bool Abgebrochen() const override { return false; }
 };
 
+// The three files of the open client, as bytes.
+struct Dateien {
+    std::vector<uint8_t> ma, kt, jo;
+};
+
+Dateien dateien() { return {DateiLesen(ManDateiname), DateiLesen(KtoDateiname), DateiLesen(JouDateiname)}; }
+
+// Which record (of length l) of two file contents differs first; empty
+// when they are the same.
+QString unterschied(const std::vector<uint8_t>& ist, const std::vector<uint8_t>& soll, size_t l)
+{
+    if (ist == soll)
+        return {};
+    if (ist.size() != soll.size())
+        return QStringLiteral("%1 statt %2 Sätze").arg(ist.size() / l).arg(soll.size() / l);
+    for (size_t i = 0; i < ist.size(); i += l)
+        if (!std::equal(ist.begin() + long(i), ist.begin() + long(i + l), soll.begin() + long(i)))
+            return QStringLiteral("Satz %1 verschieden").arg(i / l);
+    return {};
+}
+
+// Differences of the client's files from the expected ones, empty when
+// they are the same.
+QString unterschiede(const Dateien& ist, const Dateien& soll)
+{
+    QStringList u;
+    if (QString d = unterschied(ist.ma, soll.ma, 240); !d.isEmpty())
+        u << "MA: " + d;
+    if (QString d = unterschied(ist.kt, soll.kt, 192); !d.isEmpty())
+        u << "KT: " + d;
+    if (QString d = unterschied(ist.jo, soll.jo, 172); !d.isEmpty())
+        u << "JO: " + d;
+    return u.join(", ");
+}
+
+// Puts the files back and opens the client again, as after a restart.
+void dateienZurueck(const Dateien& d)
+{
+    MandantSchliessen();
+    DateiSchreiben(ManDateiname, d.ma);
+    DateiSchreiben(KtoDateiname, d.kt);
+    DateiSchreiben(JouDateiname, d.jo);
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(KontenLaden('1'), int16_t(0));
+}
+
+// How a fault test fails a system call: the n-th write (nothing of it
+// landing, or part of it), or the n-th read.
+enum class Fehlerart { Schreiben, KurzSchreiben, Lesen };
+
+void fehlerSetzen(Systemaufrufe& sys, Fehlerart art, int n)
+{
+    if (art == Fehlerart::Lesen) {
+        sys.preadFehlerBei = n;
+    } else {
+        sys.pwriteFehlerBei = n;
+        sys.pwriteTeil = art == Fehlerart::KurzSchreiben ? 100 : -1;
+    }
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Fehlerart)
 
 class TestBuchen : public QObject {
     Q_OBJECT
@@ -107,10 +169,15 @@ private slots:
     void buchenUndZuruecknehmen();
     void kategorieUndTyp();
     void kopfdatumSechsstellig();
+    void buchenBeiJedemFehler_data();
+    void buchenBeiJedemFehler();
     void neuBerechnenWieEinzelnGebucht();
     void neuBerechnenLeeresJournal();
+    void neuBerechnenBeiJedemFehler_data();
+    void neuBerechnenBeiJedemFehler();
     void betraegeSammeln();
     void demoMandant();
+    void demoOrdnerMitEltern();
     void befehlszeile();
 };
 
@@ -282,6 +349,97 @@ void TestBuchen::kopfdatumSechsstellig()
     QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 730485.0 + 2);
 }
 
+void TestBuchen::buchenBeiJedemFehler_data()
+{
+    QTest::addColumn<QString>("soll");
+    QTest::addColumn<QString>("haben");
+    QTest::addColumn<double>("betrag");
+    QTest::addColumn<QString>("mwst");
+    QTest::addColumn<int>("vorzeichen");
+    QTest::addColumn<Fehlerart>("art");
+    const struct {
+        const char *name, *soll, *haben;
+        double betrag;
+        const char* mwst;
+        int vorzeichen;
+    } faelle[] = {
+        {"ohne MWST", "6100", "1020", 99.95, "", +1},
+        {"Vorsteuer", "6000", "1020", 107.60, "V76", +1},
+        {"Umsatzsteuer", "1020", "3000", 2152.00, "U76", +1},
+        {"Sammelkonto", "6000", "", 500, "", +1},
+        {"neues Konto mit Vorsteuer", "4711", "1020", 53.80, "V76", +1},
+        {"beide Konten neu", "9000", "0500", 12, "", +1},
+        {"zurücknehmen mit Umsatzsteuer", "1020", "3000", 107.60, "U76", -1},
+    };
+    const struct {
+        const char* name;
+        Fehlerart art;
+    } arten[] = {{"Schreibfehler", Fehlerart::Schreiben},
+                 {"halb geschrieben", Fehlerart::KurzSchreiben},
+                 {"Lesefehler", Fehlerart::Lesen}};
+    for (const auto& f : faelle)
+        for (const auto& a : arten)
+            QTest::addRow("%s, %s", f.name, a.name) << f.soll << f.haben << f.betrag << f.mwst << f.vorzeichen << a.art;
+}
+
+void TestBuchen::buchenBeiJedemFehler()
+{
+    QFETCH(QString, soll);
+    QFETCH(QString, haben);
+    QFETCH(double, betrag);
+    QFETCH(QString, mwst);
+    QFETCH(int, vorzeichen);
+    QFETCH(Fehlerart, art);
+    auto setzen = [&] { buchungSetzen("19970315", soll.toStdString(), haben.toStdString(), betrag, mwst.toStdString(), 7); };
+    // Taking back needs the booking posted first.
+    if (vorzeichen < 0) {
+        setzen();
+        QCOMPARE(Buchen(+1), int16_t(0));
+    }
+    const Dateien vorher = dateien();
+    const double sammelrestVorher = Sammelrest;
+    // The files as the posting leaves them when nothing fails.
+    setzen();
+    QCOMPARE(Buchen(vorzeichen), int16_t(0));
+    const Dateien gebucht = dateien();
+    QVERIFY(!unterschiede(gebucht, vorher).isEmpty());
+
+    bool ohneFehler = false;
+    for (int n = 1; !ohneFehler && n < 500; ++n) {
+        dateienZurueck(vorher);
+        setzen();
+        int16_t r;
+        {
+            Systemaufrufe sys;
+            fehlerSetzen(sys, art, n);
+            r = Buchen(vorzeichen);
+            ohneFehler = !sys.fehlerAusgeloest;
+        }
+        const QString beiFehler = QStringLiteral("Fehler bei Aufruf %1").arg(n);
+        if (ohneFehler)
+            QCOMPARE(r, int16_t(0));
+        if (r == dmsOk) {
+            // Without a fault, or one that cost nothing (a read behind
+            // the last record, which is where a walk through a file ends).
+            QVERIFY2(unterschiede(dateien(), gebucht).isEmpty(), qPrintable(beiFehler + ": " + unterschiede(dateien(), gebucht)));
+            continue;
+        }
+        // Reported, and nothing of the posting is left: the balances still
+        // match the journal, which does not hold the booking.
+        QVERIFY2(unterschiede(dateien(), vorher).isEmpty(), qPrintable(beiFehler + ": " + unterschiede(dateien(), vorher)));
+        QVERIFY2(r == dmsFehlerLesen || r == dmsFehlerSchreiben, qPrintable(beiFehler + ": " + QString::number(r)));
+        QCOMPARE(DmsFehler, r);
+        QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsanzahl, tMandant::Lesen(vorher.ma.data()).Buchungsanzahl);
+        QCOMPARE(Sammelrest, sammelrestVorher);
+        // The table and the header buffer fit the files: posting again
+        // without a fault gives the files of an undisturbed posting.
+        setzen();
+        QCOMPARE(Buchen(vorzeichen), int16_t(0));
+        QVERIFY2(unterschiede(dateien(), gebucht).isEmpty(), qPrintable(beiFehler + ", danach: " + unterschiede(dateien(), gebucht)));
+    }
+    QVERIFY(ohneFehler);
+}
+
 void TestBuchen::neuBerechnenWieEinzelnGebucht()
 {
     const std::vector<TestBuchung> buchungen = {
@@ -370,6 +528,85 @@ void TestBuchen::neuBerechnenLeeresJournal()
     QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 729025.0);
 }
 
+void TestBuchen::neuBerechnenBeiJedemFehler_data()
+{
+    QTest::addColumn<Fehlerart>("art");
+    QTest::newRow("Schreibfehler") << Fehlerart::Schreiben;
+    QTest::newRow("halb geschrieben") << Fehlerart::KurzSchreiben;
+    QTest::newRow("Lesefehler") << Fehlerart::Lesen;
+}
+
+void TestBuchen::neuBerechnenBeiJedemFehler()
+{
+    QFETCH(Fehlerart, art);
+    // Balances and counts altered by hand, a journal with and without VAT,
+    // a collective booking, and an account that recalculation must create.
+    MandantSchliessen();
+    TestKunde k = kunde();
+    for (auto& konto : k.konten) {
+        konto.saldo += 4711.11;
+        konto.buchungen = 42;
+    }
+    k.sammelsaldo = 17;
+    k.buchungen = {
+        {"19970105", "6000", "1020", 107.60, "V76", "Material", 1},
+        {"19970110", "1020", "3000", 2152.00, "U76", "Verkauf", 2},
+        {"19970111", "6000", "", 500, "", "Sammel", 3},
+        {"19970111", "", "1020", 500, "", "Sammel", 4},
+        {"19970112", "4711", "1020", 12.35, "", "neues Konto", 5},
+        {"19970113", "6100", "1020", 99.95, "", "ohne MWST", 6},
+    };
+    Basisname = KundeBauen(*ordner, "Fehler", k);
+    QVERIFY(MandantOeffnen());
+    const Dateien vorher = dateien();
+    QCOMPARE(NeuBerechnen(), int16_t(0));
+    const Dateien berechnet = dateien();
+    QCOMPARE(KontenLesen(KtoDateiname)["14711"].saldo, 12.35);
+    QCOMPARE(KontenLesen(KtoDateiname)["11020"].buchungen, 5);
+
+    bool ohneFehler = false;
+    for (int n = 1; !ohneFehler && n < 2000; ++n) {
+        dateienZurueck(vorher);
+        Protokollanzeige anzeige;
+        FortschrittAnzeigeSetzen(&anzeige);
+        int16_t r;
+        {
+            Systemaufrufe sys;
+            fehlerSetzen(sys, art, n);
+            r = NeuBerechnen();
+            ohneFehler = !sys.fehlerAusgeloest;
+        }
+        FortschrittAnzeigeSetzen(nullptr);
+        const QString beiFehler = QStringLiteral("Fehler bei Aufruf %1").arg(n);
+        if (ohneFehler)
+            QCOMPARE(r, int16_t(0));
+        if (r == dmsOk) {
+            // Without a fault, or one that cost nothing (a read behind
+            // the last record).
+            QVERIFY2(unterschiede(dateien(), berechnet).isEmpty(), qPrintable(beiFehler + ": " + unterschiede(dateien(), berechnet)));
+            QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Fertig Neuberechnung beendet"));
+            continue;
+        }
+        // It stops with the error, says so, and leaves no wrong balance:
+        // the files are as they were. Only a failing read of the table
+        // after the new balances are all written finds them written.
+        const bool wieVorher = unterschiede(dateien(), vorher).isEmpty();
+        const bool fertig = art == Fehlerart::Lesen && unterschiede(dateien(), berechnet).isEmpty();
+        QVERIFY2(wieVorher || fertig, qPrintable(beiFehler + ": " + unterschiede(dateien(), vorher)));
+        QVERIFY2(r == dmsFehlerLesen || r == dmsFehlerSchreiben, qPrintable(beiFehler + ": " + QString::number(r)));
+        QCOMPARE(DmsFehler, r);
+        QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Schliessen"));
+        DmsMelden();
+        QCOMPARE(QString::fromStdString(boxen->gezeigt.back()),
+                 QStringLiteral("Fehler: DMS: ") + (r == dmsFehlerLesen ? "04, Fehler beim Lesen" : "05, Fehler beim Schreiben"));
+        boxen->gezeigt.clear();
+        // What stays in memory fits the files: another run gives the result.
+        QCOMPARE(NeuBerechnen(), int16_t(0));
+        QVERIFY2(unterschiede(dateien(), berechnet).isEmpty(), qPrintable(beiFehler + ", danach: " + unterschiede(dateien(), berechnet)));
+    }
+    QVERIFY(ohneFehler);
+}
+
 void TestBuchen::betraegeSammeln()
 {
     BetraegeNullen();
@@ -419,9 +656,39 @@ void TestBuchen::demoMandant()
     QVERIFY(IstNull(summe));
     QVERIFY(IstNull(Sammelrest));
     QVERIFY(mitMwst > 60 && mitMwst < 240);
+    // The header's counters go on after the numbers the bookings use, so
+    // that the first new booking gets unused ones.
+    int32_t hoechsteNummer = 0, hoechsterBeleg = 0;
+    for (size_t i = 0; i < jo.size(); i += 172) {
+        tBuchung b = tBuchung::Lesen(jo.data() + i);
+        hoechsteNummer = std::max(hoechsteNummer, b.Nummer);
+        hoechsterBeleg = std::max(hoechsterBeleg, int32_t(std::atoi(b.Beleg.c_str())));
+    }
+    QCOMPARE(hoechsterBeleg, 600);
+    const tMandant kopf = tMandant::Lesen(DateiLesen(ManDateiname).data());
+    QCOMPARE(kopf.Belegnummer, hoechsterBeleg + 1);
+    QCOMPARE(kopf.Buchungsnummer, hoechsteNummer);
     QCOMPARE(NeuBerechnen(), int16_t(0));
     QCOMPARE(DateiLesen(KtoDateiname), kt);
     QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsanzahl, 600);
+}
+
+void TestBuchen::demoOrdnerMitEltern()
+{
+    MandantSchliessen();
+    tDemoVorgaben v;
+    v.buchungen = 20;
+    // A fresh account: neither the folder nor the ones above it exist.
+    const std::string tief = ordner->datei("heim/.local/share/fibu/Demo");
+    QCOMPARE(DemoAnlegen(tief, v), std::string());
+    MandantSchliessen();
+    QCOMPARE(DateiLesen(tief + "/Demo.JO").size(), size_t(20 * 172));
+    QCOMPARE(tMandant::Lesen(DateiLesen(tief + "/Demo.MA").data()).Belegnummer, 21);
+    // A file where a folder must go cannot become one.
+    DateiSchreiben(ordner->datei("datei"), {1, 2, 3});
+    const std::string versperrt = ordner->datei("datei/Demo");
+    QCOMPARE(DemoAnlegen(versperrt, v), "Der Ordner \"" + versperrt + "\" kann nicht angelegt werden.");
+    QVERIFY(!MandantOffen());
 }
 
 void TestBuchen::befehlszeile()
@@ -472,6 +739,14 @@ void TestBuchen::befehlszeile()
     QCOMPARE(lauf({"--demo", QString::fromStdString(ordner->datei("d")), "--buchungen", "x"}, "", &fehler), 2);
     QCOMPARE(lauf({"--demo", QString::fromStdString(ordner->datei("d")), "--buchungen", "50"}, "", &fehler), 0);
     QCOMPARE(DateiLesen(ordner->datei("d/Demo.JO")).size(), size_t(50 * 172));
+    // Into a folder whose parents are missing, as tools/starten.sh asks on
+    // a fresh account.
+    QCOMPARE(lauf({"--demo", QString::fromStdString(ordner->datei("neu/.local/share/fibu/Demo")), "--buchungen", "5"},
+                  "", &fehler),
+             0);
+    QCOMPARE(DateiLesen(ordner->datei("neu/.local/share/fibu/Demo/Demo.JO")).size(), size_t(5 * 172));
+    QCOMPARE(lauf({"--demo", QString::fromStdString(ordner->datei("d/Demo.MA/x"))}, "", &fehler), 1);
+    QVERIFY2(fehler.contains("kann nicht angelegt werden."), fehler.constData());
 }
 
 QTEST_APPLESS_MAIN(TestBuchen)

@@ -7,12 +7,17 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -25,10 +30,12 @@
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
 #include "booking/Buchen1.h"
+#include "booking/Buchungsdaten.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "masterdata/Kal.h"
 #include "masterdata/Ktowahlf.h"
+#include "masterdata/Textlist.h"
 #include "shell/Mandant.h"
 #include "shell/Plattform.h"
 #include "shell/Start.h"
@@ -260,6 +267,25 @@ QString feldtext(QWidget* w)
     return {};
 }
 
+// The first and the last column of the image, within the rectangle, with
+// a dark pixel (text); -1 when there is none.
+int ersteTinte(const QImage& bild, const QRect& r)
+{
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(bild.pixel(x, y)) < 100)
+                return x;
+    return -1;
+}
+int letzteTinte(const QImage& bild, const QRect& r)
+{
+    for (int x = r.right(); x >= r.left(); --x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(bild.pixel(x, y)) < 100)
+                return x;
+    return -1;
+}
+
 // What a booking typed through the fields holds; nullopt leaves a field
 // as it is.
 struct Eingabe {
@@ -376,6 +402,17 @@ private slots:
     void journalFehlerAendern_data();
     void journalFehlerAendern();
     void journalFehlerLoeschen();
+    void getipptesDatum_data();
+    void getipptesDatum();
+    void feldtaste_data();
+    void feldtaste();
+    void rechnertaste_data();
+    void rechnertaste();
+    void textWieGetippt_data();
+    void textWieGetippt();
+    void kopfUeberSpalten_data();
+    void kopfUeberSpalten();
+    void kopfBisRand();
 };
 
 void TestBuchform::initTestCase()
@@ -830,16 +867,24 @@ void TestBuchform::letzteLoeschen()
     QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 2, 3, 4}));
     QCOMPARE(staende(stand()), staendeMit(vorher, {{"11020", -999.95, -1}, {"13000", 999.95, -1}}));
     QCOMPARE(form->AusBild->count(), 4);
-    QCOMPARE(form->AusBild->currentRow(), -1);
-    for (QWidget* f : felder())
-        QCOMPARE(feldtext(f), QString());
-    // Nothing is current: a change is refused.
-    klick(form->btaend);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 13, Ungültige Funktion"));
-    QVERIFY(!form->edKey->isEnabled());
-    // A click makes a booking current again.
-    zeileKlicken(3);
+    // The booking now last is current, shown and selected.
     istAktuell(QStringLiteral("B\u00dcROMATERIAL"), 3);
+    QCOMPARE(form->edKey->text(), QStringLiteral("15.02.1997"));
+    QCOMPARE(JouDatei[JouHaupt].Position, 3 * 172);
+    // The focus coming back to the list keeps it (a list without a current
+    // line would make its first line current).
+    form->AusBild->setFocus(Qt::TabFocusReason);
+    istAktuell(QStringLiteral("B\u00dcROMATERIAL"), 3);
+    // It can be changed at once.
+    klick(form->btaend);
+    QCOMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
+    taste(Qt::Key_Escape);
+    // Closed and opened again, the window shows it as the end of the journal.
+    form->hide();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    istAktuell(QStringLiteral("B\u00dcROMATERIAL"), 3);
+    QCOMPARE(fokus(), form->AusBild);
 }
 
 void TestBuchform::einzigeLoeschen()
@@ -1857,6 +1902,281 @@ void TestBuchform::maximalLaengen()
     setzen(w, QString(laenge + 5, QLatin1Char('7')));
     QCOMPARE(feldtext(w), QString(laenge, QLatin1Char('7')));
     klick(form->CancelBtn);
+}
+
+// The date field holds the date of the booking shown when an entry or a
+// change begins; a date typed at once replaces it (the field's text is
+// selected), and the booking is posted on the typed date. After "Weitere
+// Buchung?" the box is a real one, answered with the keyboard: the window
+// gets the focus back from it.
+void TestBuchform::getipptesDatum_data()
+{
+    QTest::addColumn<QString>("weg");
+    QTest::addColumn<int>("nummer");  // the booking that gets the typed date
+    QTest::newRow("Eingabe") << "Eingabe" << 6;
+    QTest::newRow("Weitere Buchung? Ja") << "Weitere" << 7;
+    QTest::newRow("Aendern") << "Aendern" << 2;
+}
+
+void TestBuchform::getipptesDatum()
+{
+    QFETCH(QString, weg);
+    QFETCH(int, nummer);
+    oeffnen(kunde());
+    QtMeldungen echteBoxen;
+    Meldungen* skript = nullptr;
+    if (weg == QLatin1String("Aendern")) {
+        zeileKlicken(1);
+        klick(form->btaend);
+    } else {
+        klick(form->bteing);
+    }
+    if (weg == QLatin1String("Weitere")) {
+        skript = BoxenSetzen(&echteBoxen);
+        imDialog<QMessageBox>([](QMessageBox* m) {
+            QCOMPARE(m->text(), QStringLiteral("Eingabe gebucht.   Weitere Buchung?"));
+            QTest::keyClick(m, Qt::Key_Return);  // "Ja", the default button
+        });
+        kette({.datum = "10.1.97", .betrag = "5", .text = "Erste"});
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(form->lbTitel->text(), QStringLiteral("Eingabe"));
+    }
+    const QString alt = weg == QLatin1String("Aendern") ? "10.01.1997" : weg == QLatin1String("Weitere") ? "10.01.1997" : "01.03.1997";
+    QTRY_COMPARE(fokus(), form->edKey);
+    QCOMPARE(form->edKey->text(), alt);
+    QCOMPARE(form->edKey->selectedText(), alt);
+    tippen(QStringLiteral("15.2.97"));
+    QCOMPARE(form->edKey->text(), QStringLiteral("15.2.97"));
+
+    if (weg == QLatin1String("Weitere")) {
+        imDialog<QMessageBox>([](QMessageBox* m) { QTest::keyClick(m, Qt::Key_Escape); });  // "Nein"
+        kette({.betrag = "7", .text = "Zweite"});
+        BoxenSetzen(skript);
+    } else if (weg == QLatin1String("Eingabe")) {
+        boxen->antworten = {false};
+        kette({.betrag = "7", .text = "Neu"});
+        QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
+    } else {
+        kette({});
+    }
+    QVERIFY(!form->edKey->isEnabled());
+    QCOMPARE(form->edKey->text(), QStringLiteral("15.02.1997"));
+    const auto j = JournalLesen(jo);
+    QCOMPARE(j.size(), size_t(weg == QLatin1String("Weitere") ? 7 : weg == QLatin1String("Eingabe") ? 6 : 5));
+    QStringList datum;
+    for (const Satz& b : j)
+        if (b.nummer == nummer)
+            datum << QString::fromStdString(b.datum);
+    QCOMPARE(datum, QStringList({"19970215"}));
+    if (weg == QLatin1String("Weitere"))
+        QCOMPARE(j[3].datum + " " + j[3].text, std::string("19970110 Erste"));
+}
+
+// F4 in a field clicks the button beside it; the tool tips name the key.
+void TestBuchform::feldtaste_data()
+{
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<QString>("tipp");
+    QTest::addColumn<QString>("erwartet");  // the helper opened, on what
+    QTest::newRow("Datum: Kalender") << "edKey" << "SpeedButton1" << "Datum auswählen (F4)"
+                                     << "TKalForm 01.03.1997";
+    QTest::newRow("Beleg: automatische Nummer") << "edBel" << "SpeedButton2" << "automatische Belegnummer (F4)"
+                                                << "edBel 100";
+    QTest::newRow("Soll-Konto: Kontoauswahl") << "edSKonto" << "SpeedButton3" << "Konto auswählen (F4)"
+                                              << "TKtowahl 1020";
+    QTest::newRow("Haben-Konto: Kontoauswahl") << "edHKonto" << "SpeedButton4" << "Konto auswählen (F4)"
+                                               << "TKtowahl 3000";
+    QTest::newRow("Text: Vorgabetexte") << "edText" << "SpeedButton5" << "Vorgabetext erfassen (F4)"
+                                        << "TTextListe Vorgabetext erfassen";
+}
+
+void TestBuchform::feldtaste()
+{
+    QFETCH(QString, feld);
+    QFETCH(QString, knopf);
+    QFETCH(QString, tipp);
+    QFETCH(QString, erwartet);
+    oeffnen(kunde());
+    auto* f = form->findChild<QWidget*>(feld);
+    auto* b = form->findChild<QToolButton*>(knopf);
+    QVERIFY(f && b);
+    QCOMPARE(b->toolTip(), tipp);
+    QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+    klick(form->bteing);
+    setzen(f, feld == QLatin1String("edBel") ? QStringLiteral("9") : feldtext(f));
+    QString gesehen;
+    if (feld != QLatin1String("edBel")) {
+        imDialog<QDialog>([&](QDialog* d) {
+            gesehen = d->objectName() + " ";
+            if (auto* k = qobject_cast<TKalForm*>(d))
+                gesehen += k->Kal1->selectedDate().toString(QStringLiteral("dd.MM.yyyy"));
+            if (auto* w = qobject_cast<TKtowahl*>(d))
+                gesehen += w->ktotab->model()->index(w->GewaehlteZeile() - 1, 0).data().toString();
+            if (qobject_cast<TTextListe*>(d))
+                gesehen += d->windowTitle();
+            d->reject();
+        });
+    }
+    taste(Qt::Key_F4);
+    if (feld == QLatin1String("edBel"))
+        gesehen = feld + " " + form->edBel->text();
+    QTRY_COMPARE(gesehen, erwartet);
+    wiederAktiv();
+    // The entry goes on in the field.
+    QCOMPARE(fokusfeld(), f);
+    QVERIFY(form->edKey->isEnabled());
+}
+
+// Alt+R starts the calculator, in Browse and in Edit, and types nothing.
+void TestBuchform::rechnertaste_data()
+{
+    QTest::addColumn<bool>("imEdit");
+    QTest::newRow("in der Liste") << false;
+    QTest::newRow("im Feld Betrag") << true;
+}
+
+void TestBuchform::rechnertaste()
+{
+    QFETCH(bool, imEdit);
+    oeffnen(kunde());
+    SkriptStarter starter;
+    Programmstarter* vorher = Dienste().starter;
+    Dienste().starter = &starter;
+    const QByteArray rechnerVorher = qgetenv("FIBU_RECHNER");
+    qputenv("FIBU_RECHNER", "testrechner");
+    QCOMPARE(form->SpeedButton6->toolTip(), QStringLiteral("Taschenrechner (Alt+R)"));
+    if (imEdit) {
+        klick(form->bteing);
+        setzen(form->edBetrag, QStringLiteral("12"));
+    }
+    QCOMPARE(fokus(), imEdit ? static_cast<QWidget*>(form->edBetrag) : form->AusBild);
+    taste(Qt::Key_R, Qt::AltModifier);
+    QTRY_COMPARE(starter.gestartet, QStringList({"testrechner"}));
+    QCOMPARE(form->edBetrag->text(), imEdit ? QStringLiteral("12") : QStringLiteral("999.95"));
+    QCOMPARE(form->edKey->isEnabled(), imEdit);
+    Dienste().starter = vorher;
+    if (rechnerVorher.isNull())
+        qunsetenv("FIBU_RECHNER");
+    else
+        qputenv("FIBU_RECHNER", rechnerVorher);
+}
+
+// The booking text is what was typed: the standard texts are offered in
+// the field's list, nothing typed is completed from them.
+void TestBuchform::textWieGetippt_data()
+{
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<int>("pfeilAb");  // Down keys after typing: the list's next text
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Anfang eines Vorgabetextes") << "Miete" << 0 << "Miete";
+    QTest::newRow("klein geschrieben") << QStringLiteral("miete geschäft") << 0 << QStringLiteral("miete geschäft");
+    QTest::newRow("ein Buchstabe") << "B" << 0 << "B";
+    QTest::newRow("Vorgabetext mit Pfeil ab gewählt") << "" << 2 << QStringLiteral("Miete Geschäft");
+}
+
+void TestBuchform::textWieGetippt()
+{
+    QFETCH(QString, getippt);
+    QFETCH(int, pfeilAb);
+    QFETCH(QString, text);
+    oeffnen(kunde());
+    form->edText->clear();
+    form->edText->addItems({QStringLiteral("Büromaterial"), QStringLiteral("Miete Geschäft")});
+    klick(form->bteing);
+    setzen(form->edBetrag, QStringLiteral("12"));
+    QTest::mouseClick(form->edText->lineEdit(), Qt::LeftButton);
+    QCOMPARE(fokusfeld(), form->edText);
+    tippen(getippt);
+    QCOMPARE(form->edText->currentText(), getippt);
+    QVERIFY(!form->edText->lineEdit()->hasSelectedText());
+    for (int i = 0; i < pfeilAb; ++i)
+        taste(Qt::Key_Down);
+    QCOMPARE(form->edText->currentText(), text);
+    boxen->antworten = {false};
+    taste(Qt::Key_Return);
+    QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
+    const auto j = JournalLesen(jo);
+    QCOMPARE(j.size(), size_t(6));
+    QCOMPARE(j[5].nummer, 6);
+    QCOMPARE(QString::fromLatin1(B(j[5].text)), text);
+}
+
+// Each column title stands over its column: the title's first letter
+// where the column's first character is drawn (the fixture's values begin
+// with the titles' letters where the column can hold a letter), the end
+// of "Betrag" where the amount ends.
+void TestBuchform::kopfUeberSpalten_data()
+{
+    QTest::addColumn<int>("spalte");
+    QTest::newRow("Nummer") << 0;
+    QTest::newRow("Datum") << 1;
+    QTest::newRow("Beleg") << 2;
+    QTest::newRow("Soll") << 3;
+    QTest::newRow("Text") << 5;
+    QTest::newRow("Betrag") << 6;
+}
+
+void TestBuchform::kopfUeberSpalten()
+{
+    QFETCH(int, spalte);
+    TestKunde k = kunde();
+    k.buchungen = {{"19970105", "S1", "1020", 1234.50, "", "Telefon", 1}};
+    Basisname = KundeBauen(*ordner, "Kunde", k);
+    {
+        Bytes jo(0);
+        jo.b = DateiLesen(ordner->datei("Kunde.JO"));
+        jo.text(50, "B1");
+        DateiSchreiben(ordner->datei("Kunde.JO"), jo.b);
+    }
+    ma = Basisname;
+    QVERIFY(MandantOeffnen());
+    form = new TBuchForm;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QCOMPARE(form->AusBild->item(0)->text(),
+             QStringLiteral(" 1      05.01.97 B1     S1        /1020       Telefon                         1234.50"));
+
+    QWidget* bereich = form->Header1->parentWidget();
+    const QImage bild = bereich->grab().toImage();
+    const QRect kopf = form->Header1->geometry();
+    const QRect zeile(form->AusBild->viewport()->mapTo(bereich, form->AusBild->visualItemRect(form->AusBild->item(0)).topLeft()),
+                      form->AusBild->visualItemRect(form->AusBild->item(0)).size());
+    const int links = kopf.left() + form->Header1->sectionViewportPosition(spalte);
+    const QRect titel(links + 1, kopf.top() + 2, form->Header1->sectionSize(spalte) - 2, kopf.height() - 4);
+    if (spalte == 6) {
+        // Right-aligned: the title ends where the amount ends.
+        const int ende = letzteTinte(bild, titel);
+        QVERIFY(ende > 0);
+        QVERIFY2(qAbs(letzteTinte(bild, zeile) - ende) <= 1,
+                 qPrintable(QStringLiteral("Titel bis %1, Betrag bis %2").arg(ende).arg(letzteTinte(bild, zeile))));
+        return;
+    }
+    const int anfang = ersteTinte(bild, titel);
+    QVERIFY(anfang > 0);
+    // The column's first character: the first ink from just before the
+    // title on, with nothing drawn in the gap before it.
+    const QRect luecke(anfang - 4, zeile.top(), 3, zeile.height());
+    QCOMPARE(ersteTinte(bild, luecke), -1);
+    const int text = ersteTinte(bild, QRect(anfang - 1, zeile.top(), 40, zeile.height()));
+    QVERIFY2(qAbs(text - anfang) <= 1, qPrintable(QStringLiteral("Titel ab %1, Spalte ab %2").arg(anfang).arg(text)));
+}
+
+// The header is as wide as the list, also in a wider window.
+void TestBuchform::kopfBisRand()
+{
+    oeffnen(kunde());
+    for (int breiter : {0, 150}) {
+        form->resize(form->width() + breiter, form->height());
+        QTRY_COMPARE(form->AusBild->width(), form->Header1->width());
+        QCOMPARE(form->Header1->x(), form->AusBild->x());
+        QHeaderView* h = form->Header1;
+        QCOMPARE(h->count(), 7);
+        for (int i = 1; i < h->count(); ++i)
+            QCOMPARE(h->sectionViewportPosition(i), h->sectionViewportPosition(i - 1) + h->sectionSize(i - 1));
+        QVERIFY(h->sectionViewportPosition(0) >= 0);
+        QCOMPARE(h->sectionViewportPosition(6) + h->sectionSize(6), form->AusBild->width());
+    }
 }
 
 QTEST_MAIN(TestBuchform)

@@ -68,6 +68,8 @@ private slots:
     void datumTexte();
     void texteLesen_data();
     void texteLesen();
+    void schluesselDatum_data();
+    void schluesselDatum();
     void datumWandeln_data();
     void datumWandeln();
     void datumPruefen_data();
@@ -322,7 +324,7 @@ void TestDatum::texteLesen_data()
     // A two-digit year stands as it is; only 00 means 2000.
     QTest::newRow("zweistelliges Jahr ohne Jahrhundert") << "15.03.97" << tag(97, 3, 15) << 0.0;
     QTest::newRow("Jahr 00 ist 2000") << "15.03.00" << tag(2000, 3, 15) << 0.0;
-    QTest::newRow("kurzer Schlüssel ohne Jahrhundert") << "970315" << 0.0 << tag(97, 3, 15);
+    QTest::newRow("kurzer Schlüssel mit Jahrhundert") << "970315" << 0.0 << tag(1997, 3, 15);
     QTest::newRow("kurzer Schlüssel Jahr 00") << "000315" << 0.0 << tag(2000, 3, 15);
     QTest::newRow("31. April") << "31.04.1997" << 0.0 << 0.0;
     QTest::newRow("Schlüssel 31. April") << "19970431" << 0.0 << 0.0;
@@ -340,6 +342,51 @@ void TestDatum::texteLesen()
     QFETCH(double, ausSchluessel);
     QCOMPARE(TextDatum(text.toStdString()), ausText);
     QCOMPARE(SchluesselDatum(text.toStdString()), ausSchluessel);
+}
+
+void TestDatum::schluesselDatum_data()
+{
+    QTest::addColumn<QString>("schluessel");
+    QTest::addColumn<double>("datum");
+    // Six digits: the two-digit year in the window of date entry.
+    QTest::newRow("970315 ist 1997") << "970315" << tag(1997, 3, 15);
+    QTest::newRow("050315 ist 2005") << "050315" << tag(2005, 3, 15);
+    QTest::newRow("000101 ist 2000") << "000101" << tag(2000, 1, 1);
+    QTest::newRow("491231 ist 2049") << "491231" << tag(2049, 12, 31);
+    QTest::newRow("500101 ist 1950") << "500101" << tag(1950, 1, 1);
+    QTest::newRow("991231 ist 1999") << "991231" << tag(1999, 12, 31);
+    QTest::newRow("Schalttag 000229") << "000229" << tag(2000, 2, 29);
+    QTest::newRow("kein Schalttag 970229") << "970229" << 0.0;
+    QTest::newRow("Monat 13 kurz") << "971301" << 0.0;
+    QTest::newRow("Tag 0 kurz") << "970300" << 0.0;
+    // Eight digits: the year as it stands.
+    QTest::newRow("19970315") << "19970315" << tag(1997, 3, 15);
+    QTest::newRow("20050315") << "20050315" << tag(2005, 3, 15);
+    QTest::newRow("20491231") << "20491231" << tag(2049, 12, 31);
+    QTest::newRow("19500101") << "19500101" << tag(1950, 1, 1);
+    QTest::newRow("langer Schlüssel Jahr 97 bleibt 97") << "00970315" << tag(97, 3, 15);
+    QTest::newRow("langer Schlüssel Jahr 0 ist 2000") << "00000315" << tag(2000, 3, 15);
+    QTest::newRow("99991231") << "99991231" << tag31Dezember9999;
+    QTest::newRow("Schalttag 1900") << "19000229" << 0.0;
+    QTest::newRow("acht Nullen") << "00000000" << 0.0;
+    QTest::newRow("sechs Nullen") << "000000" << 0.0;
+    QTest::newRow("Buchstabe im Schlüssel") << "97031x" << 0.0;
+    QTest::newRow("leer") << "" << 0.0;
+}
+
+void TestDatum::schluesselDatum()
+{
+    QFETCH(QString, schluessel);
+    QFETCH(double, datum);
+    QCOMPARE(SchluesselDatum(schluessel.toStdString()), datum);
+    if (datum != 0 && schluessel.size() == 6) {
+        // The same date typed as "dd.mm.yy" gets the same century.
+        std::string eingabe = (schluessel.mid(4, 2) + "." + schluessel.mid(2, 2) + "." + schluessel.left(2)).toStdString();
+        QVERIFY(DatumPruefen(eingabe, true));
+        QCOMPARE(q(eingabe), q(DatumText(datum)));
+        // And back to the key of its width.
+        QCOMPARE(q(Schluesseldatum(datum, 6)), schluessel);
+    }
 }
 
 void TestDatum::datumWandeln_data()

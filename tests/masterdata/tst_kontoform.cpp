@@ -309,6 +309,10 @@ private slots:
     void tastenkuerzel_data();
     void tastenkuerzel();
     void listeNurZeilenweise();
+    void enterBestaetigt_data();
+    void enterBestaetigt();
+    void tabErreichtOk();
+    void listeBleibtStehen();
     void hilfetaste();
 };
 
@@ -1335,6 +1339,156 @@ void TestKontoform::listeNurZeilenweise()
     QCOMPARE(fortschritt.aufrufe, QStringList({"Starten Konten laden 2304 0", "Schliessen"}));
     QCOMPARE(boxen->Protokoll(),
              QStringLiteral("JaNein: Konto eingefügt. Weiter?\nOkAbbruch: Datensatz wirklich löschen?"));
+}
+
+void TestKontoform::enterBestaetigt_data()
+{
+    QTest::addColumn<QString>("knopf");     // the command that starts the edit
+    QTest::addColumn<QString>("feld");      // where the key is pressed
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<QString>("erwartet");  // "neu", "geändert", "verworfen" or "Fokus <field>"
+    QTest::newRow("Eingabe: Enter im letzten Feld") << "bteing" << "edBetrbz" << int(Qt::Key_Return) << "neu";
+    QTest::newRow("Eingabe: Enter des Ziffernblocks") << "bteing" << "edBetrbz" << int(Qt::Key_Enter) << "neu";
+    QTest::newRow("Eingabe: Enter auf der Konto-Art") << "bteing" << "KtoArt" << int(Qt::Key_Return) << "neu";
+    QTest::newRow("Aendern: Enter im letzten Feld") << "btaend" << "edBetrbz" << int(Qt::Key_Return) << "geändert";
+    QTest::newRow("Eingabe: Enter in der Kontonummer geht weiter")
+        << "bteing" << "edKey" << int(Qt::Key_Return) << "Fokus edSynonym";
+    QTest::newRow("Aendern: Enter im Vorjahres-Saldo geht weiter")
+        << "btaend" << "edBetrVj" << int(Qt::Key_Return) << "Fokus edBetrb";
+    QTest::newRow("Aendern: Escape verwirft") << "btaend" << "edBetrbz" << int(Qt::Key_Escape) << "verworfen";
+}
+
+void TestKontoform::enterBestaetigt()
+{
+    QFETCH(QString, knopf);
+    QFETCH(QString, feld);
+    QFETCH(int, taste);
+    QFETCH(QString, erwartet);
+    boxen->antworten = {false};  // "Konto eingefügt. Weiter?"
+    const std::vector<uint8_t> vorher = DateiLesen(KtoDateiname);
+    const bool neu = knopf == QLatin1String("bteing");
+    imDialog([&](TKontoForm* d) {
+        zeileKlicken(d->AusBild, 5);  // 1020 Bank
+        klicken(d->findChild<QPushButton*>(knopf));
+        if (neu)
+            tippen(d->edKey, QStringLiteral("1500"));
+        tippen(d->edBez, QStringLiteral("Per Enter"));
+        tippen(d->edBetrbz, QStringLiteral("75"));
+        QWidget* ziel = feld == QLatin1String("KtoArt") ? d->KtoArtWahl->checkedButton()
+                                                         : d->findChild<QWidget*>(feld);
+        ziel->setFocus();
+        QTest::keyClick(ziel, Qt::Key(taste));
+        // The account file at this moment, with the dialog still open.
+        if (erwartet == QLatin1String("neu")) {
+            QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Konto eingefügt. Weiter?"));
+            QCOMPARE(zustand(d), QStringLiteral("Browse"));
+            QCOMPARE(schluessel().size(), 13);
+            const tKonto k = kontoAufPlatte("11500");
+            QCOMPARE(k.Status, int16_t(3));
+            QCOMPARE(k.Bezeichnung1, std::string("Per Enter"));
+            QCOMPARE(k.BudgetZukunft, 75.0);
+            QCOMPARE(gewaehlt(d), 7);
+            QCOMPARE(liste(d), dateiZeilen());
+        } else if (erwartet == QStringLiteral("geändert")) {
+            QCOMPARE(boxen->Protokoll(), QString());
+            QCOMPARE(zustand(d), QStringLiteral("Browse"));
+            QCOMPARE(schluessel().size(), 12);
+            const tKonto k = kontoAufPlatte("11020");
+            QCOMPARE(k.Bezeichnung1, std::string("Per Enter"));
+            QCOMPARE(k.Bezeichnung2, std::string("korrent"));
+            QCOMPARE(k.BudgetZukunft, 75.0);
+            QCOMPARE(k.Bestand, 250.0);
+            QCOMPARE(gewaehlt(d), 5);
+            QCOMPARE(liste(d), dateiZeilen());
+        } else if (erwartet == QLatin1String("verworfen")) {
+            QCOMPARE(zustand(d), QStringLiteral("Browse"));
+            QCOMPARE(d->edBez->text(), QStringLiteral("Bank Konto-"));
+            QCOMPARE(DateiLesen(KtoDateiname), vorher);
+            QVERIFY(d->isVisible());
+        } else {
+            QCOMPARE(zustand(d), neu ? QStringLiteral("Edit Eingabe") : QStringLiteral("Edit Aendern"));
+            QCOMPARE("Fokus " + QApplication::focusWidget()->objectName(), erwartet);
+            QCOMPARE(DateiLesen(KtoDateiname), vorher);
+        }
+    });
+    if (!erwartet.startsWith(QLatin1String("neu")))
+        QCOMPARE(boxen->Protokoll(), QString());
+}
+
+void TestKontoform::tabErreichtOk()
+{
+    imDialog([&](TKontoForm* d) {
+        zeileKlicken(d->AusBild, 5);
+        klicken(d->btaend);
+        tippen(d->edBez, QStringLiteral("Per Tab"));
+        // In the focus chain the first button after the last field is OK,
+        // then Abbruch; "&Zurück" comes later.
+        QStringList knoepfe;
+        for (QWidget* w = d->edBetrbz->nextInFocusChain(); w != d->edBetrbz; w = w->nextInFocusChain())
+            if (qobject_cast<QPushButton*>(w))
+                knoepfe << w->objectName();
+        QCOMPARE(knoepfe.mid(0, 2), QStringList({"OKBtn", "CancelBtn"}));
+        QVERIFY(knoepfe.indexOf(QStringLiteral("btZurueck")) > 1);
+        // Real Tab presses from the last field: the option groups, then OK.
+        d->edBetrbz->setFocus();
+        QStringList weg;
+        while (weg.size() < 20 && QApplication::focusWidget() != d->OKBtn &&
+               QApplication::focusWidget() != d->btZurueck) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            auto* b = qobject_cast<QAbstractButton*>(f);
+            weg << (f->objectName().isEmpty() && b ? b->text() : f->objectName());
+        }
+        QVERIFY2(QApplication::focusWidget() == d->OKBtn, qPrintable(weg.join(QStringLiteral(", "))));
+        QCOMPARE(zustand(d), QStringLiteral("Edit Aendern"));
+        // Enter on the focused OK confirms.
+        QTest::keyClick(d->OKBtn, Qt::Key_Return);
+        QCOMPARE(zustand(d), QStringLiteral("Browse"));
+        QCOMPARE(kontoAufPlatte("11020").Bezeichnung1, std::string("Per Tab"));
+        QCOMPARE(liste(d), dateiZeilen());
+    });
+    QCOMPARE(boxen->Protokoll(), QString());
+}
+
+void TestKontoform::listeBleibtStehen()
+{
+    // Enough accounts that the list scrolls. 2000 Kreditoren opens at 450
+    // instead of 350, so the panel shows the sum at first. The list stands
+    // at its end, where a change of its height moves its top line.
+    TestKunde k = kunde();
+    k.konten[6].bestand = k.konten[6].saldo = k.konten[6].vorjahr = -450;
+    for (int i = 0; i < 30; ++i)
+        k.konten.push_back({std::to_string(1100 + i), '1', '1', "", "Konto " + std::to_string(i), "", 0, 0});
+    oeffnen(k);
+    imDialog([&](TKontoForm* d) {
+        auto stand = [d] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return QStringLiteral("Zeile %1, %2 Pixel").arg(d->AusBild->indexAt(QPoint(2, 2)).row()).arg(
+                d->AusBild->height());
+        };
+        QCOMPARE(d->AusBild->count(), 41);
+        QVERIFY(d->lbBilSal->isVisible());
+        QTest::keyClick(d->AusBild, Qt::Key_End);
+        QVERIFY2(d->AusBild->indexAt(QPoint(2, 2)).row() > 0, "Die Liste rollt nicht.");
+        zeileKlicken(d->AusBild, 37);
+        QCOMPARE(d->edKey->text(), QStringLiteral("2000"));
+        const QString anfang = stand();
+        // 350 balances the sum (the panel goes), 450 again does not (it comes).
+        QStringList verlauf;
+        for (const QString& betrag : {QStringLiteral("350"), QStringLiteral("450")}) {
+            klicken(d->btaend);
+            tippen(d->edBetrVj, betrag);
+            klicken(d->OKBtn);
+            QCOMPARE(zustand(d), QStringLiteral("Browse"));
+            QCOMPARE(d->lbBilSal->isVisible(), betrag == QLatin1String("450"));
+            QCOMPARE(kontoAufPlatte("12000").Bestand, -betrag.toDouble());
+            QCOMPARE(gewaehlt(d), 37);
+            verlauf << stand();
+        }
+        QCOMPARE(verlauf, QStringList({anfang, anfang}));
+    });
+    QCOMPARE(boxen->Protokoll(), QString());
 }
 
 void TestKontoform::hilfetaste()

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "Testhilfen.h"
 #include "accounting/Kontentabelle.h"
@@ -76,6 +77,8 @@ private slots:
     void neuerMandantMitFehlern();
     void stammdatenBearbeiten_data();
     void stammdatenBearbeiten();
+    void datumsknoepfe_data();
+    void datumsknoepfe();
     void vorschlagNeueroeffnung_data();
     void vorschlagNeueroeffnung();
     void neuEroeffnen_data();
@@ -236,6 +239,40 @@ void TestManform::stammdatenBearbeiten()
         if (passwort == QLatin1String("="))
             QCOMPARE(m.Kennwort.Hash, kennwortVorher.Hash);  // the very same hash
     }
+}
+
+void TestManform::datumsknoepfe_data()
+{
+    QTest::addColumn<bool>("offen");       // the dialog edits an open client
+    QTest::addColumn<QString>("erwartet"); // enabled: edDatum btDatum edDate btDate
+    QTest::newRow("neuer Mandant") << false << "1 1 1 1";
+    QTest::newRow("offener Mandant: Eröffnungsdatum gesperrt") << true << "0 0 1 1";
+}
+
+void TestManform::datumsknoepfe()
+{
+    QFETCH(bool, offen);
+    QFETCH(QString, erwartet);
+    Testordner o;
+    SkriptBoxen boxen;
+    const std::string ma = offen ? KundeBauen(o, "Stamm", kunde()) : o.datei("Neu.MA");
+    dateiwahl.namen = {QString::fromStdString(ma)};
+    QString gesehen;
+    beimNaechstenDialog<TManForm>([&](TManForm* d) {
+        QStringList frei;
+        for (QWidget* w : {static_cast<QWidget*>(d->edDatum), static_cast<QWidget*>(d->btDatum),
+                           static_cast<QWidget*>(d->edDate), static_cast<QWidget*>(d->btDate)})
+            frei << QString::number(w->isEnabled());
+        gesehen = frei.join(QLatin1Char(' '));
+        d->CancelBtn->click();
+    });
+    haupt->mnOeffnen->trigger();
+    if (offen) {
+        QVERIFY(MandantOffen());
+        haupt->mnMandant->trigger();
+    }
+    QCOMPARE(gesehen, erwartet);
+    QCOMPARE(boxen.Protokoll(), QString());
 }
 
 void TestManform::vorschlagNeueroeffnung_data()

@@ -277,6 +277,9 @@ private slots:
     void kontoWaehlenNurImEdit();
     void tastenkuerzel_data();
     void tastenkuerzel();
+    void enterBestaetigt_data();
+    void enterBestaetigt();
+    void tabErreichtOk();
     void hilfetaste();
 };
 
@@ -298,7 +301,7 @@ void TestMwstform::aufbau()
         typen << b->text().remove(QLatin1Char('&'));
     QCOMPARE(typen, QStringList({"Vorsteuer", "Umsatzsteuer"}));
     QCOMPARE(form->MwstTyp->title(), QStringLiteral("MWSt-Kategorie"));
-    QCOMPARE(form->SpeedButton3->toolTip(), QStringLiteral("Konto auswählen"));
+    QCOMPARE(form->SpeedButton3->toolTip(), QStringLiteral("Konto auswählen (F4)"));
 }
 
 void TestMwstform::anzeigen()
@@ -874,6 +877,111 @@ void TestMwstform::tastenkuerzel()
             ergebnis = "Fokus " + QApplication::focusWidget()->objectName();
     });
     QCOMPARE(ergebnis, erwartet);
+}
+
+void TestMwstform::enterBestaetigt_data()
+{
+    QTest::addColumn<QString>("knopf");     // the command that starts the edit
+    QTest::addColumn<QString>("feld");      // where the key is pressed
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<QString>("erwartet");  // "neu", "geändert", "verworfen" or "Fokus <field>"
+    QTest::newRow("Eingabe: Enter im letzten Feld") << "bteing" << "edKonto" << int(Qt::Key_Return) << "neu";
+    QTest::newRow("Eingabe: Enter des Ziffernblocks") << "bteing" << "edKonto" << int(Qt::Key_Enter) << "neu";
+    QTest::newRow("Eingabe: Enter auf der MWSt-Kategorie") << "bteing" << "MwstTyp" << int(Qt::Key_Return) << "neu";
+    QTest::newRow("Aendern: Enter im letzten Feld") << "btaend" << "edKonto" << int(Qt::Key_Return) << "geändert";
+    QTest::newRow("Eingabe: Enter im Code geht weiter") << "bteing" << "edKey" << int(Qt::Key_Return) << "Fokus edBez";
+    QTest::newRow("Aendern: Enter im Satz geht weiter") << "btaend" << "edBetra" << int(Qt::Key_Return)
+                                                        << "Fokus edKonto";
+    QTest::newRow("Aendern: Escape verwirft") << "btaend" << "edKonto" << int(Qt::Key_Escape) << "verworfen";
+}
+
+void TestMwstform::enterBestaetigt()
+{
+    QFETCH(QString, knopf);
+    QFETCH(QString, feld);
+    QFETCH(int, taste);
+    QFETCH(QString, erwartet);
+    boxen->antworten = {false};  // "Datensatz eingefügt. Weiter?"
+    const std::vector<uint8_t> vorher = DateiLesen(KtoDateiname);
+    const bool neu = knopf == QLatin1String("bteing");
+    imDialog([&](TMwstForm* d) {
+        zeileKlicken(d->AusBild, 1);  // V24
+        klicken(d->findChild<QPushButton*>(knopf));
+        if (neu)
+            tippen(d->edKey, QStringLiteral("V50"));
+        tippen(d->edBez, QStringLiteral("Per Enter"));
+        tippen(d->edBetra, QStringLiteral("5"));
+        // The synonym of 2200, resolved when the entry is confirmed.
+        tippen(d->edKonto, QStringLiteral("UST"));
+        QWidget* ziel = feld == QLatin1String("MwstTyp") ? d->MwstTypWahl->checkedButton()
+                                                          : d->findChild<QWidget*>(feld);
+        ziel->setFocus();
+        QTest::keyClick(ziel, Qt::Key(taste));
+        // The account file at this moment, with the dialog still open.
+        if (erwartet == QLatin1String("neu")) {
+            QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Datensatz eingefügt. Weiter?"));
+            QCOMPARE(zustand(d), QStringLiteral("Browse"));
+            QCOMPARE(schluessel().size(), 13);
+            QCOMPARE(satzAufPlatte("MV50"), mwstSatz("V50", 'V', "Per Enter", 5, "2200"));
+            QCOMPARE(gewaehlt(d), 2);
+            QCOMPARE(liste(d), dateiZeilen());
+        } else if (erwartet == QStringLiteral("geändert")) {
+            QCOMPARE(boxen->Protokoll(), QString());
+            QCOMPARE(zustand(d), QStringLiteral("Browse"));
+            QCOMPARE(schluessel().size(), 12);
+            QCOMPARE(satzAufPlatte("MV24"), mwstSatz("V24", 'V', "Per Enter", 5, "2200"));
+            QCOMPARE(gewaehlt(d), 1);
+            QCOMPARE(liste(d), dateiZeilen());
+        } else if (erwartet == QLatin1String("verworfen")) {
+            QCOMPARE(zustand(d), QStringLiteral("Browse"));
+            QCOMPARE(felder(d), QStringList({"V24", "Vorsteuer 2.4%", "2.40", "1170", "0"}));
+            QCOMPARE(DateiLesen(KtoDateiname), vorher);
+            QVERIFY(d->isVisible());
+        } else {
+            QCOMPARE(zustand(d), neu ? QStringLiteral("Edit Eingabe") : QStringLiteral("Edit Aendern"));
+            QCOMPARE("Fokus " + QApplication::focusWidget()->objectName(), erwartet);
+            QCOMPARE(DateiLesen(KtoDateiname), vorher);
+        }
+    });
+    if (erwartet != QLatin1String("neu"))
+        QCOMPARE(boxen->Protokoll(), QString());
+}
+
+void TestMwstform::tabErreichtOk()
+{
+    boxen->antworten = {false};
+    imDialog([&](TMwstForm* d) {
+        klicken(d->bteing);
+        tippen(d->edKey, QStringLiteral("T1"));
+        tippen(d->edBez, QStringLiteral("Per Tab"));
+        // In the focus chain the first button after the last field is OK,
+        // then Abbruch; "&Zurück" comes later.
+        QStringList knoepfe;
+        for (QWidget* w = d->edKonto->nextInFocusChain(); w != d->edKonto; w = w->nextInFocusChain())
+            if (qobject_cast<QPushButton*>(w))
+                knoepfe << w->objectName();
+        QCOMPARE(knoepfe.mid(0, 2), QStringList({"OKBtn", "CancelBtn"}));
+        QVERIFY(knoepfe.indexOf(QStringLiteral("btZurueck")) > 1);
+        // Real Tab presses from the last field: the VAT type, then OK.
+        d->edKonto->setFocus();
+        QStringList weg;
+        while (weg.size() < 20 && QApplication::focusWidget() != d->OKBtn &&
+               QApplication::focusWidget() != d->btZurueck) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            auto* b = qobject_cast<QAbstractButton*>(f);
+            weg << (f->objectName().isEmpty() && b ? b->text() : f->objectName());
+        }
+        QVERIFY2(QApplication::focusWidget() == d->OKBtn, qPrintable(weg.join(QStringLiteral(", "))));
+        QCOMPARE(zustand(d), QStringLiteral("Edit Eingabe"));
+        // Enter on the focused OK confirms.
+        QTest::keyClick(d->OKBtn, Qt::Key_Return);
+        QCOMPARE(zustand(d), QStringLiteral("Browse"));
+        // The type kept from U76, the current code before "&Eingabe".
+        QCOMPARE(satzAufPlatte("MT1"), mwstSatz("T1", 'U', "Per Tab", 0, ""));
+        QCOMPARE(liste(d), dateiZeilen());
+    });
+    QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Datensatz eingefügt. Weiter?"));
 }
 
 void TestMwstform::hilfetaste()

@@ -1,6 +1,8 @@
 // Surfaces with fixed metrics for the composer tests: every character is
 // breiteJeZeichen device units wide, every text hoehe high. Each drawing
-// call is noted as a line of text, so that a test compares what was drawn.
+// call is noted as a line of text, so that a test compares what was drawn;
+// with zustandNotieren each drawing call carries the font, pen and origin
+// it was drawn with, and a printer's sheets are marked.
 #pragma once
 
 #include <QStringList>
@@ -25,12 +27,36 @@ public:
     tSchrift schrift;
     int ppi = 0;
     tStift stift;
+    bool zustandNotieren = false;
+    QString ursprung;  // origin of a printer's surface, set by Testdrucker
 
     static QString r(const tRechteck& b)
     {
         return QStringLiteral("%1,%2,%3,%4").arg(b.Links).arg(b.Oben).arg(b.Rechts).arg(b.Unten);
     }
     static QString q(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+
+    // A drawing call, with the state it draws with when that is noted.
+    void notieren(const QString& aufruf)
+    {
+        if (!zustandNotieren) {
+            aufrufe << aufruf;
+            return;
+        }
+        QString stil = QString::fromLatin1(schrift.Fett ? "B" : "") + (schrift.Kursiv ? "I" : "") +
+                       (schrift.Unterstrichen ? "U" : "") + (schrift.Durchgestrichen ? "D" : "");
+        QString z = QStringLiteral("%1 | Schrift %2,%3,%4,%5 @%6 | Stift %7,%8,%9")
+                        .arg(aufruf, q(schrift.Name), stil)
+                        .arg(schrift.Groesse)
+                        .arg(schrift.Farbe)
+                        .arg(ppi)
+                        .arg(stift.Farbe)
+                        .arg(stift.Stil)
+                        .arg(stift.Breite);
+        if (!ursprung.isEmpty())
+            z += QStringLiteral(" | Ursprung ") + ursprung;
+        aufrufe << z;
+    }
 
     int AufloesungX() const override { return aufloesungX; }
     int AufloesungY() const override { return aufloesungY; }
@@ -48,31 +74,31 @@ public:
     }
     void LinieZu(int32_t px, int32_t py) override
     {
-        aufrufe << QStringLiteral("Linie %1,%2-%3,%4").arg(x).arg(y).arg(px).arg(py);
+        notieren(QStringLiteral("Linie %1,%2-%3,%4").arg(x).arg(y).arg(px).arg(py));
         x = px;
         y = py;
     }
     void TextAus(int32_t px, int32_t py, const std::string& s) override
     {
-        aufrufe << QStringLiteral("TextAus %1,%2: %3").arg(px).arg(py).arg(q(s));
+        notieren(QStringLiteral("TextAus %1,%2: %3").arg(px).arg(py).arg(q(s)));
         x = px + TextBreite(s);
         y = py;
     }
     void TextImRechteck(const tRechteck& b, int32_t px, int32_t py, const std::string& s) override
     {
-        aufrufe << QStringLiteral("Text %1 @%2,%3: %4").arg(r(b)).arg(px).arg(py).arg(q(s));
+        notieren(QStringLiteral("Text %1 @%2,%3: %4").arg(r(b)).arg(px).arg(py).arg(q(s)));
         boxen.push_back(b);
     }
     int32_t TextBreite(const std::string& s) override { return int32_t(s.size()) * breiteJeZeichen; }
     int32_t TextHoehe(const std::string&) override { return texthoehe; }
-    void Ellipse(const tRechteck& b) override { aufrufe << "Ellipse " + r(b); }
-    void Rechteck(const tRechteck& b) override { aufrufe << "Rechteck " + r(b); }
+    void Ellipse(const tRechteck& b) override { notieren("Ellipse " + r(b)); }
+    void Rechteck(const tRechteck& b) override { notieren("Rechteck " + r(b)); }
     void Leeren() override { aufrufe << QStringLiteral("Leeren"); }
     bool Bild(const tRechteck& b, const std::string& datei) override
     {
         if (datei != "vorhanden.png")
             return false;
-        aufrufe << "Bild " + r(b) + " " + q(datei);
+        notieren("Bild " + r(b) + " " + q(datei));
         return true;
     }
     void SchriftSetzen(const tSchrift& s, int p) override
@@ -115,7 +141,11 @@ public:
         x = y = 50;
         return true;
     }
-    void UrsprungVerschieben(int32_t x, int32_t y) override { aufrufe << QStringLiteral("Ursprung %1,%2").arg(x).arg(y); }
+    void UrsprungVerschieben(int32_t x, int32_t y) override
+    {
+        aufrufe << QStringLiteral("Ursprung %1,%2").arg(x).arg(y);
+        job.ursprung = QStringLiteral("%1,%2").arg(x).arg(y);
+    }
     bool JobBeginnen(const std::string& titel) override
     {
         aufrufe << "Beginnen " + QString::fromStdString(titel);
@@ -125,6 +155,8 @@ public:
     bool NeuesBlatt() override
     {
         aufrufe << QStringLiteral("Blatt");
+        if (job.zustandNotieren)
+            job.aufrufe << QStringLiteral("Blatt");
         return true;
     }
     void JobBeenden() override { aufrufe << QStringLiteral("Ende"); }

@@ -1,6 +1,7 @@
 // The page composer and the command journal: line feeds, page breaks,
 // lines left, the journal file and its pages, the preview's page list and
-// zoom redraw, printing, and cancelling a composition.
+// zoom redraw, printing, cancelling a composition, and every page drawn
+// the same whichever way it is reached.
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -103,6 +104,8 @@ private slots:
     void druckerJob();
     void druckbereich();
     void bildAusDatei();
+    void seiteGleichAufJedemWeg_data();
+    void seiteGleichAufJedemWeg();
 };
 
 void TestAufbereiter::zeilenvorschuebe()
@@ -420,6 +423,150 @@ void TestAufbereiter::bildAusDatei()
                 rechtsLeer = false;
     QVERIFY(rechtsLeer);
     QVERIFY(f.TextBreite("WWWWWWWW") > 20);
+}
+
+namespace {
+
+// A command file whose page 2 changes font, pen and margins in its middle,
+// whose page 3 sets none of them (it draws with what page 2 left), and
+// whose page 4 changes them again.
+const std::vector<std::string> wechselndeSeiten = {
+    "Rand;6;6;6;6",
+    "T;10;50;Seite 1",
+    "lf",
+    "L;10;50",
+    "ff",
+    "T;10;50;Seite 2 vorher",
+    "Font;Times New Roman;B;14",
+    "FontC;255",
+    "PenC;255",
+    "PenPt;3",
+    "Rand;10;10;10;10",
+    "lf",
+    "T;10;50;Seite 2 nachher",
+    "L;10;50",
+    "ff",
+    "T;10;50;Seite 3",
+    "lf",
+    "L;10;50",
+    "TO;20;ohne Kasten",
+    "ff",
+    "Font;Courier New;I;8",
+    "FontC;16711680",
+    "PenC;16711680",
+    "PenPt;5",
+    "Rand;20;20;20;20",
+    "T;10;50;Seite 4",
+    "L;10;50",
+};
+
+// The drawing calls of a surface, page by page: a page ends where the
+// marker calls list says ("Blatt" on a printer; the counts noted at each
+// "ff" while composing). Pen changes are left out, the pen each call draws
+// with is part of the call.
+QList<QStringList> seitenweise(const QStringList& aufrufe, const std::vector<qsizetype>& grenzen = {})
+{
+    QList<QStringList> seiten(1);
+    for (qsizetype i = 0; i < aufrufe.size(); ++i) {
+        while (std::size_t(seiten.size() - 1) < grenzen.size() && i == grenzen[std::size_t(seiten.size() - 1)])
+            seiten.append(QStringList());
+        const QString& a = aufrufe[i];
+        if (a == QLatin1String("Blatt"))
+            seiten.append(QStringList());
+        else if (!a.startsWith(QLatin1String("Stift ")) && a != QLatin1String("Leeren"))
+            seiten.last() << a;
+    }
+    return seiten;
+}
+
+enum class tWeg { Vorschau, Zoom, Bereich, AlleSeiten, AufEinmal };
+
+}  // namespace
+
+void TestAufbereiter::seiteGleichAufJedemWeg_data()
+{
+    QTest::addColumn<tWeg>("weg");
+    QTest::addColumn<int>("vorher");  // the page shown before
+    QTest::addColumn<int>("seite");
+    QTest::addColumn<QString>("ursprung");  // on paper: the page's margins
+    QTest::newRow("Seite 3 nach Seite 1") << tWeg::Vorschau << 1 << 3 << "";
+    QTest::newRow("Seite 3 nach Seite 2") << tWeg::Vorschau << 2 << 3 << "";
+    QTest::newRow("Seite 3 nach Seite 4") << tWeg::Vorschau << 4 << 3 << "";
+    QTest::newRow("Seite 1 nach Seite 4") << tWeg::Vorschau << 4 << 1 << "";
+    QTest::newRow("Seite 2 neu gezeichnet (Zoom)") << tWeg::Zoom << 2 << 2 << "";
+    // 10 mm at 300 dpi = 119, less the printing offset of 50; 6 mm = 71.
+    QTest::newRow("Seite 3 gedruckt, 3 bis 3") << tWeg::Bereich << 1 << 3 << "69,69";
+    QTest::newRow("Seite 1 gedruckt, 1 bis 1") << tWeg::Bereich << 4 << 1 << "21,21";
+    QTest::newRow("Seite 3 mit allen Seiten gedruckt") << tWeg::AlleSeiten << 4 << 3 << "69,69";
+    QTest::newRow("Seite 3, alle Seiten auf einmal") << tWeg::AufEinmal << 1 << 3 << "69,69";
+    QTest::newRow("Seite 1, alle Seiten auf einmal") << tWeg::AufEinmal << 4 << 1 << "21,21";
+}
+
+void TestAufbereiter::seiteGleichAufJedemWeg()
+{
+    QFETCH(tWeg, weg);
+    QFETCH(int, vorher);
+    QFETCH(int, seite);
+    QFETCH(QString, ursprung);
+    Aufbau a;
+    for (Testflaeche* f : {&a.temp, &a.vorschau, &a.drucker.job})
+        f->zustandNotieren = true;
+    TAufbereiter& p = *a.prn;
+    // What the composition drew is what every page must look like again.
+    p.BeginOutput(false);
+    std::vector<qsizetype> seitenenden;
+    for (const std::string& zeile : wechselndeSeiten) {
+        if (zeile == "ff")
+            seitenenden.push_back(a.temp.aufrufe.size());
+        p.Command(zeile);
+    }
+    const QList<QStringList> komponiert = seitenweise(a.temp.aufrufe, seitenenden);
+    p.EndOutput();
+    QCOMPARE(int(p.PageCount), 4);
+    QCOMPARE(komponiert.size(), 4);
+    // The fixture shows the fault: page 3 draws in page 2's font and pen.
+    QVERIFY(komponiert[2][0].contains(QLatin1String("Schrift Times New Roman,B,14,255 @300 | Stift 255,0,3")));
+    QVERIFY(komponiert[0][0].contains(QLatin1String("Schrift Arial,,10,0 @300 | Stift 0,0,1")));
+
+    p.SeiteZeigen(int16_t(vorher));
+    a.vorschau.aufrufe.clear();
+    a.drucker.job.aufrufe.clear();
+    QList<QStringList> gezeichnet;
+    switch (weg) {
+    case tWeg::Vorschau:
+        p.SeiteZeigen(int16_t(seite));
+        gezeichnet = seitenweise(a.vorschau.aufrufe);
+        break;
+    case tWeg::Zoom:
+        p.ZoomAnwenden(1.0);
+        gezeichnet = seitenweise(a.vorschau.aufrufe);
+        break;
+    case tWeg::Bereich:
+        p.PrintJournal(TAufbereiter::tDruckbereich::VonBis, int16_t(seite), int16_t(seite), 1);
+        gezeichnet = seitenweise(a.drucker.job.aufrufe);
+        break;
+    case tWeg::AlleSeiten:
+        p.PrintJournal(TAufbereiter::tDruckbereich::Alle, 0, 0, 1);
+        gezeichnet = seitenweise(a.drucker.job.aufrufe).mid(seite - 1);
+        break;
+    case tWeg::AufEinmal:
+        p.AlleSeitenDrucken();
+        gezeichnet = seitenweise(a.drucker.job.aufrufe).mid(seite - 1);
+        break;
+    }
+    QVERIFY(!gezeichnet.isEmpty());
+    QStringList erwartet = komponiert[seite - 1];
+    if (!ursprung.isEmpty())
+        for (QString& z : erwartet)
+            z += QStringLiteral(" | Ursprung ") + ursprung;
+    QCOMPARE(gezeichnet.first(), erwartet);
+    if (weg == tWeg::Bereich || weg == tWeg::AlleSeiten) {
+        // Back in the preview, the page shown before is drawn as composed.
+        QCOMPARE(int(p.SelectedPage), vorher);
+        a.vorschau.aufrufe.clear();
+        p.RedrawPage();
+        QCOMPARE(seitenweise(a.vorschau.aufrufe).first(), komponiert[vorher - 1]);
+    }
 }
 
 QTEST_MAIN(TestAufbereiter)

@@ -1,7 +1,9 @@
 // fibu --befehle DATEI [--drucken] [--pdf DATEI]: a file of command lines
-// composed by the program itself and printed into a PDF file, and the
-// messages and exit codes of wrong calls.
+// composed by the program itself and printed into a PDF file without a
+// word on standard error, and the messages and exit codes of wrong calls.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,20 +14,25 @@ class TestBefehlsdatei : public QObject {
 private slots:
     void initTestCase();
     void druckInPdf();
+    void druckOhneMeldungen_data();
+    void druckOhneMeldungen();
     void falscheAufrufe_data();
     void falscheAufrufe();
     void hilfeNenntDieOption();
 
 private:
     // Runs the program; its standard error goes to fehler.
-    int lauf(const QStringList& argumente, QByteArray* fehler = nullptr, QByteArray* ausgabe = nullptr);
+    int lauf(const QStringList& argumente, QByteArray* fehler = nullptr, QByteArray* ausgabe = nullptr,
+             const QProcessEnvironment& umgebung = QProcessEnvironment::systemEnvironment());
     QTemporaryDir ordner_;
     QString befehle_;
 };
 
-int TestBefehlsdatei::lauf(const QStringList& argumente, QByteArray* fehler, QByteArray* ausgabe)
+int TestBefehlsdatei::lauf(const QStringList& argumente, QByteArray* fehler, QByteArray* ausgabe,
+                           const QProcessEnvironment& umgebung)
 {
     QProcess p;
+    p.setProcessEnvironment(umgebung);
     p.start(QStringLiteral(FIBU_PROGRAMM), argumente);
     if (!p.waitForFinished(60000))
         return -99;
@@ -73,6 +80,47 @@ void TestBefehlsdatei::druckInPdf()
     QVERIFY2(inhalt.contains(QStringLiteral("Bilanz per 31.12.1997 \u2013 Gr\u00f6\u00dfe")), qPrintable(inhalt));
     QVERIFY2(inhalt.contains(QLatin1String("Erfolgsrechnung")), qPrintable(inhalt));
     QVERIFY2(inhalt.contains(QLatin1String("Dritte Seite")), qPrintable(inhalt));
+}
+
+void TestBefehlsdatei::druckOhneMeldungen_data()
+{
+    QTest::addColumn<QString>("plattform");  // QT_QPA_PLATFORM, empty: not set
+    QTest::newRow("ohne Bildschirm") << QString();
+    QTest::newRow("offscreen") << QStringLiteral("offscreen");
+}
+
+void TestBefehlsdatei::druckOhneMeldungen()
+{
+    // A user's session of its own: home, settings, data and runtime folder;
+    // no display, so the program draws off-screen.
+    QFETCH(QString, plattform);
+    QTemporaryDir sitzung;
+    QVERIFY(sitzung.isValid());
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        umgebung.remove(QLatin1String(name));
+    const char* ordner[][2] = {{"HOME", "heim"},
+                               {"XDG_CONFIG_HOME", "heim/.config"},
+                               {"XDG_DATA_HOME", "heim/.local/share"},
+                               {"XDG_CACHE_HOME", "heim/.cache"},
+                               {"XDG_RUNTIME_DIR", "laufzeit"}};
+    for (const auto& [name, pfad] : ordner) {
+        QVERIFY(QDir().mkpath(sitzung.filePath(QLatin1String(pfad))));
+        umgebung.insert(QLatin1String(name), sitzung.filePath(QLatin1String(pfad)));
+    }
+    QVERIFY(QFile::setPermissions(sitzung.filePath(QStringLiteral("laufzeit")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    if (!plattform.isEmpty())
+        umgebung.insert(QStringLiteral("QT_QPA_PLATFORM"), plattform);
+
+    const QString pdf = sitzung.filePath(QStringLiteral("bericht.pdf"));
+    QByteArray fehler, ausgabe;
+    QCOMPARE(lauf({QStringLiteral("--befehle"), befehle_, QStringLiteral("--drucken"), QStringLiteral("--pdf"), pdf},
+                  &fehler, &ausgabe, umgebung),
+             0);
+    QCOMPARE(QString::fromUtf8(fehler), QString());
+    QCOMPARE(QString::fromUtf8(ausgabe), QString());
+    QVERIFY(QFileInfo(pdf).size() > 0);
 }
 
 void TestBefehlsdatei::falscheAufrufe_data()

@@ -1,6 +1,7 @@
 // The page window "Seitenansicht": a five-page composition on the
 // program's printer (a PDF printer with a printable area of 8 x 11 inches
-// at 300 dpi), paged, zoomed, jumped in and printed through its controls.
+// at 300 dpi), paged, zoomed, jumped in and printed through its controls
+// and its keys.
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -41,6 +42,8 @@ private slots:
     void vonBisWaehltDenBereich();
     void keineKopieDrucktNichts();
     void bereichDrucken();
+    void druckbereichMitTasten_data();
+    void druckbereichMitTasten();
     void alleSeitenDrucken();
     void druckNichtBegonnen_data();
     void druckNichtBegonnen();
@@ -382,6 +385,84 @@ void TestSeitenansicht::bereichDrucken()
     kind<QLineEdit>("edVonS")->clear();
     kind<QLineEdit>("edBisS")->clear();
     kind<QGroupBox>("drSeite")->findChildren<QRadioButton*>()[0]->setChecked(true);
+}
+
+void TestSeitenansicht::druckbereichMitTasten_data()
+{
+    QTest::addColumn<QString>("von");
+    QTest::addColumn<QString>("bis");
+    QTest::addColumn<bool>("aktuelleSeite");  // Down arrow on "alle Seiten"
+    QTest::addColumn<QString>("feld");        // where the last key goes
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<QStringList>("gedruckt");  // empty: nothing printed
+    const QStringList zweiBisDrei{"Bericht Seite 2", "Bericht Seite 3"};
+    QTest::newRow("Eingabetaste in bis:") << "2" << "3" << false << "edBisS" << int(Qt::Key_Return) << zweiBisDrei;
+    QTest::newRow("Eingabetaste in von:") << "2" << "3" << false << "edVonS" << int(Qt::Key_Return) << zweiBisDrei;
+    QTest::newRow("Enter des Ziffernblocks in Anzahl Kopien")
+        << "2" << "3" << false << "edAnzahl" << int(Qt::Key_Enter) << zweiBisDrei;
+    QTest::newRow("Eingabetaste auf aktuelle Seite")
+        << "" << "" << true << "" << int(Qt::Key_Return) << QStringList{"Bericht Seite 4"};
+    QTest::newRow("Esc in von:") << "2" << "" << false << "edVonS" << int(Qt::Key_Escape) << QStringList();
+    QTest::newRow("Esc in Anzahl Kopien") << "2" << "3" << false << "edAnzahl" << int(Qt::Key_Escape) << QStringList();
+    QTest::newRow("Esc auf alle Seiten") << "" << "" << false << "" << int(Qt::Key_Escape) << QStringList();
+}
+
+void TestSeitenansicht::druckbereichMitTasten()
+{
+    QFETCH(QString, von);
+    QFETCH(QString, bis);
+    QFETCH(bool, aktuelleSeite);
+    QFETCH(QString, feld);
+    QFETCH(int, taste);
+    QFETCH(QStringList, gedruckt);
+    aufbereiten();
+    TPrn& p = Prn();
+    p.SeiteZeigen(4);
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    const QString journal = QString::fromStdString(p.JournalName());
+    QCOMPARE(kind<QToolButton>("btDrOk")->toolTip(), QStringLiteral("Drucken (Eingabetaste)"));
+    QCOMPARE(kind<QToolButton>("btDrExit")->toolTip(), QStringLiteral("Schliessen (Esc)"));
+
+    // Ctrl+P opens the panel (the button's animated click) with the
+    // keyboard on the range chosen.
+    QTest::keyClick(&p, Qt::Key_P, Qt::ControlModifier);
+    QTRY_VERIFY(kind<QFrame>("drPanel")->isVisible());
+    auto* alle = kind<QGroupBox>("drSeite")->findChildren<QRadioButton*>()[0];
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(alle));
+    if (aktuelleSeite)
+        QTest::keyClick(alle, Qt::Key_Down);
+    if (!von.isEmpty())
+        QTest::keyClicks(kind<QLineEdit>("edVonS"), von);
+    if (!bis.isEmpty())
+        QTest::keyClicks(kind<QLineEdit>("edBisS"), bis);
+    QWidget* ziel = feld.isEmpty() ? QApplication::focusWidget() : kind<QWidget>(qPrintable(feld));
+    QVERIFY(ziel);
+    QTest::keyClick(ziel, Qt::Key(taste));
+
+    // Either way the panel is closed, the preview shows page 4 again.
+    QVERIFY(!kind<QFrame>("drPanel")->isVisible());
+    QVERIFY(p.isVisible());
+    QVERIFY(p.isEnabled());
+    QVERIFY(QFile::exists(journal));
+    QCOMPARE(int(p.SelectedPage), 4);
+    QCOMPARE(vorschauTexte(), QStringList{QStringLiteral("Bericht Seite 4")});
+    if (gedruckt.isEmpty()) {
+        QVERIFY(!QFile::exists(pdf()));
+        // The next Esc closes the window.
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!p.isVisible());
+        QVERIFY(!QFile::exists(journal));
+    } else {
+        const int n = pdfSeiten(pdf());
+        if (n < 0)
+            QSKIP("pdfinfo fehlt (Paket poppler-utils)");
+        QCOMPARE(n, int(gedruckt.size()));
+        QCOMPARE(pdfTexte(pdf()), gedruckt);
+    }
+    kind<QLineEdit>("edVonS")->clear();
+    kind<QLineEdit>("edBisS")->clear();
+    alle->setChecked(true);
 }
 
 void TestSeitenansicht::alleSeitenDrucken()

@@ -83,7 +83,7 @@ Systemaufrufe::Systemaufrufe()
     dmsSys.pread = [](int fd, void* b, size_t n, off_t s) -> ssize_t {
         Systemaufrufe* a = aktiv;
         ++a->preads;
-        if (a->preadFehlerAb && a->preads >= a->preadFehlerAb) {
+        if ((a->preadFehlerAb && a->preads >= a->preadFehlerAb) || a->preads == a->preadFehlerBei) {
             a->fehlerAusgeloest = true;
             errno = EIO;
             return -1;
@@ -157,6 +157,7 @@ void Systemaufrufe::zuruecksetzen()
     pwritesFd = 0;
     pwriteTeil = -1;
     preadFehlerAb = 0;
+    preadFehlerBei = 0;
     fehlerAusgeloest = false;
 }
 

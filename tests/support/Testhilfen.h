@@ -162,6 +162,8 @@ public:
     int64_t pwriteTeil = -1;
     // Every pread from the n-th on fails; 0: none.
     int64_t preadFehlerAb = 0;
+    // Only the n-th pread from now on (1 = the next) fails; 0: none.
+    int64_t preadFehlerBei = 0;
     bool fehlerAusgeloest = false;
     // close reports an error (after closing the file).
     bool closeFehler = false;
