@@ -304,7 +304,8 @@ void TBuchForm::kopfAusrichten()
     // title's first character then stands over the column's first character,
     // and the last one reaches the list's right edge.
     const double zeichen = QFontMetricsF(AusBild->font()).horizontalAdvance(QLatin1Char('0'));
-    const double anfang = AusBild->frameWidth() + AusBild->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AusBild) + 1;
+    const double anfang =
+        AusBild->frameWidth() + AusBild->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AusBild) + 1;
     QStyleOptionHeader option;
     option.initFrom(Header1);
     option.rect = QRect(0, 0, 400, Header1->height());

@@ -176,6 +176,17 @@ protected:
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
         case Qt::ShortcutFocusReason:
+            if (objekt == edit && !edit->inputMask().isEmpty()) {
+                // A masked field that takes the focus from the keyboard
+                // puts its cursor on the mask's first blank; it gets the
+                // focus as from the program instead, which keeps the
+                // selection.
+                QFocusEvent programm(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(edit, &programm);
+                return true;
+            }
+            edit->selectAll();
+            break;
         case Qt::OtherFocusReason:
             edit->selectAll();
             break;
@@ -359,6 +370,10 @@ QComboBox* Auswahlfeld(QWidget* eltern, const char* name, int tag, int laenge)
 
 void FeldauswahlEinrichten(QApplication& app)
 {
-    if (!app.findChild<Feldauswahl*>(QString(), Qt::FindDirectChildrenOnly))
-        app.installEventFilter(new Feldauswahl(&app));
+    const QString name = QStringLiteral("Feldauswahl");
+    if (app.findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new Feldauswahl(&app);
+    filter->setObjectName(name);
+    app.installEventFilter(filter);
 }

@@ -10,6 +10,13 @@
 // the record at first position + i x record length. After it has been
 // filled, the list is never rebuilt: every write edits the one line.
 //
+// Keyboard: the tab order runs from the command bar over the list and the
+// edit area to OK and Abbruch. In Edit, Enter in a field moves on to the
+// next field and in the last field (or on an option button after it)
+// confirms as OK does; Enter on a focused OK or Abbruch presses it; Escape
+// is Abbruch. A dialog that handles Enter itself (the booking window)
+// filters the key before this one sees it.
+//
 // A dialog derives from TBrowserForm, builds its fields into Eingabe and
 // supplies what is its own: which records it lists, their line, the show
 // and store steps, the match test of its search, its checks and texts.

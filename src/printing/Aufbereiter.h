@@ -117,7 +117,10 @@ public:
     void MeasurePage();
     bool PageSkipped();
 
-    // Journal and page store.
+    // Journal and page store. Every page drawn from the journal (shown,
+    // redrawn at another zoom, printed alone, in a range or with all the
+    // others) starts with the font, pen and margins it started with in the
+    // composition, so it looks the same whichever way it is reached.
     void ShowPage();
     void ClearPage();
     void RedrawPage();

@@ -14,8 +14,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -500,13 +500,16 @@ void TPrn::btDrOkClick()
     const tDruckbereich bereich = eintrag == 1   ? tDruckbereich::AktuelleSeite
                                   : eintrag == 2 ? tDruckbereich::VonBis
                                                  : tDruckbereich::Alle;
-    // The window is disabled while it prints, which takes the focus away.
+    // The window is disabled while it prints, which takes the focus away:
+    // it goes back to the field when the panel stays open (no copies),
+    // else to the page.
     QPointer<QWidget> fokus = QApplication::focusWidget();
+    const bool fokusDarin = fokus && drPanel->isAncestorOf(fokus);
     PrintJournal(bereich, int16_t(zahlOderNull(edVonS)), int16_t(zahlOderNull(edBisS)), int(zahlOderNull(edAnzahl)));
-    if (drPanel->isVisible() && fokus && drPanel->isAncestorOf(fokus))
-        fokus->setFocus(Qt::OtherFocusReason);
-    else if (fokus && drPanel->isAncestorOf(fokus))
-        ScrollBox2->setFocus(Qt::OtherFocusReason);
+    if (fokusDarin) {
+        QWidget* ziel = drPanel->isVisible() && fokus ? fokus.data() : ScrollBox2;
+        ziel->setFocus(Qt::OtherFocusReason);
+    }
     ViewerBild->update();
 }
 

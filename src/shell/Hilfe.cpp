@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -62,7 +64,10 @@ void THilfe::Thema(int nummer)
         nebenDenBesitzer();
     show();
     raise();
-    activateWindow();
+    // Asked for directly: a window counts as active while its owner is,
+    // so activateWindow() would leave the keyboard with the owner.
+    if (QWindow* fenster = windowHandle())
+        fenster->requestActivate();
     Browser->setFocus();
 }
 
@@ -79,23 +84,13 @@ void THilfe::besitzerSetzen(QWidget* fenster)
         if (besitzer)
             besitzer->installEventFilter(this);
     }
-    // The owner as the window system knows it: a window above its owner,
-    // which the owner's modality does not block.
+    // The owner as Qt's modality knows it: a window that belongs to the
+    // modal dialog (its transient child) is not blocked by it. It stays a
+    // window of its own for the window manager, so the user can bring
+    // either the help or the dialog to the front.
     create();
-    QWindow* eigen = windowHandle();
-    QWindow* neu = besitzer ? besitzer->windowHandle() : nullptr;
-    if (!eigen || eigen->transientParent() == neu)
-        return;
-    if (isVisible()) {
-        // A shown window takes its new owner when it is shown again.
-        const QRect ort = geometry();
-        hide();
-        eigen->setTransientParent(neu);
-        setGeometry(ort);
-        show();
-    } else {
-        eigen->setTransientParent(neu);
-    }
+    if (QWindow* eigen = windowHandle())
+        eigen->setTransientParent(besitzer ? besitzer->windowHandle() : nullptr);
 }
 
 bool THilfe::eventFilter(QObject* objekt, QEvent* ereignis)
@@ -113,6 +108,16 @@ bool THilfe::eventFilter(QObject* objekt, QEvent* ereignis)
             windowHandle()->setTransientParent(besitzer ? besitzer->windowHandle() : nullptr);
     }
     return QWidget::eventFilter(objekt, ereignis);
+}
+
+void THilfe::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    // Closed while it had the keyboard: the keyboard goes back to the
+    // window that asked for the help.
+    if (!e->spontaneous() && besitzer && besitzer->isVisible() && besitzer->windowHandle() &&
+        QGuiApplication::focusWindow() == windowHandle())
+        besitzer->windowHandle()->requestActivate();
 }
 
 void THilfe::nebenDenBesitzer()

@@ -3,9 +3,10 @@
 //
 // Each time a topic is asked for, the window belongs to the window that
 // asked (Besitzerfenster: the modal dialog in front, else the main window):
-// it stays above that window and is not blocked by it, so it can be
-// scrolled, its links followed and it closed while the dialog stays open.
-// When its owner is hidden, it belongs to the window below.
+// it opens beside that window, takes the keyboard and is not blocked by
+// it, so it can be scrolled, its links followed and it closed while the
+// dialog stays open; closed, it gives the keyboard back. When its owner is
+// hidden, it belongs to the window below.
 #pragma once
 
 #include <QPointer>
@@ -36,6 +37,7 @@ public:
 
 protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void besitzerSetzen(QWidget* fenster);

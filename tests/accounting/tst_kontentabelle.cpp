@@ -76,6 +76,7 @@ private slots:
     void mwstNachCode_data();
     void mwstNachCode();
     void kontoLadenInAnsicht();
+    void lesefehlerBeimLaden();
 };
 
 void TestKontentabelle::ladenNachModus_data()
@@ -270,6 +271,42 @@ void TestKontentabelle::kontoLadenInAnsicht()
     }
     QCOMPARE(KontoLaden(2, "4711"), -1);
     QCOMPARE(KtoDatei[2].Position, 3 * 192);
+}
+
+void TestKontentabelle::lesefehlerBeimLaden()
+{
+    QCOMPARE(KontenLaden('Z'), int16_t(0));
+    const QStringList alle = nummern();
+    const auto mwst = Kontentabelle.MwstListe;
+    const int saetze = int(DateiLesen(KtoDateiname).size() / 192);
+    QCOMPARE(saetze, alle.size() + int(mwst.size()));
+    bool ohneFehler = false;
+    for (int n = 1; !ohneFehler && n < 100; ++n) {
+        int16_t r;
+        {
+            Systemaufrufe sys;
+            sys.preadFehlerBei = n;
+            r = KontenLaden('Z');
+            ohneFehler = !sys.fehlerAusgeloest;
+        }
+        if (n <= saetze) {
+            // Record n - 1 is there and cannot be read: an error, not the
+            // end of the file; the rows before it stay.
+            QCOMPARE(r, int16_t(dmsFehlerLesen));
+            QCOMPARE(DmsFehler, int16_t(dmsFehlerLesen));
+            QCOMPARE(nummern(), alle.mid(0, std::min(n - 1, int(alle.size()))));
+            QCOMPARE(Kontentabelle.Anzahl, int32_t(nummern().size()));
+        } else if (r == dmsOk) {
+            // No fault, or one behind the last record: the whole table.
+            QCOMPARE(nummern(), alle);
+            QCOMPARE(Kontentabelle.MwstListe, mwst);
+        } else {
+            QCOMPARE(r, int16_t(dmsFehlerLesen));
+        }
+    }
+    QVERIFY(ohneFehler);
+    QCOMPARE(KontenLaden('Z'), int16_t(0));
+    QCOMPARE(nummern(), alle);
 }
 
 QTEST_APPLESS_MAIN(TestKontentabelle)

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 #include "booking/Buchungsdaten.h"
 #include "common/Betrag.h"
@@ -24,6 +25,7 @@ private slots:
     void cleanup() { Dezimaltrenner = '.'; }
     void listenzeile_data();
     void listenzeile();
+    void spalten();
     void kleinbuchstaben_data();
     void kleinbuchstaben();
     void passt_data();
@@ -212,6 +214,26 @@ void TestBuchungsdaten::passt()
     v.Text = S(text);
     v.Betrag = betrag;
     QCOMPARE(BuchungPasst(b, v), passt);
+}
+
+// The columns of a line begin where the list's titles stand: every field
+// at its column, also with every field full.
+void TestBuchungsdaten::spalten()
+{
+    tBuchung b;
+    b.Datum = "19970228";
+    b.Nummer = 1234567;
+    b.Beleg = "999999";
+    b.Soll = "1234567890";
+    b.Haben = "0987654321";
+    b.Text = "Rechnung Nr. 4711 der Firma Holzbau AG";
+    b.Betrag = 9999999.99;
+    const std::string zeile = BuchungsZeile(b, 0);
+    QCOMPARE(zeile.size(), size_t(85));
+    const std::vector<std::string> felder = {" 1234567", "28.02.97", "999999", "1234567890", "0987654321",
+                                             "Rechnung Nr. 4711 der Fir", "   9999999.99"};
+    for (size_t i = 0; i < felder.size(); ++i)
+        QCOMPARE(B(zeile.substr(size_t(BuchungsSpalten[i]), felder[i].size())), B(felder[i]));
 }
 
 QTEST_APPLESS_MAIN(TestBuchungsdaten)

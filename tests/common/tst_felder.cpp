@@ -1,10 +1,12 @@
 // The edit fields of a dialog: the check when a field is left, the written
 // back text and the red mark, counting invalid fields on OK, enabling and
-// disabling all fields, Enter to the next field, and the special checks of
-// booking dates, accounts and VAT codes against an open client.
+// disabling all fields, Enter to the next field, the special checks of
+// booking dates, accounts and VAT codes against an open client, and the
+// text selected when the focus comes to a field.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +19,10 @@
 #include "accounting/Kontentabelle.h"
 #include "common/Datum.h"
 #include "common/Felder.h"
+#include "masterdata/Manform1.h"
+#include "masterdata/Mwstf.h"
 #include "shell/Mandant.h"
+#include "shell/Plattform.h"
 
 namespace {
 
@@ -206,6 +211,7 @@ private:
     void mandantOeffnen(double abschluss = 0);
 
 private slots:
+    void initTestCase() { FeldauswahlEinrichten(*qApp); }
     void init();
     void cleanup();
 
@@ -222,6 +228,11 @@ private slots:
     void sonderPruefung();
     void markeBleibtBisZurNaechstenSonderpruefung();
     void okErstNachKorrektur();
+    void auswahlBeiFokus_data();
+    void auswahlBeiFokus();
+    void auswahlInDialogen_data();
+    void auswahlInDialogen();
+    void eingabeboxErsetztVorgabe();
 };
 
 void TestFelder::init()
@@ -589,6 +600,140 @@ void TestFelder::okErstNachKorrektur()
     QTest::mouseClick(form->OKBtn, Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QCOMPARE(form->result(), int(QDialog::Accepted));
+}
+
+void TestFelder::auswahlBeiFokus_data()
+{
+    QTest::addColumn<QString>("weg");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ausgewaehlt");  // the whole text selected, else nothing
+    QTest::newRow("Tab") << "Tab" << "edKey" << true;
+    QTest::newRow("Umschalt+Tab") << "Backtab" << "edKey" << true;
+    QTest::newRow("Enter zum nächsten Feld") << "Enter" << "edKey" << true;
+    QTest::newRow("vom Programm") << "Programm" << "edKey" << true;
+    QTest::newRow("vom Programm, Fenster inaktiv") << "inaktiv" << "edKey" << true;
+    QTest::newRow("Combo-Box mit Tab") << "Tab" << "cbCode" << true;
+    QTest::newRow("Combo-Box vom Programm") << "Programm" << "cbCode" << true;
+    QTest::newRow("Maskenfeld mit Tab") << "Tab" << "edMaske" << true;
+    QTest::newRow("Mausklick") << "Maus" << "edKey" << false;
+    QTest::newRow("zurück ins Fenster") << "zurueck" << "edKey" << false;
+    QTest::newRow("Combo-Box: zurück ins Fenster") << "zurueck" << "cbCode" << false;
+}
+
+void TestFelder::auswahlBeiFokus()
+{
+    QFETCH(QString, weg);
+    QFETCH(QString, name);
+    QFETCH(bool, ausgewaehlt);
+    QWidget* f = feld(name);
+    auto* box = qobject_cast<QComboBox*>(f);
+    QLineEdit* edit = box ? box->lineEdit() : qobject_cast<QLineEdit*>(f);
+    form->edMaske->setText("12345");
+    const QString inhalt = edit->text();
+    QVERIFY(!inhalt.isEmpty());
+    // The field before and the one after it in the tab order.
+    const QList<QWidget*> reihe = {form->edName, form->edKey, form->edDatum, form->edBetrag, form->btKalender,
+                                   form->cbAuswahl, form->cbCode, form->edAus, form->edVersteckt,
+                                   form->edNurLesen, form->edPassw, form->edMaske, form->edOhne};
+    QWidget* vorher = reihe[reihe.indexOf(f) - 1];
+    QWidget* nachher = reihe[reihe.indexOf(f) + 1];
+    QWidget anderes;
+    anderes.show();
+
+    if (weg == "Tab" || weg == "Enter") {
+        vorher->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), weg == "Tab" ? Qt::Key_Tab : Qt::Key_Return);
+    } else if (weg == "Backtab") {
+        nachher->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (weg == "Programm") {
+        f->setFocus();
+    } else if (weg == "inaktiv") {
+        anderes.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&anderes));
+        f->setFocus();
+        QVERIFY(!edit->hasFocus());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    } else if (weg == "Maus") {
+        vorher->setFocus();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+        QCOMPARE(edit->cursorPosition(), 0);
+    } else if (weg == "zurueck") {
+        // The cursor is placed after the first character; the user goes to
+        // another window and comes back.
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->setCursorPosition(1);
+        anderes.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&anderes));
+        QVERIFY(!edit->hasFocus());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(edit->cursorPosition(), 1);
+    }
+    QCOMPARE(feldMitFokus(), f);
+    QCOMPARE(edit->selectedText(), ausgewaehlt ? inhalt : QString());
+    // Typing replaces a selected text and adds to one that is not.
+    QTest::keyClicks(QApplication::focusWidget(), "9");
+    QCOMPARE(edit->text() == "9", ausgewaehlt);
+}
+
+// The fields of the program's dialogs select their text as they get the
+// focus, also a box's input field.
+void TestFelder::auswahlInDialogen_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("weg");
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Stammdaten Mandant: Name beim Öffnen") << "TManForm" << "" << "edName" << "Test AG";
+    QTest::newRow("Stammdaten Mandant: Umschalt+Tab in Name") << "TManForm" << "Backtab" << "edName" << "Test AG";
+    QTest::newRow("Stammdaten MWSt: Code bei Aendern") << "TMwstForm" << "" << "edKey" << "U76";
+    QTest::newRow("Stammdaten MWSt: Tab in Bezeichnung") << "TMwstForm" << "Tab" << "edBez"
+                                                          << "Umsatzsteuer 7.6%";
+}
+
+void TestFelder::auswahlInDialogen()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, weg);
+    QFETCH(QString, feld);
+    QFETCH(QString, text);
+    mandantOeffnen();
+    form.reset();
+    std::unique_ptr<QDialog> d;
+    if (dialog == "TManForm")
+        d = std::make_unique<TManForm>();
+    else
+        d = std::make_unique<TMwstForm>();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowActive(d.get()));
+    if (auto* m = qobject_cast<TMwstForm*>(d.get()))
+        klicken(m->btaend);
+    auto* f = d->findChild<QLineEdit*>(feld);
+    QVERIFY(f);
+    if (weg == "Tab") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } else if (weg == "Backtab") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != f);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    QCOMPARE(QApplication::focusWidget(), f);
+    QCOMPARE(f->text(), text);
+    QCOMPARE(f->selectedText(), text);
+}
+
+// The answer typed into an input box replaces its preset.
+void TestFelder::eingabeboxErsetztVorgabe()
+{
+    QtMeldungen boxen;
+    imDialog<QInputDialog>([](QInputDialog* d) {
+        QTest::keyClicks(QApplication::focusWidget(), "ja");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+    });
+    QCOMPARE(boxen.Eingabe("Test AG", "Buchhaltung wirklich neu eröffnen?\n(ja eingeben)", "nein"), std::string("ja"));
 }
 
 QTEST_MAIN(TestFelder)

@@ -126,7 +126,12 @@ void TestKtowahl::aufbau()
     QList<int> breiten;
     for (int c = 0; c < 6; ++c)
         breiten << t->columnWidth(c);
-    QCOMPARE(breiten, QList<int>({75, 72, 342, 11, 12, 10}));
+    // The grid shows number, synonym and name; the three data columns
+    // (position, class characters) are not shown, not even as empty
+    // narrow columns.
+    QCOMPARE(breiten, QList<int>({75, 72, 342, 0, 0, 0}));
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(t->isColumnHidden(c), c >= 3);
     QCOMPARE(t->verticalHeader()->defaultSectionSize(), 18);
     QCOMPARE(t->selectionBehavior(), QAbstractItemView::SelectRows);
     QCOMPARE(t->selectionMode(), QAbstractItemView::SingleSelection);
@@ -138,8 +143,8 @@ void TestKtowahl::aufbau()
 
 void TestKtowahl::zeigtDieTabelle()
 {
-    QStringList titel, erste, dritte, gezeigt;
-    int zeilen = 0, hoehe = 0;
+    QStringList titel, erste, dritte, gezeigt, sichtbar;
+    int zeilen = 0, hoehe = 0, rechterRand = 0, sichtbareBreite = 0;
     QStringList mwst;
     imDialog<TKtowahl>([&](TKtowahl* d) {
         for (int c = 0; c < 6; ++c)
@@ -149,6 +154,14 @@ void TestKtowahl::zeigtDieTabelle()
         dritte = zeile(d, 3, Qt::UserRole);
         gezeigt = zeile(d, 3);
         hoehe = d->ktotab->rowHeight(2);
+        // What the user sees of the grid: the titles of the columns shown
+        // and where the last one ends.
+        QHeaderView* kopf = d->ktotab->horizontalHeader();
+        for (int c = 0; c < 6; ++c)
+            if (!kopf->isSectionHidden(c) && kopf->sectionSize(c) > 0)
+                sichtbar << d->ktotab->model()->headerData(c, Qt::Horizontal).toString();
+        rechterRand = kopf->sectionViewportPosition(2) + kopf->sectionSize(2);
+        sichtbareBreite = d->ktotab->viewport()->width();
         for (int i = 0; i < d->MwstList->count(); ++i)
             mwst << d->MwstList->item(i)->text();
         d->CancelBtn->click();
@@ -156,6 +169,9 @@ void TestKtowahl::zeigtDieTabelle()
     QString nummer;
     QVERIFY(!KontoWaehlen(nummer));
     QCOMPARE(titel, QStringList({"Nummer", "Synonym", "Bezeichnung", "", "", ""}));
+    QCOMPARE(sichtbar, QStringList({"Nummer", "Synonym", "Bezeichnung"}));
+    // The name column fills the grid to its scroll bar.
+    QCOMPARE(rechterRand, sichtbareBreite);
     // Mode 1: the collective account and the postable accounts.
     QCOMPARE(zeilen, 5);
     QCOMPARE(erste, QStringList({"", "", "Sammelkonto", "0", "071", ""}));

@@ -1,6 +1,8 @@
 // The client master dialog and the re-opening of the books: a new client
 // made through the dialog, the header of an open client edited, the
 // password kept, removed or replaced, and a new year opened.
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include "Testhilfen.h"
 #include "accounting/Kontentabelle.h"
 #include "common/Datum.h"
+#include "masterdata/Kal.h"
 #include "masterdata/Manform1.h"
 #include "masterdata/Neueroeffnung.h"
 #include "masterdata/Neuform1.h"
@@ -79,6 +82,8 @@ private slots:
     void stammdatenBearbeiten();
     void datumsknoepfe_data();
     void datumsknoepfe();
+    void kalendertaste_data();
+    void kalendertaste();
     void vorschlagNeueroeffnung_data();
     void vorschlagNeueroeffnung();
     void neuEroeffnen_data();
@@ -272,6 +277,72 @@ void TestManform::datumsknoepfe()
         haupt->mnMandant->trigger();
     }
     QCOMPARE(gesehen, erwartet);
+    QCOMPARE(boxen.Protokoll(), QString());
+}
+
+// F4 in a date field opens the calendar on the field's date (today when it
+// is empty); the day taken goes into the field. The field is reached by
+// its label's Alt key.
+void TestManform::kalendertaste_data()
+{
+    QTest::addColumn<QString>("dialog");  // "neu", "Mandant" (an open client) or "Neueröffnung"
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<QString>("start");   // the calendar's first day
+    QTest::newRow("neuer Mandant: Eröffnungsdatum") << "neu" << "edDatum" << "btDatum" << "22.12.2026";
+    QTest::newRow("neuer Mandant: Abschlussdatum") << "neu" << "edDate" << "btDate" << "22.12.2026";
+    QTest::newRow("offener Mandant: Abschlussdatum") << "Mandant" << "edDate" << "btDate" << "31.12.1997";
+    QTest::newRow("Neueröffnung: Eröffnungsdatum") << QStringLiteral("Neueröffnung") << "edDatum" << "btDatum"
+                                                   << "01.01.1998";
+    QTest::newRow("Neueröffnung: Abschlussdatum") << QStringLiteral("Neueröffnung") << "edDate" << "btDate"
+                                                  << "22.12.2026";
+}
+
+void TestManform::kalendertaste()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, feld);
+    QFETCH(QString, knopf);
+    QFETCH(QString, start);
+    Testordner o;
+    SkriptBoxen boxen;
+    const bool neu = dialog == QLatin1String("neu");
+    const std::string ma = neu ? o.datei("Neu.MA") : KundeBauen(o, "Stamm", kunde());
+    if (dialog == QLatin1String("Mandant"))
+        kopfAendern(ma, [](tMandant& m) { m.Abschlussdatum = DatumKodieren(1997, 12, 31); });
+    QString gesehen, danach, tipp;
+    imDialog<QDialog>([&](QDialog* d) {
+        auto* f = d->findChild<QLineEdit*>(feld);
+        QVERIFY(f);
+        tipp = d->findChild<QToolButton*>(knopf)->toolTip();
+        QTRY_VERIFY(d->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), feld == QLatin1String("edDate") ? Qt::Key_A : Qt::Key_E,
+                        Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), f);
+        beimNaechstenDialog<TKalForm>([&](TKalForm* k) {
+            gesehen = k->Kal1->selectedDate().toString(QStringLiteral("dd.MM.yyyy"));
+            k->Kal1->setSelectedDate(QDate(1998, 6, 30));
+            k->OKBtn->click();
+        });
+        QTest::keyClick(f, Qt::Key_F4);
+        danach = f->text();
+        d->reject();
+    });
+    if (dialog == QStringLiteral("Neueröffnung")) {
+        Basisname = ma;
+        QVERIFY(MandantOeffnen());
+        haupt->mnNeuEr->trigger();
+    } else {
+        dateiwahl.namen = {QString::fromStdString(ma)};
+        haupt->mnOeffnen->trigger();
+        if (!neu) {
+            QVERIFY(MandantOffen());
+            haupt->mnMandant->trigger();
+        }
+    }
+    QCOMPARE(tipp, QStringLiteral("Kalender (F4)"));
+    QCOMPARE(gesehen, start);
+    QCOMPARE(danach, QStringLiteral("30.06.1998"));
     QCOMPARE(boxen.Protokoll(), QString());
 }
 

@@ -773,14 +773,17 @@ void TestMwstform::kontoWaehlen_data()
 {
     QTest::addColumn<bool>("bestaetigen");
     QTest::addColumn<QString>("danach");
-    QTest::newRow("OK") << true << "2200";
-    QTest::newRow("Abbrechen") << false << "VST";
+    QTest::addColumn<bool>("taste");  // F4 in the account field instead of the button
+    QTest::newRow("OK") << true << "2200" << false;
+    QTest::newRow("Abbrechen") << false << "VST" << false;
+    QTest::newRow("F4 im Kontofeld, OK") << true << "2200" << true;
 }
 
 void TestMwstform::kontoWaehlen()
 {
     QFETCH(bool, bestaetigen);
     QFETCH(QString, danach);
+    QFETCH(bool, taste);
     boxen->antworten = {false};
     int gewaehlteZeilen = -1;
     imDialog([&](TMwstForm* d) {
@@ -799,7 +802,12 @@ void TestMwstform::kontoWaehlen()
             }
             klicken(bestaetigen ? w->OKBtn : w->CancelBtn);
         });
-        klicken(d->SpeedButton3);
+        if (taste) {
+            QCOMPARE(QApplication::focusWidget(), d->edKonto);
+            QTest::keyClick(d->edKonto, Qt::Key_F4);
+        } else {
+            klicken(d->SpeedButton3);
+        }
         QVERIFY(!Ktowahl().isVisible());
         QCOMPARE(d->edKonto->text(), danach);
         QCOMPARE(zustand(d), QStringLiteral("Edit Eingabe"));

@@ -25,18 +25,8 @@ namespace {
 
 std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-// Types a text as the keyboard does, characters beyond ASCII ("ü", "€") too.
-void tippen(QWidget* w, const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Types a text into the edit field and presses a button, as the user does.
+// Types a text into the edit field and presses a button, as the user does
+// (tippen: key by key, characters beyond ASCII such as "ü" and "€" too).
 void eingeben(TTextListe* d, const QString& text, QPushButton* knopf)
 {
     d->edText->clear();

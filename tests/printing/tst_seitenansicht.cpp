@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -397,7 +398,8 @@ void TestSeitenansicht::druckbereichMitTasten_data()
     QTest::addColumn<QStringList>("gedruckt");  // empty: nothing printed
     const QStringList zweiBisDrei{"Bericht Seite 2", "Bericht Seite 3"};
     QTest::newRow("Eingabetaste in bis:") << "2" << "3" << false << "edBisS" << int(Qt::Key_Return) << zweiBisDrei;
-    QTest::newRow("Eingabetaste in von:") << "2" << "3" << false << "edVonS" << int(Qt::Key_Return) << zweiBisDrei;
+    QTest::newRow("Eingabetaste in von:") << "4" << "" << false << "edVonS" << int(Qt::Key_Return)
+                                          << QStringList{"Bericht Seite 4", "Bericht Seite 5"};
     QTest::newRow("Enter des Ziffernblocks in Anzahl Kopien")
         << "2" << "3" << false << "edAnzahl" << int(Qt::Key_Enter) << zweiBisDrei;
     QTest::newRow("Eingabetaste auf aktuelle Seite")
@@ -415,6 +417,15 @@ void TestSeitenansicht::druckbereichMitTasten()
     QFETCH(QString, feld);
     QFETCH(int, taste);
     QFETCH(QStringList, gedruckt);
+    auto* alle = kind<QGroupBox>("drSeite")->findChildren<QRadioButton*>()[0];
+    // The panel as it opens first; put back so, whatever this row leaves.
+    auto zuruecksetzen = [this, alle] {
+        kind<QLineEdit>("edVonS")->clear();
+        kind<QLineEdit>("edBisS")->clear();
+        alle->setChecked(true);
+    };
+    zuruecksetzen();
+    const auto danach = qScopeGuard(zuruecksetzen);
     aufbereiten();
     TPrn& p = Prn();
     p.SeiteZeigen(4);
@@ -427,17 +438,23 @@ void TestSeitenansicht::druckbereichMitTasten()
     // keyboard on the range chosen.
     QTest::keyClick(&p, Qt::Key_P, Qt::ControlModifier);
     QTRY_VERIFY(kind<QFrame>("drPanel")->isVisible());
-    auto* alle = kind<QGroupBox>("drSeite")->findChildren<QRadioButton*>()[0];
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(alle));
     if (aktuelleSeite)
         QTest::keyClick(alle, Qt::Key_Down);
-    if (!von.isEmpty())
-        QTest::keyClicks(kind<QLineEdit>("edVonS"), von);
-    if (!bis.isEmpty())
-        QTest::keyClicks(kind<QLineEdit>("edBisS"), bis);
-    QWidget* ziel = feld.isEmpty() ? QApplication::focusWidget() : kind<QWidget>(qPrintable(feld));
-    QVERIFY(ziel);
-    QTest::keyClick(ziel, Qt::Key(taste));
+    // Tab leads from the range to the fields: "von:", "bis:", copies.
+    const QStringList felder{"", "edVonS", "edBisS", "edAnzahl"};
+    for (const QString& f : felder) {
+        if (!f.isEmpty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), f);
+        }
+        const QString text = f == QLatin1String("edVonS") ? von : f == QLatin1String("edBisS") ? bis : QString();
+        if (!text.isEmpty())
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        if (f == feld)
+            break;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(taste));
 
     // Either way the panel is closed, the preview shows page 4 again.
     QVERIFY(!kind<QFrame>("drPanel")->isVisible());
@@ -460,9 +477,6 @@ void TestSeitenansicht::druckbereichMitTasten()
         QCOMPARE(n, int(gedruckt.size()));
         QCOMPARE(pdfTexte(pdf()), gedruckt);
     }
-    kind<QLineEdit>("edVonS")->clear();
-    kind<QLineEdit>("edBisS")->clear();
-    alle->setChecked(true);
 }
 
 void TestSeitenansicht::alleSeitenDrucken()

@@ -73,6 +73,8 @@ private slots:
     void umsortierenBeiJedemSchreibfehler_data();
     void umsortierenBeiJedemSchreibfehler();
     void lesefehlerSchreibtNichts();
+    void lesefehlerIstKeinDateiende_data();
+    void lesefehlerIstKeinDateiende();
 };
 
 void TestDmsFehler::einfuegenBeiJedemSchreibfehler_data()
@@ -233,6 +235,44 @@ void TestDmsFehler::lesefehlerSchreibtNichts()
     QCOMPARE(Dms(dmsErster, b.d), int16_t(4));
     QCOMPARE(sys.pwrites, 0);
     QCOMPARE(DateiLesen(pfad), vorher);
+}
+
+void TestDmsFehler::lesefehlerIstKeinDateiende_data()
+{
+    QTest::addColumn<int>("saetze");   // records in the file
+    QTest::addColumn<int>("fehler");   // the read that fails (1 = the first), 0 none
+    QTest::addColumn<int>("gelesen");  // records read before dmsLesen stops
+    QTest::addColumn<bool>("ende");    // DmsDateiende then
+    QTest::newRow("ohne Fehler") << 10 << 0 << 10 << true;
+    QTest::newRow("erster Satz") << 10 << 1 << 0 << false;
+    QTest::newRow("Satz mitten") << 10 << 6 << 5 << false;
+    QTest::newRow("letzter Satz") << 10 << 10 << 9 << false;
+    QTest::newRow("hinter dem letzten Satz") << 10 << 11 << 10 << true;
+    QTest::newRow("leere Datei") << 0 << 0 << 0 << true;
+    QTest::newRow("leere Datei mit Fehler") << 0 << 1 << 0 << true;
+}
+
+void TestDmsFehler::lesefehlerIstKeinDateiende()
+{
+    QFETCH(int, saetze);
+    QFETCH(int, fehler);
+    QFETCH(int, gelesen);
+    QFETCH(bool, ende);
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    anlegen(pfad, saetze);
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsAnfang, b.d), int16_t(0));
+    Systemaufrufe sys;
+    sys.preadFehlerBei = fehler;
+    int n = 0;
+    while (Dms(dmsLesen, b.d) == dmsOk)
+        ++n;
+    QCOMPARE(DmsFehler, int16_t(dmsFehlerLesen));
+    QCOMPARE(n, gelesen);
+    QCOMPARE(DmsDateiende(b.d), ende);
+    QCOMPARE(DmsFehler, int16_t(dmsFehlerLesen));
 }
 
 QTEST_APPLESS_MAIN(TestDmsFehler)

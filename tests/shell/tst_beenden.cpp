@@ -117,6 +117,7 @@ private slots:
     void beendenUndSchliessfeldBeendenDasProgramm();
     void hilfeAusModalemDialog_data();
     void hilfeAusModalemDialog();
+    void hilfsfensterUeberlebenIhrenBesitzer();
 };
 
 void TestBeenden::initTestCase()
@@ -285,10 +286,11 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
             } else if (fenster == QLatin1String("Hilfe")) {
                 QTest::keyClick(d, Qt::Key_F1);
                 THilfe& h = HilfeFenster();
-                if (QTest::qWaitForWindowActive(&h)) {
+                if (QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == h.windowHandle(); })) {
                     besitzer = besitzerVon(&h);
                     gezeigt = QString::number(h.AktuellesThema());
                     QTest::keyClick(h.windowHandle(), Qt::Key_Escape);
+
                 }
                 // A help window that took no key is closed all the same.
                 antwort = h.isVisible() ? QStringLiteral("offen") : QStringLiteral("geschlossen");
@@ -402,9 +404,11 @@ void TestBeenden::hilfeAusModalemDialog_data()
 {
     QTest::addColumn<QString>("befehl");
     QTest::addColumn<int>("thema");
-    QTest::newRow("Buchen") << "mnBuchen" << 1020;
-    QTest::newRow("Kontostamm") << "mnKtoStamm" << 1040;
-    QTest::newRow("Mwst-Codes") << "mnMwst" << 1050;
+    QTest::addColumn<bool>("schonOffen");  // the help was opened from the main window before
+    QTest::newRow("Buchen") << "mnBuchen" << 1020 << false;
+    QTest::newRow("Kontostamm") << "mnKtoStamm" << 1040 << false;
+    QTest::newRow("Mwst-Codes") << "mnMwst" << 1050 << false;
+    QTest::newRow("Buchen, Hilfe schon offen") << "mnBuchen" << 1020 << true;
 }
 
 // F1 in a modal dialog shows its topic in a help window that takes the
@@ -414,20 +418,30 @@ void TestBeenden::hilfeAusModalemDialog()
 {
     QFETCH(QString, befehl);
     QFETCH(int, thema);
+    QFETCH(bool, schonOffen);
     Testordner o;
     mandantOeffnen(o);
     THilfe& h = HilfeFenster();
     h.resize(420, 200);  // small enough that the page scrolls
+    if (schonOffen) {
+        // Open before the dialog: the dialog's modality blocks it until
+        // the dialog asks for it.
+        QVERIFY(QTest::qWaitForWindowActive(haupt));
+        QTest::keyClick(haupt, Qt::Key_F1);
+        QVERIFY(h.isVisible());
+        QCOMPARE(h.Besitzer(), haupt);
+    }
 
     int gezeigt = 0, quits = -1;
     bool aktiv = false, gehoert = false, geschlossen = false, dialogOffen = false, dialogModal = false;
-    bool wiederGezeigt = false, verweis = false;
+    bool wiederGezeigt = false, verweis = false, zurueck = false;
     int vorher = -1, nachher = -1, ende = -1;
     const bool sauber = imModalenDialog(
         befehl,
         [&](QDialog* d) {
             QTest::keyClick(d, Qt::Key_F1);
-            aktiv = QTest::qWaitForWindowActive(&h);
+            // The help window has the keyboard, not only its owner.
+            aktiv = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == h.windowHandle(); });
             gezeigt = h.AktuellesThema();
             gehoert = besitzerVon(&h) == d->windowHandle();
             // Keys as the window system delivers them: a window blocked by
@@ -436,11 +450,11 @@ void TestBeenden::hilfeAusModalemDialog()
             vorher = leiste->value();
             QTest::keyClick(h.windowHandle(), Qt::Key_PageDown);
             nachher = leiste->value();
-            QTest::keyClick(h.windowHandle(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(h.windowHandle(), Qt::Key_End);
             ende = leiste->value() == leiste->maximum() ? 1 : 0;
             // Tab goes to the first link of the page, Enter follows it.
             const QUrl seite = h.Browser->source();
-            QTest::keyClick(h.windowHandle(), Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(h.windowHandle(), Qt::Key_Home);
             QTest::keyClick(h.windowHandle(), Qt::Key_Tab);
             QTest::keyClick(h.windowHandle(), Qt::Key_Return);
             verweis = h.Browser->source() != seite && !h.Browser->toPlainText().isEmpty();
@@ -450,12 +464,19 @@ void TestBeenden::hilfeAusModalemDialog()
             QCoreApplication::processEvents();
             dialogOffen = d->isVisible();
             dialogModal = QApplication::activeModalWidget() == d;
+            // The keyboard is back with the dialog.
+            zurueck = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == d->windowHandle(); });
             // Asked for again, it comes back on the same topic.
             QTest::keyClick(d, Qt::Key_F1);
             wiederGezeigt = h.isVisible() && h.AktuellesThema() == thema;
-            h.close();
+            // The help stays open when the dialog closes.
         },
         quits);
+    // Its dialog gone, the help belongs to the main window, shown again.
+    QVERIFY(h.isVisible());
+    QCOMPARE(h.Besitzer(), haupt);
+    QCOMPARE(besitzerVon(&h), haupt->windowHandle());
+    h.close();
     QVERIFY(aktiv);
     QCOMPARE(gezeigt, thema);
     QCOMPARE(vorher, 0);
@@ -465,10 +486,59 @@ void TestBeenden::hilfeAusModalemDialog()
     QVERIFY2(geschlossen, "Die Hilfe liess sich nicht schliessen.");
     QVERIFY(dialogOffen);
     QVERIFY(dialogModal);
+    QVERIFY(zurueck);
     QVERIFY(wiederGezeigt);
     QCOMPARE(quits, 0);
     QVERIFY(sauber);
     QVERIFY(gehoert);
+}
+
+// The helper windows are made once; a dialog that opened one and is then
+// destroyed (in the program none is, in tests many are) takes none along.
+void TestBeenden::hilfsfensterUeberlebenIhrenBesitzer()
+{
+    Testordner o;
+    mandantOeffnen(o);
+    QCOMPARE(KontenLaden('1'), int16_t(0));
+    QPointer<QWidget> kalender = &KalForm(), auswahl = &Ktowahl(), texte = &Textliste(), hilfe = &HilfeFenster();
+    QStringList besitzer;
+    {
+        QDialog eigen(haupt);
+        eigen.setObjectName(QStringLiteral("eigen"));
+        auto name = [](QWidget* w) { return w->parentWidget() ? w->parentWidget()->objectName() : QStringLiteral("-"); };
+        sobaldImVordergrund<QDialog>([&](QDialog* d) {
+            sobaldImVordergrund<TKalForm>([&](TKalForm* k) {
+                besitzer << name(k);
+                QTest::keyClick(k->Kal1, Qt::Key_Escape);
+            });
+            KalenderOeffnen(QString());
+            sobaldImVordergrund<TKtowahl>([&](TKtowahl* k) {
+                besitzer << name(k);
+                QTest::keyClick(k->ktotab, Qt::Key_Escape);
+            });
+            QString nummer;
+            KontoWaehlen(nummer);
+            sobaldImVordergrund<TTextListe>([&](TTextListe* t) {
+                besitzer << name(t);
+                QTest::keyClick(t->edText, Qt::Key_Escape);
+            });
+            QStringList zeilen;
+            Textliste().Bearbeiten(QString(), QString(), 42, zeilen);
+            HilfeFenster().Thema(1);
+            besitzer << (HilfeFenster().Besitzer() == d ? QStringLiteral("eigen") : QStringLiteral("?"));
+            d->reject();
+        });
+        eigen.exec();
+    }
+    QCOMPARE(besitzer, QStringList({"eigen", "eigen", "eigen", "eigen"}));
+    QVERIFY(kalender && auswahl && texte && hilfe);
+    QCOMPARE(KalForm().parentWidget(), nullptr);
+    QCOMPARE(Ktowahl().parentWidget(), nullptr);
+    QCOMPARE(Textliste().parentWidget(), nullptr);
+    // The help, left open, went over to the window below the dialog.
+    QVERIFY(HilfeFenster().isVisible());
+    QCOMPARE(HilfeFenster().Besitzer(), haupt);
+    HilfeFenster().close();
 }
 
 QTEST_MAIN(TestBeenden)

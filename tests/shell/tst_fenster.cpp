@@ -3,6 +3,7 @@
 // German buttons, the help viewer and the calculator.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -20,6 +21,9 @@
 #include "Testhilfen.h"
 #include "common/MsgText.h"
 #include "records/Kennwort.h"
+#include "masterdata/Kal.h"
+#include "masterdata/Ktowahlf.h"
+#include "masterdata/Textlist.h"
 #include "shell/About.h"
 #include "shell/Gauge.h"
 #include "shell/Hilfe.h"
@@ -85,6 +89,8 @@ private slots:
     void eingabeboxGibtVorgabeBeiAbbruch();
     void hilfeThemen_data();
     void hilfeThemen();
+    void fenstertitel_data();
+    void fenstertitel();
     void rechner();
     void meldungstexteNachDemStart();
 };
@@ -517,6 +523,75 @@ void TestFenster::hilfeThemen()
     h.Schliessen();
     QVERIFY(!h.isVisible());
     QCOMPARE(THilfe::Hilfedatei(), QStringLiteral("mero.hlp"));
+}
+
+void TestFenster::fenstertitel_data()
+{
+    QTest::addColumn<QString>("fenster");
+    QTest::addColumn<QString>("titel");
+    QTest::newRow("Hauptfenster") << "Hauptfenster" << "Finanz-Buchhaltung";
+    QTest::newRow("Info") << "Info" << "Info";
+    QTest::newRow("Kalender") << "Kalender" << "Kalender";
+    QTest::newRow("Kontoauswahl") << "Kontoauswahl" << "Kontoauswahl";
+    QTest::newRow("Texte anpassen") << "Texte anpassen" << "Texte anpassen";
+    QTest::newRow("Hilfe") << "Hilfe" << "Hilfe - Finanz-Buchhaltung";
+    QTest::newRow("Meldung") << "Meldung" << "Finanz-Buchhaltung";
+    QTest::newRow("Eingabe ohne Titel") << "Eingabe" << "Finanz-Buchhaltung";
+}
+
+// Each window's title reads exactly as the program gives it, in the window
+// system too: Qt appends the application's display name to every title
+// that does not end with it, so the program sets none (it stays the bare
+// application name).
+void TestFenster::fenstertitel()
+{
+    QFETCH(QString, fenster);
+    QFETCH(QString, titel);
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("fibu"));
+
+    TMainForm f;
+    QString ist;
+    if (fenster == QLatin1String("Hauptfenster")) {
+        ist = f.windowTitle();
+    } else if (fenster == QLatin1String("Info")) {
+        imDialog<TAboutBox>([&](TAboutBox* d) {
+            ist = d->windowTitle();
+            QTest::keyClick(d->OKButton, Qt::Key_Return);
+        });
+        f.mnInfo->trigger();
+    } else if (fenster == QLatin1String("Kalender")) {
+        imDialog<TKalForm>([&](TKalForm* d) {
+            ist = d->windowTitle();
+            QTest::keyClick(d->Kal1, Qt::Key_Escape);
+        });
+        KalenderOeffnen(QString());
+    } else if (fenster == QLatin1String("Kontoauswahl")) {
+        ist = Ktowahl().windowTitle();
+    } else if (fenster == QLatin1String("Texte anpassen")) {
+        imDialog<TTextListe>([&](TTextListe* d) {
+            ist = d->windowTitle();
+            QTest::keyClick(d->edText, Qt::Key_Escape);
+        });
+        QStringList zeilen;
+        Textliste().Bearbeiten(QString(), QString(), 42, zeilen);
+    } else if (fenster == QLatin1String("Hilfe")) {
+        THilfe h;
+        h.Thema(1);
+        ist = h.windowTitle();
+        h.close();
+    } else if (fenster == QLatin1String("Meldung") || fenster == QLatin1String("Eingabe")) {
+        QtMeldungen qt;
+        imDialog<QDialog>([&](QDialog* d) {
+            ist = d->windowTitle();
+            d->reject();
+        });
+        if (fenster == QLatin1String("Meldung"))
+            qt.Hinweis("Mandant gelöscht!");
+        else
+            qt.Eingabe("", "Mandant wirklich löschen?\n(ja eingeben)", "nein");
+    }
+    QCOMPARE(ist, titel);
 }
 
 void TestFenster::rechner()
