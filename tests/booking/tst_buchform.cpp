@@ -1,9 +1,10 @@
 // The booking window: bookings typed with the keyboard, VAT and collective
 // bookings, changes, duplicates and deletions with their postings, the
-// search, the refusals, the scrolling list, the automatic document number,
-// and a journal write that fails after the posting. Every booking is
-// checked on disk: the journal bytes, the balances of the account file and
-// the header.
+// search, the refusals, the scrolling list and its column titles, the
+// automatic document number, a typed date and text taken as typed, the keys
+// of the buttons beside the fields and of the calculator, and a journal
+// write that fails after the posting. Every booking is checked on disk:
+// the journal bytes, the balances of the account file and the header.
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
