@@ -33,7 +33,7 @@
 #include "booking/Buchen1.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
-#include "shell/Mandant.h"
+#include "client/Mandant.h"
 #include "shell/Start.h"
 
 namespace {

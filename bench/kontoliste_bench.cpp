@@ -27,8 +27,8 @@
 #include "masterdata/Kontof1.h"
 #include "records/Dms.h"
 #include "records/Satzarten.h"
-#include "shell/Mandant.h"
-#include "shell/Texte.h"
+#include "client/Mandant.h"
+#include "plattform/Texte.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "accounting/Kontentabelle.h"
 #include "common/Datum.h"
 #include "records/Satzarten.h"
-#include "shell/Mandant.h"
+#include "client/Mandant.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "common/Meldungen.h"
 #include "records/Dms.h"
-#include "shell/Plattform.h"
+#include "plattform/Plattform.h"
 
 #include <QTest>
 #include <QTimer>

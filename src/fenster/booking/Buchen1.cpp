@@ -1,0 +1,809 @@
+#include "booking/Buchen1.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "accounting/Buchen.h"
+#include "accounting/Kontentabelle.h"
+#include "booking/Buchungsdaten.h"
+#include "common/Betrag.h"
+#include "common/Datum.h"
+#include "plattform/Felder.h"
+#include "common/Meldungen.h"
+#include "masterdata/Kal.h"
+#include "masterdata/Ktowahlf.h"
+#include "masterdata/Textlist.h"
+#include "records/Dms.h"
+#include "plattform/Hilfe.h"
+#include "plattform/Knoepfe.h"
+#include "client/Mandant.h"
+#include "plattform/Plattform.h"
+#include "plattform/Texte.h"
+
+namespace {
+
+constexpr int zeilen = 12;  // lines of the list
+constexpr int kopfBelegnummer = 118, kopfBuchungsnummer = 114;
+
+QString text(const QWidget* w)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    return {};
+}
+
+std::string ansi(const QWidget* w) { return AnsiBytes(text(w)).value_or(std::string()); }
+
+QString saldoText(double saldo)
+{
+    QString t = QString::number(std::fabs(saldo), 'f', 2);
+    if (Dezimaltrenner != '.')
+        t.replace(QLatin1Char('.'), QLatin1Char(Dezimaltrenner));
+    const char* seite = IstNull(saldo) ? " " : saldo > 0 ? "S" : "H";
+    return t + QLatin1Char(' ') + QLatin1String(seite);
+}
+
+}  // namespace
+
+TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
+{
+    setObjectName(QStringLiteral("TBuchForm"));
+    setWindowTitle(QStringLiteral("Buchung"));
+    auto* haupt = static_cast<QVBoxLayout*>(layout());
+
+    // The calculator button in the command bar.
+    SpeedButton6 = Werkzeugknopf(this, "SpeedButton6", QStringLiteral("&Rechner"), QStringLiteral("Taschenrechner"));
+    if (auto* leiste = qobject_cast<QHBoxLayout*>(haupt->itemAt(0)->layout()))
+        leiste->insertWidget(leiste->indexOf(btZurueck) - 1, SpeedButton6);
+
+    // The list: a column header, twelve lines, the scroll bar beside them.
+    const int index = haupt->indexOf(AusBild);
+    haupt->removeWidget(AusBild);
+    auto* listenbereich = new QWidget(this);
+    auto* raster = new QGridLayout(listenbereich);
+    raster->setContentsMargins(0, 0, 0, 0);
+    raster->setSpacing(0);
+    Header1 = new QHeaderView(Qt::Horizontal, listenbereich);
+    Header1->setObjectName(QStringLiteral("Header1"));
+    auto* titel = new QStandardItemModel(0, 7, Header1);
+    const QStringList spalten = {QStringLiteral(" Nummer"), QStringLiteral("Datum   "), QStringLiteral("Beleg "),
+                                 QStringLiteral("Soll     "), QStringLiteral("Haben     "),
+                                 QStringLiteral("Text                     "), QStringLiteral("       Betrag")};
+    titel->setHorizontalHeaderLabels(spalten);
+    Header1->setModel(titel);
+    Header1->setSectionResizeMode(QHeaderView::Fixed);
+    Header1->setSectionsClickable(false);
+    Header1->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Header1->setFont(AusBild->font());
+    Header1->setFixedHeight(QFontMetrics(AusBild->font()).height() + 8);
+    AusBild->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AusBild->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AusBild->setFixedHeight(zeilen * 14 + 2 * AusBild->frameWidth() + 2);
+    AusBild->setMinimumWidth(625);
+    BildScroll = new QScrollBar(Qt::Vertical, listenbereich);
+    BildScroll->setObjectName(QStringLiteral("BildScroll"));
+    BildScroll->setPageStep(zeilen);
+    BildScroll->setRange(0, 0);
+    BildScroll->setFocusPolicy(Qt::NoFocus);
+    raster->addWidget(Header1, 0, 0);
+    raster->addWidget(AusBild, 1, 0);
+    raster->addWidget(BildScroll, 1, 1);
+    listenbereich->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    haupt->insertWidget(index, listenbereich);
+
+    // The edit area.
+    auto* e = new QGridLayout(Eingabe);
+    e->setContentsMargins(0, 6, 0, 0);
+    auto beschriftung = [this](const QString& t, QWidget* w) {
+        auto* l = new QLabel(t, Eingabe);
+        l->setBuddy(w);
+        return l;
+    };
+    auto mitKnopf = [](QWidget* w, QToolButton* b) {
+        auto* h = new QHBoxLayout;
+        h->setSpacing(2);
+        h->addWidget(w);
+        h->addWidget(b);
+        return h;
+    };
+    auto panel = [this](const char* name, QLabel*& links, QLabel*& rechts, const char* n1, const char* n2) {
+        auto* f = new QFrame(Eingabe);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setFrameShape(QFrame::Panel);
+        f->setFrameShadow(QFrame::Sunken);
+        auto* h = new QHBoxLayout(f);
+        h->setContentsMargins(4, 1, 4, 1);
+        links = new QLabel(f);
+        links->setObjectName(QString::fromLatin1(n1));
+        rechts = new QLabel(f);
+        rechts->setObjectName(QString::fromLatin1(n2));
+        rechts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(links, 1);
+        h->addWidget(rechts);
+        return f;
+    };
+    edKey = Eingabefeld(Eingabe, "edKey", -201, 10);
+    QFont fett = edKey->font();
+    fett.setBold(true);
+    edKey->setFont(fett);
+    SpeedButton1 = Feldknopf(edKey, "SpeedButton1", QStringLiteral("Datum auswählen"), QStringLiteral("..."));
+    edBel = Eingabefeld(Eingabe, "edBel", 3, 6);
+    SpeedButton2 = Feldknopf(edBel, "SpeedButton2", QStringLiteral("automatische Belegnummer"), QStringLiteral("#"));
+    edMwstC = Auswahlfeld(Eingabe, "edMwstC", 203, 3);
+    lbMwstC = new QLabel(QStringLiteral("&MWSt-Code"), Eingabe);
+    lbMwstC->setObjectName(QStringLiteral("lbMwstC"));
+    lbMwstC->setBuddy(edMwstC);
+    edSKonto = Eingabefeld(Eingabe, "edSKonto", 202, 10);
+    SpeedButton3 = Feldknopf(edSKonto, "SpeedButton3", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
+    edHKonto = Eingabefeld(Eingabe, "edHKonto", 202, 10);
+    SpeedButton4 = Feldknopf(edHKonto, "SpeedButton4", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
+    edBetrag = Eingabefeld(Eingabe, "edBetrag", 27, 13);
+    edBetrag->setAlignment(Qt::AlignRight);
+    // F4 in the text edits the standard texts; Alt+Down opens their list.
+    edText = Auswahlfeld(Eingabe, "edText", -4, 42);
+    SpeedButton5 = Feldknopf(edText, "SpeedButton5", QStringLiteral("Vorgabetext erfassen"), QStringLiteral("..."));
+    QFrame* sollPanel = panel("SollPanel", lbSKonto, lbSSaldo, "lbSKonto", "lbSSaldo");
+    QFrame* habenPanel = panel("HabenPanel", lbHKonto, lbHSaldo, "lbHKonto", "lbHSaldo");
+    Sammelpanel = panel("Sammelpanel", lbSammel, lbSammelBetr, "lbSammel", "lbSammelBetr");
+    Sammelpanel->setAutoFillBackground(true);
+    QPalette gelb = Sammelpanel->palette();
+    gelb.setColor(QPalette::Window, QColor(255, 255, 0));
+    Sammelpanel->setPalette(gelb);
+    Sammelpanel->hide();
+
+    // The labels' letters differ from the command bar's ("&Dupliz.",
+    // "&Suchen"): a letter taken twice would do neither.
+    e->addWidget(beschriftung(QStringLiteral("Dat&um"), edKey), 0, 0);
+    e->addLayout(mitKnopf(edKey, SpeedButton1), 0, 1);
+    e->addWidget(beschriftung(QStringLiteral("&Beleg"), edBel), 0, 2);
+    e->addLayout(mitKnopf(edBel, SpeedButton2), 0, 3);
+    e->addWidget(lbMwstC, 0, 4);
+    e->addWidget(edMwstC, 0, 5);
+    e->addWidget(beschriftung(QStringLiteral("S&oll-Konto"), edSKonto), 1, 0);
+    e->addLayout(mitKnopf(edSKonto, SpeedButton3), 1, 1);
+    e->addWidget(sollPanel, 1, 2, 1, 4);
+    e->addWidget(beschriftung(QStringLiteral("&Haben-Konto"), edHKonto), 2, 0);
+    e->addLayout(mitKnopf(edHKonto, SpeedButton4), 2, 1);
+    e->addWidget(habenPanel, 2, 2, 1, 4);
+    e->addWidget(beschriftung(QStringLiteral("Be&trag"), edBetrag), 3, 0);
+    e->addWidget(edBetrag, 3, 1);
+    e->addWidget(Sammelpanel, 3, 2, 1, 4);
+    e->addWidget(beschriftung(QStringLiteral("Te&xt"), edText), 4, 0);
+    e->addLayout(mitKnopf(edText, SpeedButton5), 4, 1, 1, 5);
+    e->setColumnStretch(1, 1);
+    e->setColumnStretch(5, 1);
+    setTabOrder(edKey, edBel);
+    setTabOrder(edBel, edMwstC);
+    setTabOrder(edMwstC, edSKonto);
+    setTabOrder(edSKonto, edHKonto);
+    setTabOrder(edHKonto, edBetrag);
+    setTabOrder(edBetrag, edText);
+    kopfAusrichten();
+    Fertigstellen();
+    for (QComboBox* c : {edMwstC, edText})
+        c->lineEdit()->installEventFilter(this);
+    AusBild->installEventFilter(this);
+
+    connect(BildScroll, &QScrollBar::valueChanged, this, &TBuchForm::BildScrollChange);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TBuchForm::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TBuchForm::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(edSKonto); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton3Click(edHKonto); });
+    connect(SpeedButton5, &QToolButton::clicked, this, &TBuchForm::SpeedButton5Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TBuchForm::SpeedButton6Click);
+
+    // The standard texts.
+    edText->addItems(TextdateiLaden(QStringLiteral("Vorgtext.txt")));
+    edText->model()->sort(0);
+    HilfeTaste(this, 1020);
+    resize(std::max(760, sizeHint().width()), sizeHint().height());
+}
+
+tDmsDatei& TBuchForm::Datei() { return JouDatei[JouHaupt]; }
+
+QString TBuchForm::Zeile(const uint8_t* satz) const
+{
+    return AnsiText(BuchungsZeile(tBuchung::Lesen(satz), std::floor(Heute())));
+}
+
+int32_t TBuchForm::anzahl() const
+{
+    tDmsDatei& d = JouDatei[JouHaupt];
+    Dms(dmsGroesse, d);
+    DmsFehler = dmsOk;
+    return d.Dateigroesse / tBuchung::Laenge;
+}
+
+int32_t TBuchForm::aktuell() const { return JouDatei[JouHaupt].Position / tBuchung::Laenge; }
+
+void TBuchForm::bereichSetzen()
+{
+    QSignalBlocker sperre(BildScroll);
+    BildScroll->setRange(0, std::max(0, anzahl() - zeilen));
+    listenanfang = BildScroll->value();
+}
+
+void TBuchForm::listeFuellen()
+{
+    QSignalBlocker sperre(AusBild);
+    AusBild->clear();
+    std::vector<uint8_t> saetze(size_t(zeilen) * tBuchung::Laenge);
+    int32_t n = DmsSaetzeLesen(JouDatei[JouListe], int64_t(listenanfang) * tBuchung::Laenge, saetze.data(), zeilen);
+    DmsFehler = dmsOk;
+    QStringList texte;
+    for (int32_t i = 0; i < n; ++i)
+        texte << Zeile(saetze.data() + size_t(i) * tBuchung::Laenge);
+    AusBild->addItems(texte);
+}
+
+void TBuchForm::synchronisieren()
+{
+    const int32_t i = aktuell();
+    int32_t start = listenanfang;
+    if (start > i)
+        start = i;
+    if (start + zeilen - 1 < i)
+        start = i - (zeilen - 1);
+    start = std::clamp(start, 0, BildScroll->maximum());
+    if (start != listenanfang || AusBild->count() == 0) {
+        QSignalBlocker sperre(BildScroll);
+        BildScroll->setValue(start);
+        listenanfang = start;
+        listeFuellen();
+    }
+    ZeileWaehlen(anzahl() > 0 ? int(i - listenanfang) : -1);
+}
+
+void TBuchForm::inSicht()
+{
+    bereichSetzen();
+    const int32_t i = aktuell();
+    int32_t start = listenanfang;
+    if (i < start)
+        start = i;
+    else if (i >= start + zeilen)
+        start = i - (zeilen - 1);
+    start = std::clamp(start, 0, BildScroll->maximum());
+    {
+        QSignalBlocker sperre(BildScroll);
+        BildScroll->setValue(start);
+    }
+    listenanfang = start;
+    listeFuellen();
+    ZeileWaehlen(int(i - listenanfang));
+}
+
+void TBuchForm::kopfAusrichten()
+{
+    // The list draws a line from the item's left edge plus the margin of
+    // the item views' text (the style's focus frame margin and one pixel),
+    // each character as wide as the next; the header draws a title from its
+    // section's left edge plus the label margin. A section begins where its
+    // title's first character then stands over the column's first character,
+    // and the last one reaches the list's right edge.
+    const double zeichen = QFontMetricsF(AusBild->font()).horizontalAdvance(QLatin1Char('0'));
+    const double anfang =
+        AusBild->frameWidth() + AusBild->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AusBild) + 1;
+    QStyleOptionHeader option;
+    option.initFrom(Header1);
+    option.rect = QRect(0, 0, 400, Header1->height());
+    const int rand = Header1->style()->subElementRect(QStyle::SE_HeaderLabel, &option, Header1).left();
+    std::array<int, BuchungsSpalten.size() + 1> grenzen{};
+    for (size_t i = 0; i < BuchungsSpalten.size(); ++i)
+        grenzen[i] = int(std::lround(anfang + BuchungsSpalten[i] * zeichen)) - rand;
+    grenzen.back() = AusBild->width();
+    // The first title stands over the first column as well: the sections
+    // start that far in.
+    Header1->setOffset(-grenzen[0]);
+    for (size_t i = 0; i < BuchungsSpalten.size(); ++i)
+        Header1->resizeSection(int(i), std::max(1, grenzen[i + 1] - grenzen[i]));
+}
+
+void TBuchForm::BildScrollChange(int wert)
+{
+    listenanfang = wert;
+    tDmsDatei& d = JouDatei[JouHaupt];
+    const int32_t i = aktuell();
+    const int32_t n = anzahl();
+    if (n > 0 && (i < wert || i >= wert + zeilen)) {
+        const int32_t zeile = std::clamp(i - wert, 0, std::min(zeilen, n - wert) - 1);
+        d.Position = (wert + zeile) * tBuchung::Laenge;
+        Dms(dmsAktuell, d);
+        DmsFehler = dmsOk;
+        Anzeigen();
+    }
+    listeFuellen();
+    ZeileWaehlen(int(aktuell() - listenanfang));
+    if (AusBild->isEnabled())
+        AusBild->setFocus();
+}
+
+void TBuchForm::listenTaste(int taste)
+{
+    int ziel = listenanfang;
+    const int zeile = AusBild->currentRow();
+    switch (taste) {
+    case Qt::Key_PageUp: ziel -= zeilen; break;
+    case Qt::Key_PageDown: ziel += zeilen; break;
+    case Qt::Key_End: ziel = BildScroll->maximum(); break;
+    case Qt::Key_Home: ziel = 0; break;
+    case Qt::Key_Up: if (zeile == 0) --ziel; break;
+    case Qt::Key_Down: if (zeile == zeilen - 1) ++ziel; break;
+    default: break;
+    }
+    ziel = std::clamp(ziel, 0, BildScroll->maximum());
+    if (ziel != listenanfang)
+        BildScroll->setValue(ziel);
+}
+
+void TBuchForm::FormShow()
+{
+    tDmsDatei& d = JouDatei[JouHaupt];
+    {
+        QSignalBlocker sperre(BildScroll);
+        BildScroll->setRange(0, std::max(0, anzahl() - zeilen));
+        BildScroll->setValue(BildScroll->maximum());
+    }
+    listenanfang = BildScroll->value();
+    // The end of the journal is in view, its last booking current.
+    if (Dms(dmsLetzter, d) != dmsOk) {
+        std::memset(d.Puffer, 0, tBuchung::Laenge);
+        d.Position = 0;
+    }
+    listeFuellen();
+    synchronisieren();
+    // The open remainder of a collective booking.
+    tDmsDatei& konten = KtoDatei[KtoHaupt];
+    Sammelrest = 0;
+    if (Dms(dmsErster, konten) == dmsOk && satz::leseText(konten.Puffer + 1, 11).empty())
+        Sammelrest = satz::leseF64(konten.Puffer + 102);
+    KontenLaden('1');
+    edMwstC->clear();
+    for (const std::string& code : MwstCodesAuflisten())
+        edMwstC->addItem(AnsiText(code));
+    DmsFehler = dmsOk;
+    Anzeigen();
+    editBeenden();
+    setWindowTitle(Praefix() + AnsiText(tMandant::Lesen(ManPuffer).Name));
+}
+
+void TBuchForm::AusBildClick()
+{
+    const int zeile = AusBild->currentRow();
+    if (zeile < 0 || ImEdit())
+        return;
+    tDmsDatei& d = JouDatei[JouHaupt];
+    d.Position = (listenanfang + zeile) * tBuchung::Laenge;
+    Dms(dmsAktuell, d);
+    DmsMelden();
+    Anzeigen();
+}
+
+void TBuchForm::kontoAnzeigen(QLineEdit* f, QLabel* name, QLabel* saldo)
+{
+    if (KontoLaden(KtoHaupt, ansi(f)) < 0)
+        return;
+    name->setText(AnsiText(Kontentabelle.Name));
+    saldo->setText(saldoText(satz::leseF64(KtoPuffer[KtoHaupt] + 102)));
+}
+
+void TBuchForm::restAnzeigen()
+{
+    if (IstNull(Sammelrest)) {
+        Sammelpanel->hide();
+        return;
+    }
+    lbSammel->setText(QStringLiteral("Restbetrag/Sammelbuchung:"));
+    char betrag[64];
+    std::snprintf(betrag, sizeof betrag, "%3.2f %s", std::fabs(Sammelrest), Sammelrest >= 0 ? "S" : "H");
+    QString t = QString::fromLatin1(betrag);
+    if (Dezimaltrenner != '.')
+        t.replace(QLatin1Char('.'), QLatin1Char(Dezimaltrenner));
+    lbSammelBetr->setText(t);
+    Sammelpanel->show();
+}
+
+void TBuchForm::Anzeigen()
+{
+    const tBuchung b = tBuchung::Lesen(JouDatei[JouHaupt].Puffer);
+    edKey->setText(Q(DatumWandeln(b.Datum, Datumsbreite)));
+    edBel->setText(AnsiText(b.Beleg));
+    edMwstC->setEditText(AnsiText(b.MwstCode));
+    edSKonto->setText(AnsiText(b.Soll));
+    edHKonto->setText(AnsiText(b.Haben));
+    edText->setEditText(AnsiText(b.Text));
+    edBetrag->setText(Q(BetragFeld(b.Betrag)));
+    kontoAnzeigen(edSKonto, lbSKonto, lbSSaldo);
+    kontoAnzeigen(edHKonto, lbHKonto, lbHSaldo);
+    restAnzeigen();
+}
+
+void TBuchForm::Speichern(bool neu)
+{
+    uint8_t* puffer = JouDatei[JouHaupt].Puffer;
+    tBuchung b = tBuchung::Lesen(puffer);
+    if (neu) {
+        b = tBuchung::Lesen(std::vector<uint8_t>(tBuchung::Laenge, 0).data());
+        if (Modus() != 'S') {
+            b.Status = 3;
+            const int32_t nummer = satz::leseI32(ManPuffer + kopfBuchungsnummer) + 1;
+            satz::schreibeI32(ManPuffer + kopfBuchungsnummer, nummer);
+            b.Nummer = nummer;
+        } else {
+            b.Status = 0;
+        }
+    }
+    b.Zeitstempel = Heute();
+    b.Datum = edKey->text().isEmpty() ? std::string() : DatumWandeln(U(edKey->text()), Datumsbreite);
+    b.Beleg = ansi(edBel);
+    // A proposed document number is used up, a typed other one is not.
+    const long beleg = GanzzahlLesen(b.Beleg);
+    if (Modus() != 'S' && beleg > 0 && beleg == satz::leseI32(ManPuffer + kopfBelegnummer))
+        satz::schreibeI32(ManPuffer + kopfBelegnummer, int32_t(beleg + 1));
+    b.MwstCode = ansi(edMwstC);
+    b.Soll = ansi(edSKonto);
+    b.Haben = ansi(edHKonto);
+    b.Text = ansi(edText);
+    b.Betrag = edBetrag->text().isEmpty() ? 0 : BetragLesen(U(edBetrag->text()));
+    b.Schreiben(puffer);
+}
+
+QWidget* TBuchForm::Editfeld() const { return edKey; }
+QWidget* TBuchForm::Schluesselfeld() const { return edKey; }
+
+void TBuchForm::Pflicht(bool pflicht)
+{
+    TagSetzen(edKey, pflicht ? -201 : 201);
+    TagSetzen(edText, pflicht ? -4 : 4);
+    TagSetzen(edBetrag, pflicht ? 27 : 17);
+}
+
+void TBuchForm::OptionenFreigeben(bool an)
+{
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        b->setEnabled(an);
+}
+
+void TBuchForm::befehleFreigeben(bool an)
+{
+    TBrowserForm::befehleFreigeben(an);
+    BildScroll->setEnabled(an);
+}
+
+void TBuchForm::Leeren()
+{
+    // Date and accounts stay, for a series of bookings on one day.
+    const int32_t beleg = satz::leseI32(ManPuffer + kopfBelegnummer);
+    edBel->setText(beleg != 0 ? QString::number(beleg) : QString());
+    edMwstC->setEditText(QString());
+    edText->setEditText(QString());
+    edBetrag->clear();
+}
+
+bool TBuchForm::Gespeichert() const { return satz::leseI16(JouDatei[JouHaupt].Puffer + 12) == 3; }
+
+void TBuchForm::Vorbereiten()
+{
+    for (QWidget* w : {static_cast<QWidget*>(edKey), static_cast<QWidget*>(edSKonto),
+                       static_cast<QWidget*>(edHKonto), static_cast<QWidget*>(edMwstC)})
+        FeldSonderPruefen(w);
+}
+
+std::vector<uint8_t>& TBuchForm::Suchvorlage()
+{
+    static std::vector<uint8_t> vorlage(tBuchung::Laenge, 0);
+    return vorlage;
+}
+
+void TBuchForm::Suchen(bool weiter)
+{
+    tDmsDatei& d = JouDatei[JouHaupt];
+    const int32_t merk = d.Position;
+    const tBuchung vorlage = tBuchung::Lesen(Suchvorlage().data());
+    int64_t stelle = weiter ? int64_t(d.Position) + tBuchung::Laenge : 0;
+    constexpr int32_t block = 4096;
+    std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
+    for (;;) {
+        const int32_t n = DmsSaetzeLesen(d, stelle, saetze.data(), block);
+        if (n <= 0)
+            break;
+        for (int32_t i = 0; i < n; ++i) {
+            if (BuchungPasst(tBuchung::Lesen(saetze.data() + size_t(i) * tBuchung::Laenge), vorlage)) {
+                d.Position = int32_t(stelle + int64_t(i) * tBuchung::Laenge);
+                Dms(dmsAktuell, d);
+                DmsFehler = dmsOk;
+                return;
+            }
+        }
+        stelle += int64_t(n) * tBuchung::Laenge;
+    }
+    DmsFehler = dmsFehlerNichtGefunden;
+    DmsMelden();
+    d.Position = merk;
+    if (Dms(dmsAktuell, d) != dmsOk)
+        std::memset(d.Puffer, 0, tBuchung::Laenge);
+    DmsFehler = dmsOk;
+}
+
+void TBuchForm::btweitersClick()
+{
+    if (ImEdit())
+        return;
+    Suchen(true);
+    Anzeigen();
+    synchronisieren();
+}
+
+void TBuchForm::OKBtnClick()
+{
+    if (!ImEdit())
+        return;
+    Vorbereiten();
+    if (FelderPruefen(Eingabe) != 0)
+        return;
+    if (Modus() != 'S' && edSKonto->text() == edHKonto->text()) {
+        Boxen().Fehler("Konto Soll und Haben sind gleich!");
+        return;
+    }
+    tDmsDatei& d = JouDatei[JouHaupt];
+    uint8_t* puffer = d.Puffer;
+    std::array<uint8_t, tBuchung::Laenge> alt{};
+    std::memcpy(alt.data(), puffer, alt.size());
+    // The header as it was, for a journal write that fails: the booking
+    // number and the document number it used are given back.
+    std::array<uint8_t, tMandant::Laenge> kopf{};
+    std::memcpy(kopf.data(), ManPuffer, kopf.size());
+    auto kopfZurueck = [&kopf] {
+        std::memcpy(ManPuffer, kopf.data(), kopf.size());
+        tMandant m = tMandant::Lesen(ManPuffer);
+        MandantKopfSchreiben(m);
+    };
+    switch (Modus()) {
+    case 'A': {
+        // The old values out, the new ones in, then the journal.
+        if (int16_t r = Buchen(-1)) {
+            DmsFehler = r;
+            DmsMelden();
+            return;
+        }
+        Speichern(false);
+        Buchen(+1);
+        const int32_t altPosition = d.Position;
+        const int16_t r = Dms(dmsAendern, d);
+        if (r != dmsOk) {
+            // The journal was not changed: the old posting comes back, and
+            // the buffer holds the stored booking again (the fields keep
+            // what was typed), so that another OK starts from there.
+            Buchen(-1);
+            std::memcpy(puffer, alt.data(), alt.size());
+            Buchen(+1);
+            kopfZurueck();
+            d.Position = altPosition;
+            DmsFehler = r;
+            DmsMelden();
+            return;
+        }
+        inSicht();
+        break;
+    }
+    case 'E':
+    case 'D': {
+        const int32_t altPosition = d.Position;
+        std::memset(puffer, 0, tBuchung::Laenge);
+        Speichern(true);
+        if (int16_t r = Buchen(+1)) {
+            DmsFehler = r;
+            DmsMelden();
+            d.Position = altPosition;
+            return;
+        }
+        const int16_t r = Dms(dmsEinfuegen, d);
+        if (r != dmsOk) {
+            // Not in the journal: not in the balances either.
+            Buchen(-1);
+            kopfZurueck();
+            d.Position = altPosition;
+            DmsFehler = r;
+            DmsMelden();
+            return;
+        }
+        inSicht();
+        break;
+    }
+    case 'S': {
+        std::memset(puffer, 0, tBuchung::Laenge);
+        Speichern(true);
+        Suchvorlage().assign(puffer, puffer + tBuchung::Laenge);
+        std::memcpy(puffer, alt.data(), alt.size());
+        Suchen(false);
+        editBeenden();
+        Anzeigen();
+        synchronisieren();
+        return;
+    }
+    default:
+        return;
+    }
+    if (Modus() == 'E' && Boxen().FrageJaNein(Weiterfrage())) {
+        editBeenden();
+        bteingClick();
+        kontoAnzeigen(edSKonto, lbSKonto, lbSSaldo);
+        kontoAnzeigen(edHKonto, lbHKonto, lbHSaldo);
+        restAnzeigen();
+        edKey->setFocus();
+        return;
+    }
+    editBeenden();
+    Anzeigen();
+}
+
+void TBuchForm::btloeClick()
+{
+    if (ImEdit())
+        return;
+    if (!Gespeichert()) {
+        DmsFehler = dmsFehlerVernichten;
+        DmsMelden();
+        return;
+    }
+    if (!Boxen().FrageOkAbbruch("Datensatz wirklich löschen?"))
+        return;
+    tDmsDatei& d = JouDatei[JouHaupt];
+    if (int16_t r = Buchen(-1)) {
+        DmsFehler = r;
+        DmsMelden();
+        return;
+    }
+    const int16_t r = Dms(dmsLoeschen, d);
+    if (r != dmsOk) {
+        // Still in the journal: back into the balances.
+        Buchen(+1);
+        DmsFehler = r;
+        DmsMelden();
+        Anzeigen();
+        return;
+    }
+    // The booking that moved up is current; after the last one, the one
+    // that is last now. Only an empty journal leaves none (an empty buffer,
+    // no line selected).
+    const int32_t n = anzahl();
+    if (n == 0) {
+        d.Position = 0;
+        std::memset(d.Puffer, 0, tBuchung::Laenge);
+    } else if (aktuell() >= n) {
+        d.Position = (n - 1) * tBuchung::Laenge;
+        if (Dms(dmsAktuell, d) != dmsOk)
+            std::memset(d.Puffer, 0, tBuchung::Laenge);
+    }
+    DmsFehler = dmsOk;
+    inSicht();
+    Anzeigen();
+}
+
+void TBuchForm::CancelBtnClick()
+{
+    if (!ImEdit()) {
+        done(QDialog::Rejected);
+        return;
+    }
+    editBeenden();
+    tDmsDatei& d = JouDatei[JouHaupt];
+    if (anzahl() == 0 || Dms(dmsAktuell, d) != dmsOk)
+        std::memset(d.Puffer, 0, tBuchung::Laenge);
+    DmsFehler = dmsOk;
+    Anzeigen();
+    synchronisieren();
+}
+
+bool TBuchForm::eventFilter(QObject* objekt, QEvent* e)
+{
+    if (objekt == AusBild && (e->type() == QEvent::Resize || e->type() == QEvent::FontChange ||
+                              e->type() == QEvent::StyleChange))
+        kopfAusrichten();
+    if (objekt == AusBild && e->type() == QEvent::KeyPress) {
+        const int taste = static_cast<QKeyEvent*>(e)->key();
+        const int zeile = AusBild->currentRow();
+        if (taste == Qt::Key_PageUp || taste == Qt::Key_PageDown || taste == Qt::Key_Home || taste == Qt::Key_End) {
+            listenTaste(taste);
+            return true;
+        }
+        // At the edge the list scrolls by one under the selection; the key
+        // then goes on to the list, which moves to the next booking.
+        if ((taste == Qt::Key_Up && zeile == 0) || (taste == Qt::Key_Down && zeile == zeilen - 1))
+            listenTaste(taste);
+        return false;
+    }
+    // The field behind a combo box's line edit.
+    QWidget* w = qobject_cast<QWidget*>(objekt);
+    if (w && qobject_cast<QComboBox*>(w->parentWidget()) && !IstFeld(w))
+        w = w->parentWidget();
+    if (!w || !Eingabe->isAncestorOf(w) || !IstFeld(w))
+        return TBrowserForm::eventFilter(objekt, e);
+    if (e->type() == QEvent::KeyPress) {
+        const int taste = static_cast<QKeyEvent*>(e)->key();
+        if (taste == Qt::Key_Return || taste == Qt::Key_Enter) {
+            // Enter moves on; in the text it confirms.
+            if (w == edText) {
+                FeldPruefen(edText);
+                OKBtnClick();
+            } else {
+                NaechstesFeld(Eingabe, w);
+            }
+            return true;
+        }
+    }
+    if (e->type() == QEvent::FocusOut && w->isEnabled()) {
+        if (w == edKey || w == edSKonto || w == edHKonto || w == edMwstC)
+            FeldSonderPruefen(w);
+        FeldPruefen(w);
+        if (w == edSKonto)
+            kontoAnzeigen(edSKonto, lbSKonto, lbSSaldo);
+        if (w == edHKonto)
+            kontoAnzeigen(edHKonto, lbHKonto, lbHSaldo);
+        return false;
+    }
+    return false;
+}
+
+void TBuchForm::SpeedButton1Click()
+{
+    if (edKey->isEnabled())
+        DatumsknopfKlick(edKey);
+}
+
+void TBuchForm::SpeedButton2Click()
+{
+    if (edBel->isEnabled())
+        edBel->setText(QString::number(satz::leseI32(ManPuffer + kopfBelegnummer)));
+}
+
+void TBuchForm::SpeedButton3Click(QLineEdit* f)
+{
+    if (!edSKonto->isEnabled())
+        return;
+    if (KontoNachNummer(ansi(f)) < 0)
+        Kontentabelle.Auswahl = 0;
+    QString nummer;
+    if (KontoWaehlen(nummer)) {
+        f->setText(nummer);
+        FeldPruefen(f);
+        kontoAnzeigen(f, f == edSKonto ? lbSKonto : lbHKonto, f == edSKonto ? lbSSaldo : lbHSaldo);
+    }
+}
+
+void TBuchForm::SpeedButton5Click()
+{
+    QStringList texte;
+    for (int i = 0; i < edText->count(); ++i)
+        texte << edText->itemText(i);
+    const QString jetzt = edText->currentText();
+    if (Textliste().Bearbeiten(QStringLiteral("Vorgabetext erfassen"), QStringLiteral("Vorgtext.txt"), 42, texte)) {
+        edText->clear();
+        edText->addItems(texte);
+        edText->setEditText(jetzt);
+    }
+}
+
+void TBuchForm::SpeedButton6Click() { RechnerStarten(); }

@@ -1,0 +1,489 @@
+#include "masterdata/Browser.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+#include "common/Datum.h"
+#include "plattform/Felder.h"
+#include "common/Fortschritt.h"
+#include "common/Meldungen.h"
+#include "common/MsgText.h"
+#include "records/Dms.h"
+#include "records/Satzarten.h"
+#include "client/Mandant.h"
+#include "plattform/Texte.h"
+
+namespace {
+
+QPushButton* befehl(QWidget* eltern, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, eltern);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+TBrowserForm::TBrowserForm(QWidget* eltern, bool suche) : QDialog(eltern), mitSuche(suche)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* leiste = new QHBoxLayout;
+    bteing = befehl(this, "bteing", QStringLiteral("&Eingabe"));
+    btaend = befehl(this, "btaend", QStringLiteral("&Aendern"));
+    btdupl = befehl(this, "btdupl", QStringLiteral("&Dupliz."));
+    btloe = befehl(this, "btloe", QStringLiteral("&Löschen"));
+    btsuch = befehl(this, "btsuch", QStringLiteral("&Suchen"));
+    btweiters = befehl(this, "btweiters", QStringLiteral("&Weiters."));
+    btZurueck = befehl(this, "btZurueck", QStringLiteral("&Zurück"));
+    for (QPushButton* b : {bteing, btaend, btdupl, btloe, btsuch, btweiters})
+        leiste->addWidget(b);
+    leiste->addStretch();
+    leiste->addWidget(btZurueck);
+    btsuch->setVisible(mitSuche);
+    btweiters->setVisible(mitSuche);
+    layout->addLayout(leiste);
+
+    AusBild = new QListWidget(this);
+    AusBild->setObjectName(QStringLiteral("AusBild"));
+    QFont fest(QStringLiteral("Courier New"));
+    fest.setStyleHint(QFont::TypeWriter);
+    fest.setPixelSize(12);
+    AusBild->setFont(fest);
+    AusBild->setSelectionMode(QAbstractItemView::SingleSelection);
+    AusBild->setUniformItemSizes(true);
+    AusBild->setMinimumHeight(14 * 12);
+    layout->addWidget(AusBild, 1);
+
+    Eingabe = new QWidget(this);
+    Eingabe->setObjectName(QStringLiteral("Eingabe"));
+    layout->addWidget(Eingabe);
+
+    auto* unten = new QHBoxLayout;
+    OKBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setAutoDefault(false);
+    CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbruch"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setAutoDefault(false);
+    unten->addStretch();
+    unten->addWidget(OKBtn);
+    unten->addWidget(CancelBtn);
+    layout->addLayout(unten);
+
+    auto* status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    lbTitel = new QLabel(status);
+    lbTitel->setObjectName(QStringLiteral("lbTitel"));
+    lbDatum = new QLabel(status);
+    lbDatum->setObjectName(QStringLiteral("lbDatum"));
+    status->addWidget(lbTitel, 1);
+    status->addPermanentWidget(lbDatum);
+    layout->addWidget(status);
+
+    // FormCreate: the start-up date in the status bar.
+    lbDatum->setText(Q(Tagesdatum));
+
+    connect(bteing, &QPushButton::clicked, this, &TBrowserForm::bteingClick);
+    connect(btaend, &QPushButton::clicked, this, &TBrowserForm::btaendClick);
+    connect(btdupl, &QPushButton::clicked, this, &TBrowserForm::btduplClick);
+    connect(btloe, &QPushButton::clicked, this, &TBrowserForm::btloeClick);
+    connect(btsuch, &QPushButton::clicked, this, &TBrowserForm::btsuchClick);
+    connect(btweiters, &QPushButton::clicked, this, &TBrowserForm::btweitersClick);
+    connect(btZurueck, &QPushButton::clicked, this, &TBrowserForm::btZurueckClick);
+    connect(OKBtn, &QPushButton::clicked, this, &TBrowserForm::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TBrowserForm::CancelBtnClick);
+    connect(AusBild, &QListWidget::itemClicked, this, &TBrowserForm::AusBildClick);
+    connect(AusBild, &QListWidget::currentRowChanged, this, [this](int) {
+        if (!ImEdit() && AusBild->hasFocus())
+            AusBildClick();
+    });
+    connect(AusBild, &QListWidget::itemDoubleClicked, this, &TBrowserForm::btaendClick);
+    // Enter on a focused OK or Abbruch presses it, as Space does.
+    OKBtn->installEventFilter(this);
+    CancelBtn->installEventFilter(this);
+}
+
+void TBrowserForm::Fertigstellen()
+{
+    // plausifeld: every field checks itself when it loses the focus; the
+    // fields and the option buttons also take Enter (eventFilter).
+    for (QWidget* w : Eingabe->findChildren<QWidget*>())
+        if (IstFeld(w) || qobject_cast<QRadioButton*>(w))
+            w->installEventFilter(this);
+    // OK and Abbruch follow the edit area in the tab order, so that Tab
+    // from the last field reaches OK before the command bar and "&Zurück".
+    QWidget* letztes = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (Eingabe->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            letztes = w;
+    if (letztes) {
+        setTabOrder(letztes, OKBtn);
+        setTabOrder(OKBtn, CancelBtn);
+    }
+}
+
+bool TBrowserForm::eventFilter(QObject* objekt, QEvent* e)
+{
+    auto* w = qobject_cast<QWidget*>(objekt);
+    if (w && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                           !(k->modifiers() & ~Qt::KeypadModifier);
+        if (enter && (w == OKBtn || w == CancelBtn)) {
+            if (w->isEnabled())
+                static_cast<QPushButton*>(w)->click();
+            return true;
+        }
+        // In Edit, Enter moves on to the next field; in the last field (and
+        // on the option buttons after it) it confirms as OK does.
+        if (enter && ImEdit() && Eingabe->isAncestorOf(w) && w->isEnabled()) {
+            QWidget* vorher = focusWidget();
+            if (IstFeld(w))
+                NaechstesFeld(Eingabe, w);
+            if (focusWidget() == vorher) {
+                if (IstFeld(w))
+                    FeldPruefen(w);
+                OKBtnClick();
+            }
+            return true;
+        }
+    }
+    if (e->type() == QEvent::FocusOut)
+        if (w && IstFeld(w) && w->isEnabled())
+            FeldPruefen(w);
+    return QDialog::eventFilter(objekt, e);
+}
+
+bool TBrowserForm::ImEdit() const { return Editfeld()->isEnabled(); }
+
+int TBrowserForm::Index() const
+{
+    tDmsDatei& d = const_cast<TBrowserForm*>(this)->Datei();
+    int32_t l = Satzlaenge();
+    if (d.Position < erstePosition)
+        return -1;
+    int i = int((d.Position - erstePosition) / l);
+    return i < AusBild->count() ? i : -1;
+}
+
+void TBrowserForm::ZeileWaehlen(int index)
+{
+    QSignalBlocker sperre(AusBild);
+    if (index >= 0 && index < AusBild->count())
+        AusBild->setCurrentRow(index);
+    else
+        AusBild->setCurrentRow(-1);
+}
+
+void TBrowserForm::ListeFuellen()
+{
+    tDmsDatei& d = Datei();
+    AusBild->clear();
+    Dms(dmsGroesse, d);
+    FortschrittStarten(U(Ladetext()), d.Dateigroesse, false);
+    Dms(dmsAnfang, d);
+    erstePosition = 0;
+    QStringList zeilen;
+    while (Dms(dmsLesen, d) == dmsOk) {
+        int z = Zugehoerigkeit(d.Puffer);
+        if (z == 2)
+            break;
+        if (z == 0) {
+            erstePosition = d.Position + Satzlaenge();
+        } else {
+            if (zeilen.isEmpty())
+                erstePosition = d.Position;
+            zeilen << Zeile(d.Puffer);
+            Geladen(d.Puffer);
+        }
+        FortschrittSetzen(d.Position);
+    }
+    AusBild->addItems(zeilen);
+    FortschrittSchliessen();
+    DmsFehler = dmsOk;
+}
+
+void TBrowserForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TBrowserForm::FormShow()
+{
+    VorFuellen();
+    ListeFuellen();
+    NachFuellen();
+    tDmsDatei& d = Datei();
+    d.Position = erstePosition;
+    if (AusBild->count() == 0 || Dms(dmsAktuell, d) != dmsOk)
+        std::memset(d.Puffer, 0, size_t(Satzlaenge()));
+    DmsFehler = dmsOk;
+    ZeileWaehlen(0);
+    Anzeigen();
+    editBeenden();
+    setWindowTitle(Praefix() + AnsiText(tMandant::Lesen(ManPuffer).Name));
+}
+
+void TBrowserForm::AusBildClick()
+{
+    int i = AusBild->currentRow();
+    if (i < 0 || ImEdit())
+        return;
+    tDmsDatei& d = Datei();
+    d.Position = erstePosition + int32_t(i) * Satzlaenge();
+    Dms(dmsAktuell, d);
+    DmsMelden();
+    Anzeigen();
+}
+
+void TBrowserForm::befehleFreigeben(bool an)
+{
+    for (QWidget* w : {static_cast<QWidget*>(AusBild), static_cast<QWidget*>(bteing), static_cast<QWidget*>(btsuch),
+                       static_cast<QWidget*>(btweiters), static_cast<QWidget*>(btaend), static_cast<QWidget*>(btloe),
+                       static_cast<QWidget*>(btdupl)})
+        w->setEnabled(an);
+}
+
+void TBrowserForm::editBeginnen(char m, QPushButton* knopf)
+{
+    modus = m;
+    FelderFreigeben(Eingabe, true);
+    OptionenFreigeben(true);
+    befehleFreigeben(false);
+    Pflicht(m != 'S');
+    lbTitel->setText(knopf->text().remove(QLatin1Char('&')));
+    Schluesselfeld()->setFocus();
+}
+
+void TBrowserForm::editBeenden()
+{
+    FelderFreigeben(Eingabe, false);
+    OptionenFreigeben(false);
+    befehleFreigeben(true);
+    lbTitel->clear();
+    Pflicht(true);
+    AusBild->setFocus();
+}
+
+void TBrowserForm::bteingClick()
+{
+    if (ImEdit())
+        return;
+    editBeginnen('E', bteing);
+    Leeren();
+    Schluesselfeld()->setFocus();
+}
+
+void TBrowserForm::btaendClick()
+{
+    if (ImEdit())
+        return;
+    if (!Gespeichert()) {
+        DmsFehler = dmsFehlerFunktion;
+        DmsMelden();
+        return;
+    }
+    editBeginnen('A', btaend);
+    AendernBeginnt();
+}
+
+void TBrowserForm::btduplClick()
+{
+    if (ImEdit())
+        return;
+    editBeginnen('D', btdupl);
+}
+
+void TBrowserForm::btloeClick()
+{
+    if (ImEdit())
+        return;
+    if (!Gespeichert()) {
+        DmsFehler = dmsFehlerVernichten;
+        DmsMelden();
+        return;
+    }
+    if (!LoeschenErlaubt())
+        return;
+    if (!Boxen().FrageOkAbbruch(Loeschfrage()))
+        return;
+    const int index = Index();
+    VorLoeschen();
+    tDmsDatei& d = Datei();
+    const bool ok = Dms(dmsLoeschen, d) == dmsOk;
+    NachLoeschen(ok);
+    if (DmsMelden() != dmsOk)
+        return;
+    if (index >= 0) {
+        // Taking the current line moves the list's current row; that move
+        // must not read a record (the file has already lost this one).
+        QSignalBlocker sperre(AusBild);
+        delete AusBild->takeItem(index);
+    }
+    // The record that moved up stands at the same index; after the last
+    // record of the dialog there is none.
+    if (index < 0 || index >= AusBild->count())
+        std::memset(d.Puffer, 0, size_t(Satzlaenge()));
+    ZeileWaehlen(index < AusBild->count() ? index : -1);
+    Anzeigen();
+}
+
+void TBrowserForm::btsuchClick()
+{
+    if (ImEdit() || !mitSuche)
+        return;
+    std::vector<uint8_t>& vorlage = Suchvorlage();
+    vorlage.resize(size_t(Satzlaenge()), 0);
+    std::memcpy(Datei().Puffer, vorlage.data(), size_t(Satzlaenge()));
+    Anzeigen();
+    editBeginnen('S', btsuch);
+}
+
+void TBrowserForm::btweitersClick()
+{
+    if (ImEdit() || !mitSuche)
+        return;
+    Suchen(true);
+    Anzeigen();
+    ZeileWaehlen(Index());
+}
+
+void TBrowserForm::btZurueckClick() { done(QDialog::Rejected); }
+
+void TBrowserForm::reject()
+{
+    // Escape and the window's close button act as Abbruch.
+    CancelBtnClick();
+}
+
+void TBrowserForm::CancelBtnClick()
+{
+    if (!ImEdit()) {
+        done(QDialog::Rejected);
+        return;
+    }
+    editBeenden();
+    tDmsDatei& d = Datei();
+    if (Index() < 0 || Dms(dmsAktuell, d) != dmsOk)
+        std::memset(d.Puffer, 0, size_t(Satzlaenge()));
+    DmsFehler = dmsOk;
+    Anzeigen();
+    ZeileWaehlen(Index());
+}
+
+bool TBrowserForm::Passt(const uint8_t*, const uint8_t*) const { return true; }
+
+std::vector<uint8_t>& TBrowserForm::Suchvorlage()
+{
+    static std::vector<uint8_t> vorlage;
+    return vorlage;
+}
+
+std::string TBrowserForm::Loeschfrage() const { return "Datensatz wirklich löschen?"; }
+
+void TBrowserForm::Suchen(bool weiter)
+{
+    tDmsDatei& d = Datei();
+    const int32_t merk = d.Position;
+    std::vector<uint8_t> vorlage = Suchvorlage();
+    vorlage.resize(size_t(Satzlaenge()), 0);
+    if (weiter) {
+        if (Dms(dmsAktuell, d) != dmsOk)
+            Dms(dmsAnfang, d);
+    } else {
+        Dms(dmsAnfang, d);
+    }
+    while (Dms(dmsLesen, d) == dmsOk) {
+        if (Passt(d.Puffer, vorlage.data())) {
+            DmsFehler = dmsOk;
+            return;
+        }
+    }
+    DmsFehler = dmsFehlerNichtGefunden;
+    DmsMelden();
+    d.Position = merk;
+    if (Dms(dmsAktuell, d) != dmsOk)
+        std::memset(d.Puffer, 0, size_t(Satzlaenge()));
+    DmsFehler = dmsOk;
+}
+
+void TBrowserForm::OKBtnClick()
+{
+    if (!ImEdit())
+        return;
+    Vorbereiten();
+    if (FelderPruefen(Eingabe) != 0)
+        return;
+    tDmsDatei& d = Datei();
+    const int32_t l = Satzlaenge();
+    switch (modus) {
+    case 'E':
+    case 'D': {
+        std::memset(d.Puffer, 0, size_t(l));
+        Speichern(true);
+        VorSchreiben();
+        const bool ok = Dms(dmsEinfuegen, d) == dmsOk;
+        NachSchreiben(ok);
+        if (DmsMelden() != dmsOk)
+            return;
+        const int32_t index = (d.Position - erstePosition) / l;
+        if (d.Position >= erstePosition && index <= AusBild->count())
+            AusBild->insertItem(int(index), Zeile(d.Puffer));
+        ZeileWaehlen(Index());
+        break;
+    }
+    case 'A': {
+        const int alt = Index();
+        Speichern(false);
+        VorSchreiben();
+        const bool ok = Dms(dmsAendern, d) == dmsOk;
+        NachSchreiben(ok);
+        if (DmsMelden() != dmsOk)
+            return;
+        if (alt >= 0)
+            delete AusBild->takeItem(alt);
+        AusBild->insertItem(int((d.Position - erstePosition) / l), Zeile(d.Puffer));
+        ZeileWaehlen(Index());
+        break;
+    }
+    case 'S': {
+        std::memset(d.Puffer, 0, size_t(l));
+        Speichern(true);
+        std::vector<uint8_t>& vorlage = Suchvorlage();
+        vorlage.assign(d.Puffer, d.Puffer + l);
+        Suchen(false);
+        editBeenden();
+        Anzeigen();
+        ZeileWaehlen(Index());
+        return;
+    }
+    default:
+        return;
+    }
+    if (modus == 'E') {
+        if (Boxen().FrageJaNein(Weiterfrage())) {
+            modus = 0;
+            editBeenden();
+            bteingClick();
+            Schluesselfeld()->setFocus();
+            return;
+        }
+    }
+    editBeenden();
+    Anzeigen();
+}

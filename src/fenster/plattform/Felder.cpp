@@ -1,0 +1,379 @@
+#include "plattform/Felder.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QList>
+#include <QLineEdit>
+#include <QPalette>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "accounting/Kontentabelle.h"
+#include "common/Datum.h"
+#include "common/Feldart.h"
+#include "records/Satzarten.h"
+#include "client/Mandant.h"
+#include "plattform/Texte.h"
+
+namespace {
+
+const char* const tagName = "Tag";
+// The field's palette before its first colour change: its normal colours.
+const char* const normalName = "FeldNormalfarben";
+
+const QColor rot(255, 0, 0);
+const QColor schwarz(0, 0, 0);
+const QColor grau(128, 128, 128);
+
+const QPalette::ColorGroup gruppen[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+
+// The line edit that holds the field's text; nullptr for other widgets.
+QLineEdit* editTeil(QWidget* w)
+{
+    if (!IstFeld(w))
+        return nullptr;
+    if (auto* box = qobject_cast<QComboBox*>(w))
+        return box->lineEdit();
+    return qobject_cast<QLineEdit*>(w);
+}
+
+// The field a widget belongs to: the combo box for its own line edit.
+QWidget* feldVon(QWidget* w)
+{
+    if (w && !IstFeld(w) && IstFeld(w->parentWidget()))
+        return w->parentWidget();
+    return w;
+}
+
+// Visible and enabled, also in a form that is not shown yet.
+bool sichtbarUndFrei(const QWidget* feld)
+{
+    return feld->isEnabled() && feld->isVisibleTo(feld->window());
+}
+
+QPalette normalfarben(const QWidget* feld)
+{
+    QVariant gemerkt = feld->property(normalName);
+    return gemerkt.isValid() ? gemerkt.value<QPalette>() : feld->palette();
+}
+
+// Sets one role in every colour group; remembers the normal colours the
+// first time the palette changes. farbe empty: the normal colour.
+void farbeSetzen(QWidget* feld, QPalette::ColorRole rolle, const std::optional<QColor>& farbe)
+{
+    const QPalette normal = normalfarben(feld);
+    QPalette p = feld->palette();
+    for (QPalette::ColorGroup g : gruppen)
+        p.setColor(g, rolle, farbe.value_or(normal.color(g, rolle)));
+    if (p == feld->palette())
+        return;
+    if (!feld->property(normalName).isValid())
+        feld->setProperty(normalName, QVariant::fromValue(normal));
+    feld->setPalette(p);
+}
+
+void hintergrundSetzen(QWidget* feld, bool ungueltig)
+{
+    farbeSetzen(feld, QPalette::Base, ungueltig ? std::optional<QColor>(rot) : std::nullopt);
+}
+
+// Writes a text into the field only when it differs; a cursor at the end
+// stays at the end, one inside the text stays where it was.
+void textSetzen(QLineEdit* edit, const QString& neu)
+{
+    if (edit->text() == neu)
+        return;
+    const int cursor = edit->cursorPosition();
+    const bool amEnde = cursor >= edit->displayText().size();
+    edit->setText(neu);
+    const int laenge = int(edit->displayText().size());
+    edit->setCursorPosition(amEnde ? laenge : std::min(cursor, laenge));
+}
+
+void blanksEntfernen(std::string& text)
+{
+    size_t ende = text.find_last_not_of(' ');
+    text.erase(ende == std::string::npos ? 0 : ende + 1);
+}
+
+// Kind 201: a date within the client's books.
+bool buchungsdatumPruefen(std::string& text)
+{
+    if (!DatumPruefen(text, true))
+        return false;
+    if (text.empty())
+        return true;
+    // DatumPruefen has written the date with "." between its parts, the
+    // separator that TextDatum reads.
+    const double datum = TextDatum(text);
+    if (datum == 0)
+        return false;
+    const tMandant kopf = tMandant::Lesen(ManPuffer);
+    const double tag = std::floor(datum);
+    if (tag < std::floor(kopf.Eroeffnungsdatum))
+        return false;
+    if (kopf.Abschlussdatum > 0 && tag > std::floor(kopf.Abschlussdatum))
+        return false;
+    return true;
+}
+
+// Kind 202: an account number, or a synonym that becomes the number.
+bool kontoPruefen(std::string& text)
+{
+    if (KontoNachNummer(text) >= 0)
+        return true;
+    if (KontoNachSynonym(text) < 0)
+        return false;
+    text = Kontentabelle.Nummer;
+    return true;
+}
+
+// The fields of a form; a field given as the form stands for itself.
+QList<QWidget*> felderVon(QWidget* form)
+{
+    if (IstFeld(form))
+        return {form};
+    QList<QWidget*> felder = form->findChildren<QWidget*>();
+    felder.removeIf([](QWidget* w) { return !IstFeld(w); });
+    return felder;
+}
+
+// Selects the text of an edit field when the focus comes to it (see
+// FeldauswahlEinrichten). A field remembers whether it lost the focus
+// because its window was left: then the window's return gives the focus
+// back, and the field keeps its cursor.
+class Feldauswahl final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+            return false;
+        QLineEdit* edit = textteil(objekt);
+        if (!edit)
+            return false;
+        const Qt::FocusReason grund = static_cast<QFocusEvent*>(e)->reason();
+        if (e->type() == QEvent::FocusOut) {
+            edit->setProperty(verlassenName, grund == Qt::ActiveWindowFocusReason);
+            return false;
+        }
+        const bool zurueck = edit->property(verlassenName).toBool();
+        edit->setProperty(verlassenName, false);
+        switch (grund) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            if (objekt == edit && !edit->inputMask().isEmpty()) {
+                // A masked field that takes the focus from the keyboard
+                // puts its cursor on the mask's first blank; it gets the
+                // focus as from the program instead, which keeps the
+                // selection.
+                QFocusEvent programm(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(edit, &programm);
+                return true;
+            }
+            edit->selectAll();
+            break;
+        case Qt::OtherFocusReason:
+            edit->selectAll();
+            break;
+        case Qt::ActiveWindowFocusReason:
+            // The program gave the focus while the window was inactive.
+            if (!zurueck)
+                edit->selectAll();
+            break;
+        default:
+            // A mouse click, a closed popup or menu: the cursor stays.
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* verlassenName = "FeldFensterVerlassen";
+
+    // The line edit of an edit field: a line edit of its own or the edit
+    // part of an editable combo box; not the edit part of a spin box.
+    static QLineEdit* textteil(QObject* objekt)
+    {
+        if (auto* box = qobject_cast<QComboBox*>(objekt))
+            return box->isEditable() ? box->lineEdit() : nullptr;
+        auto* edit = qobject_cast<QLineEdit*>(objekt);
+        if (edit && qobject_cast<QAbstractSpinBox*>(edit->parentWidget()))
+            return nullptr;
+        return edit;
+    }
+};
+
+}  // namespace
+
+int Tag(const QWidget* w)
+{
+    return w ? w->property(tagName).toInt() : 0;
+}
+
+void TagSetzen(QWidget* w, int tag)
+{
+    w->setProperty(tagName, tag);
+}
+
+bool IstFeld(const QWidget* w)
+{
+    if (auto* box = qobject_cast<const QComboBox*>(w))
+        return box->isEditable();
+    auto* edit = qobject_cast<const QLineEdit*>(w);
+    if (!edit)
+        return false;
+    // The edit part of a combo or spin box belongs to that box.
+    const QWidget* eltern = edit->parentWidget();
+    return !qobject_cast<const QComboBox*>(eltern) && !qobject_cast<const QAbstractSpinBox*>(eltern);
+}
+
+bool FeldPruefen(QWidget* feld)
+{
+    QLineEdit* edit = editTeil(feld);
+    if (!edit)
+        return false;
+    const int tag = Tag(feld);
+    if (tag == 0 || !sichtbarUndFrei(feld)) {
+        hintergrundSetzen(feld, false);
+        return false;
+    }
+    bool ungueltig = true;
+    if (std::optional<std::string> text = AnsiBytes(edit->text())) {
+        ungueltig = FeldartPruefen(*text, tag) != 0;
+        textSetzen(edit, AnsiText(*text));
+    }
+    hintergrundSetzen(feld, ungueltig);
+    return ungueltig;
+}
+
+int FelderPruefen(QWidget* form)
+{
+    int ungueltig = 0;
+    for (QWidget* w : felderVon(form))
+        if (FeldPruefen(w))
+            ++ungueltig;
+    return ungueltig;
+}
+
+bool FeldSonderPruefen(QWidget* feld)
+{
+    QLineEdit* edit = editTeil(feld);
+    if (!edit)
+        return false;
+    // 1. Without the mark of an earlier check.
+    int tag = Tag(feld);
+    if (tag != 1000)
+        tag %= 1000;
+    TagSetzen(feld, tag);
+    if (tag == 0)
+        return false;
+
+    // 2. to 5.
+    std::optional<std::string> text = AnsiBytes(edit->text());
+    bool fehler = !text;
+    if (text) {
+        blanksEntfernen(*text);
+        if (tag < 0 && text->empty())
+            fehler = true;
+        switch (std::abs(tag)) {
+        case 201:
+            fehler = !buchungsdatumPruefen(*text) || fehler;
+            break;
+        case 202:
+            fehler = !kontoPruefen(*text) || fehler;
+            break;
+        case 203:
+            fehler = (!text->empty() && MwstNachCode(*text) < 0) || fehler;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // 6. Mark the field, or show the normalised text.
+    if (fehler) {
+        TagSetzen(feld, tag < 0 ? tag - 1000 : tag + 1000);
+        return true;
+    }
+    textSetzen(edit, AnsiText(*text));
+    return false;
+}
+
+void FelderFreigeben(QWidget* form, bool an)
+{
+    for (QWidget* w : felderVon(form)) {
+        if (editTeil(w)->isReadOnly())
+            continue;
+        w->setEnabled(an);
+        farbeSetzen(w, QPalette::Text, an ? schwarz : grau);
+        if (!an)
+            hintergrundSetzen(w, false);
+    }
+}
+
+void NaechstesFeld(QWidget* form, QWidget* aktuell)
+{
+    aktuell = feldVon(aktuell);
+    // The form's widgets in the order of the focus chain, from the form on.
+    std::vector<QWidget*> kette;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (form->isAncestorOf(w))
+            kette.push_back(w);
+    auto hier = std::find(kette.begin(), kette.end(), aktuell);
+    if (hier == kette.end())
+        return;
+    for (auto w = hier + 1; w != kette.end(); ++w) {
+        if (IstFeld(*w) && sichtbarUndFrei(*w)) {
+            (*w)->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+QLineEdit* Eingabefeld(QWidget* eltern, const char* name, int tag, int laenge)
+{
+    auto* e = new QLineEdit(eltern);
+    e->setObjectName(QString::fromLatin1(name));
+    TagSetzen(e, tag);
+    e->setMaxLength(laenge);
+    return e;
+}
+
+QComboBox* Auswahlfeld(QWidget* eltern, const char* name, int tag, int laenge)
+{
+    auto* c = new QComboBox(eltern);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    // An editable box completes typed text from its list; a text that the
+    // user did not type must not go into a record.
+    c->setCompleter(nullptr);
+    c->lineEdit()->setMaxLength(laenge);
+    TagSetzen(c, tag);
+    return c;
+}
+
+void FeldauswahlEinrichten(QApplication& app)
+{
+    const QString name = QStringLiteral("Feldauswahl");
+    if (app.findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto* filter = new Feldauswahl(&app);
+    filter->setObjectName(name);
+    app.installEventFilter(filter);
+}

@@ -1,0 +1,412 @@
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "accounting/Buchen.h"
+#include "common/Ansi.h"
+#include "common/Meldungen.h"
+#include "records/Dms.h"
+#include "booking/Buchen1.h"
+#include "masterdata/Kontof1.h"
+#include "masterdata/Manform1.h"
+#include "masterdata/Mwstf.h"
+#include "masterdata/Neuform1.h"
+#include "shell/About.h"
+#include "plattform/Bild.h"
+#include "plattform/Hilfe.h"
+#include "shell/Passw.h"
+#include "plattform/Plattform.h"
+#include "plattform/Texte.h"
+
+QString MandantFilter() { return QStringLiteral("Mandant (*.MA *.ma)"); }
+
+QAction* TMainForm::eintrag(QMenu* menu, const char* name, const QString& text, const QString& hinweis)
+{
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setStatusTip(hinweis);
+    return a;
+}
+
+TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("Finanz-Buchhaltung"));
+    setWindowIcon(QIcon(Firmenbild(64, 45)));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    QMenuBar* leiste = menuBar();
+
+    mnDatei = leiste->addMenu(QStringLiteral("&Datei"));
+    mnDatei->setObjectName(QStringLiteral("mnDatei"));
+    mnOeffnen = eintrag(mnDatei, "mnOeffnen", QStringLiteral("&Öffnen..."), QStringLiteral("Eine Datei öffnen"));
+    mnSchliessen = eintrag(mnDatei, "mnSchliessen", QStringLiteral("&Schliessen"),
+                           QStringLiteral("Den geöffneten Mandanten schliessen"));
+    mnDatei->addSeparator();
+    mnDrucker = eintrag(mnDatei, "mnDrucker", QStringLiteral("Drucker&einrichtung..."),
+                        QStringLiteral("Druckereinrichtung ändern"));
+    mnDatei->addSeparator();
+    mnBeenden = eintrag(mnDatei, "mnBeenden", QStringLiteral("&Beenden"), QStringLiteral("Diese Anwendung beenden"));
+
+    mnBearbeiten = leiste->addMenu(QStringLiteral("&Bearbeiten"));
+    mnBearbeiten->setObjectName(QStringLiteral("mnBearbeiten"));
+    mnBuchen = eintrag(mnBearbeiten, "mnBuchen", QStringLiteral("&Buchen"), QStringLiteral("Buchungen erfassen/ändern"));
+
+    mnStammdaten = leiste->addMenu(QStringLiteral("&Stammdaten"));
+    mnStammdaten->setObjectName(QStringLiteral("mnStammdaten"));
+    mnMandant = eintrag(mnStammdaten, "mnMandant", QStringLiteral("&Mandantenstamm"),
+                        QStringLiteral("Mandantenstamm bewirtschaften"));
+    mnKtoStamm = eintrag(mnStammdaten, "mnKtoStamm", QStringLiteral("&Kontostamm"),
+                         QStringLiteral("Kontenstamm bewirtschaften"));
+    mnMwst = eintrag(mnStammdaten, "mnMwst", QStringLiteral("Mwst-&Codes"), QStringLiteral("MWST-Codes bewirtschaften"));
+
+    mnAuswertung = leiste->addMenu(QStringLiteral("&Auswertung"));
+    mnAuswertung->setObjectName(QStringLiteral("mnAuswertung"));
+    mnBilanzAusw = mnAuswertung->addMenu(QStringLiteral("&Bilanz-Auswertung"));
+    mnBilanzAusw->setObjectName(QStringLiteral("mnBilanzAusw"));
+    mnBil = eintrag(mnBilanzAusw, "mnBil", QStringLiteral("Bi&lanz"), QStringLiteral("Die Bilanz ausgeben"));
+    mnBestR = eintrag(mnBilanzAusw, "mnBestR", QStringLiteral("&Bestandesrechnung"),
+                      QStringLiteral("Die Bestandesrechnung ausgeben"));
+    mnBestZu = eintrag(mnBilanzAusw, "mnBestZu", QStringLiteral("&Zusammenzug Bestandesrechnung"),
+                       QStringLiteral("Den Zusammenzug der Bestandesrechnung ausgeben"));
+    mnErfolgAusw = mnAuswertung->addMenu(QStringLiteral("&Erfolgs-Auswertung"));
+    mnErfolgAusw->setObjectName(QStringLiteral("mnErfolgAusw"));
+    mnEr = eintrag(mnErfolgAusw, "mnEr", QStringLiteral("&Erfolgsrechnung"), QStringLiteral("Die Erfolgsrechnung ausgeben"));
+    mnLaufR = eintrag(mnErfolgAusw, "mnLaufR", QStringLiteral("&Laufende Rechnung"),
+                      QStringLiteral("Die laufende Rechnung mit Budget und Vorjahr ausgeben"));
+    mnLaufZu = eintrag(mnErfolgAusw, "mnLaufZu", QStringLiteral("&Zusammenzug Laufende Rechnung"),
+                       QStringLiteral("Den Zusammenzug der laufenden Rechnung ausgeben"));
+    mnErfolgAusw->addSeparator();
+    mnLaufVor = eintrag(mnErfolgAusw, "mnLaufVor", QStringLiteral("&Voranschlag"), QStringLiteral("Den Voranschlag ausgeben"));
+    mnLaufBudVer = eintrag(mnErfolgAusw, "mnLaufBudVer", QStringLiteral("&Budgetvergleich"),
+                           QStringLiteral("Den Budgetvergleich ausgeben"));
+    mnAuswertung->addSeparator();
+    mnJou = eintrag(mnAuswertung, "mnJou", QStringLiteral("&Journal"), QStringLiteral("Das Journal ausgeben"));
+    mnTagJou = eintrag(mnAuswertung, "mnTagJou", QStringLiteral("&Tagesjournal"), QStringLiteral("Das Tagesjournal ausgeben"));
+    mnAuswertung->addSeparator();
+    mnKonto = eintrag(mnAuswertung, "mnKonto", QStringLiteral("&Kontoauszug"), QStringLiteral("Kontoauszüge ausgeben"));
+    mnMwstAus = eintrag(mnAuswertung, "mnMwstAus", QStringLiteral("&MWST-Auszug"), QStringLiteral("Den MWST-Auszug ausgeben"));
+    mnAuswertung->addSeparator();
+    mnExport = eintrag(mnAuswertung, "mnExport", QStringLiteral("&Export"),
+                       QStringLiteral("Die Konten als Textdatei exportieren"));
+    mnKPlan = eintrag(mnAuswertung, "mnKPlan", QStringLiteral("Konten&plan"), QStringLiteral("Den Kontenplan ausgeben"));
+    mnKPlan->setVisible(false);
+
+    mnExtras = leiste->addMenu(QStringLiteral("&Extras"));
+    mnExtras->setObjectName(QStringLiteral("mnExtras"));
+    mnKtImp = eintrag(mnExtras, "mnKtImp", QStringLiteral("&Konten importieren..."),
+                      QStringLiteral("Konten aus einem anderen Mandanten übernehmen"));
+    mnKtSal = eintrag(mnExtras, "mnKtSal", QStringLiteral("Konten&saldo übernehmen..."),
+                      QStringLiteral("Kontensaldi aus einem anderen Mandanten übernehmen"));
+    mnVjSal = eintrag(mnExtras, "mnVjSal", QStringLiteral("&Vorjahressaldo übertragen..."),
+                      QStringLiteral("Vorjahressaldi aus einem anderen Mandanten übertragen"));
+    mnManKop = eintrag(mnExtras, "mnManKop", QStringLiteral("&Mandant kopieren..."),
+                       QStringLiteral("Einen Mandanten kopieren"));
+    mnBak = eintrag(mnExtras, "mnBak", QStringLiteral("Mandant &sichern..."), QStringLiteral("Den Mandanten sichern"));
+    mnRest = eintrag(mnExtras, "mnRest", QStringLiteral("Mandant &zurückladen..."),
+                     QStringLiteral("Einen gesicherten Mandanten zurückladen"));
+    mnExtras->addSeparator();
+    mnNeuBer = eintrag(mnExtras, "mnNeuBer", QStringLiteral("&Neu berechnen"),
+                       QStringLiteral("Alle Saldi aus dem Journal neu berechnen"));
+    mnExtras->addSeparator();
+    mnNeuEr = eintrag(mnExtras, "mnNeuEr", QStringLiteral("Neu &eröffnen..."),
+                      QStringLiteral("Ein neues Buchhaltungsjahr eröffnen"));
+    mnLoeschen = eintrag(mnExtras, "mnLoeschen", QStringLiteral("Buchhaltung &löschen"),
+                         QStringLiteral("Den Mandanten mit allen Dateien löschen"));
+
+    mnHilfeMenu = leiste->addMenu(QStringLiteral("&Hilfe"));
+    mnHilfeMenu->setObjectName(QStringLiteral("mnHilfeMenu"));
+    mnHilfe = eintrag(mnHilfeMenu, "mnHilfe", QStringLiteral("&Hilfe"), QStringLiteral("Die Hilfe anzeigen"));
+    mnHilfeMenu->addSeparator();
+    mnInfo = eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
+
+    // Commands whose windows are not there yet stay disabled.
+    for (QAction* a : {mnBil, mnBestR, mnBestZu, mnEr, mnLaufR, mnLaufZu, mnLaufVor,
+                       mnLaufBudVer, mnJou, mnTagJou, mnKonto, mnMwstAus, mnExport, mnKPlan, mnKtImp, mnKtSal, mnVjSal,
+                       mnManKop, mnBak, mnRest})
+        a->setEnabled(false);
+
+    connect(mnOeffnen, &QAction::triggered, this, &TMainForm::mnOeffnenClick);
+    connect(mnSchliessen, &QAction::triggered, this, &TMainForm::mnSchliessenClick);
+    connect(mnDrucker, &QAction::triggered, this, &TMainForm::mnDruckerClick);
+    connect(mnBeenden, &QAction::triggered, this, &TMainForm::mnBeendenClick);
+    connect(mnNeuBer, &QAction::triggered, this, &TMainForm::mnNeuBerClick);
+    connect(mnLoeschen, &QAction::triggered, this, &TMainForm::mnLoeschenClick);
+    connect(mnHilfe, &QAction::triggered, this, &TMainForm::mnHilfeClick);
+    connect(mnMandant, &QAction::triggered, this, &TMainForm::mnMandantClick);
+    connect(mnNeuEr, &QAction::triggered, this, &TMainForm::mnNeuErClick);
+    connect(mnKtoStamm, &QAction::triggered, this, &TMainForm::mnKtoStammClick);
+    connect(mnBuchen, &QAction::triggered, this, &TMainForm::mnBuchenClick);
+    connect(mnMwst, &QAction::triggered, this, &TMainForm::mnMwstClick);
+    connect(mnInfo, &QAction::triggered, this, &TMainForm::mnInfoClick);
+
+    // The button bar.
+    ButtonBar = addToolBar(QStringLiteral("Knöpfe"));
+    ButtonBar->setObjectName(QStringLiteral("ButtonBar"));
+    ButtonBar->setMovable(false);
+    ButtonBar->setIconSize(QSize(24, 24));
+    auto knopf = [this](const char* name, QStyle::StandardPixmap bild, const QString& tipp, QAction* befehl) {
+        auto* b = new QToolButton(ButtonBar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(style()->standardIcon(bild));
+        b->setToolTip(tipp);
+        b->setStatusTip(befehl->statusTip());
+        b->setAutoRaise(true);
+        b->setEnabled(befehl->isEnabled());
+        connect(b, &QToolButton::clicked, befehl, &QAction::trigger);
+        connect(befehl, &QAction::changed, b, [b, befehl] { b->setEnabled(befehl->isEnabled()); });
+        ButtonBar->addWidget(b);
+        return b;
+    };
+    SpeedButton1 = knopf("SpeedButton1", QStyle::SP_DialogOpenButton, QStringLiteral("Öffnen"), mnOeffnen);
+    SpeedButton2 = knopf("SpeedButton2", QStyle::SP_FileDialogDetailedView, QStringLiteral("Buchen"), mnBuchen);
+    SpeedButton3 = knopf("SpeedButton3", QStyle::SP_DialogCloseButton, QStringLiteral("Beenden"), mnBeenden);
+    SpeedButton4 = knopf("SpeedButton4", QStyle::SP_MessageBoxInformation, QStringLiteral("Info"), mnInfo);
+
+    // The centre panel.
+    auto* mitte = new QFrame(this);
+    mitte->setObjectName(QStringLiteral("Panel1"));
+    mitte->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(mitte);
+    lbTitel = new QLabel(QStringLiteral("Finanz-Buchhaltung"), mitte);
+    lbTitel->setObjectName(QStringLiteral("lbTitel"));
+    QFont f(QStringLiteral("Times New Roman"), 30, QFont::Bold);
+    lbTitel->setFont(f);
+    lbTitel->setAlignment(Qt::AlignCenter);
+    Image1 = new QLabel(mitte);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(Firmenbild(240, 168));
+    Image1->setAlignment(Qt::AlignCenter);
+    lbMandant = new QLabel(mitte);
+    lbMandant->setObjectName(QStringLiteral("lbMandant"));
+    lbMandant->setAlignment(Qt::AlignCenter);
+    layout->addStretch();
+    layout->addWidget(lbTitel);
+    layout->addSpacing(12);
+    layout->addWidget(Image1);
+    layout->addSpacing(12);
+    layout->addWidget(lbMandant);
+    layout->addStretch();
+    setCentralWidget(mitte);
+
+    StatusLine = statusBar();
+    StatusLine->setObjectName(QStringLiteral("StatusLine"));
+    resize(720, 520);
+
+    Passwort = new TPasswort(this);
+    AboutBox = new TAboutBox(this);
+    ManForm = new TManForm(this);
+    NeuForm = new TNeuForm(this);
+    KontoForm = new TKontoForm(this);
+    BuchForm = new TBuchForm(this);
+    MwstForm = new TMwstForm(this);
+    HilfeTaste(this, 1);
+    HauptfensterSetzen(this);
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    HauptfensterEntfernen(this);
+    MandantFensterSetzen(nullptr);
+    BetraegeFreigeben();
+}
+
+void TMainForm::FormCreate()
+{
+    BetraegeErzeugen();
+    SteuerbloeckeEinrichten();
+    MandantFensterSetzen(this);
+    MandantAnzeigen();
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!gezeigt) {
+        gezeigt = true;
+        if (QScreen* bildschirm = screen()) {
+            QRect frei = bildschirm->availableGeometry();
+            move(frei.center() - rect().center());
+        }
+        // Once the window has been drawn, so that a password dialog does
+        // not stand in front of an empty screen.
+        QTimer::singleShot(0, this, &TMainForm::FormShow);
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (Startmandant.isEmpty())
+        return;
+    Basisname = U(Startmandant);
+    MandantOeffnen();
+    MandantAnzeigen();
+}
+
+void TMainForm::MandantAnzeigen()
+{
+    if (!MandantOffen()) {
+        lbMandant->setText(QStringLiteral("Kein Mandant geöffnet"));
+        return;
+    }
+    tMandant m = tMandant::Lesen(ManPuffer);
+    QString name = AnsiText(m.Name);
+    lbMandant->setText(QStringLiteral("Mandant: %1\n%2").arg(name.isEmpty() ? QStringLiteral("(ohne Namen)") : name,
+                                                                Q(ManDateiname)));
+}
+
+void TMainForm::mnOeffnenClick()
+{
+    QString datei = Dienste().dateiwahl->Oeffnen(this, QStringLiteral("Mandant öffnen"), MandantFilter(),
+                                                 QStringLiteral("MA"));
+    if (!datei.isEmpty()) {
+        Basisname = U(datei);
+        MandantOeffnen();
+    }
+    MandantAnzeigen();
+}
+
+void TMainForm::mnSchliessenClick()
+{
+    MandantSchliessen();
+    MandantAnzeigen();
+}
+
+void TMainForm::mnDruckerClick()
+{
+    if (Dienste().druckerdialog)
+        Dienste().druckerdialog->Einrichten(this, Drucker());
+}
+
+bool TMainForm::notOpenMan()
+{
+    if (!MandantOffen())
+        mnOeffnenClick();
+    return MandantOffen();
+}
+
+void TMainForm::mnBeendenClick() { close(); }
+
+void TMainForm::mnNeuBerClick()
+{
+    if (!notOpenMan())
+        return;
+    NeuBerechnen();
+    DmsMelden();
+}
+
+void TMainForm::mnLoeschenClick()
+{
+    if (!notOpenMan())
+        return;
+    const std::string name = AnsiNachUtf8(tMandant::Lesen(ManPuffer).Name);
+    const std::string antwort = Boxen().Eingabe(name, "Mandant wirklich löschen?\n(ja eingeben)", "nein");
+    if (Q(antwort).toLower() != QLatin1String("ja"))
+        return;
+    // Errors of the erasing are not reported; the client is gone either way.
+    Dms(dmsVernichten, ManDatei);
+    Dms(dmsVernichten, KtoDatei[KtoHaupt]);
+    Dms(dmsVernichten, JouDatei[JouHaupt]);
+    DmsFehler = dmsOk;
+    Boxen().Hinweis("Mandant gelöscht!");
+    MandantAnzeigen();
+}
+
+void TMainForm::mnHilfeClick()
+{
+    if (Dienste().hilfe)
+        Dienste().hilfe->Thema(1);
+}
+
+void TMainForm::mnInfoClick() { AboutBox->exec(); }
+
+void TMainForm::mnMandantClick()
+{
+    if (!notOpenMan())
+        return;
+    hide();
+    ManForm->exec();
+    show();
+    MandantAnzeigen();
+}
+
+void TMainForm::mnBuchenClick()
+{
+    if (!notOpenMan())
+        return;
+    hide();
+    BuchForm->exec();
+    show();
+}
+
+void TMainForm::mnKtoStammClick()
+{
+    if (!notOpenMan())
+        return;
+    hide();
+    KontoForm->exec();
+    show();
+}
+
+void TMainForm::mnMwstClick()
+{
+    if (!notOpenMan())
+        return;
+    hide();
+    MwstForm->exec();
+    show();
+}
+
+void TMainForm::mnNeuErClick()
+{
+    if (!notOpenMan())
+        return;
+    NeuForm->exec();
+    MandantAnzeigen();
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    if (!beendet) {
+        beendet = true;
+        MandantSchliessen();
+        DmsMelden();
+        if (Dienste().hilfe)
+            Dienste().hilfe->Schliessen();
+    }
+    e->accept();
+    emit Geschlossen();
+}
+
+bool TMainForm::PasswortAbfragen(std::string& eingabe)
+{
+    QString text;
+    if (!Passwort->Abfragen(text))
+        return false;
+    // A character that no stored password can hold: the entry matches none.
+    eingabe = AnsiBytes(text).value_or(std::string(1, '\0'));
+    return true;
+}
+
+void TMainForm::MandantNeuAnlegen()
+{
+    // A header file that does not exist: the client master dialog creates
+    // the client (its OK leaves the new header file open).
+    const bool sichtbar = isVisible();
+    hide();
+    ManForm->exec();
+    if (sichtbar)
+        show();
+}

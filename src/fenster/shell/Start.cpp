@@ -1,0 +1,158 @@
+#include "shell/Start.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTranslator>
+
+
+#include "common/Betrag.h"
+#include "common/Datum.h"
+#include "plattform/Felder.h"
+#include "common/MsgText.h"
+#include "masterdata/Kal.h"
+#include "masterdata/Ktowahlf.h"
+#include "masterdata/Textlist.h"
+#include "printing/Befehle.h"
+#include "printing/Prnform2.h"
+#include "shell/Befehlszeile.h"
+#include "plattform/Gauge.h"
+#include "plattform/Hilfe.h"
+#include "shell/Main.h"
+#include "plattform/Plattform.h"
+
+QString StartmandantAus(const QStringList& argumente)
+{
+    if (argumente.isEmpty())
+        return {};
+    const QString& erstes = argumente.constFirst();
+    if (erstes.startsWith(QLatin1Char('/'))) {
+        QString rest = erstes.mid(1);
+        if (rest.isEmpty() || (!rest.contains(QLatin1Char('/')) && !rest.contains(QLatin1Char('.'))))
+            return {};
+    }
+    return erstes;
+}
+
+void AnwendungEinrichten(QApplication& app)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Finanz-Buchhaltung"));
+    QCoreApplication::setApplicationName(QStringLiteral("fibu"));
+    // No display name: Qt would append it to every window title ("Info —
+    // Finanz-Buchhaltung"), and each window carries its own full title.
+    // The user's separators for amounts, from the system's locale.
+    QLocale ort = QLocale::system();
+    if (ort.decimalPoint().size() == 1 && ort.decimalPoint().at(0).unicode() < 0x80)
+        Dezimaltrenner = char(ort.decimalPoint().at(0).unicode());
+    Tausendertrenner = ort.groupSeparator().toStdString();
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    FeldauswahlEinrichten(app);
+}
+
+TMainForm* FensterErzeugen()
+{
+    TagesdatumSetzen();
+    PlattformQt();
+    auto* haupt = new TMainForm;
+    // The program ends when the main window closes, and only then: not
+    // when the last visible window goes while the main window is hidden
+    // behind a dialog.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(haupt, &TMainForm::Geschlossen, qApp, [] { QCoreApplication::exit(0); });
+    HilfeFenster();
+    Prn();
+    KalForm();
+    Textliste();
+    Ktowahl();
+    FortschrittAnzeigeSetzen(&GaugeForm());
+    QFile tabelle(QStringLiteral(":/texte/meldungen.tsv"));
+    if (tabelle.open(QIODevice::ReadOnly))
+        MsgTextTabelleSetzen(MsgTextTabelleLesen(tabelle.readAll().toStdString()));
+    MsgTextAktivieren(true);
+    return haupt;
+}
+
+namespace {
+
+// fibu --befehle: composes the command lines of the file through the page
+// window and shows the preview, or prints them.
+int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf,
+                           const std::vector<std::string>& zeilen)
+{
+    if (aufruf.drucken) {
+        QPrinter& drucker = Drucker();
+        if (!aufruf.pdf.empty()) {
+            drucker.setOutputFormat(QPrinter::PdfFormat);
+            drucker.setOutputFileName(QString::fromStdString(aufruf.pdf));
+        } else if (QPrinterInfo::availablePrinters().isEmpty()) {
+            return BefehlszeileFehler("Es ist kein Drucker eingerichtet; mit --pdf DATEI wird in eine PDF-Datei "
+                                      "gedruckt.",
+                                      1);
+        }
+    }
+    TagesdatumSetzen();
+    PlattformQt();
+    // Without a screen (the offscreen platform) nobody would see the
+    // progress window of a printout, and that platform cannot place it.
+    const QString plattform = QGuiApplication::platformName();
+    if (!aufruf.drucken || (plattform != QLatin1String("offscreen") && plattform != QLatin1String("minimal")))
+        FortschrittAnzeigeSetzen(&GaugeForm());
+    TPrn& prn = Prn();
+    prn.BeginOutput(aufruf.drucken);
+    if (aufruf.drucken && !prn.Printing)
+        return BefehlszeileFehler("Der Druck konnte nicht begonnen werden.", 1);
+    for (const std::string& zeile : zeilen) {
+        // The file is composed as one output: lines that would start or
+        // end another one are left out.
+        std::string_view rest;
+        const std::string wort = Schluesselwort(zeile, prn.Separator, rest);
+        if (wort != "begin" && wort != "end")
+            prn.Command(zeile);
+    }
+    prn.EndOutput();
+    if (aufruf.drucken)
+        return 0;
+    return app.exec();
+}
+
+}  // namespace
+
+int FibuMain(int argc, char** argv)
+{
+    int exitcode = 0;
+    tBefehlsdateiAufruf aufruf;
+    switch (BefehlsdateiAufrufLesen(argc, argv, aufruf)) {
+    case tBefehlsdateiArt::Fehler:
+        return 2;
+    case tBefehlsdateiArt::Befehlsdatei: {
+        std::vector<std::string> zeilen;
+        if (!BefehlsdateiLesen(aufruf.datei, zeilen))
+            return BefehlszeileFehler("Die Datei \"" + aufruf.datei + "\" wurde nicht gelesen.", 1);
+        // Printing needs no screen: without one the windows stay off-screen.
+        if (aufruf.drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+            qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        AnwendungEinrichten(app);
+        return befehlsdateiAusfuehren(app, aufruf, zeilen);
+    }
+    case tBefehlsdateiArt::Keiner:
+        break;
+    }
+    if (BefehlszeileAusfuehren(argc, argv, exitcode))
+        return exitcode;
+    QApplication app(argc, argv);
+    AnwendungEinrichten(app);
+    QStringList argumente = QCoreApplication::arguments().mid(1);
+    TMainForm* haupt = FensterErzeugen();
+    haupt->Startmandant = StartmandantAus(argumente);
+    haupt->show();
+    int ergebnis = app.exec();
+    delete haupt;
+    return ergebnis;
+}

@@ -1,0 +1,563 @@
+#include "accounting/Buchen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "accounting/Kontentabelle.h"
+#include "common/Betrag.h"
+#include "common/Datum.h"
+#include "common/Fortschritt.h"
+#include "records/Kennwort.h"
+#include "records/Satzarten.h"
+#include "client/Mandant.h"
+
+using namespace satz;
+
+tBetrType* cBetrE = nullptr;
+tBetrType* cBetrag = nullptr;
+tBetrType* cBetrVJ = nullptr;
+tBetrType* cBetrB = nullptr;
+tBetrType* cBetrBZ = nullptr;
+
+namespace {
+
+// Offsets of the fields that posting changes.
+constexpr int kontoKategorie = 15, kontoTyp = 16, kontoNummer = 1, kontoBestand = 94, kontoSaldo = 102,
+              kontoBuchungen = 154;
+constexpr int buchungDatum = 0, buchungNummer = 16, buchungSoll = 28, buchungHaben = 39, buchungBeleg = 50,
+              buchungBetrag = 59, buchungMwst = 102, buchungText = 117, buchungFlag = 14;
+constexpr int kopfBuchungsdatum = 90, kopfEroeffnung = 74, kopfNummer = 114, kopfAnzahl = 122;
+
+using tKontoSatz = std::array<uint8_t, tKonto::Laenge>;
+
+// During recalculation every account record is held here, by its record
+// number, and only written when the whole journal has been posted; the
+// header stays in its buffer until then. A record keeps the bytes it has on
+// disk beside its new ones, so that a failed write-back can be undone.
+struct Zwischenspeicher {
+    struct Eintrag {
+        tKontoSatz satz{}, vorher{};
+        bool da = false;
+    };
+    bool aktiv = false;
+    std::vector<Eintrag> eintraege;
+
+    uint8_t* finden(int32_t position)
+    {
+        size_t i = size_t(position / tKonto::Laenge);
+        return i < eintraege.size() && eintraege[i].da ? eintraege[i].satz.data() : nullptr;
+    }
+    // Holds the record as it was read from disk.
+    uint8_t* halten(int32_t position, const uint8_t* satz)
+    {
+        size_t i = size_t(position / tKonto::Laenge);
+        if (i >= eintraege.size())
+            eintraege.resize(i + 1);
+        Eintrag& e = eintraege[i];
+        std::memcpy(e.satz.data(), satz, tKonto::Laenge);
+        e.vorher = e.satz;
+        e.da = true;
+        return e.satz.data();
+    }
+    // A record inserted into the file at position: the ones behind it
+    // move one slot on, as they did on disk.
+    void einschieben(int32_t position, const uint8_t* satz)
+    {
+        size_t i = size_t(position / tKonto::Laenge);
+        if (i > eintraege.size())
+            eintraege.resize(i);
+        Eintrag e;
+        std::memcpy(e.satz.data(), satz, tKonto::Laenge);
+        e.vorher = e.satz;
+        e.da = true;
+        eintraege.insert(eintraege.begin() + long(i), e);
+    }
+    void leeren() { eintraege.clear(); }
+} speicher;
+
+// Keys of the accounts that KontoHolen has created, in order, so that a
+// posting or a recalculation that fails can remove them again.
+std::vector<std::string> angelegt;
+
+int16_t kontoLesen(int ansicht, int32_t position)
+{
+    tDmsDatei& d = KtoDatei[ansicht];
+    if (speicher.aktiv) {
+        if (const uint8_t* satz = speicher.finden(position)) {
+            std::memcpy(d.Puffer, satz, tKonto::Laenge);
+            d.Position = position;
+            return dmsOk;
+        }
+    }
+    d.Position = position;
+    int16_t r = Dms(dmsAktuell, d);
+    if (r == dmsOk && speicher.aktiv)
+        speicher.halten(position, d.Puffer);
+    return r;
+}
+
+int16_t kontoSchreiben(int ansicht)
+{
+    tDmsDatei& d = KtoDatei[ansicht];
+    if (speicher.aktiv) {
+        if (uint8_t* satz = speicher.finden(d.Position)) {
+            std::memcpy(satz, d.Puffer, tKonto::Laenge);
+            return dmsOk;
+        }
+        speicher.halten(d.Position, d.Puffer);
+        return dmsOk;
+    }
+    return Dms(dmsZurueckschreiben, d);
+}
+
+// Removes the accounts created since the first ab of the list, the last
+// one first, and reloads the account table. Returns the first code that
+// failed.
+int16_t angelegteEntfernen(size_t ab)
+{
+    if (angelegt.size() <= ab)
+        return dmsOk;
+    int16_t fehler = dmsOk;
+    tDmsDatei& d = KtoDatei[KtoHaupt];
+    while (angelegt.size() > ab) {
+        const std::string schluessel = angelegt.back();
+        angelegt.pop_back();
+        std::memset(d.Puffer, 0, tKonto::Laenge);
+        std::memcpy(d.Puffer, schluessel.data(), std::min(schluessel.size(), size_t(tKonto::Laenge - 1)));
+        int16_t r = Dms(dmsSuchen, d);
+        if (r == dmsOk)
+            r = Dms(dmsLoeschen, d);
+        if (r != dmsOk && fehler == dmsOk)
+            fehler = r;
+    }
+    if (int16_t r = KontenLaden('1'); r != dmsOk && fehler == dmsOk)
+        fehler = r;
+    return fehler;
+}
+
+// An older header's scrambled password becomes its hash at the first write.
+void kopfErneuern()
+{
+    bool alt = ManPuffer[144] == kennwortKeines &&
+               std::any_of(ManPuffer + 61, ManPuffer + 73, [](uint8_t b) { return b != 0; });
+    if (!alt)
+        return;
+    tMandant m = tMandant::Lesen(ManPuffer);
+    if (KennwortErneuern(m, Verschluesselungsschluessel()))
+        m.Schreiben(ManPuffer);
+}
+
+int16_t kopfSchreiben()
+{
+    kopfErneuern();
+    return Dms(dmsKopfSchreiben, ManDatei);
+}
+
+std::string text(const uint8_t* satz, int stelle, size_t laenge) { return leseText(satz + stelle, laenge); }
+
+void saldoAendern(uint8_t* konto, double betrag)
+{
+    schreibeF64(konto + kontoSaldo, leseF64(konto + kontoSaldo) + betrag);
+}
+
+void zaehlen(uint8_t* konto, int s)
+{
+    schreibeI32(konto + kontoBuchungen, leseI32(konto + kontoBuchungen) + s);
+}
+
+}  // namespace
+
+void tBetrType::Addieren(double betrag)
+{
+    if (betrag > 0)
+        Soll += betrag;
+    else if (betrag < 0)
+        Haben -= betrag;
+    Total += betrag;
+}
+
+void BetraegeErzeugen()
+{
+    for (tBetrType** b : {&cBetrE, &cBetrag, &cBetrVJ, &cBetrB, &cBetrBZ})
+        if (!*b)
+            *b = new tBetrType;
+}
+
+void BetraegeFreigeben()
+{
+    for (tBetrType** b : {&cBetrE, &cBetrag, &cBetrVJ, &cBetrB, &cBetrBZ}) {
+        delete *b;
+        *b = nullptr;
+    }
+}
+
+void BetraegeNullen()
+{
+    BetraegeErzeugen();
+    for (tBetrType* b : {cBetrE, cBetrag, cBetrVJ, cBetrB, cBetrBZ})
+        b->Nullen();
+}
+
+void BetraegeSammeln(int ansicht)
+{
+    BetraegeErzeugen();
+    tKonto k = tKonto::Lesen(KtoDatei[ansicht].Puffer);
+    cBetrE->Addieren(k.Bestand);
+    cBetrag->Addieren(k.Saldo);
+    cBetrVJ->Addieren(k.Vorjahr);
+    cBetrB->Addieren(k.Budget);
+    cBetrBZ->Addieren(k.BudgetZukunft);
+}
+
+void MwstBuchungBilden()
+{
+    const uint8_t* b = JouPuffer[JouHaupt];
+    uint8_t* m = JouPuffer[JouMwst];
+    std::memset(m, 0, tBuchung::Laenge);
+    const std::string code = text(b, buchungMwst, 15);
+    if (code.empty() || MwstNachCode(code) < 0)
+        return;
+    const tKontentabelle& t = Kontentabelle;
+    const std::string mwstKonto = t.MwstKonto;
+    const std::string mwstName = t.MwstName;
+    const char typ = t.MwstTyp;
+    const double satz = t.MwstSatz;
+    // Only to an existing VAT account, and only for the two VAT types;
+    // otherwise the booking is posted gross.
+    if ((typ != 'V' && typ != 'U') || 100.0 + satz == 0.0 || KontoNachNummer(mwstKonto) < 0)
+        return;
+    const double betrag = leseF64(b + buchungBetrag);
+    const double anteil = Runden(betrag * satz / (100.0 + satz), 0.05);
+
+    std::memcpy(m + buchungDatum, b + buchungDatum, 12);
+    std::memcpy(m + 12, b + 12, 2);                // status
+    std::memcpy(m + buchungNummer, b + buchungNummer, 4);
+    std::memcpy(m + 20, b + 20, 8);                // entry time
+    std::memcpy(m + buchungBeleg, b + buchungBeleg, 9);
+    std::memcpy(m + buchungMwst, b + buchungMwst, 15);
+    schreibeText(m + buchungText, 55, mwstName);
+    if (typ == 'V') {
+        schreibeText(m + buchungSoll, 11, mwstKonto);
+        schreibeText(m + buchungHaben, 11, text(b, buchungSoll, 11));
+    } else {
+        schreibeText(m + buchungSoll, 11, text(b, buchungHaben, 11));
+        schreibeText(m + buchungHaben, 11, mwstKonto);
+    }
+    schreibeF64(m + buchungBetrag, anteil);
+}
+
+int32_t KontoHolen(const std::string& nummer)
+{
+    if (speicher.aktiv) {
+        if (KontoNachNummer(nummer) >= 0)
+            return Kontentabelle.Position;
+    } else if (KontoLaden(KtoHaupt, nummer) >= 0) {
+        return KtoDatei[KtoHaupt].Ergebnis == dmsOk ? Kontentabelle.Position : -1;
+    }
+    tKonto neu = nummer.empty() ? tKonto::Sammelkonto() : tKonto{};
+    if (!nummer.empty()) {
+        neu.Kontoart = '1';
+        neu.Nummer = nummer;
+        neu.Status = 3;
+        neu.Kategorie = '7';
+        neu.Kontotyp = '1';
+        neu.Bezeichnung1 = "??????";
+    }
+    tKontoSatz satz{};
+    neu.Schreiben(satz.data());
+    std::memcpy(KtoPuffer[KtoHaupt], satz.data(), satz.size());
+    if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk)
+        return -1;
+    angelegt.push_back(neu.Schluessel());
+    // The records behind the new one have moved on disk; what is held
+    // moves with them.
+    if (speicher.aktiv)
+        speicher.einschieben(KtoDatei[KtoHaupt].Position, satz.data());
+    if (KontenLaden('1') != dmsOk)
+        return -1;
+    if (KontoNachNummer(nummer) < 0) {
+        DmsFehler = dmsFehlerNichtGefunden;
+        return -1;
+    }
+    return Kontentabelle.Position;
+}
+
+int16_t Buchen(int s)
+{
+    // A posting is whole or not at all: when a read or a write fails, every
+    // record it has written gets its old bytes back (the one whose write
+    // failed too, as part of it may have landed), the accounts it created
+    // go again, and the header buffer and Sammelrest are as before.
+    const size_t angelegtVorher = angelegt.size();
+    const double sammelrestVorher = Sammelrest;
+    std::array<uint8_t, tMandant::Laenge> kopfVorher;
+    std::memcpy(kopfVorher.data(), ManPuffer, kopfVorher.size());
+    struct Geschrieben {
+        int ansicht;
+        int32_t position;
+        tKontoSatz vorher;
+    };
+    std::vector<Geschrieben> geschrieben;
+    bool kopfGeschrieben = false;
+    auto zuruecknehmen = [&](int16_t fehler) {
+        for (auto it = geschrieben.rbegin(); it != geschrieben.rend(); ++it) {
+            tDmsDatei& d = KtoDatei[it->ansicht];
+            std::memcpy(d.Puffer, it->vorher.data(), tKonto::Laenge);
+            d.Position = it->position;
+            kontoSchreiben(it->ansicht);
+        }
+        std::memcpy(ManPuffer, kopfVorher.data(), kopfVorher.size());
+        if (kopfGeschrieben)
+            Dms(dmsKopfSchreiben, ManDatei);
+        // During recalculation the run removes what it created.
+        if (!speicher.aktiv)
+            angelegteEntfernen(angelegtVorher);
+        Sammelrest = sammelrestVorher;
+        DmsFehler = fehler;
+        return fehler;
+    };
+    auto fehlerOder = [](int16_t ersatz) { return DmsFehler != dmsOk ? DmsFehler : ersatz; };
+
+    // 1. The VAT part.
+    MwstBuchungBilden();
+    const uint8_t* b = JouPuffer[JouHaupt];
+    const uint8_t* mb = JouPuffer[JouMwst];
+    const double v = leseF64(mb + buchungBetrag);
+    const std::string soll = text(b, buchungSoll, 11);
+    const std::string haben = text(b, buchungHaben, 11);
+
+    // 2. Both accounts, created when missing; their positions as the table
+    // gives them after both (a new account moves the others).
+    int32_t posSoll = KontoHolen(soll);
+    if (posSoll < 0)
+        return zuruecknehmen(fehlerOder(dmsFehlerSchreiben));
+    const size_t nachSoll = angelegt.size();
+    const int32_t posHaben = KontoHolen(haben);
+    if (posHaben < 0)
+        return zuruecknehmen(fehlerOder(dmsFehlerSchreiben));
+    if (angelegt.size() != nachSoll) {
+        // The credit account was made: the debit account may have moved.
+        if (KontoNachNummer(soll) < 0)
+            return zuruecknehmen(dmsFehlerNichtGefunden);
+        posSoll = Kontentabelle.Position;
+    }
+    if (int16_t r = kontoLesen(KtoSoll, posSoll))
+        return zuruecknehmen(r);
+    uint8_t* kSoll = KtoPuffer[KtoSoll];
+    // A booking with one account on both sides works on one record.
+    const bool gleich = posSoll == posHaben;
+    if (!gleich)
+        if (int16_t r = kontoLesen(KtoHaben, posHaben))
+            return zuruecknehmen(r);
+    uint8_t* kHaben = gleich ? kSoll : KtoPuffer[KtoHaben];
+
+    // 3. The VAT account.
+    uint8_t* kMwst = KtoPuffer[KtoMwst];
+    bool mwstGelesen = false;
+    if (v != 0) {
+        const std::string konto = Kontentabelle.MwstKonto;
+        if (KontoNachNummer(konto) >= 0) {
+            if (int16_t r = kontoLesen(KtoMwst, Kontentabelle.Position))
+                return zuruecknehmen(r);
+            mwstGelesen = true;
+        }
+    }
+    auto vorher = [](int ansicht) {
+        Geschrieben g{ansicht, KtoDatei[ansicht].Position, {}};
+        std::memcpy(g.vorher.data(), KtoPuffer[ansicht], tKonto::Laenge);
+        return g;
+    };
+    const Geschrieben vorherSoll = vorher(KtoSoll), vorherHaben = vorher(KtoHaben), vorherMwst = vorher(KtoMwst);
+
+    // 4. Postings lower the category to 7 at most and make the type 1.
+    for (uint8_t* k : {kSoll, kHaben}) {
+        if (k[kontoKategorie] > '7')
+            k[kontoKategorie] = '7';
+        k[kontoTyp] = '1';
+    }
+
+    // 5. The amount.
+    const double a = leseF64(b + buchungBetrag) * s;
+    saldoAendern(kSoll, a);
+    saldoAendern(kHaben, -a);
+    zaehlen(kSoll, s);
+    zaehlen(kHaben, s);
+    schreibeI32(ManPuffer + kopfAnzahl, leseI32(ManPuffer + kopfAnzahl) + s);
+
+    // 6. The VAT part, to every view that the derived booking names.
+    int m = 0;
+    if (v != 0 && mwstGelesen) {
+        const double w = v * s;
+        const std::string mSoll = text(mb, buchungSoll, 11);
+        const std::string mHaben = text(mb, buchungHaben, 11);
+        std::vector<uint8_t*> ansichten = {kSoll};
+        if (!gleich)
+            ansichten.push_back(kHaben);
+        ansichten.push_back(kMwst);
+        for (uint8_t* k : ansichten) {
+            const std::string nummer = text(k, kontoNummer, 11);
+            if (nummer == mSoll) {
+                saldoAendern(k, w);
+                ++m;
+            }
+            if (nummer == mHaben) {
+                saldoAendern(k, -w);
+                ++m;
+            }
+        }
+    }
+
+    // 7. The open remainder of a collective booking.
+    auto sammelrestMerken = [](const uint8_t* k) {
+        if (text(k, 0, 12) == "0")
+            Sammelrest = leseF64(k + kontoSaldo);
+    };
+    sammelrestMerken(kSoll);
+    sammelrestMerken(kHaben);
+    if (m == 2)
+        sammelrestMerken(kMwst);
+
+    // 8. Write back.
+    geschrieben.push_back(vorherSoll);
+    if (int16_t r = kontoSchreiben(KtoSoll))
+        return zuruecknehmen(r);
+    if (!gleich) {
+        geschrieben.push_back(vorherHaben);
+        if (int16_t r = kontoSchreiben(KtoHaben))
+            return zuruecknehmen(r);
+    }
+    if (m == 2) {
+        zaehlen(kMwst, s);
+        geschrieben.push_back(vorherMwst);
+        if (int16_t r = kontoSchreiben(KtoMwst))
+            return zuruecknehmen(r);
+    }
+
+    // 9. The header: highest booking number and latest booking date.
+    schreibeI32(ManPuffer + kopfNummer, std::max(leseI32(ManPuffer + kopfNummer), leseI32(b + buchungNummer)));
+    const double datum = SchluesselDatum(text(b, buchungDatum, 12));
+    if (datum > 0 && datum > leseF64(ManPuffer + kopfBuchungsdatum))
+        schreibeF64(ManPuffer + kopfBuchungsdatum, datum);
+    if (!speicher.aktiv) {
+        kopfGeschrieben = true;
+        if (int16_t r = kopfSchreiben())
+            return zuruecknehmen(r);
+    }
+    DmsFehler = dmsOk;
+    return dmsOk;
+}
+
+int16_t NeuBerechnen()
+{
+    tDmsDatei& konten = KtoDatei[KtoHaupt];
+    if (int16_t r = Dms(dmsAnfang, konten))
+        return r;
+    FortschrittStarten("Neu Berechnen", leseI32(ManPuffer + kopfAnzahl), false);
+
+    // Nothing reaches the disk before the whole journal is posted: a run
+    // that fails leaves the files as they were. The accounts it created go
+    // again, the records it wrote back get their old bytes.
+    std::array<uint8_t, tMandant::Laenge> kopfVorher;
+    std::memcpy(kopfVorher.data(), ManPuffer, kopfVorher.size());
+    angelegt.clear();
+    speicher.leeren();
+    auto abbrechen = [&](int16_t fehler, size_t zurueckschreiben, bool kopf) {
+        speicher.aktiv = false;
+        for (size_t i = 0; i < zurueckschreiben && i < speicher.eintraege.size(); ++i) {
+            if (!speicher.eintraege[i].da)
+                continue;
+            std::memcpy(konten.Puffer, speicher.eintraege[i].vorher.data(), tKonto::Laenge);
+            konten.Position = int32_t(i) * tKonto::Laenge;
+            Dms(dmsZurueckschreiben, konten);
+        }
+        std::memcpy(ManPuffer, kopfVorher.data(), kopfVorher.size());
+        if (kopf) {
+            ManDatei.Position = 0;
+            Dms(dmsZurueckschreiben, ManDatei);
+        }
+        speicher.leeren();
+        angelegteEntfernen(0);
+        KontenLaden('1');
+        FortschrittSchliessen();
+        DmsFehler = fehler;
+        return fehler;
+    };
+
+    FortschrittStatus("Konten laden");
+    if (int16_t r = KontenLaden('1'))
+        return abbrechen(r, 0, false);
+
+    FortschrittStatus("Konten initialisieren");
+    if (int16_t r = Dms(dmsAnfang, konten))
+        return abbrechen(r, 0, false);
+    int16_t gelesen;
+    while ((gelesen = Dms(dmsLesen, konten)) == dmsOk) {
+        if (konten.Puffer[0] > 'B')
+            break;
+        uint8_t* k = speicher.halten(konten.Position, konten.Puffer);
+        const bool bilanzkonto = (k[kontoKategorie] == '1' || k[kontoKategorie] == '2') && k[kontoTyp] == '1';
+        if (!bilanzkonto)
+            schreibeF64(k + kontoBestand, 0);
+        std::memcpy(k + kontoSaldo, k + kontoBestand, 8);
+        schreibeI32(k + kontoBuchungen, 0);
+    }
+    if (gelesen != dmsOk && !DmsDateiende(konten))
+        return abbrechen(gelesen, 0, false);
+
+    schreibeI32(ManPuffer + kopfAnzahl, 0);
+    schreibeI32(ManPuffer + kopfNummer, 0);
+    std::memcpy(ManPuffer + kopfBuchungsdatum, ManPuffer + kopfEroeffnung, 8);
+
+    FortschrittStatus("Journal berechnen");
+    speicher.aktiv = true;
+    tDmsDatei& journal = JouDatei[JouHaupt];
+    constexpr int32_t block = 4096;
+    std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
+    for (int64_t stelle = 0;;) {
+        int32_t n = DmsSaetzeLesen(journal, stelle, saetze.data(), block);
+        if (n < 0)
+            return abbrechen(DmsFehler, 0, false);
+        if (n == 0)
+            break;
+        for (int32_t i = 0; i < n; ++i) {
+            std::memcpy(JouPuffer[JouHaupt], saetze.data() + size_t(i) * tBuchung::Laenge, tBuchung::Laenge);
+            if (leseI16(JouPuffer[JouHaupt] + buchungFlag) != 0)
+                continue;
+            if (int16_t r = Buchen(+1))
+                return abbrechen(r, 0, false);
+            FortschrittSetzen(leseI32(ManPuffer + kopfAnzahl));
+        }
+        stelle += int64_t(n) * tBuchung::Laenge;
+    }
+    speicher.aktiv = false;
+
+    // The held records back to disk, in file order, then the header.
+    for (size_t i = 0; i < speicher.eintraege.size(); ++i) {
+        if (!speicher.eintraege[i].da)
+            continue;
+        std::memcpy(konten.Puffer, speicher.eintraege[i].satz.data(), tKonto::Laenge);
+        konten.Position = int32_t(i) * tKonto::Laenge;
+        if (int16_t r = Dms(dmsZurueckschreiben, konten))
+            return abbrechen(r, i + 1, false);
+    }
+    ManDatei.Position = 0;
+    kopfErneuern();
+    if (int16_t r = Dms(dmsZurueckschreiben, ManDatei))
+        return abbrechen(r, speicher.eintraege.size(), true);
+    speicher.leeren();
+    angelegt.clear();
+
+    // The balances on disk are complete; a table that cannot be read
+    // again is reported all the same.
+    const int16_t fehler = KontenLaden('1');
+    if (fehler != dmsOk) {
+        FortschrittSchliessen();
+        DmsFehler = fehler;
+        return fehler;
+    }
+    FortschrittFertig("Neuberechnung beendet");
+    DmsFehler = dmsOk;
+    return dmsOk;
+}

@@ -1,0 +1,319 @@
+#include "accounting/Demo.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "accounting/Buchen.h"
+#include "accounting/Kontentabelle.h"
+#include "common/Betrag.h"
+#include "common/Datum.h"
+#include "records/Dms.h"
+#include "records/Satzarten.h"
+#include "client/Mandant.h"
+
+namespace {
+
+struct Konto {
+    const char* nummer;
+    const char* synonym;
+    const char* name;
+    char kategorie;
+    char typ;       // '1' account, ' ' title line, 'A'..'E' group
+    double bestand; // opening balance (debit-positive)
+    double budget;  // budget of the year (debit-positive)
+};
+
+// The chart of a small trading firm. In key order ("1" + number as text).
+const Konto kontenplan[] = {
+    {"1", "", "AKTIVEN", '1', 'A', 0, 0},
+    {"10", "", "Umlaufsvermögen", '1', 'B', 0, 0},
+    {"1000", "KASSE", "Kasse", '1', '1', 2500, 0},
+    {"1010", "POST", "Postkonto", '1', '1', 8400, 0},
+    {"1020", "BANK", "Bank Kontokorrent", '1', '1', 42600, 0},
+    {"1100", "DEB", "Debitoren", '1', '1', 18300, 0},
+    {"1170", "VST", "Vorsteuer MWST", '1', '1', 0, 0},
+    {"1200", "WAREN", "Warenvorrat", '1', '1', 36000, 0},
+    {"1300", "ARA", "Aktive Rechnungsab-", '1', '1', 1200, 0},
+    {"14", "", "Anlagevermögen", '1', 'B', 0, 0},
+    {"1500", "MASCH", "Maschinen und Geräte", '1', '1', 24000, 0},
+    {"1510", "MOBIL", "Mobiliar und Einrichtungen", '1', '1', 15500, 0},
+    {"1530", "AUTO", "Fahrzeuge", '1', '1', 31000, 0},
+    {"2", "", "PASSIVEN", '2', 'A', 0, 0},
+    {"20", "", "Kurzfristiges Fremdkapital", '2', 'B', 0, 0},
+    {"2000", "KRED", "Kreditoren", '2', '1', -21400, 0},
+    {"2200", "MWST", "Umsatzsteuer MWST", '2', '1', -4300, 0},
+    {"2270", "SOZ", "Sozialversicherungen", '2', '1', -2800, 0},
+    {"2300", "PRA", "Passive Rechnungsab-", '2', '1', -1500, 0},
+    {"24", "", "Langfristiges Fremdkapital", '2', 'B', 0, 0},
+    {"2400", "DARL", "Bankdarlehen", '2', '1', -60000, 0},
+    {"28", "", "Eigenkapital", '2', 'B', 0, 0},
+    {"2800", "EK", "Aktienkapital", '2', '1', -80000, 0},
+    {"2900", "RES", "Gesetzliche Reserven", '2', '1', -6000, 0},
+    {"2990", "GV", "Gewinnvortrag", '2', '1', -3500, 0},
+    {"3", "", "BETRIEBSERTRAG", '4', 'A', 0, 0},
+    {"3000", "ERL", "Warenerlöse", '4', '1', 0, -420000},
+    {"3200", "DL", "Dienstleistungserlöse", '4', '1', 0, -85000},
+    {"3800", "RAB", "Rabatte und Skonti", '4', '1', 0, 6000},
+    {"3999", "", "", '4', ' ', 0, 0},
+    {"4", "", "WARENAUFWAND", '3', 'A', 0, 0},
+    {"4000", "WARE", "Warenaufwand", '3', '1', 0, 250000},
+    {"4900", "BEZ", "Bezugskosten", '3', '1', 0, 4000},
+    {"5", "", "PERSONALAUFWAND", '3', 'A', 0, 0},
+    {"5000", "LOHN", "Löhne und Gehälter", '3', '1', 0, 150000},
+    {"5700", "AHV", "Sozialversicherungsauf-", '3', '1', 0, 21000},
+    {"5800", "PERS", "Übriger Personalaufwand", '3', '1', 0, 3000},
+    {"6", "", "ÜBRIGER BETRIEBSAUFWAND", '3', 'A', 0, 0},
+    {"60", "", "Raum und Unterhalt", '3', 'B', 0, 0},
+    {"6000", "MIETE", "Mietaufwand", '3', '1', 0, 36000},
+    {"6100", "UNT", "Unterhalt und Reparaturen", '3', '1', 0, 5000},
+    {"62", "", "Fahrzeuge", '3', 'B', 0, 0},
+    {"6200", "FZ", "Fahrzeugaufwand", '3', '1', 0, 9000},
+    {"63", "", "Verwaltung", '3', 'B', 0, 0},
+    {"6300", "VERS", "Versicherungen", '3', '1', 0, 4200},
+    {"6400", "ENER", "Energie und Entsorgung", '3', '1', 0, 3600},
+    {"6500", "BUERO", "Büromaterial und Drucksa-", '3', '1', 0, 4000},
+    {"6510", "TEL", "Telefon und Internet", '3', '1', 0, 2400},
+    {"6600", "WERB", "Werbung", '3', '1', 0, 8000},
+    {"68", "", "Abschreibungen und Zinsen", '3', 'B', 0, 0},
+    {"6800", "ABS", "Abschreibungen", '3', '1', 0, 14000},
+    {"6900", "ZINS", "Zinsaufwand", '3', '1', 0, 2400},
+    {"8", "", "AUSSERORDENTLICHES", '3', 'A', 0, 0},
+    {"8000", "AO", "Ausserordentlicher Aufwand", '3', '1', 0, 0},
+    {"9", "", "ABSCHLUSS", '7', 'A', 0, 0},
+    {"9100", "EB", "Eröffnungsbilanz", '7', '1', 0, 0},
+    {"9200", "ER", "Erfolgsrechnung", '7', '1', 0, 0},
+};
+
+// Second name lines of the names cut with "-" above.
+const char* zweiteZeile(const char* nummer)
+{
+    if (!std::strcmp(nummer, "1300") || !std::strcmp(nummer, "2300"))
+        return "grenzung";
+    if (!std::strcmp(nummer, "5700"))
+        return "wand";
+    if (!std::strcmp(nummer, "6500"))
+        return "chen";
+    return "";
+}
+
+struct Mwst {
+    const char* code;
+    char typ;
+    const char* name;
+    double satz;
+    const char* konto;
+};
+
+const Mwst mwstCodes[] = {
+    {"V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"},
+    {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
+    {"U24", 'U', "Umsatzsteuer 2.4%", 2.4, "2200"},
+};
+
+// Windows-1252 bytes of a text written here in UTF-8 (umlauts only).
+std::string ansi(const char* utf8)
+{
+    std::string s;
+    for (const char* p = utf8; *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c == 0xC3 && p[1]) {
+            s += char(static_cast<unsigned char>(p[1]) + 0x40);
+            ++p;
+        } else {
+            s += char(c);
+        }
+    }
+    return s;
+}
+
+// Offsets of the header's counters.
+constexpr int kopfBuchungsnummer = 114, kopfBelegnummer = 118;
+
+int16_t kontoEinfuegen(const tKonto& k)
+{
+    k.Schreiben(KtoPuffer[KtoHaupt]);
+    return Dms(dmsEinfuegen, KtoDatei[KtoHaupt]);
+}
+
+struct Vorgang {
+    const char* soll;
+    const char* haben;
+    const char* mwst;
+    const char* text;
+    double von, bis;  // range of the amount
+    int gewicht;
+};
+
+// The everyday bookings and their share; those with a VAT code make up a
+// fifth of all.
+const Vorgang vorgaenge[] = {
+    {"1000", "3000", "U76", "Barverkauf", 20, 600, 8},
+    {"1100", "3000", "U76", "Rechnung Kunde", 500, 9000, 6},
+    {"1100", "3200", "U24", "Dienstleistung Kunde", 150, 2500, 2},
+    {"4000", "2000", "V76", "Wareneinkauf", 300, 6000, 3},
+    {"6500", "1000", "V76", "Büromaterial", 15, 250, 1},
+    {"1020", "1100", "", "Zahlung Kunde", 100, 2800, 16},
+    {"2000", "1020", "", "Zahlung Lieferant", 80, 1300, 14},
+    {"1000", "1020", "", "Bargeldbezug", 200, 1500, 6},
+    {"1020", "1000", "", "Einzahlung Kasse", 200, 1500, 6},
+    {"6200", "1000", "", "Benzin", 40, 140, 8},
+    {"6400", "1010", "", "Strom", 120, 480, 4},
+    {"6510", "1010", "", "Telefon", 60, 220, 4},
+    {"4900", "1000", "", "Fracht", 20, 180, 5},
+    {"3800", "1100", "", "Skonto Kunde", 5, 90, 4},
+    {"6100", "1020", "", "Reparatur", 80, 900, 3},
+    {"6600", "1020", "", "Inserat", 150, 1200, 2},
+    {"6300", "1020", "", "Versicherungsprämie", 300, 1800, 1},
+    {"6900", "1020", "", "Zinsen Darlehen", 300, 700, 1},
+    {"1010", "1100", "", "Zahlung Kunde Post", 100, 2500, 2},
+};
+
+}  // namespace
+
+std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben)
+{
+    // The folder is made with every missing folder above it (a fresh
+    // account has no ~/.local/share yet).
+    std::error_code fehlerOrdner;
+    std::filesystem::create_directories(ordner, fehlerOrdner);
+    if (!std::filesystem::is_directory(ordner, fehlerOrdner))
+        return "Der Ordner \"" + ordner + "\" kann nicht angelegt werden.";
+
+    int jahr = vorgaben.jahr;
+    if (jahr <= 0) {
+        int m = 0, t = 0;
+        DatumDekodieren(Heute(), jahr, m, t);
+    }
+    const double eroeffnung = DatumKodieren(jahr, 1, 1);
+
+    tMandant kopf;
+    kopf.Name = ansi("Muster Handels AG");
+    kopf.Ort = ansi("3011 Bern");
+    kopf.Eroeffnungsdatum = eroeffnung;
+    kopf.Abschlussdatum = DatumKodieren(jahr, 12, 31);
+    kopf.Buchungsdatum = eroeffnung;
+    kopf.Belegnummer = 1;
+    kopf.MwstPflichtig = 1;
+    Basisname = ordner + "/Demo.MA";
+    if (MandantAnlegen(kopf) != dmsOk)
+        return "Der Demo-Mandant \"" + Basisname + "\" kann nicht angelegt werden (DMS: " + DmsText(DmsFehler) + ").";
+
+    auto fehler = [](const char* was) { return std::string(was) + " (DMS: " + DmsText(DmsFehler) + ")"; };
+
+    for (const Konto& k : kontenplan) {
+        tKonto r;
+        r.Kontoart = '1';
+        r.Nummer = k.nummer;
+        r.Status = 3;
+        r.Kategorie = k.kategorie;
+        r.Kontotyp = k.typ;
+        r.Synonym = k.synonym;
+        r.Bezeichnung1 = ansi(k.name);
+        r.Bezeichnung2 = ansi(zweiteZeile(k.nummer));
+        r.Bestand = k.bestand;
+        r.Saldo = k.bestand;
+        r.Vorjahr = k.bestand;
+        r.Budget = k.budget;
+        r.BudgetZukunft = Runden(k.budget * 1.03, 100);
+        if (kontoEinfuegen(r) != dmsOk)
+            return fehler("Konto kann nicht angelegt werden");
+    }
+    // More accounts, when asked for: one per customer, in the 1100 range.
+    const int32_t vorhanden = int32_t(sizeof kontenplan / sizeof kontenplan[0]);
+    for (int32_t i = 0; vorgaben.konten > 0 && i < vorgaben.konten - vorhanden - 1; ++i) {
+        tKonto r;
+        r.Kontoart = '1';
+        char nummer[16];
+        std::snprintf(nummer, sizeof nummer, "11%04d", int(i + 1));
+        r.Nummer = nummer;
+        r.Status = 3;
+        r.Kategorie = '1';
+        r.Kontotyp = '1';
+        r.Bezeichnung1 = "Debitor " + std::to_string(i + 1);
+        if (kontoEinfuegen(r) != dmsOk)
+            return fehler("Konto kann nicht angelegt werden");
+    }
+    for (const Mwst& m : mwstCodes) {
+        tMwstCode c;
+        c.Code = m.code;
+        c.MwstTyp = m.typ;
+        c.Bezeichnung = m.name;
+        c.Satz = m.satz;
+        c.Konto = m.konto;
+        c.Schreiben(KtoPuffer[KtoHaupt]);
+        if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk)
+            return fehler("MWST-Code kann nicht angelegt werden");
+    }
+    KontenLaden('1');
+
+    // The bookings, in date order, each posted before it is stored.
+    std::mt19937 zufall(vorgaben.saat);
+    std::vector<const Vorgang*> auswahl;
+    for (const Vorgang& v : vorgaenge)
+        for (int i = 0; i < v.gewicht; ++i)
+            auswahl.push_back(&v);
+    const double zeitpunkt = Heute();
+    const int32_t n = std::max<int32_t>(0, vorgaben.buchungen);
+    const bool mitKunden = vorgaben.konten > vorhanden + 1;
+    int32_t i = 0;
+    int lohnMonat = 0;
+    auto buchen = [&](double datum, const std::string& soll, const std::string& haben, const std::string& mwst,
+                      const std::string& text, double betrag) -> bool {
+        tBuchung b;
+        b.Datum = Schluesseldatum(datum, Datumsbreite);
+        b.Status = 3;
+        b.Nummer = satz::leseI32(ManPuffer + kopfBuchungsnummer) + 1;
+        b.Zeitstempel = zeitpunkt;
+        b.Soll = soll;
+        b.Haben = haben;
+        // Each booking uses up the next automatic document number, as one
+        // entered in the booking window does; Buchen writes the header.
+        const int32_t beleg = satz::leseI32(ManPuffer + kopfBelegnummer);
+        b.Beleg = std::to_string(beleg);
+        satz::schreibeI32(ManPuffer + kopfBelegnummer, beleg + 1);
+        b.Betrag = betrag;
+        b.MwstCode = mwst;
+        b.Text = ansi(text.c_str());
+        b.Schreiben(JouPuffer[JouHaupt]);
+        if (Buchen(+1) != dmsOk)
+            return false;
+        // Buchen has written the header; the journal takes the booking.
+        return Dms(dmsEinfuegen, JouDatei[JouHaupt]) == dmsOk;
+    };
+    while (i < n) {
+        const double datum = eroeffnung + double(int64_t(i) * 365 / std::max<int32_t>(n, 1));
+        int monat = 0, tag = 0, j = 0;
+        DatumDekodieren(datum, j, monat, tag);
+        std::uniform_real_distribution<double> anteil(0, 1);
+        // On the 25th of a month: the wages as a collective booking in three
+        // parts (the collective account's remainder returns to 0).
+        if (tag >= 25 && monat != lohnMonat && i + 3 <= n) {
+            lohnMonat = monat;
+            // Wages grow with the firm's turnover, that is with the bookings.
+            const double umfang = std::max(1.0, n / 400.0);
+            double brutto = Runden((2400 + anteil(zufall) * 400) * umfang, 0.05);
+            double sozial = Runden(brutto * 0.128, 0.05);
+            if (!buchen(datum, "5000", "", "", "Löhne " + std::to_string(monat) + "/" + std::to_string(j), brutto) ||
+                !buchen(datum, "", "1020", "", "Lohnzahlungen", brutto - sozial) ||
+                !buchen(datum, "", "2270", "", "Abzüge Sozialversicherungen", sozial))
+                return fehler("Buchung kann nicht gespeichert werden");
+            i += 3;
+            continue;
+        }
+        const Vorgang& v = *auswahl[zufall() % auswahl.size()];
+        double betrag = Runden(v.von + anteil(zufall) * (v.bis - v.von), 0.05);
+        std::string soll = v.soll, haben = v.haben;
+        if (mitKunden && (soll == "1100" || haben == "1100")) {
+            char nummer[16];
+            std::snprintf(nummer, sizeof nummer, "11%04d", int(zufall() % unsigned(vorgaben.konten - vorhanden - 1)) + 1);
+            (soll == "1100" ? soll : haben) = nummer;
+        }
+        if (!buchen(datum, soll, haben, v.mwst, v.text, betrag))
+            return fehler("Buchung kann nicht gespeichert werden");
+        ++i;
+    }
+    return {};
+}

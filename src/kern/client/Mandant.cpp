@@ -1,0 +1,267 @@
+#include "client/Mandant.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/Meldungen.h"
+#include "common/MsgText.h"
+#include "records/Kennwort.h"
+
+std::string Basisname;
+std::string ManDateiname, KtoDateiname, JouDateiname;
+tDmsDatei ManDatei;
+tDmsDatei KtoDatei[4];
+tDmsDatei JouDatei[4];
+uint8_t ManPuffer[tMandant::Laenge];
+uint8_t KtoPuffer[6][tKonto::Laenge];
+uint8_t JouPuffer[4][tBuchung::Laenge];
+int Datumsbreite = 8;
+std::string Datumsmuster = "yyyymmdd";
+
+namespace {
+
+class OhneFenster final : public MandantFenster {
+public:
+    bool PasswortAbfragen(std::string&) override { return false; }
+    void MandantNeuAnlegen() override
+    {
+        Boxen().Fehler("Der Mandant \"" + ManDateiname + "\" existiert nicht.");
+    }
+};
+
+OhneFenster ohneFenster;
+MandantFenster* fenster = &ohneFenster;
+
+void alleSchliessen()
+{
+    Dms(dmsSchliessen, ManDatei);
+    Dms(dmsSchliessen, KtoDatei[KtoHaupt]);
+    Dms(dmsSchliessen, JouDatei[JouHaupt]);
+}
+
+// Checks a client file before it is opened. Returns the message for the
+// user, or an empty text when the file may be opened (or does not exist).
+std::string dateiPruefen(const std::string& name, int32_t satzlaenge)
+{
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return "\"" + name + "\" ist ein Verzeichnis und keine Datei des Mandanten.";
+    if (!S_ISREG(st.st_mode))
+        return "\"" + name + "\" ist keine gewöhnliche Datei und kann nicht als Datei des Mandanten dienen.";
+    if (::access(name.c_str(), R_OK | W_OK) != 0)
+        return "Die Datei \"" + name + "\" kann nicht zum Lesen und Schreiben geöffnet werden "
+               "(schreibgeschützt oder keine Berechtigung).";
+    if (st.st_size % satzlaenge != 0)
+        return "Die Datei \"" + name + "\" ist beschädigt: Ihre Grösse (" + std::to_string(st.st_size) +
+               " Bytes) ist kein Vielfaches der Satzlänge von " + std::to_string(satzlaenge) +
+               " Bytes. Der Mandant wird nicht geöffnet.";
+    return {};
+}
+
+bool existiert(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool MandantOffen() { return ManDatei.Offen; }
+
+void MandantFensterSetzen(MandantFenster* f) { fenster = f ? f : &ohneFenster; }
+
+std::string MandantDateiname(const std::string& basis, const std::string& endung)
+{
+    size_t trenner = basis.find_last_of("/\\:");
+    size_t anfang = trenner == std::string::npos ? 0 : trenner + 1;
+    size_t punkt = basis.rfind('.');
+    std::string stamm = basis;
+    std::string alt;
+    if (punkt != std::string::npos && punkt >= anfang) {
+        stamm = basis.substr(0, punkt);
+        alt = basis.substr(punkt + 1);
+    }
+    // "firma.ma" keeps its siblings in lower case too.
+    std::string neu = endung;
+    if (alt == "ma" || alt == "kt" || alt == "jo")
+        for (char& c : neu)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+    return stamm + "." + neu;
+}
+
+void SteuerbloeckeEinrichten()
+{
+    std::memset(ManPuffer, 0, sizeof ManPuffer);
+    std::memset(KtoPuffer, 0, sizeof KtoPuffer);
+    std::memset(JouPuffer, 0, sizeof JouPuffer);
+    Dms(dmsInit, ManDatei);
+    ManDatei.Dateiname = ManDateiname;
+    ManDatei.Puffer = ManPuffer;
+    ManDatei.Satzlaenge = tMandant::Laenge;
+    for (int i = 0; i < 4; ++i) {
+        Dms(dmsInit, KtoDatei[i]);
+        Dms(dmsInit, JouDatei[i]);
+    }
+    KtoDatei[KtoHaupt].Dateiname = KtoDateiname;
+    KtoDatei[KtoHaupt].Puffer = KtoPuffer[0];
+    KtoDatei[KtoHaupt].Satzlaenge = tKonto::Laenge;
+    KtoDatei[KtoHaupt].Eindeutig = 1;
+    JouDatei[JouHaupt].Dateiname = JouDateiname;
+    JouDatei[JouHaupt].Puffer = JouPuffer[0];
+    JouDatei[JouHaupt].Satzlaenge = tBuchung::Laenge;
+    DmsFehler = 0;
+}
+
+void SichtenEinrichten()
+{
+    for (int i = 1; i < 4; ++i) {
+        KtoDatei[i] = KtoDatei[KtoHaupt];
+        KtoDatei[i].Puffer = KtoPuffer[i];
+        JouDatei[i] = JouDatei[JouHaupt];
+        JouDatei[i].Puffer = JouPuffer[i];
+    }
+}
+
+int16_t MandantAnlegen(tMandant& kopf)
+{
+    alleSchliessen();
+    ManDateiname = MandantDateiname(Basisname, "MA");
+    KtoDateiname = MandantDateiname(Basisname, "KT");
+    JouDateiname = MandantDateiname(Basisname, "JO");
+    SteuerbloeckeEinrichten();
+    int16_t r = dmsOk;
+    for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
+        if (r == dmsOk)
+            r = Dms(dmsNeu, *d);
+    if (r == dmsOk) {
+        kopf.Formatnummer = 3;
+        r = MandantKopfSchreiben(kopf);
+    }
+    if (r == dmsOk) {
+        tKonto::Sammelkonto().Schreiben(KtoPuffer[0]);
+        r = Dms(dmsEinfuegen, KtoDatei[KtoHaupt]);
+    }
+    if (r != dmsOk) {
+        alleSchliessen();
+        DmsFehler = r;
+        return r;
+    }
+    SichtenEinrichten();
+    Datumsbreite = 8;
+    Datumsmuster = "yyyymmdd";
+    Dms(dmsErster, ManDatei);
+    DmsFehler = dmsOk;
+    return dmsOk;
+}
+
+bool PasswortPruefen(const tMandant& m)
+{
+    const std::string schluessel = Verschluesselungsschluessel();
+    if (!KennwortGesetzt(m, schluessel))
+        return true;
+    for (int versuch = 0; versuch < 3; ++versuch) {
+        std::string eingabe;
+        if (!fenster->PasswortAbfragen(eingabe))
+            return false;
+        if (KennwortPruefen(m, eingabe, schluessel))
+            return true;
+        Boxen().Fehler("Passwort falsch!");
+    }
+    return false;
+}
+
+bool MandantOeffnen()
+{
+    // 1. to 3.: close what is open, form the names, set up the blocks.
+    alleSchliessen();
+    ManDateiname = MandantDateiname(Basisname, "MA");
+    KtoDateiname = MandantDateiname(Basisname, "KT");
+    JouDateiname = MandantDateiname(Basisname, "JO");
+    SteuerbloeckeEinrichten();
+
+    // Damaged, foreign or locked files are refused before anything is opened.
+    for (auto [name, laenge] : {std::pair{ManDateiname, tMandant::Laenge}, std::pair{KtoDateiname, tKonto::Laenge},
+                                std::pair{JouDateiname, tBuchung::Laenge}}) {
+        std::string fehler = dateiPruefen(name, laenge);
+        if (!fehler.empty()) {
+            Boxen().Fehler(fehler);
+            return false;
+        }
+    }
+
+    // 4. The three files.
+    if (existiert(ManDateiname)) {
+        if (Dms(dmsOeffnen, ManDatei) != dmsOk) {
+            Boxen().Fehler("Die Datei \"" + ManDateiname + "\" kann nicht geöffnet werden.");
+            alleSchliessen();
+            return false;
+        }
+        for (tDmsDatei* d : {&KtoDatei[KtoHaupt], &JouDatei[JouHaupt]}) {
+            Dms(dmsOeffnenFragen, *d);
+            if (DmsMelden() != dmsOk) {
+                // Declined or failed: no client stays half open.
+                alleSchliessen();
+                return false;
+            }
+        }
+    } else {
+        fenster->MandantNeuAnlegen();
+        if (!MandantOffen()) {
+            alleSchliessen();
+            return false;
+        }
+    }
+
+    // 5. The further views.
+    SichtenEinrichten();
+
+    // 6. Header check.
+    Dms(dmsGroesse, ManDatei);
+    if (ManDatei.Dateigroesse > 0) {
+        if (Dms(dmsErster, ManDatei) != dmsOk) {
+            DmsMelden();
+            Dms(dmsSchliessen, ManDatei);
+        } else {
+            tMandant m = tMandant::Lesen(ManPuffer);
+            if (m.Formatnummer != 3 || m.Kennwort.Verfahren > kennwortArgon2id) {
+                Boxen().Fehler(MsgText(4132, "Falsches Dateiformat!"));
+                Dms(dmsSchliessen, ManDatei);
+            } else if (!PasswortPruefen(m)) {
+                Dms(dmsSchliessen, ManDatei);
+            }
+        }
+    }
+
+    // 7. Width of the date keys.
+    Datumsbreite = 8;
+    if (Dms(dmsErster, JouDatei[JouHaupt]) == dmsOk &&
+        satz::leseText(JouPuffer[0], 12).size() == 6)
+        Datumsbreite = 6;
+    Datumsmuster = Datumsbreite == 6 ? "yymmdd" : "yyyymmdd";
+    JouDatei[JouHaupt].Position = 0;
+    DmsFehler = 0;
+
+    // 8.
+    if (!MandantOffen()) {
+        alleSchliessen();
+        return false;
+    }
+    return true;
+}
+
+void MandantSchliessen() { alleSchliessen(); }
+
+int16_t MandantKopfSchreiben(tMandant& m)
+{
+    if (!KennwortErneuern(m, Verschluesselungsschluessel())) {
+        DmsFehler = dmsFehlerSchreiben;
+        return DmsFehler;
+    }
+    m.Schreiben(ManPuffer);
+    return Dms(dmsKopfSchreiben, ManDatei);
+}

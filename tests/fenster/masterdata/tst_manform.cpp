@@ -1,0 +1,461 @@
+// The client master dialog and the re-opening of the books: a new client
+// made through the dialog, the header of an open client edited, the
+// password kept, removed or replaced, and a new year opened.
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "Testhilfen.h"
+#include "accounting/Kontentabelle.h"
+#include "common/Datum.h"
+#include "masterdata/Kal.h"
+#include "masterdata/Manform1.h"
+#include "masterdata/Neueroeffnung.h"
+#include "masterdata/Neuform1.h"
+#include "records/Kennwort.h"
+#include "records/Satzarten.h"
+#include "shell/Main.h"
+#include "client/Mandant.h"
+#include "shell/Passw.h"
+#include "shell/Start.h"
+
+namespace {
+
+TestKunde kunde()
+{
+    TestKunde k;
+    k.name = "Alt & Co";
+    k.konten = {
+        {"1000", '1', '1', "KASSE", "Kasse", "", 200, 500, 150},
+        {"2000", '2', '1', "", "Kreditoren", "", -100, -700, -90},
+        {"4", '3', 'A', "", "AUFWAND", "", 0, 0},
+        {"4000", '3', '1', "", "Warenaufwand", "", 0, 300, 280},
+        {"5", '3', ' ', "", "", "", 0, 0},
+        {"9000", '7', '1', "", "Hilfskonto", "", 0, -100, 0},
+    };
+    k.mwst = {{"V1", 'V', "Vorsteuer", 7.6, "1000"}};
+    k.buchungen = {{"19970110", "4000", "1000", 300, "", "Ware", 1}, {"19970111", "1000", "2000", 600, "", "Kredit", 2}};
+    return k;
+}
+
+// Sets a header field of the client file on disk.
+void kopfAendern(const std::string& ma, const std::function<void(tMandant&)>& aenderung)
+{
+    auto b = DateiLesen(ma);
+    tMandant m = tMandant::Lesen(b.data());
+    aenderung(m);
+    m.Schreiben(b.data());
+    DateiSchreiben(ma, b);
+}
+
+}  // namespace
+
+class TestManform : public QObject {
+    Q_OBJECT
+
+private:
+    SkriptDateiwahl dateiwahl;
+    SkriptHilfe hilfe;
+    TMainForm* haupt = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        AnwendungEinrichten(*qApp);
+        haupt = FensterErzeugen();
+        Dienste().dateiwahl = &dateiwahl;
+        Dienste().hilfe = &hilfe;
+        HeuteSetzen(DatumKodieren(2026, 12, 22));
+    }
+    void cleanupTestCase() { delete haupt; }
+    void cleanup() { MandantSchliessen(); }
+
+    void neuerMandant();
+    void neuerMandantMitFehlern();
+    void stammdatenBearbeiten_data();
+    void stammdatenBearbeiten();
+    void datumsknoepfe_data();
+    void datumsknoepfe();
+    void kalendertaste_data();
+    void kalendertaste();
+    void vorschlagNeueroeffnung_data();
+    void vorschlagNeueroeffnung();
+    void neuEroeffnen_data();
+    void neuEroeffnen();
+};
+
+void TestManform::neuerMandant()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    boxen.antworten = {true};  // "Alle Angaben korrekt?"
+    const std::string ma = o.datei("Neu.MA");
+    QStringList gesehen;
+    beimNaechstenDialog<TManForm>([&](TManForm* d) {
+        gesehen << d->windowTitle() << d->dateiname->text() << QString::number(d->edDatum->isEnabled());
+        tippen(d->edName, QStringLiteral("Müller Holzbau GmbH"));
+        tippen(d->edOrt, QStringLiteral("3600 Thun"));
+        tippen(d->edDatum, QStringLiteral("1.1.97"));
+        tippen(d->edBeleg, QStringLiteral("100"));
+        d->OKBtn->setFocus();
+        d->OKBtn->click();
+    });
+    dateiwahl.namen = {QString::fromStdString(ma)};
+    haupt->mnOeffnen->trigger();
+    QCOMPARE(gesehen, QStringList({"Stammdaten Mandant", QString::fromStdString(ma), "1"}));
+    QCOMPARE(boxen.Protokoll(), QStringLiteral("JaNein: Alle Angaben korrekt?"));
+    QVERIFY(MandantOffen());
+    QVERIFY(KtoDatei[KtoHaupt].Offen && JouDatei[JouHaupt].Offen);
+
+    // The files, byte by byte.
+    Bytes sammel(192);
+    sammel.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto");
+    QCOMPARE(DateiLesen(o.datei("Neu.KT")), sammel.b);
+    QCOMPARE(DateiLesen(o.datei("Neu.JO")).size(), size_t(0));
+    Bytes kopf(240);
+    kopf.i16(2, 3).text(4, "M\xfcller Holzbau GmbH").text(35, "3600 Thun").f64(74, 729025.0).f64(90, 729025.0);
+    kopf.i32(118, 100);
+    QCOMPARE(DateiLesen(o.datei("Neu.MA")), kopf.b);
+}
+
+void TestManform::neuerMandantMitFehlern()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    boxen.antworten = {false, true};
+    const std::string ma = o.datei("Fehler.MA");
+    int schritt = 0;
+    beimNaechstenDialog<TManForm>([&](TManForm* d) {
+        // Name and opening date missing: OK does nothing but mark them.
+        tippen(d->edOrt, QStringLiteral("   "));
+        d->OKBtn->click();
+        QVERIFY(d->isVisible());
+        QCOMPARE(boxen.gezeigt.size(), size_t(0));
+        QCOMPARE(d->edName->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QCOMPARE(d->edOrt->palette().color(QPalette::Base), QColor(255, 0, 0));
+        QCOMPARE(d->edDatum->palette().color(QPalette::Base), QColor(255, 0, 0));
+        // A password typed now is hashed.
+        tippen(d->edName, QStringLiteral("Neu AG"));
+        tippen(d->edOrt, QStringLiteral("Bern"));
+        tippen(d->edDatum, QStringLiteral("31.4.1997"));
+        d->OKBtn->click();
+        QVERIFY(d->isVisible());
+        tippen(d->edDatum, QStringLiteral("1.4.1997"));
+        tippen(d->edPassw, QStringLiteral("Sesam"));
+        d->OKBtn->click();  // "Nein" to the question: stays
+        QVERIFY(d->isVisible());
+        QVERIFY(!QFile::exists(QString::fromStdString(ma)));
+        schritt = 1;
+        beimNaechstenDialog<TPasswort>([](TPasswort* p) {
+            p->edPasswort->insert(QStringLiteral("Sesam"));
+            p->OKBtn->click();
+        });
+        d->OKBtn->click();
+    });
+    dateiwahl.namen = {QString::fromStdString(ma)};
+    haupt->mnOeffnen->trigger();
+    QCOMPARE(schritt, 1);
+    QVERIFY(MandantOffen());
+    tMandant m = tMandant::Lesen(DateiLesen(ma).data());
+    QCOMPARE(m.Kennwort.Verfahren, uint8_t(1));
+    QVERIFY(KennwortPruefen(m, "Sesam", Verschluesselungsschluessel()));
+    QCOMPARE(m.Eroeffnungsdatum, DatumKodieren(1997, 4, 1));
+
+    // Cancelling the dialog for another new client creates nothing.
+    MandantSchliessen();
+    beimNaechstenDialog<TManForm>([](TManForm* d) { d->CancelBtn->click(); });
+    dateiwahl.namen = {QString::fromStdString(o.datei("Nichts.MA"))};
+    haupt->mnOeffnen->trigger();
+    QVERIFY(!MandantOffen());
+    QVERIFY(!QFile::exists(QString::fromStdString(o.datei("Nichts.MA"))));
+    QVERIFY(!QFile::exists(QString::fromStdString(o.datei("Nichts.KT"))));
+}
+
+void TestManform::stammdatenBearbeiten_data()
+{
+    QTest::addColumn<QString>("passwort");  // typed into the field; "=" leaves the placeholder
+    QTest::addColumn<QString>("gilt");      // the password afterwards, "-" for none
+    QTest::newRow("unverändert") << "=" << "alt";
+    QTest::newRow("geleert") << "" << "-";
+    QTest::newRow("neu") << "Neu123" << "Neu123";
+}
+
+void TestManform::stammdatenBearbeiten()
+{
+    QFETCH(QString, passwort);
+    QFETCH(QString, gilt);
+    Testordner o;
+    SkriptBoxen boxen;
+    boxen.antworten = {true};
+    const std::string ma = KundeBauen(o, "Stamm", kunde());
+    kopfAendern(ma, [](tMandant& m) {
+        KennwortSetzen(m, "alt");
+        m.Belegnummer = 17;
+        m.Rundung = 5;
+        m.MwstPflichtig = 1;
+        m.Abschlussdatum = DatumKodieren(1997, 12, 31);
+    });
+    const auto kennwortVorher = tMandant::Lesen(DateiLesen(ma).data()).Kennwort;
+    beimNaechstenDialog<TPasswort>([](TPasswort* p) {
+        p->edPasswort->insert(QStringLiteral("alt"));
+        p->OKBtn->click();
+    });
+    dateiwahl.namen = {QString::fromStdString(ma)};
+    haupt->mnOeffnen->trigger();
+    QVERIFY(MandantOffen());
+
+    QStringList gesehen;
+    beimNaechstenDialog<TManForm>([&](TManForm* d) {
+        gesehen << d->edName->text() << d->edDatum->text() << d->edDate->text() << d->edBeleg->text()
+                << QString::number(d->edDatum->isEnabled()) << QString::number(d->edPassw->text() == TManForm::Platzhalter())
+                << QString::number(d->edMwst->isChecked());
+        QVERIFY(!d->edPassw->text().contains(QLatin1String("alt")));
+        tippen(d->edOrt, QStringLiteral("8000 Zürich"));
+        if (passwort != QLatin1String("=")) {
+            d->edPassw->setFocus();
+            d->edPassw->selectAll();
+            QTest::keyClick(d->edPassw, Qt::Key_Delete);
+            QTest::keyClicks(d->edPassw, passwort);
+        }
+        d->OKBtn->click();
+    });
+    haupt->mnMandant->trigger();
+    QCOMPARE(gesehen, QStringList({"Alt & Co", "01.01.1997", "31.12.1997", "17", "0", "1", "1"}));
+    QVERIFY(haupt->isVisible());
+
+    tMandant m = tMandant::Lesen(DateiLesen(ma).data());
+    QCOMPARE(m.Ort, std::string("8000 Z\xfcrich"));
+    QCOMPARE(m.Eroeffnungsdatum, 729025.0);
+    QCOMPARE(m.Belegnummer, 17);
+    QCOMPARE(m.Rundung, int16_t(5));
+    QCOMPARE(m.MwstPflichtig, int16_t(1));
+    QCOMPARE(m.Buchungsanzahl, 2);  // untouched
+    const std::string schluessel = Verschluesselungsschluessel();
+    if (gilt == QLatin1String("-")) {
+        QVERIFY(!KennwortGesetzt(m, schluessel));
+    } else {
+        QVERIFY(KennwortPruefen(m, gilt.toStdString(), schluessel));
+        if (passwort == QLatin1String("="))
+            QCOMPARE(m.Kennwort.Hash, kennwortVorher.Hash);  // the very same hash
+    }
+}
+
+void TestManform::datumsknoepfe_data()
+{
+    QTest::addColumn<bool>("offen");       // the dialog edits an open client
+    QTest::addColumn<QString>("erwartet"); // enabled: edDatum btDatum edDate btDate
+    QTest::newRow("neuer Mandant") << false << "1 1 1 1";
+    QTest::newRow("offener Mandant: Eröffnungsdatum gesperrt") << true << "0 0 1 1";
+}
+
+void TestManform::datumsknoepfe()
+{
+    QFETCH(bool, offen);
+    QFETCH(QString, erwartet);
+    Testordner o;
+    SkriptBoxen boxen;
+    const std::string ma = offen ? KundeBauen(o, "Stamm", kunde()) : o.datei("Neu.MA");
+    dateiwahl.namen = {QString::fromStdString(ma)};
+    QString gesehen;
+    beimNaechstenDialog<TManForm>([&](TManForm* d) {
+        QStringList frei;
+        for (QWidget* w : {static_cast<QWidget*>(d->edDatum), static_cast<QWidget*>(d->btDatum),
+                           static_cast<QWidget*>(d->edDate), static_cast<QWidget*>(d->btDate)})
+            frei << QString::number(w->isEnabled());
+        gesehen = frei.join(QLatin1Char(' '));
+        d->CancelBtn->click();
+    });
+    haupt->mnOeffnen->trigger();
+    if (offen) {
+        QVERIFY(MandantOffen());
+        haupt->mnMandant->trigger();
+    }
+    QCOMPARE(gesehen, erwartet);
+    QCOMPARE(boxen.Protokoll(), QString());
+}
+
+// F4 in a date field opens the calendar on the field's date (today when it
+// is empty); the day taken goes into the field. The field is reached by
+// its label's Alt key.
+void TestManform::kalendertaste_data()
+{
+    QTest::addColumn<QString>("dialog");  // "neu", "Mandant" (an open client) or "Neueröffnung"
+    QTest::addColumn<QString>("feld");
+    QTest::addColumn<QString>("knopf");
+    QTest::addColumn<QString>("start");   // the calendar's first day
+    QTest::newRow("neuer Mandant: Eröffnungsdatum") << "neu" << "edDatum" << "btDatum" << "22.12.2026";
+    QTest::newRow("neuer Mandant: Abschlussdatum") << "neu" << "edDate" << "btDate" << "22.12.2026";
+    QTest::newRow("offener Mandant: Abschlussdatum") << "Mandant" << "edDate" << "btDate" << "31.12.1997";
+    QTest::newRow("Neueröffnung: Eröffnungsdatum") << QStringLiteral("Neueröffnung") << "edDatum" << "btDatum"
+                                                   << "01.01.1998";
+    QTest::newRow("Neueröffnung: Abschlussdatum") << QStringLiteral("Neueröffnung") << "edDate" << "btDate"
+                                                  << "22.12.2026";
+}
+
+void TestManform::kalendertaste()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, feld);
+    QFETCH(QString, knopf);
+    QFETCH(QString, start);
+    Testordner o;
+    SkriptBoxen boxen;
+    const bool neu = dialog == QLatin1String("neu");
+    const std::string ma = neu ? o.datei("Neu.MA") : KundeBauen(o, "Stamm", kunde());
+    if (dialog == QLatin1String("Mandant"))
+        kopfAendern(ma, [](tMandant& m) { m.Abschlussdatum = DatumKodieren(1997, 12, 31); });
+    QString gesehen, danach, tipp;
+    imDialog<QDialog>([&](QDialog* d) {
+        auto* f = d->findChild<QLineEdit*>(feld);
+        QVERIFY(f);
+        tipp = d->findChild<QToolButton*>(knopf)->toolTip();
+        QTRY_VERIFY(d->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), feld == QLatin1String("edDate") ? Qt::Key_A : Qt::Key_E,
+                        Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), f);
+        beimNaechstenDialog<TKalForm>([&](TKalForm* k) {
+            gesehen = k->Kal1->selectedDate().toString(QStringLiteral("dd.MM.yyyy"));
+            k->Kal1->setSelectedDate(QDate(1998, 6, 30));
+            k->OKBtn->click();
+        });
+        QTest::keyClick(f, Qt::Key_F4);
+        danach = f->text();
+        d->reject();
+    });
+    if (dialog == QStringLiteral("Neueröffnung")) {
+        Basisname = ma;
+        QVERIFY(MandantOeffnen());
+        haupt->mnNeuEr->trigger();
+    } else {
+        dateiwahl.namen = {QString::fromStdString(ma)};
+        haupt->mnOeffnen->trigger();
+        if (!neu) {
+            QVERIFY(MandantOffen());
+            haupt->mnMandant->trigger();
+        }
+    }
+    QCOMPARE(tipp, QStringLiteral("Kalender (F4)"));
+    QCOMPARE(gesehen, start);
+    QCOMPARE(danach, QStringLiteral("30.06.1998"));
+    QCOMPARE(boxen.Protokoll(), QString());
+}
+
+void TestManform::vorschlagNeueroeffnung_data()
+{
+    QTest::addColumn<double>("eroeffnung");
+    QTest::addColumn<QString>("vorschlag");
+    QTest::newRow("1. Januar") << DatumKodieren(1997, 1, 1) << "01.01.1998";
+    QTest::newRow("30. Juni") << DatumKodieren(1997, 6, 30) << "01.01.1998";
+    QTest::newRow("31. Dezember 2025") << DatumKodieren(2025, 12, 31) << "01.01.2026";
+    QTest::newRow("kein Datum") << 0.0 << "";
+}
+
+void TestManform::vorschlagNeueroeffnung()
+{
+    QFETCH(double, eroeffnung);
+    QFETCH(QString, vorschlag);
+    Testordner o;
+    SkriptBoxen boxen;
+    TestKunde k = kunde();
+    k.eroeffnung = eroeffnung;
+    Basisname = KundeBauen(o, "Vorschlag", k);
+    QVERIFY(MandantOeffnen());
+    QString gesehen;
+    beimNaechstenDialog<TNeuForm>([&](TNeuForm* d) {
+        gesehen = d->edDatum->text();
+        QCOMPARE(d->Panel1->text(), QStringLiteral("Achtung: Die alten Buchungen werden gelöscht!"));
+        QCOMPARE(d->lbName->text(), QStringLiteral("Alt & Co"));
+        d->CancelBtn->click();
+    });
+    haupt->mnNeuEr->trigger();
+    QCOMPARE(gesehen, vorschlag);
+}
+
+void TestManform::neuEroeffnen_data()
+{
+    QTest::addColumn<QString>("antwort");
+    QTest::addColumn<bool>("eroeffnet");
+    QTest::newRow("JA") << "JA" << true;
+    QTest::newRow("ja") << "ja" << true;
+    QTest::newRow("nein") << "nein" << false;
+    QTest::newRow("jaa") << "jaa" << false;
+}
+
+void TestManform::neuEroeffnen()
+{
+    QFETCH(QString, antwort);
+    QFETCH(bool, eroeffnet);
+    Testordner o;
+    SkriptBoxen boxen;
+    boxen.eingaben = {antwort.toStdString()};
+    TestKunde k = kunde();
+    const std::string ma = KundeBauen(o, "Jahr", k);
+    // Budgets to be moved.
+    {
+        auto kt = DateiLesen(o.datei("Jahr.KT"));
+        Bytes b(0);
+        b.b = kt;
+        b.f64(1 * 192 + 118, 1000).f64(1 * 192 + 126, 1200);  // the second record: account 1000
+        DateiSchreiben(o.datei("Jahr.KT"), b.b);
+    }
+    const auto ktVorher = DateiLesen(o.datei("Jahr.KT"));
+    Basisname = ma;
+    QVERIFY(MandantOeffnen());
+    beimNaechstenDialog<TNeuForm>([&](TNeuForm* d) {
+        tippen(d->edDate, QStringLiteral("31.12.98"));
+        tippen(d->edBeleg, QStringLiteral("1"));
+        d->OKBtn->click();
+        if (!eroeffnet)
+            d->CancelBtn->click();
+    });
+    haupt->mnNeuEr->trigger();
+    QCOMPARE(boxen.gezeigt.at(0), std::string("Eingabe: Alt & Co | Buchhaltung wirklich neu eröffnen?\n(ja eingeben) | nein"));
+    if (!eroeffnet) {
+        QCOMPARE(boxen.gezeigt.size(), size_t(1));
+        QCOMPARE(DateiLesen(o.datei("Jahr.KT")), ktVorher);
+        QCOMPARE(DateiLesen(o.datei("Jahr.JO")).size(), size_t(2 * 172));
+        return;
+    }
+    QCOMPARE(boxen.gezeigt.at(1), std::string("Hinweis: Neueröffnung durchgeführt!"));
+    QCOMPARE(DateiLesen(o.datei("Jahr.JO")).size(), size_t(0));
+    tMandant m = tMandant::Lesen(DateiLesen(ma).data());
+    QCOMPARE(m.Eroeffnungsdatum, DatumKodieren(1998, 1, 1));
+    QCOMPARE(m.Abschlussdatum, DatumKodieren(1998, 12, 31));
+    QCOMPARE(m.Buchungsdatum, DatumKodieren(1998, 1, 1));
+    QCOMPARE(m.Buchungsnummer, 0);
+    QCOMPARE(m.Buchungsanzahl, 0);
+    QCOMPARE(m.Belegnummer, 1);
+
+    auto s = KontenLesen(o.datei("Jahr.KT"));
+    // Aktiv 500: previous year 500, opening 500, current 500.
+    QCOMPARE(s["11000"].saldo, 500.0);
+    QCOMPARE(s["11000"].bestand, 500.0);
+    QCOMPARE(s["11000"].buchungen, 0);
+    // Passiv keeps its balance too, Aufwand and Hilfskonto start at 0.
+    QCOMPARE(s["12000"].bestand, -700.0);
+    QCOMPARE(s["14000"].saldo, 0.0);
+    QCOMPARE(s["14000"].bestand, 0.0);
+    QCOMPARE(s["19000"].saldo, 0.0);
+    const auto kt = DateiLesen(o.datei("Jahr.KT"));
+    auto f64 = [&](size_t off) {
+        double d;
+        std::memcpy(&d, kt.data() + off, 8);
+        return d;
+    };
+    const size_t kasse = 1 * 192, aufwand = 4 * 192;
+    QCOMPARE(f64(kasse + 110), 500.0);   // previous-year balance
+    QCOMPARE(f64(kasse + 118), 1200.0);  // budget := next-year budget
+    QCOMPARE(f64(kasse + 126), 1200.0);
+    QCOMPARE(f64(aufwand + 110), 300.0);
+    // The VAT code is untouched, byte for byte.
+    QCOMPARE(std::vector<uint8_t>(kt.end() - 192, kt.end()), std::vector<uint8_t>(ktVorher.end() - 192, ktVorher.end()));
+}
+
+QTEST_MAIN(TestManform)
+#include "tst_manform.moc"
