@@ -14,7 +14,6 @@
 
 #include <vector>
 
-#include "plattform/Hilfe.h"
 #include "plattform/Texte.h"
 
 namespace {
@@ -139,7 +138,6 @@ QPrinter& Drucker()
 void PlattformQt()
 {
     dienste.dateiwahl = &qtDateiwahl;
-    dienste.hilfe = &HilfeFenster();
     dienste.starter = &qtStarter;
     dienste.druckerdialog = &qtDruckerdialog;
     BoxenSetzen(&qtMeldungen);

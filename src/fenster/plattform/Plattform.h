@@ -62,8 +62,8 @@ QPrinter& Drucker();
 // The services in use (set by PlattformQt or by a test).
 Plattform& Dienste();
 
-// Installs the Qt implementations of all services, the message boxes
-// included.
+// Installs the Qt implementations of the services and the message boxes;
+// the help viewer, a window of its own, is installed by the start-up.
 void PlattformQt();
 
 // The main window of the program: set by the main window when it is made

@@ -54,10 +54,21 @@ void AnwendungEinrichten(QApplication& app)
     FeldauswahlEinrichten(app);
 }
 
+namespace {
+
+// The Qt services of the platform layer, and the help viewer above them.
+void DiensteEinrichten()
+{
+    PlattformQt();
+    Dienste().hilfe = &HilfeFenster();
+}
+
+}  // namespace
+
 TMainForm* FensterErzeugen()
 {
     TagesdatumSetzen();
-    PlattformQt();
+    DiensteEinrichten();
     auto* haupt = new TMainForm;
     // The program ends when the main window closes, and only then: not
     // when the last visible window goes while the main window is hidden
@@ -96,7 +107,7 @@ int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf,
         }
     }
     TagesdatumSetzen();
-    PlattformQt();
+    DiensteEinrichten();
     // Without a screen (the offscreen platform) nobody would see the
     // progress window of a printout, and that platform cannot place it.
     const QString plattform = QGuiApplication::platformName();
