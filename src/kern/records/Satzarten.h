@@ -114,6 +114,50 @@ struct tBuchung {
     void Schreiben(uint8_t* satz) const;
 };
 
+// The byte offsets of the fields (and the lengths of the text fields), the
+// one place that names them: every reader and writer of the records uses
+// these.
+namespace feld {
+namespace mandant {
+constexpr int Formatnummer = 2, Name = 4, NameLaenge = 31, Ort = 35, OrtLaenge = 26, Passwortfeld = 61,
+              PasswortfeldLaenge = 12, Eroeffnungsdatum = 74, Abschlussdatum = 82, Buchungsdatum = 90,
+              Buchungsnummer = 114, Belegnummer = 118, Buchungsanzahl = 122, Reserve126 = 126,
+              MwstPflichtig = 136, VorjahrAlsBestand = 140, Rundung = 142, KennwortVerfahren = 144,
+              KennwortOpslimit = 145, KennwortMemlimit = 149, KennwortSalz = 153, KennwortHash = 169,
+              KennwortEnde = 201;
+}  // namespace mandant
+namespace konto {
+constexpr int Kontoart = 0, Nummer = 1, NummerLaenge = 11, Status = 13, Kategorie = 15, Kontotyp = 16,
+              Synonym = 17, SynonymLaenge = 9, Bezeichnung1 = 26, Bezeichnung2 = 52, BezeichnungLaenge = 26,
+              Bestand = 94, Saldo = 102, Vorjahr = 110, Budget = 118, BudgetZukunft = 126, Buchungen = 154;
+}  // namespace konto
+namespace mwst {
+constexpr int Kontoart = 0, Code = 1, CodeLaenge = 11, Status = 13, MwstTyp = 15, Kontotyp = 16,
+              Bezeichnung = 26, BezeichnungLaenge = 26, Konto = 52, KontoLaenge = 26, Satz = 94;
+}  // namespace mwst
+namespace buchung {
+constexpr int Datum = 0, DatumLaenge = 12, Status = 12, Buchungsflag = 14, Nummer = 16, Zeitstempel = 20,
+              Soll = 28, Haben = 39, KontoLaenge = 11, Beleg = 50, BelegLaenge = 9, Betrag = 59,
+              MwstCode = 102, MwstCodeLaenge = 15, Text = 117, TextLaenge = 55;
+}  // namespace buchung
+}  // namespace feld
+
+static_assert(feld::mandant::KennwortHash + 32 == feld::mandant::KennwortEnde);
+static_assert(feld::mandant::KennwortEnde <= tMandant::Laenge);
+static_assert(feld::mandant::Name + feld::mandant::NameLaenge == feld::mandant::Ort);
+static_assert(feld::mandant::Ort + feld::mandant::OrtLaenge == feld::mandant::Passwortfeld);
+static_assert(feld::konto::Nummer + feld::konto::NummerLaenge <= feld::konto::Status);
+static_assert(feld::konto::Synonym + feld::konto::SynonymLaenge == feld::konto::Bezeichnung1);
+static_assert(feld::konto::Bezeichnung2 + feld::konto::BezeichnungLaenge <= feld::konto::Bestand);
+static_assert(feld::konto::Buchungen + 4 <= tKonto::Laenge);
+static_assert(feld::mwst::Konto + feld::mwst::KontoLaenge <= feld::mwst::Satz);
+static_assert(feld::mwst::Satz + 8 <= tMwstCode::Laenge);
+static_assert(feld::buchung::Soll + feld::buchung::KontoLaenge == feld::buchung::Haben);
+static_assert(feld::buchung::Haben + feld::buchung::KontoLaenge == feld::buchung::Beleg);
+static_assert(feld::buchung::Beleg + feld::buchung::BelegLaenge == feld::buchung::Betrag);
+static_assert(feld::buchung::MwstCode + feld::buchung::MwstCodeLaenge == feld::buchung::Text);
+static_assert(feld::buchung::Text + feld::buchung::TextLaenge == tBuchung::Laenge);
+
 // Little-endian field access, for the record codecs and their callers.
 namespace satz {
 int16_t leseI16(const uint8_t* p);
