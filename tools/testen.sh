@@ -7,12 +7,12 @@ sh tools/pakete.sh poppler-utils
 JOBS=$(nproc)
 
 echo "== Bauen und testen =="
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build -j"$JOBS"
 ctest --test-dir build --output-on-failure -j"$JOBS"
 
 echo "== Bauen und testen mit AddressSanitizer und UndefinedBehaviorSanitizer =="
-cmake -S . -B build-sanitizer -DCMAKE_BUILD_TYPE=Debug -DFIBU_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitizer -DCMAKE_BUILD_TYPE=Debug -DFIBU_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build-sanitizer -j"$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitizer --output-on-failure -j"$JOBS"
