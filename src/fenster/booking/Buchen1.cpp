@@ -21,29 +21,28 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 
-#include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
+#include "booking/Buchung.h"
 #include "booking/Buchungsdaten.h"
+#include "client/Mandant.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
-#include "plattform/Felder.h"
+#include "common/Feldart.h"
 #include "common/Meldungen.h"
 #include "masterdata/Kal.h"
 #include "masterdata/Ktowahlf.h"
 #include "masterdata/Textlist.h"
-#include "records/Dms.h"
+#include "plattform/Felder.h"
 #include "plattform/Hilfe.h"
 #include "plattform/Knoepfe.h"
-#include "client/Mandant.h"
 #include "plattform/Plattform.h"
 #include "plattform/Texte.h"
+#include "records/Dms.h"
 
 namespace {
 
 constexpr int zeilen = 12;  // lines of the list
-constexpr int kopfBelegnummer = 118, kopfBuchungsnummer = 114;
 
 QString text(const QWidget* w)
 {
@@ -55,15 +54,6 @@ QString text(const QWidget* w)
 }
 
 std::string ansi(const QWidget* w) { return AnsiBytes(text(w)).value_or(std::string()); }
-
-QString saldoText(double saldo)
-{
-    QString t = QString::number(std::fabs(saldo), 'f', 2);
-    if (Dezimaltrenner != '.')
-        t.replace(QLatin1Char('.'), QLatin1Char(Dezimaltrenner));
-    const char* seite = IstNull(saldo) ? " " : saldo > 0 ? "S" : "H";
-    return t + QLatin1Char(' ') + QLatin1String(seite);
-}
 
 }  // namespace
 
@@ -144,25 +134,25 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
         h->addWidget(rechts);
         return f;
     };
-    edKey = Eingabefeld(Eingabe, "edKey", -201, 10);
+    edKey = Eingabefeld(Eingabe, "edKey", ::Pflicht(faBuchungsdatum), 10);
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
     SpeedButton1 = Feldknopf(edKey, "SpeedButton1", QStringLiteral("Datum auswählen"), QStringLiteral("..."));
-    edBel = Eingabefeld(Eingabe, "edBel", 3, 6);
+    edBel = Eingabefeld(Eingabe, "edBel", faKennung, 6);
     SpeedButton2 = Feldknopf(edBel, "SpeedButton2", QStringLiteral("automatische Belegnummer"), QStringLiteral("#"));
-    edMwstC = Auswahlfeld(Eingabe, "edMwstC", 203, 3);
+    edMwstC = Auswahlfeld(Eingabe, "edMwstC", faMwstCode, 3);
     lbMwstC = new QLabel(QStringLiteral("&MWSt-Code"), Eingabe);
     lbMwstC->setObjectName(QStringLiteral("lbMwstC"));
     lbMwstC->setBuddy(edMwstC);
-    edSKonto = Eingabefeld(Eingabe, "edSKonto", 202, 10);
+    edSKonto = Eingabefeld(Eingabe, "edSKonto", faKonto, 10);
     SpeedButton3 = Feldknopf(edSKonto, "SpeedButton3", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
-    edHKonto = Eingabefeld(Eingabe, "edHKonto", 202, 10);
+    edHKonto = Eingabefeld(Eingabe, "edHKonto", faKonto, 10);
     SpeedButton4 = Feldknopf(edHKonto, "SpeedButton4", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
-    edBetrag = Eingabefeld(Eingabe, "edBetrag", 27, 13);
+    edBetrag = Eingabefeld(Eingabe, "edBetrag", faBetragNichtNull, 13);
     edBetrag->setAlignment(Qt::AlignRight);
     // F4 in the text edits the standard texts; Alt+Down opens their list.
-    edText = Auswahlfeld(Eingabe, "edText", -4, 42);
+    edText = Auswahlfeld(Eingabe, "edText", ::Pflicht(faText), 42);
     SpeedButton5 = Feldknopf(edText, "SpeedButton5", QStringLiteral("Vorgabetext erfassen"), QStringLiteral("..."));
     QFrame* sollPanel = panel("SollPanel", lbSKonto, lbSSaldo, "lbSKonto", "lbSSaldo");
     QFrame* habenPanel = panel("HabenPanel", lbHKonto, lbHSaldo, "lbHKonto", "lbHSaldo");
@@ -228,15 +218,9 @@ QString TBuchForm::Zeile(const uint8_t* satz) const
     return AnsiText(BuchungsZeile(tBuchung::Lesen(satz), std::floor(Heute())));
 }
 
-int32_t TBuchForm::anzahl() const
-{
-    tDmsDatei& d = JouDatei[JouHaupt];
-    Dms(dmsGroesse, d);
-    DmsFehler = dmsOk;
-    return d.Dateigroesse / tBuchung::Laenge;
-}
+int32_t TBuchForm::anzahl() const { return JournalAnzahl(); }
 
-int32_t TBuchForm::aktuell() const { return JouDatei[JouHaupt].Position / tBuchung::Laenge; }
+int32_t TBuchForm::aktuell() const { return JournalIndex(); }
 
 void TBuchForm::bereichSetzen()
 {
@@ -245,17 +229,17 @@ void TBuchForm::bereichSetzen()
     listenanfang = BildScroll->value();
 }
 
-void TBuchForm::listeFuellen()
+int16_t TBuchForm::listeFuellen()
 {
     QSignalBlocker sperre(AusBild);
     AusBild->clear();
-    std::vector<uint8_t> saetze(size_t(zeilen) * tBuchung::Laenge);
-    int32_t n = DmsSaetzeLesen(JouDatei[JouListe], int64_t(listenanfang) * tBuchung::Laenge, saetze.data(), zeilen);
-    DmsFehler = dmsOk;
+    std::vector<std::string> zeilentexte;
+    const int16_t r = JournalZeilen(listenanfang, zeilen, zeilentexte);
     QStringList texte;
-    for (int32_t i = 0; i < n; ++i)
-        texte << Zeile(saetze.data() + size_t(i) * tBuchung::Laenge);
+    for (const std::string& t : zeilentexte)
+        texte << AnsiText(t);
     AusBild->addItems(texte);
+    return r;
 }
 
 void TBuchForm::synchronisieren()
@@ -271,7 +255,7 @@ void TBuchForm::synchronisieren()
         QSignalBlocker sperre(BildScroll);
         BildScroll->setValue(start);
         listenanfang = start;
-        listeFuellen();
+        BuchungMelden(listeFuellen());
     }
     ZeileWaehlen(anzahl() > 0 ? int(i - listenanfang) : -1);
 }
@@ -291,7 +275,7 @@ void TBuchForm::inSicht()
         BildScroll->setValue(start);
     }
     listenanfang = start;
-    listeFuellen();
+    BuchungMelden(listeFuellen());
     ZeileWaehlen(int(i - listenanfang));
 }
 
@@ -324,17 +308,17 @@ void TBuchForm::kopfAusrichten()
 void TBuchForm::BildScrollChange(int wert)
 {
     listenanfang = wert;
-    tDmsDatei& d = JouDatei[JouHaupt];
     const int32_t i = aktuell();
     const int32_t n = anzahl();
+    int16_t fehler = dmsOk;
     if (n > 0 && (i < wert || i >= wert + zeilen)) {
         const int32_t zeile = std::clamp(i - wert, 0, std::min(zeilen, n - wert) - 1);
-        d.Position = (wert + zeile) * tBuchung::Laenge;
-        Dms(dmsAktuell, d);
-        DmsFehler = dmsOk;
+        fehler = JournalGehe(wert + zeile);
         Anzeigen();
     }
-    listeFuellen();
+    if (int16_t r = listeFuellen(); fehler == dmsOk)
+        fehler = r;
+    BuchungMelden(fehler);
     ZeileWaehlen(int(aktuell() - listenanfang));
     if (AusBild->isEnabled())
         AusBild->setFocus();
@@ -360,33 +344,26 @@ void TBuchForm::listenTaste(int taste)
 
 void TBuchForm::FormShow()
 {
-    tDmsDatei& d = JouDatei[JouHaupt];
+    // The end of the journal is in view, its last booking current; the
+    // open remainder of a collective booking and the account table are
+    // loaded. What cannot be read is reported once the window stands.
+    int16_t fehler = JournalOeffnen();
     {
         QSignalBlocker sperre(BildScroll);
         BildScroll->setRange(0, std::max(0, anzahl() - zeilen));
         BildScroll->setValue(BildScroll->maximum());
     }
     listenanfang = BildScroll->value();
-    // The end of the journal is in view, its last booking current.
-    if (Dms(dmsLetzter, d) != dmsOk) {
-        std::memset(d.Puffer, 0, tBuchung::Laenge);
-        d.Position = 0;
-    }
-    listeFuellen();
+    if (int16_t r = listeFuellen(); fehler == dmsOk)
+        fehler = r;
     synchronisieren();
-    // The open remainder of a collective booking.
-    tDmsDatei& konten = KtoDatei[KtoHaupt];
-    Sammelrest = 0;
-    if (Dms(dmsErster, konten) == dmsOk && satz::leseText(konten.Puffer + 1, 11).empty())
-        Sammelrest = satz::leseF64(konten.Puffer + 102);
-    KontenLaden('1');
     edMwstC->clear();
     for (const std::string& code : MwstCodesAuflisten())
         edMwstC->addItem(AnsiText(code));
-    DmsFehler = dmsOk;
     Anzeigen();
     editBeenden();
     setWindowTitle(Praefix() + AnsiText(tMandant::Lesen(ManPuffer).Name));
+    BuchungMelden(fehler);
 }
 
 void TBuchForm::AusBildClick()
@@ -394,19 +371,23 @@ void TBuchForm::AusBildClick()
     const int zeile = AusBild->currentRow();
     if (zeile < 0 || ImEdit())
         return;
-    tDmsDatei& d = JouDatei[JouHaupt];
-    d.Position = (listenanfang + zeile) * tBuchung::Laenge;
-    Dms(dmsAktuell, d);
-    DmsMelden();
+    const int16_t r = JournalGehe(listenanfang + zeile);
     Anzeigen();
+    BuchungMelden(r);
 }
 
 void TBuchForm::kontoAnzeigen(QLineEdit* f, QLabel* name, QLabel* saldo)
 {
-    if (KontoLaden(KtoHaupt, ansi(f)) < 0)
-        return;
-    name->setText(AnsiText(Kontentabelle.Name));
-    saldo->setText(saldoText(satz::leseF64(KtoPuffer[KtoHaupt] + 102)));
+    // An account that is not there leaves the panel as it was.
+    std::string kontoname;
+    double betrag = 0;
+    const int16_t r = KontoAnzeige(ansi(f), kontoname, betrag);
+    if (r == dmsOk) {
+        name->setText(AnsiText(kontoname));
+        saldo->setText(AnsiText(KontoSaldoText(betrag)));
+    } else if (r != dmsFehlerNichtGefunden) {
+        BuchungMelden(r);
+    }
 }
 
 void TBuchForm::restAnzeigen()
@@ -416,12 +397,7 @@ void TBuchForm::restAnzeigen()
         return;
     }
     lbSammel->setText(QStringLiteral("Restbetrag/Sammelbuchung:"));
-    char betrag[64];
-    std::snprintf(betrag, sizeof betrag, "%3.2f %s", std::fabs(Sammelrest), Sammelrest >= 0 ? "S" : "H");
-    QString t = QString::fromLatin1(betrag);
-    if (Dezimaltrenner != '.')
-        t.replace(QLatin1Char('.'), QLatin1Char(Dezimaltrenner));
-    lbSammelBetr->setText(t);
+    lbSammelBetr->setText(AnsiText(SammelrestText(Sammelrest)));
     Sammelpanel->show();
 }
 
@@ -440,34 +416,18 @@ void TBuchForm::Anzeigen()
     restAnzeigen();
 }
 
+tBuchungsEingabe TBuchForm::eingabe() const
+{
+    return {ansi(edKey), ansi(edBel), ansi(edMwstC), ansi(edSKonto), ansi(edHKonto), ansi(edBetrag), ansi(edText)};
+}
+
 void TBuchForm::Speichern(bool neu)
 {
+    // The typed values into the buffer; OK stores a booking through the
+    // booking commands, which also count the header's numbers.
     uint8_t* puffer = JouDatei[JouHaupt].Puffer;
-    tBuchung b = tBuchung::Lesen(puffer);
-    if (neu) {
-        b = tBuchung::Lesen(std::vector<uint8_t>(tBuchung::Laenge, 0).data());
-        if (Modus() != 'S') {
-            b.Status = 3;
-            const int32_t nummer = satz::leseI32(ManPuffer + kopfBuchungsnummer) + 1;
-            satz::schreibeI32(ManPuffer + kopfBuchungsnummer, nummer);
-            b.Nummer = nummer;
-        } else {
-            b.Status = 0;
-        }
-    }
-    b.Zeitstempel = Heute();
-    b.Datum = edKey->text().isEmpty() ? std::string() : DatumWandeln(U(edKey->text()), Datumsbreite);
-    b.Beleg = ansi(edBel);
-    // A proposed document number is used up, a typed other one is not.
-    const long beleg = GanzzahlLesen(b.Beleg);
-    if (Modus() != 'S' && beleg > 0 && beleg == satz::leseI32(ManPuffer + kopfBelegnummer))
-        satz::schreibeI32(ManPuffer + kopfBelegnummer, int32_t(beleg + 1));
-    b.MwstCode = ansi(edMwstC);
-    b.Soll = ansi(edSKonto);
-    b.Haben = ansi(edHKonto);
-    b.Text = ansi(edText);
-    b.Betrag = edBetrag->text().isEmpty() ? 0 : BetragLesen(U(edBetrag->text()));
-    b.Schreiben(puffer);
+    const std::array<uint8_t, tBuchung::Laenge> leer{};
+    BuchungAusEingabe(tBuchung::Lesen(neu ? leer.data() : puffer), eingabe()).Schreiben(puffer);
 }
 
 QWidget* TBuchForm::Editfeld() const { return edKey; }
@@ -475,9 +435,9 @@ QWidget* TBuchForm::Schluesselfeld() const { return edKey; }
 
 void TBuchForm::Pflicht(bool pflicht)
 {
-    TagSetzen(edKey, pflicht ? -201 : 201);
-    TagSetzen(edText, pflicht ? -4 : 4);
-    TagSetzen(edBetrag, pflicht ? 27 : 17);
+    TagSetzen(edKey, ::Pflicht(faBuchungsdatum, pflicht));
+    TagSetzen(edText, ::Pflicht(faText, pflicht));
+    TagSetzen(edBetrag, pflicht ? faBetragNichtNull : faBetragPositiv);
 }
 
 void TBuchForm::OptionenFreigeben(bool an)
@@ -495,14 +455,13 @@ void TBuchForm::befehleFreigeben(bool an)
 void TBuchForm::Leeren()
 {
     // Date and accounts stay, for a series of bookings on one day.
-    const int32_t beleg = satz::leseI32(ManPuffer + kopfBelegnummer);
-    edBel->setText(beleg != 0 ? QString::number(beleg) : QString());
+    edBel->setText(AnsiText(Belegvorschlag()));
     edMwstC->setEditText(QString());
     edText->setEditText(QString());
     edBetrag->clear();
 }
 
-bool TBuchForm::Gespeichert() const { return satz::leseI16(JouDatei[JouHaupt].Puffer + 12) == 3; }
+bool TBuchForm::Gespeichert() const { return BuchungGespeichert(); }
 
 void TBuchForm::Vorbereiten()
 {
@@ -511,41 +470,9 @@ void TBuchForm::Vorbereiten()
         FeldSonderPruefen(w);
 }
 
-std::vector<uint8_t>& TBuchForm::Suchvorlage()
-{
-    static std::vector<uint8_t> vorlage(tBuchung::Laenge, 0);
-    return vorlage;
-}
+std::vector<uint8_t>& TBuchForm::Suchvorlage() { return BuchungsSuchvorlage(); }
 
-void TBuchForm::Suchen(bool weiter)
-{
-    tDmsDatei& d = JouDatei[JouHaupt];
-    const int32_t merk = d.Position;
-    const tBuchung vorlage = tBuchung::Lesen(Suchvorlage().data());
-    int64_t stelle = weiter ? int64_t(d.Position) + tBuchung::Laenge : 0;
-    constexpr int32_t block = 4096;
-    std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
-    for (;;) {
-        const int32_t n = DmsSaetzeLesen(d, stelle, saetze.data(), block);
-        if (n <= 0)
-            break;
-        for (int32_t i = 0; i < n; ++i) {
-            if (BuchungPasst(tBuchung::Lesen(saetze.data() + size_t(i) * tBuchung::Laenge), vorlage)) {
-                d.Position = int32_t(stelle + int64_t(i) * tBuchung::Laenge);
-                Dms(dmsAktuell, d);
-                DmsFehler = dmsOk;
-                return;
-            }
-        }
-        stelle += int64_t(n) * tBuchung::Laenge;
-    }
-    DmsFehler = dmsFehlerNichtGefunden;
-    DmsMelden();
-    d.Position = merk;
-    if (Dms(dmsAktuell, d) != dmsOk)
-        std::memset(d.Puffer, 0, tBuchung::Laenge);
-    DmsFehler = dmsOk;
-}
+void TBuchForm::Suchen(bool weiter) { BuchungMelden(weiter ? BuchungWeitersuchen() : BuchungSuchenAb(0)); }
 
 void TBuchForm::btweitersClick()
 {
@@ -563,89 +490,24 @@ void TBuchForm::OKBtnClick()
     Vorbereiten();
     if (FelderPruefen(Eingabe) != 0)
         return;
-    if (Modus() != 'S' && edSKonto->text() == edHKonto->text()) {
-        Boxen().Fehler("Konto Soll und Haben sind gleich!");
-        return;
-    }
-    tDmsDatei& d = JouDatei[JouHaupt];
-    uint8_t* puffer = d.Puffer;
-    std::array<uint8_t, tBuchung::Laenge> alt{};
-    std::memcpy(alt.data(), puffer, alt.size());
-    // The header as it was, for a journal write that fails: the booking
-    // number and the document number it used are given back.
-    std::array<uint8_t, tMandant::Laenge> kopf{};
-    std::memcpy(kopf.data(), ManPuffer, kopf.size());
-    auto kopfZurueck = [&kopf] {
-        std::memcpy(ManPuffer, kopf.data(), kopf.size());
-        tMandant m = tMandant::Lesen(ManPuffer);
-        MandantKopfSchreiben(m);
-    };
+    int16_t r = dmsOk;
     switch (Modus()) {
-    case 'A': {
-        // The old values out, the new ones in, then the journal.
-        if (int16_t r = Buchen(-1)) {
-            DmsFehler = r;
-            DmsMelden();
-            return;
-        }
-        Speichern(false);
-        Buchen(+1);
-        const int32_t altPosition = d.Position;
-        const int16_t r = Dms(dmsAendern, d);
-        if (r != dmsOk) {
-            // The journal was not changed: the old posting comes back, and
-            // the buffer holds the stored booking again (the fields keep
-            // what was typed), so that another OK starts from there.
-            Buchen(-1);
-            std::memcpy(puffer, alt.data(), alt.size());
-            Buchen(+1);
-            kopfZurueck();
-            d.Position = altPosition;
-            DmsFehler = r;
-            DmsMelden();
-            return;
-        }
-        inSicht();
-        break;
-    }
+    case 'A': r = BuchungAendern(eingabe()); break;
     case 'E':
-    case 'D': {
-        const int32_t altPosition = d.Position;
-        std::memset(puffer, 0, tBuchung::Laenge);
-        Speichern(true);
-        if (int16_t r = Buchen(+1)) {
-            DmsFehler = r;
-            DmsMelden();
-            d.Position = altPosition;
-            return;
-        }
-        const int16_t r = Dms(dmsEinfuegen, d);
-        if (r != dmsOk) {
-            // Not in the journal: not in the balances either.
-            Buchen(-1);
-            kopfZurueck();
-            d.Position = altPosition;
-            DmsFehler = r;
-            DmsMelden();
-            return;
-        }
-        inSicht();
-        break;
-    }
-    case 'S': {
-        std::memset(puffer, 0, tBuchung::Laenge);
-        Speichern(true);
-        Suchvorlage().assign(puffer, puffer + tBuchung::Laenge);
-        std::memcpy(puffer, alt.data(), alt.size());
-        Suchen(false);
+    case 'D': r = BuchungEingeben(eingabe()); break;
+    case 'S':
+        BuchungMelden(BuchungSuchen(eingabe()));
         editBeenden();
         Anzeigen();
         synchronisieren();
         return;
+    default: return;
     }
-    default:
+    // A booking that was not stored leaves the window in Edit, the fields
+    // as typed.
+    if (BuchungMelden(r) != dmsOk)
         return;
-    }
+    inSicht();
     if (Modus() == 'E' && Boxen().FrageJaNein(Weiterfrage())) {
         editBeenden();
         bteingClick();
@@ -661,44 +523,12 @@ void TBuchForm::OKBtnClick()
 
 void TBuchForm::btloeClick()
 {
-    if (ImEdit())
+    if (ImEdit() || BuchungMelden(BuchungLoeschbar()) != dmsOk)
         return;
-    if (!Gespeichert()) {
-        DmsFehler = dmsFehlerVernichten;
-        DmsMelden();
-        return;
-    }
     if (!Boxen().FrageOkAbbruch("Datensatz wirklich löschen?"))
         return;
-    tDmsDatei& d = JouDatei[JouHaupt];
-    if (int16_t r = Buchen(-1)) {
-        DmsFehler = r;
-        DmsMelden();
-        return;
-    }
-    const int16_t r = Dms(dmsLoeschen, d);
-    if (r != dmsOk) {
-        // Still in the journal: back into the balances.
-        Buchen(+1);
-        DmsFehler = r;
-        DmsMelden();
-        Anzeigen();
-        return;
-    }
-    // The booking that moved up is current; after the last one, the one
-    // that is last now. Only an empty journal leaves none (an empty buffer,
-    // no line selected).
-    const int32_t n = anzahl();
-    if (n == 0) {
-        d.Position = 0;
-        std::memset(d.Puffer, 0, tBuchung::Laenge);
-    } else if (aktuell() >= n) {
-        d.Position = (n - 1) * tBuchung::Laenge;
-        if (Dms(dmsAktuell, d) != dmsOk)
-            std::memset(d.Puffer, 0, tBuchung::Laenge);
-    }
-    DmsFehler = dmsOk;
-    inSicht();
+    if (BuchungMelden(BuchungLoeschen()) == dmsOk)
+        inSicht();
     Anzeigen();
 }
 
@@ -709,12 +539,10 @@ void TBuchForm::CancelBtnClick()
         return;
     }
     editBeenden();
-    tDmsDatei& d = JouDatei[JouHaupt];
-    if (anzahl() == 0 || Dms(dmsAktuell, d) != dmsOk)
-        std::memset(d.Puffer, 0, tBuchung::Laenge);
-    DmsFehler = dmsOk;
+    const int16_t r = JournalNeuLesen();
     Anzeigen();
     synchronisieren();
+    BuchungMelden(r);
 }
 
 bool TBuchForm::eventFilter(QObject* objekt, QEvent* e)
@@ -776,7 +604,7 @@ void TBuchForm::SpeedButton1Click()
 void TBuchForm::SpeedButton2Click()
 {
     if (edBel->isEnabled())
-        edBel->setText(QString::number(satz::leseI32(ManPuffer + kopfBelegnummer)));
+        edBel->setText(QString::number(NaechsteBelegnummer()));
 }
 
 void TBuchForm::SpeedButton3Click(QLineEdit* f)

@@ -5,6 +5,7 @@
 // journal always agree.
 #pragma once
 
+#include "booking/Buchung.h"
 #include "masterdata/Browser.h"
 #include "records/Satzarten.h"
 
@@ -44,9 +45,6 @@ public:
 
     // The first record shown (record number).
     int32_t Listenanfang() const { return listenanfang; }
-    // For tests: a journal write that fails the next time (insert, change
-    // or delete), to prove that the posting is taken back.
-    static int16_t (*JournalSchreiben)(int16_t code);
 
 protected:
     tDmsDatei& Datei() override;
@@ -74,12 +72,13 @@ private:
     int32_t anzahl() const;          // records in the journal
     int32_t aktuell() const;         // record number of the current booking
     void bereichSetzen();            // scroll range
-    void listeFuellen();
+    int16_t listeFuellen();          // 0 or the code of a read that failed
     void synchronisieren();
     void inSicht();                  // bring the current booking into view
     void kontoAnzeigen(QLineEdit* feld, QLabel* name, QLabel* saldo);
     void restAnzeigen();
     void listenTaste(int taste);
     void kopfAusrichten();           // header sections over the list's columns
+    tBuchungsEingabe eingabe() const;  // the fields' values
     int32_t listenanfang = 0;
 };

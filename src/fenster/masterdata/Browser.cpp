@@ -15,15 +15,14 @@
 
 #include <cstring>
 
+#include "client/Mandant.h"
 #include "common/Datum.h"
-#include "plattform/Felder.h"
-#include "common/Fortschritt.h"
 #include "common/Meldungen.h"
-#include "common/MsgText.h"
+#include "masterdata/Stammdaten.h"
+#include "plattform/Felder.h"
+#include "plattform/Texte.h"
 #include "records/Dms.h"
 #include "records/Satzarten.h"
-#include "client/Mandant.h"
-#include "plattform/Texte.h"
 
 namespace {
 
@@ -190,29 +189,18 @@ void TBrowserForm::ZeileWaehlen(int index)
 
 void TBrowserForm::ListeFuellen()
 {
-    tDmsDatei& d = Datei();
     AusBild->clear();
-    Dms(dmsGroesse, d);
-    FortschrittStarten(U(Ladetext()), d.Dateigroesse, false);
-    Dms(dmsAnfang, d);
-    erstePosition = 0;
     QStringList zeilen;
-    while (Dms(dmsLesen, d) == dmsOk) {
-        int z = Zugehoerigkeit(d.Puffer);
-        if (z == 2)
-            break;
-        if (z == 0) {
-            erstePosition = d.Position + Satzlaenge();
-        } else {
-            if (zeilen.isEmpty())
-                erstePosition = d.Position;
-            zeilen << Zeile(d.Puffer);
-            Geladen(d.Puffer);
-        }
-        FortschrittSetzen(d.Position);
-    }
+    const int16_t r = StammlisteLesen(
+        Datei(), U(Ladetext()), [this](const uint8_t* satz) { return Zugehoerigkeit(satz); },
+        [&](const uint8_t* satz) {
+            zeilen << Zeile(satz);
+            Geladen(satz);
+        },
+        erstePosition);
+    // A read error shows the records before it, and is reported.
     AusBild->addItems(zeilen);
-    FortschrittSchliessen();
+    StammMelden(r);
     DmsFehler = dmsOk;
 }
 
@@ -228,11 +216,7 @@ void TBrowserForm::FormShow()
     VorFuellen();
     ListeFuellen();
     NachFuellen();
-    tDmsDatei& d = Datei();
-    d.Position = erstePosition;
-    if (AusBild->count() == 0 || Dms(dmsAktuell, d) != dmsOk)
-        std::memset(d.Puffer, 0, size_t(Satzlaenge()));
-    DmsFehler = dmsOk;
+    StammsatzAuffrischen(Datei(), erstePosition, AusBild->count() > 0);
     ZeileWaehlen(0);
     Anzeigen();
     editBeenden();
@@ -244,10 +228,7 @@ void TBrowserForm::AusBildClick()
     int i = AusBild->currentRow();
     if (i < 0 || ImEdit())
         return;
-    tDmsDatei& d = Datei();
-    d.Position = erstePosition + int32_t(i) * Satzlaenge();
-    Dms(dmsAktuell, d);
-    DmsMelden();
+    StammMelden(StammsatzHolen(Datei(), erstePosition + int32_t(i) * Satzlaenge()));
     Anzeigen();
 }
 
@@ -293,11 +274,8 @@ void TBrowserForm::btaendClick()
 {
     if (ImEdit())
         return;
-    if (!Gespeichert()) {
-        DmsFehler = dmsFehlerFunktion;
-        DmsMelden();
+    if (StammMelden(StammAendernPruefen(Gespeichert())) != dmsOk)
         return;
-    }
     editBeginnen('A', btaend);
     AendernBeginnt();
 }
@@ -313,21 +291,14 @@ void TBrowserForm::btloeClick()
 {
     if (ImEdit())
         return;
-    if (!Gespeichert()) {
-        DmsFehler = dmsFehlerVernichten;
-        DmsMelden();
-        return;
-    }
-    if (!LoeschenErlaubt())
+    if (StammMelden(LoeschenPruefen()) != dmsOk)
         return;
     if (!Boxen().FrageOkAbbruch(Loeschfrage()))
         return;
+    // The record that moves up stands at the same index; after the last
+    // record of the dialog there is none.
     const int index = Index();
-    VorLoeschen();
-    tDmsDatei& d = Datei();
-    const bool ok = Dms(dmsLoeschen, d) == dmsOk;
-    NachLoeschen(ok);
-    if (DmsMelden() != dmsOk)
+    if (StammMelden(Loeschen(index < 0 || index + 1 >= AusBild->count())) != dmsOk)
         return;
     if (index >= 0) {
         // Taking the current line moves the list's current row; that move
@@ -335,10 +306,6 @@ void TBrowserForm::btloeClick()
         QSignalBlocker sperre(AusBild);
         delete AusBild->takeItem(index);
     }
-    // The record that moved up stands at the same index; after the last
-    // record of the dialog there is none.
-    if (index < 0 || index >= AusBild->count())
-        std::memset(d.Puffer, 0, size_t(Satzlaenge()));
     ZeileWaehlen(index < AusBild->count() ? index : -1);
     Anzeigen();
 }
@@ -378,10 +345,7 @@ void TBrowserForm::CancelBtnClick()
         return;
     }
     editBeenden();
-    tDmsDatei& d = Datei();
-    if (Index() < 0 || Dms(dmsAktuell, d) != dmsOk)
-        std::memset(d.Puffer, 0, size_t(Satzlaenge()));
-    DmsFehler = dmsOk;
+    StammsatzAuffrischen(Datei(), Datei().Position, Index() >= 0);
     Anzeigen();
     ZeileWaehlen(Index());
 }
@@ -396,29 +360,26 @@ std::vector<uint8_t>& TBrowserForm::Suchvorlage()
 
 std::string TBrowserForm::Loeschfrage() const { return "Datensatz wirklich löschen?"; }
 
-void TBrowserForm::Suchen(bool weiter)
+int16_t TBrowserForm::Schreiben(bool neu)
 {
     tDmsDatei& d = Datei();
-    const int32_t merk = d.Position;
+    const std::vector<uint8_t> vorher(d.Puffer, d.Puffer + Satzlaenge());
+    if (neu)
+        StammpufferLeeren(d);
+    Speichern(neu);
+    return StammsatzSchreiben(d, neu, vorher.data());
+}
+
+int16_t TBrowserForm::LoeschenPruefen() { return StammLoeschenPruefen(Gespeichert()); }
+
+int16_t TBrowserForm::Loeschen(bool letzter) { return StammsatzLoeschen(Datei(), letzter); }
+
+void TBrowserForm::Suchen(bool weiter)
+{
     std::vector<uint8_t> vorlage = Suchvorlage();
     vorlage.resize(size_t(Satzlaenge()), 0);
-    if (weiter) {
-        if (Dms(dmsAktuell, d) != dmsOk)
-            Dms(dmsAnfang, d);
-    } else {
-        Dms(dmsAnfang, d);
-    }
-    while (Dms(dmsLesen, d) == dmsOk) {
-        if (Passt(d.Puffer, vorlage.data())) {
-            DmsFehler = dmsOk;
-            return;
-        }
-    }
-    DmsFehler = dmsFehlerNichtGefunden;
-    DmsMelden();
-    d.Position = merk;
-    if (Dms(dmsAktuell, d) != dmsOk)
-        std::memset(d.Puffer, 0, size_t(Satzlaenge()));
+    StammMelden(StammSuchen(Datei(), vorlage.data(), weiter,
+                            [this](const uint8_t* satz, const uint8_t* v) { return Passt(satz, v); }));
     DmsFehler = dmsOk;
 }
 
@@ -431,50 +392,34 @@ void TBrowserForm::OKBtnClick()
         return;
     tDmsDatei& d = Datei();
     const int32_t l = Satzlaenge();
-    switch (modus) {
-    case 'E':
-    case 'D': {
-        std::memset(d.Puffer, 0, size_t(l));
+    if (modus == 'S') {
+        // The template: the edit area stored into a cleared buffer.
+        StammpufferLeeren(d);
         Speichern(true);
-        VorSchreiben();
-        const bool ok = Dms(dmsEinfuegen, d) == dmsOk;
-        NachSchreiben(ok);
-        if (DmsMelden() != dmsOk)
-            return;
-        const int32_t index = (d.Position - erstePosition) / l;
-        if (d.Position >= erstePosition && index <= AusBild->count())
-            AusBild->insertItem(int(index), Zeile(d.Puffer));
-        ZeileWaehlen(Index());
-        break;
-    }
-    case 'A': {
-        const int alt = Index();
-        Speichern(false);
-        VorSchreiben();
-        const bool ok = Dms(dmsAendern, d) == dmsOk;
-        NachSchreiben(ok);
-        if (DmsMelden() != dmsOk)
-            return;
-        if (alt >= 0)
-            delete AusBild->takeItem(alt);
-        AusBild->insertItem(int((d.Position - erstePosition) / l), Zeile(d.Puffer));
-        ZeileWaehlen(Index());
-        break;
-    }
-    case 'S': {
-        std::memset(d.Puffer, 0, size_t(l));
-        Speichern(true);
-        std::vector<uint8_t>& vorlage = Suchvorlage();
-        vorlage.assign(d.Puffer, d.Puffer + l);
+        Suchvorlage().assign(d.Puffer, d.Puffer + l);
         Suchen(false);
         editBeenden();
         Anzeigen();
         ZeileWaehlen(Index());
         return;
     }
-    default:
+    if (modus != 'E' && modus != 'D' && modus != 'A')
         return;
+    const bool neu = modus != 'A';
+    const int alt = Index();
+    if (StammMelden(Schreiben(neu)) != dmsOk)
+        return;
+    // The record's line at its index after the write.
+    const int32_t index = (d.Position - erstePosition) / l;
+    if (neu) {
+        if (d.Position >= erstePosition && index <= AusBild->count())
+            AusBild->insertItem(int(index), Zeile(d.Puffer));
+    } else {
+        if (alt >= 0)
+            delete AusBild->takeItem(alt);
+        AusBild->insertItem(int(index), Zeile(d.Puffer));
     }
+    ZeileWaehlen(Index());
     if (modus == 'E') {
         if (Boxen().FrageJaNein(Weiterfrage())) {
             modus = 0;

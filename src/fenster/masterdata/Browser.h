@@ -69,9 +69,8 @@ protected:
     virtual int32_t Satzlaenge() const = 0;
     virtual QString Ladetext() const = 0;  // progress title while the list fills
     virtual QString Praefix() const = 0;   // caption before the client's name
-    // While filling: 0 the record comes before the dialog's records (the
-    // first position moves behind it), 1 it belongs to the dialog, 2 the
-    // dialog's records have ended.
+    // While filling: where the record stands to the dialog's records
+    // (tZugehoerigkeit, masterdata/Stammdaten.h).
     virtual int Zugehoerigkeit(const uint8_t* satz) const = 0;
     // The list line of a record (a QString: the fixed-pitch text).
     virtual QString Zeile(const uint8_t* satz) const = 0;
@@ -99,14 +98,19 @@ protected:
     // Texts.
     virtual std::string Loeschfrage() const;
     virtual std::string Weiterfrage() const = 0;
-    // Refusals and locks of the dialog; true when the command may go on.
-    virtual bool LoeschenErlaubt() { return true; }
+    // The writes and refusals, through the core; each returns its result
+    // code, which the dialog shows with StammMelden. OK in mode 'E' and 'D'
+    // (neu) or 'A': by default the store step into a cleared or the current
+    // buffer, then the record inserted or written over the current one.
+    virtual int16_t Schreiben(bool neu);
+    // "&Löschen": whether the current record may go (by default a stored
+    // record may), and the deletion itself (letzter: it is the dialog's
+    // last record, so none of its records follows).
+    virtual int16_t LoeschenPruefen();
+    virtual int16_t Loeschen(bool letzter);
+    // "&Aendern" has entered Edit: locks of the dialog's own.
     virtual void AendernBeginnt() {}
-    // Around writes, for sums that the dialog keeps.
-    virtual void VorSchreiben() {}
-    virtual void NachSchreiben(bool erfolg) { (void)erfolg; }
-    virtual void VorLoeschen() {}
-    virtual void NachLoeschen(bool erfolg) { (void)erfolg; }
+    // Before and after the list fills, for what the dialog keeps besides.
     virtual void VorFuellen() {}
     virtual void NachFuellen() {}
     // The record was read while filling.

@@ -9,22 +9,21 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cstring>
 
-#include "common/Betrag.h"
-#include "plattform/Felder.h"
-#include "common/Meldungen.h"
-#include "common/MsgText.h"
-#include "masterdata/Kontodaten.h"
-#include "records/Dms.h"
-#include "plattform/Hilfe.h"
 #include "client/Mandant.h"
+#include "common/Betrag.h"
+#include "common/Feldart.h"
+#include "common/MsgText.h"
+#include "masterdata/Stammdaten.h"
+#include "plattform/Felder.h"
+#include "plattform/Hilfe.h"
 #include "plattform/Texte.h"
 
 namespace {
 
-const char kategorien[] = {'1', '2', '3', '4', '7'};
-const char typen[] = {'1', ' ', 'A', 'B', 'C', 'D', 'E'};
+// The account number: kind 203 has no content check of its own, the
+// number is only required (except while searching).
+constexpr int nummerTag(bool pflicht) { return Pflicht(faMwstCode, pflicht); }
 
 QGroupBox* gruppe(QWidget* eltern, const char* name, const QString& titel, const QStringList& eintraege,
                   QButtonGroup*& wahl)
@@ -60,18 +59,18 @@ TKontoForm::TKontoForm(QWidget* eltern) : TBrowserForm(eltern, true)
         l->setBuddy(w);
         return l;
     };
-    edKey = Eingabefeld(Eingabe, "edKey", -203, 8);
+    edKey = Eingabefeld(Eingabe, "edKey", nummerTag(true), 8);
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
-    edSynonym = Eingabefeld(Eingabe, "edSynonym", 4, 6);
-    // The names are texts (kind 4): a character that Windows-1252 cannot
-    // hold marks the field instead of losing the name when it is stored.
-    edBez = Eingabefeld(Eingabe, "edBez", 4, 25);
-    edBez2 = Eingabefeld(Eingabe, "edBez2", 4, 25);
-    edBetrVj = Eingabefeld(Eingabe, "edBetrVj", 7, 13);
-    edBetrb = Eingabefeld(Eingabe, "edBetrb", 7, 13);
-    edBetrbz = Eingabefeld(Eingabe, "edBetrbz", 7, 13);
+    edSynonym = Eingabefeld(Eingabe, "edSynonym", faText, 6);
+    // The names are texts: a character that Windows-1252 cannot hold marks
+    // the field instead of losing the name when it is stored.
+    edBez = Eingabefeld(Eingabe, "edBez", faText, 25);
+    edBez2 = Eingabefeld(Eingabe, "edBez2", faText, 25);
+    edBetrVj = Eingabefeld(Eingabe, "edBetrVj", faBetrag, 13);
+    edBetrb = Eingabefeld(Eingabe, "edBetrb", faBetrag, 13);
+    edBetrbz = Eingabefeld(Eingabe, "edBetrbz", faBetrag, 13);
     for (QLineEdit* e : {edBetrVj, edBetrb, edBetrbz})
         e->setAlignment(Qt::AlignRight);
     raster->addWidget(beschriftung(QStringLiteral("&Kontonummer"), edKey), 0, 0);
@@ -127,7 +126,7 @@ TKontoForm::TKontoForm(QWidget* eltern) : TBrowserForm(eltern, true)
 tDmsDatei& TKontoForm::Datei() { return KtoDatei[KtoHaupt]; }
 int32_t TKontoForm::Satzlaenge() const { return tKonto::Laenge; }
 
-int TKontoForm::Zugehoerigkeit(const uint8_t* satz) const { return satz[0] < 'C' ? 1 : 2; }
+int TKontoForm::Zugehoerigkeit(const uint8_t* satz) const { return KontoZugehoerigkeit(satz); }
 
 QString TKontoForm::Zeile(const uint8_t* satz) const { return AnsiText(KontoListenzeile(tKonto::Lesen(satz))); }
 
@@ -141,49 +140,29 @@ void TKontoForm::SummeAnzeigen()
 
 void TKontoForm::Anzeigen()
 {
-    uint8_t* puffer = Datei().Puffer;
-    if (puffer[0] > 'B')
-        std::memset(puffer, 0, tKonto::Laenge);
-    const tKonto k = tKonto::Lesen(puffer);
+    const tKontoEingabe k = KontoAnzeige(Datei().Puffer);
     edKey->setText(AnsiText(k.Nummer));
     edSynonym->setText(AnsiText(k.Synonym));
     edBez->setText(AnsiText(k.Bezeichnung1));
     edBez2->setText(AnsiText(k.Bezeichnung2));
-    const double vz = VorzeichenUmkehren(k.Kategorie) ? -1.0 : 1.0;
-    const bool betraege = k.Kontotyp == '1' && k.Kontoart <= '9';
-    edBetrVj->setText(betraege ? Q(BetragFeld(k.Vorjahr * vz)) : QString());
-    edBetrb->setText(betraege ? Q(BetragFeld(k.Budget * vz)) : QString());
-    edBetrbz->setText(betraege ? Q(BetragFeld(k.BudgetZukunft * vz)) : QString());
-    int kat = 0;
-    if (k.Kategorie >= '1' && k.Kategorie <= '4')
-        kat = k.Kategorie - '1';
-    else if (k.Kategorie > '4')
-        kat = 4;
-    KtoKatWahl->button(kat)->setChecked(true);
-    int typ = 1;
-    if (k.Kontotyp == '1')
-        typ = 0;
-    else if (k.Kontotyp >= 'A' && k.Kontotyp <= 'E')
-        typ = 2 + (k.Kontotyp - 'A');
-    KtoArtWahl->button(typ)->setChecked(true);
+    edBetrVj->setText(Q(BetragFeld(k.Vorjahr)));
+    edBetrb->setText(Q(BetragFeld(k.Budget)));
+    edBetrbz->setText(Q(BetragFeld(k.BudgetZukunft)));
+    KtoKatWahl->button(KategorieWahl(k.Kategorie))->setChecked(true);
+    KtoArtWahl->button(KontotypWahl(k.Kontotyp))->setChecked(true);
 }
 
 void TKontoForm::Vorbereiten()
 {
     kontoart = '1';
-    kategorie = kategorien[std::max(0, KtoKatWahl->checkedId())];
-    kontotyp = typen[std::max(0, KtoArtWahl->checkedId())];
+    kategorie = KategorieAusWahl(KtoKatWahl->checkedId());
+    kontotyp = KontotypAusWahl(KtoArtWahl->checkedId());
     // The mark of an earlier check goes; the number is required unless searching.
-    TagSetzen(edKey, Modus() == 'S' ? 203 : -203);
+    TagSetzen(edKey, nummerTag(Modus() != 'S'));
 }
 
-void TKontoForm::Speichern(bool neu)
+tKontoEingabe TKontoForm::Eintrag() const
 {
-    uint8_t* puffer = Datei().Puffer;
-    tKonto k = tKonto::Lesen(puffer);
-    if (neu) {
-        k = tKonto::Lesen(std::vector<uint8_t>(tKonto::Laenge, 0).data());
-    }
     tKontoEingabe e;
     e.Kontoart = kontoart;
     e.Kategorie = kategorie;
@@ -195,14 +174,22 @@ void TKontoForm::Speichern(bool neu)
     e.Vorjahr = betragAusFeld(edBetrVj);
     e.Budget = betragAusFeld(edBetrb);
     e.BudgetZukunft = betragAusFeld(edBetrbz);
-    KontoSpeichern(k, e, !neu);
-    k.Schreiben(puffer);
+    return e;
+}
+
+void TKontoForm::Speichern(bool neu) { KontoEintragen(Datei().Puffer, Eintrag(), !neu); }
+
+int16_t TKontoForm::Schreiben(bool neu)
+{
+    const int16_t r = KontoSchreiben(Datei(), Eintrag(), neu, summe);
+    SummeAnzeigen();
+    return r;
 }
 
 QWidget* TKontoForm::Editfeld() const { return edBez; }
 QWidget* TKontoForm::Schluesselfeld() const { return edKey; }
 
-void TKontoForm::Pflicht(bool pflicht) { TagSetzen(edKey, pflicht ? -203 : 203); }
+void TKontoForm::Pflicht(bool pflicht) { TagSetzen(edKey, nummerTag(pflicht)); }
 
 void TKontoForm::OptionenFreigeben(bool an)
 {
@@ -216,65 +203,29 @@ void TKontoForm::Leeren()
         e->clear();
 }
 
-bool TKontoForm::Gespeichert() const
-{
-    return satz::leseI16(const_cast<TKontoForm*>(this)->Datei().Puffer + 13) == 3;
-}
+bool TKontoForm::Gespeichert() const { return StammsatzGespeichert(const_cast<TKontoForm*>(this)->Datei().Puffer); }
 
 bool TKontoForm::Passt(const uint8_t* satz, const uint8_t* vorlage) const { return KontoPasst(satz, vorlage); }
 
-std::vector<uint8_t>& TKontoForm::Suchvorlage()
-{
-    static std::vector<uint8_t> vorlage(tKonto::Laenge, 0);
-    return vorlage;
-}
+std::vector<uint8_t>& TKontoForm::Suchvorlage() { return KontoSuchvorlage(); }
 
 std::string TKontoForm::Weiterfrage() const { return MsgText(4201, "Konto eingefügt. Weiter?"); }
 
-bool TKontoForm::LoeschenErlaubt()
+int16_t TKontoForm::LoeschenPruefen() { return KontoLoeschenPruefen(Datei().Puffer); }
+
+int16_t TKontoForm::Loeschen(bool letzter)
 {
-    if (KontoGesperrt(tKonto::Lesen(Datei().Puffer))) {
-        Boxen().Fehler("Datensatz kann nicht gelöscht werden!");
-        return false;
-    }
-    return true;
+    const int16_t r = KontoLoeschen(Datei(), letzter, summe);
+    SummeAnzeigen();
+    return r;
 }
 
 void TKontoForm::AendernBeginnt()
 {
-    const tKonto k = tKonto::Lesen(Datei().Puffer);
-    altBeitrag = Eroeffnungsbeitrag(k);
-    if (KontoGesperrt(k)) {
+    // Number and type of a locked account stay as they are.
+    if (KontoGesperrt(tKonto::Lesen(Datei().Puffer))) {
         FelderFreigeben(edKey, false);
         KtoArt->setEnabled(false);
         edBez->setFocus();
     }
-}
-
-void TKontoForm::VorSchreiben()
-{
-    if (Modus() == 'A')
-        summe -= altBeitrag;
-}
-
-void TKontoForm::NachSchreiben(bool erfolg)
-{
-    if (erfolg)
-        summe += Eroeffnungsbeitrag(tKonto::Lesen(Datei().Puffer));
-    else if (Modus() == 'A')
-        summe += altBeitrag;
-    SummeAnzeigen();
-}
-
-void TKontoForm::VorLoeschen()
-{
-    altBeitrag = Eroeffnungsbeitrag(tKonto::Lesen(Datei().Puffer));
-    summe -= altBeitrag;
-}
-
-void TKontoForm::NachLoeschen(bool erfolg)
-{
-    if (!erfolg)
-        summe += altBeitrag;
-    SummeAnzeigen();
 }

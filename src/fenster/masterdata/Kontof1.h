@@ -2,6 +2,7 @@
 #pragma once
 
 #include "masterdata/Browser.h"
+#include "masterdata/Kontodaten.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -39,19 +40,18 @@ protected:
     bool Passt(const uint8_t* satz, const uint8_t* vorlage) const override;
     std::vector<uint8_t>& Suchvorlage() override;
     std::string Weiterfrage() const override;
-    bool LoeschenErlaubt() override;
+    int16_t Schreiben(bool neu) override;
+    int16_t LoeschenPruefen() override;
+    int16_t Loeschen(bool letzter) override;
     void AendernBeginnt() override;
-    void VorSchreiben() override;
-    void NachSchreiben(bool erfolg) override;
-    void VorLoeschen() override;
-    void NachLoeschen(bool erfolg) override;
     void VorFuellen() override { summe = 0; }
     void NachFuellen() override { SummeAnzeigen(); }
     void Geladen(const uint8_t* satz) override;
 
 private:
+    // What the edit area holds, with the key prefix of Vorbereiten.
+    tKontoEingabe Eintrag() const;
     void SummeAnzeigen();
     double summe = 0;
-    double altBeitrag = 0;
     char kontoart = '1', kategorie = '1', kontotyp = '1';
 };

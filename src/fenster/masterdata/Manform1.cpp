@@ -11,17 +11,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/Mandant.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
-#include "plattform/Felder.h"
+#include "common/Feldart.h"
 #include "common/Meldungen.h"
 #include "masterdata/Kal.h"
-#include "records/Kennwort.h"
-#include "records/Satzarten.h"
+#include "masterdata/Mandantdaten.h"
+#include "masterdata/Stammdaten.h"
+#include "plattform/Felder.h"
 #include "plattform/Hilfe.h"
 #include "plattform/Knoepfe.h"
-#include "client/Mandant.h"
 #include "plattform/Texte.h"
+#include "records/Kennwort.h"
+#include "records/Satzarten.h"
 
 QString TManForm::Platzhalter() { return QString(8, QChar(0x2022)); }
 
@@ -45,25 +48,25 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     dateiname->setObjectName(QStringLiteral("dateiname"));
     dateiname->setTextInteractionFlags(Qt::TextSelectableByMouse);
     reihe(QStringLiteral("Datei:"), dateiname);
-    edName = Eingabefeld(this, "edName", -4, 30);
+    edName = Eingabefeld(this, "edName", Pflicht(faText), 30);
     reihe(QStringLiteral("&Name, Vorname oder Firma:"), edName);
-    edOrt = Eingabefeld(this, "edOrt", -4, 25);
+    edOrt = Eingabefeld(this, "edOrt", Pflicht(faText), 25);
     reihe(QStringLiteral("&PLZ, Ort:"), edOrt);
-    edPassw = Eingabefeld(this, "edPassw", 4, 12);
+    edPassw = Eingabefeld(this, "edPassw", faText, 12);
     edPassw->setEchoMode(QLineEdit::Password);
     reihe(QStringLiteral("Pass&wort:"), edPassw);
-    edDatum = Eingabefeld(this, "edDatum", -15, 10);
+    edDatum = Eingabefeld(this, "edDatum", Pflicht(faDatum), 10);
     btDatum = Datumsknopf(edDatum, "btDatum");
     reihe(QStringLiteral("&Eröffnungsdatum:"), edDatum, btDatum);
-    edDate = Eingabefeld(this, "edDate", 15, 10);
+    edDate = Eingabefeld(this, "edDate", faDatum, 10);
     btDate = Datumsknopf(edDate, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
-    edBeleg = Eingabefeld(this, "edBeleg", 11, 5);
+    edBeleg = Eingabefeld(this, "edBeleg", faZiffern, 5);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);
     layout->addLayout(raster);
 
     // Header fields that no one else reads: carried through unseen.
-    edRund = Eingabefeld(this, "edRund", 17, 10);
+    edRund = Eingabefeld(this, "edRund", faBetragPositiv, 10);
     edRund->hide();
     edMwst = new QCheckBox(QStringLiteral("MWST-Pflichtig:"), this);
     edMwst->setObjectName(QStringLiteral("edMwst"));
@@ -140,34 +143,19 @@ void TManForm::OKBtnClick()
     if (!Boxen().FrageJaNein("Alle Angaben korrekt?"))
         return;
 
-    tMandant m = neu ? tMandant{} : tMandant::Lesen(ManPuffer);
-    m.Formatnummer = 3;
-    m.Name = AnsiBytes(edName->text()).value_or(std::string());
-    m.Ort = AnsiBytes(edOrt->text()).value_or(std::string());
-    if (neu || passwortBearbeitet) {
-        if (!KennwortSetzen(m, AnsiBytes(edPassw->text()).value_or(std::string()))) {
-            Boxen().Fehler("Das Passwort kann nicht gespeichert werden (zu wenig Speicher).");
-            return;
-        }
-    }
-    m.Eroeffnungsdatum = edDatum->text().isEmpty() ? 0 : TextDatum(U(edDatum->text()));
-    if (neu)
-        m.Buchungsdatum = m.Eroeffnungsdatum;
-    m.Abschlussdatum = edDate->text().isEmpty() ? 0 : TextDatum(U(edDate->text()));
-    m.Belegnummer = int32_t(GanzzahlLesen(U(edBeleg->text())));
-    m.Rundung = int16_t(GanzzahlLesen(U(edRund->text())));
-    m.MwstPflichtig = edMwst->isChecked() ? 1 : 0;
-    m.VorjahrAlsBestand = edVjBest->isChecked() ? 1 : 0;
-
-    if (neu) {
-        // The three files, the collective account and the header.
-        if (MandantAnlegen(m) != dmsOk) {
-            DmsMelden();
-            return;
-        }
-    } else if (MandantKopfSchreiben(m) != dmsOk) {
-        DmsMelden();
+    tMandantEingabe e;
+    e.Name = AnsiBytes(edName->text()).value_or(std::string());
+    e.Ort = AnsiBytes(edOrt->text()).value_or(std::string());
+    e.KennwortGeaendert = passwortBearbeitet;
+    e.Kennwort = AnsiBytes(edPassw->text()).value_or(std::string());
+    e.Eroeffnungsdatum = edDatum->text().isEmpty() ? 0 : TextDatum(U(edDatum->text()));
+    e.Abschlussdatum = edDate->text().isEmpty() ? 0 : TextDatum(U(edDate->text()));
+    e.Belegnummer = int32_t(GanzzahlLesen(U(edBeleg->text())));
+    e.Rundung = int16_t(GanzzahlLesen(U(edRund->text())));
+    e.MwstPflichtig = edMwst->isChecked();
+    e.VorjahrAlsBestand = edVjBest->isChecked();
+    // No client open: the client is created (and open afterwards).
+    if (StammMelden(MandantStammSpeichern(e)) != dmsOk)
         return;
-    }
     accept();
 }

@@ -10,31 +10,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
-#include <cstring>
-
 #include "accounting/Kontentabelle.h"
+#include "client/Mandant.h"
 #include "common/Betrag.h"
-#include "plattform/Felder.h"
+#include "common/Feldart.h"
 #include "common/MsgText.h"
 #include "masterdata/Ktowahlf.h"
-#include "records/Dms.h"
+#include "masterdata/Stammdaten.h"
+#include "plattform/Felder.h"
 #include "plattform/Hilfe.h"
 #include "plattform/Knoepfe.h"
-#include "client/Mandant.h"
 #include "plattform/Texte.h"
-
-std::string MwstListenzeile(const tMwstCode& c)
-{
-    char zeile[128];
-    std::snprintf(zeile, sizeof zeile, "%-4s  %c %-25.25s %5.2f  %-10.10s", c.Code.c_str(), c.MwstTyp ? c.MwstTyp : ' ',
-                  c.Bezeichnung.c_str(), c.Satz, c.Konto.c_str());
-    return zeile;
-}
-
-namespace {
-
-}  // namespace
 
 TMwstForm::TMwstForm(QWidget* eltern) : TBrowserForm(eltern, false)
 {
@@ -47,15 +33,15 @@ TMwstForm::TMwstForm(QWidget* eltern) : TBrowserForm(eltern, false)
         l->setBuddy(w);
         return l;
     };
-    edKey = Eingabefeld(Eingabe, "edKey", -3, 3);
+    edKey = Eingabefeld(Eingabe, "edKey", ::Pflicht(faKennung), 3);
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
-    // A text (kind 4), so that a character outside Windows-1252 marks it.
-    edBez = Eingabefeld(Eingabe, "edBez", 4, 25);
-    edBetra = Eingabefeld(Eingabe, "edBetra", 17, 5);
+    // A text, so that a character outside Windows-1252 marks it.
+    edBez = Eingabefeld(Eingabe, "edBez", faText, 25);
+    edBetra = Eingabefeld(Eingabe, "edBetra", faBetragPositiv, 5);
     edBetra->setAlignment(Qt::AlignRight);
-    edKonto = Eingabefeld(Eingabe, "edKonto", 202, 10);
+    edKonto = Eingabefeld(Eingabe, "edKonto", faKonto, 10);
     SpeedButton3 = Feldknopf(edKonto, "SpeedButton3", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
     raster->addWidget(beschriftung(QStringLiteral("MWSt-&Code"), edKey), 0, 0);
     raster->addWidget(edKey, 0, 1);
@@ -94,45 +80,40 @@ int32_t TMwstForm::Satzlaenge() const { return tMwstCode::Laenge; }
 
 void TMwstForm::VorFuellen()
 {
-    // The account check and the chooser see the current accounts.
-    KontenLaden('1');
+    // The account check and the chooser see the current accounts; an
+    // account file that cannot be read is reported.
+    StammMelden(KontenLaden('1'));
+    DmsFehler = dmsOk;
 }
 
-int TMwstForm::Zugehoerigkeit(const uint8_t* satz) const
-{
-    if (satz[0] < 'M')
-        return 0;
-    return satz[0] == 'M' ? 1 : 2;
-}
+int TMwstForm::Zugehoerigkeit(const uint8_t* satz) const { return MwstZugehoerigkeit(satz); }
 
 QString TMwstForm::Zeile(const uint8_t* satz) const { return AnsiText(MwstListenzeile(tMwstCode::Lesen(satz))); }
 
 void TMwstForm::Anzeigen()
 {
-    const uint8_t* puffer = Datei().Puffer;
-    const tMwstCode c = tMwstCode::Lesen(puffer);
-    const bool leer = puffer[0] != 'M';
-    edKey->setText(leer ? QString() : AnsiText(c.Code));
-    edBez->setText(leer ? QString() : AnsiText(c.Bezeichnung));
-    edBetra->setText(leer ? QString() : Q(BetragFeld(c.Satz)));
-    edKonto->setText(leer ? QString() : AnsiText(c.Konto));
-    MwstTypWahl->button(!leer && c.MwstTyp == 'U' ? 1 : 0)->setChecked(true);
+    const tMwstCode c = MwstAnzeige(Datei().Puffer);
+    edKey->setText(AnsiText(c.Code));
+    edBez->setText(AnsiText(c.Bezeichnung));
+    edBetra->setText(Q(BetragFeld(c.Satz)));
+    edKonto->setText(AnsiText(c.Konto));
+    MwstTypWahl->button(c.MwstTyp == 'U' ? 1 : 0)->setChecked(true);
 }
 
-void TMwstForm::Speichern(bool neu)
+tMwstCode TMwstForm::Eintrag() const
 {
-    uint8_t* puffer = Datei().Puffer;
-    if (neu)
-        std::memset(puffer, 0, tMwstCode::Laenge);
     tMwstCode c;
-    c.Status = 3;
     c.MwstTyp = MwstTypWahl->checkedId() == 1 ? 'U' : 'V';
     c.Code = AnsiBytes(edKey->text()).value_or(std::string());
     c.Bezeichnung = AnsiBytes(edBez->text()).value_or(std::string());
     c.Satz = edBetra->text().isEmpty() ? 0 : BetragLesen(U(edBetra->text()));
     c.Konto = AnsiBytes(edKonto->text()).value_or(std::string());
-    c.Schreiben(puffer);
+    return c;
 }
+
+void TMwstForm::Speichern(bool) { MwstEintragen(Datei().Puffer, Eintrag()); }
+
+int16_t TMwstForm::Schreiben(bool neu) { return MwstSchreiben(Datei(), Eintrag(), neu); }
 
 void TMwstForm::Vorbereiten()
 {
@@ -143,7 +124,7 @@ void TMwstForm::Vorbereiten()
 
 QWidget* TMwstForm::Editfeld() const { return edBez; }
 QWidget* TMwstForm::Schluesselfeld() const { return edKey; }
-void TMwstForm::Pflicht(bool pflicht) { TagSetzen(edKey, pflicht ? -3 : 3); }
+void TMwstForm::Pflicht(bool pflicht) { TagSetzen(edKey, ::Pflicht(faKennung, pflicht)); }
 void TMwstForm::OptionenFreigeben(bool an)
 {
     MwstTyp->setEnabled(an);
@@ -156,10 +137,7 @@ void TMwstForm::Leeren()
         e->clear();
 }
 
-bool TMwstForm::Gespeichert() const
-{
-    return satz::leseI16(const_cast<TMwstForm*>(this)->Datei().Puffer + 13) == 3;
-}
+bool TMwstForm::Gespeichert() const { return StammsatzGespeichert(const_cast<TMwstForm*>(this)->Datei().Puffer); }
 
 std::string TMwstForm::Loeschfrage() const { return MsgText(4202, "Datensatz wirklich löschen?"); }
 std::string TMwstForm::Weiterfrage() const { return "Datensatz eingefügt. Weiter?"; }

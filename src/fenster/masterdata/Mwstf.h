@@ -3,7 +3,7 @@
 #pragma once
 
 #include "masterdata/Browser.h"
-#include "records/Satzarten.h"
+#include "masterdata/Mwstdaten.h"
 
 class QButtonGroup;
 class QGroupBox;
@@ -40,9 +40,10 @@ protected:
     void Vorbereiten() override;
     std::string Loeschfrage() const override;
     std::string Weiterfrage() const override;
+    int16_t Schreiben(bool neu) override;
     void VorFuellen() override;
-};
 
-// The list line "%-4s  %1s %-25.25s %5.2f  %-10.10s" of a VAT code
-// (Windows-1252).
-std::string MwstListenzeile(const tMwstCode& c);
+private:
+    // What the edit area holds.
+    tMwstCode Eintrag() const;
+};

@@ -10,16 +10,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/Mandant.h"
 #include "common/Ansi.h"
 #include "common/Datum.h"
-#include "plattform/Felder.h"
+#include "common/Feldart.h"
 #include "common/Meldungen.h"
 #include "masterdata/Kal.h"
+#include "masterdata/Mandantdaten.h"
 #include "masterdata/Neueroeffnung.h"
-#include "records/Satzarten.h"
-#include "client/Mandant.h"
+#include "masterdata/Stammdaten.h"
+#include "plattform/Felder.h"
 #include "plattform/Knoepfe.h"
 #include "plattform/Texte.h"
+#include "records/Satzarten.h"
 
 TNeuForm::TNeuForm(QWidget* eltern) : QDialog(eltern)
 {
@@ -66,13 +69,13 @@ TNeuForm::TNeuForm(QWidget* eltern) : QDialog(eltern)
     reihe(QStringLiteral("Name, Vorname oder Firma:"), lbName);
     lbOrt = label("lbOrt");
     reihe(QStringLiteral("PLZ, Ort:"), lbOrt);
-    edDatum = feld("edDatum", -15, 10);
+    edDatum = feld("edDatum", Pflicht(faDatum), 10);
     btDatum = Datumsknopf(edDatum, "btDatum");
     reihe(QStringLiteral("&Eröffnungsdatum:"), edDatum, btDatum);
-    edDate = feld("edDate", 15, 10);
+    edDate = feld("edDate", faDatum, 10);
     btDate = Datumsknopf(edDate, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
-    edBeleg = feld("edBeleg", 11, 5);
+    edBeleg = feld("edBeleg", faZiffern, 5);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);
     layout->addLayout(raster);
 
@@ -121,14 +124,13 @@ void TNeuForm::OKBtnClick()
     const std::string name = AnsiNachUtf8(tMandant::Lesen(ManPuffer).Name);
     const std::string antwort =
         Boxen().Eingabe(name, "Buchhaltung wirklich neu eröffnen?\n(ja eingeben)", "nein");
-    if (Q(antwort).toLower() != QLatin1String("ja"))
+    if (!JaEingegeben(antwort))
         return;
     const double eroeffnung = edDatum->text().isEmpty() ? 0 : TextDatum(U(edDatum->text()));
     const double abschluss = edDate->text().isEmpty() ? 0 : TextDatum(U(edDate->text()));
-    if (BuchhaltungNeuEroeffnen(eroeffnung, abschluss, int32_t(GanzzahlLesen(U(edBeleg->text())))) != dmsOk) {
-        DmsMelden();
+    if (StammMelden(BuchhaltungNeuEroeffnen(eroeffnung, abschluss, int32_t(GanzzahlLesen(U(edBeleg->text()))))) !=
+        dmsOk)
         return;
-    }
     Boxen().Hinweis("Neueröffnung durchgeführt!");
     accept();
 }

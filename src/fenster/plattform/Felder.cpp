@@ -13,17 +13,12 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "accounting/Kontentabelle.h"
-#include "common/Datum.h"
+#include "accounting/Sonderpruefung.h"
 #include "common/Feldart.h"
-#include "records/Satzarten.h"
-#include "client/Mandant.h"
 #include "plattform/Texte.h"
 
 namespace {
@@ -99,44 +94,6 @@ void textSetzen(QLineEdit* edit, const QString& neu)
     edit->setText(neu);
     const int laenge = int(edit->displayText().size());
     edit->setCursorPosition(amEnde ? laenge : std::min(cursor, laenge));
-}
-
-void blanksEntfernen(std::string& text)
-{
-    size_t ende = text.find_last_not_of(' ');
-    text.erase(ende == std::string::npos ? 0 : ende + 1);
-}
-
-// Kind 201: a date within the client's books.
-bool buchungsdatumPruefen(std::string& text)
-{
-    if (!DatumPruefen(text, true))
-        return false;
-    if (text.empty())
-        return true;
-    // DatumPruefen has written the date with "." between its parts, the
-    // separator that TextDatum reads.
-    const double datum = TextDatum(text);
-    if (datum == 0)
-        return false;
-    const tMandant kopf = tMandant::Lesen(ManPuffer);
-    const double tag = std::floor(datum);
-    if (tag < std::floor(kopf.Eroeffnungsdatum))
-        return false;
-    if (kopf.Abschlussdatum > 0 && tag > std::floor(kopf.Abschlussdatum))
-        return false;
-    return true;
-}
-
-// Kind 202: an account number, or a synonym that becomes the number.
-bool kontoPruefen(std::string& text)
-{
-    if (KontoNachNummer(text) >= 0)
-        return true;
-    if (KontoNachSynonym(text) < 0)
-        return false;
-    text = Kontentabelle.Nummer;
-    return true;
 }
 
 // The fields of a form; a field given as the form stands for itself.
@@ -248,7 +205,7 @@ bool FeldPruefen(QWidget* feld)
     if (!edit)
         return false;
     const int tag = Tag(feld);
-    if (tag == 0 || !sichtbarUndFrei(feld)) {
+    if (tag == faKeine || !sichtbarUndFrei(feld)) {
         hintergrundSetzen(feld, false);
         return false;
     }
@@ -275,43 +232,11 @@ bool FeldSonderPruefen(QWidget* feld)
     QLineEdit* edit = editTeil(feld);
     if (!edit)
         return false;
-    // 1. Without the mark of an earlier check.
-    int tag = Tag(feld);
-    if (tag != 1000)
-        tag %= 1000;
-    TagSetzen(feld, tag);
-    if (tag == 0)
-        return false;
-
-    // 2. to 5.
-    std::optional<std::string> text = AnsiBytes(edit->text());
-    bool fehler = !text;
-    if (text) {
-        blanksEntfernen(*text);
-        if (tag < 0 && text->empty())
-            fehler = true;
-        switch (std::abs(tag)) {
-        case 201:
-            fehler = !buchungsdatumPruefen(*text) || fehler;
-            break;
-        case 202:
-            fehler = !kontoPruefen(*text) || fehler;
-            break;
-        case 203:
-            fehler = (!text->empty() && MwstNachCode(*text) < 0) || fehler;
-            break;
-        default:
-            break;
-        }
-    }
-
-    // 6. Mark the field, or show the normalised text.
-    if (fehler) {
-        TagSetzen(feld, tag < 0 ? tag - 1000 : tag + 1000);
-        return true;
-    }
-    textSetzen(edit, AnsiText(*text));
-    return false;
+    const tSonderpruefung ergebnis = SonderPruefen(AnsiBytes(edit->text()), Tag(feld));
+    TagSetzen(feld, ergebnis.tag);
+    if (ergebnis.text)
+        textSetzen(edit, AnsiText(*ergebnis.text));
+    return !ergebnis.gueltig;
 }
 
 void FelderFreigeben(QWidget* form, bool an)

@@ -54,19 +54,16 @@ bool FeldPruefen(QWidget* feld);
 // FeldPruefen on every field of the form; the number of invalid ones.
 int FelderPruefen(QWidget* form);
 
-// The special checks that need the open client, by kind:
-//   201  a booking date: as kind 15, then opening date <= date and, when
-//        a closing date is set, date <= closing date (client header);
-//   202  an account number or synonym in the account table; a synonym is
-//        replaced by the account's number, an empty text finds the
-//        collective account;
-//   203  empty, or a VAT code of the account table.
-// A negative Tag also makes an empty text a fault. The Tag first loses an
-// earlier mark (any Tag other than exactly 1000 becomes Tag % 1000). On a
-// fault the Tag is marked, moved 1000 away from zero (202 -> 1202, -201 ->
-// -1201), so that FeldPruefen finds the field invalid until this check
-// passes again; otherwise the normalised text is written back. The colour
-// is left to the FeldPruefen that follows. True when invalid.
+// The special checks that need the open client (SonderPruefen,
+// accounting/Sonderpruefung.h): a booking date inside the books
+// (faBuchungsdatum), an account number or synonym, a synonym replaced by the
+// number (faKonto), an empty text or a VAT code (faMwstCode); a negative Tag
+// also makes an empty text a fault. The field gets the Tag that the check
+// gives back: without an earlier mark, and marked on a fault (202 -> 1202,
+// -201 -> -1201), so that FeldPruefen finds the field invalid until this
+// check passes again; otherwise the normalised text is written back. A
+// character that Windows-1252 cannot hold is a fault. The colour is left to
+// the FeldPruefen that follows. True when invalid.
 bool FeldSonderPruefen(QWidget* feld);
 
 // Enables (an) or disables every field of the form; read-only fields are

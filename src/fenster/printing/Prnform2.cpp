@@ -138,11 +138,11 @@ private:
     const QtFlaeche& flaeche_;
 };
 
-// A field that is not a number counts as 0.
-int64_t zahlOderNull(const QLineEdit* feld)
+// A field that is not a number, or one beyond [min, max], counts as 0.
+int32_t zahlOderNull(const QLineEdit* feld, int32_t min, int32_t max)
 {
     int64_t w = 0;
-    return GanzzahlLesen(feld->text().toStdString(), INT16_MIN, INT16_MAX, w) ? w : 0;
+    return GanzzahlLesen(feld->text().toStdString(), min, max, w) ? int32_t(w) : 0;
 }
 
 }  // namespace
@@ -425,7 +425,7 @@ void TPrn::FormResize()
     Shadow->lower();
 }
 
-void TPrn::seiteWechseln(int16_t n)
+void TPrn::seiteWechseln(int32_t n)
 {
     SeiteZeigen(n);
     ViewerBild->update();
@@ -440,13 +440,13 @@ void TPrn::btFirstClick()
 void TPrn::btPriorClick()
 {
     if (SelectedPage > 1)
-        seiteWechseln(int16_t(SelectedPage - 1));
+        seiteWechseln(SelectedPage - 1);
 }
 
 void TPrn::btNextClick()
 {
     if (SelectedPage < PageCount)
-        seiteWechseln(int16_t(SelectedPage + 1));
+        seiteWechseln(SelectedPage + 1);
 }
 
 void TPrn::btLastClick()
@@ -466,7 +466,7 @@ void TPrn::btGoToClick()
     if (PageCount > 0 && n > PageCount)
         n = PageCount;
     if (n != SelectedPage)
-        seiteWechseln(int16_t(n));
+        seiteWechseln(int32_t(n));
 }
 
 std::array<QWidget*, 6> TPrn::druckbereichFelder() const
@@ -505,7 +505,9 @@ void TPrn::btDrOkClick()
     // else to the page.
     QPointer<QWidget> fokus = QApplication::focusWidget();
     const bool fokusDarin = fokus && drPanel->isAncestorOf(fokus);
-    PrintJournal(bereich, int16_t(zahlOderNull(edVonS)), int16_t(zahlOderNull(edBisS)), int(zahlOderNull(edAnzahl)));
+    // Page numbers have 32 bits; the copies are a 16-bit integer.
+    PrintJournal(bereich, zahlOderNull(edVonS, INT32_MIN, INT32_MAX), zahlOderNull(edBisS, INT32_MIN, INT32_MAX),
+                 zahlOderNull(edAnzahl, INT16_MIN, INT16_MAX));
     if (fokusDarin) {
         QWidget* ziel = drPanel->isVisible() && fokus ? fokus.data() : ScrollBox2;
         ziel->setFocus(Qt::OtherFocusReason);

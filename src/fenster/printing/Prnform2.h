@@ -111,7 +111,7 @@ private:
     struct Flaechen;
     explicit TPrn(std::unique_ptr<Flaechen> f);
     void FormCreate();
-    void seiteWechseln(int16_t n);
+    void seiteWechseln(int32_t n);
     // The fields of the print-range panel (Enter prints, Esc closes it).
     std::array<QWidget*, 6> druckbereichFelder() const;
     // Hides the print-range panel; the focus leaves it for the page.

@@ -1,18 +1,37 @@
 #include "printing/QtFlaeche.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "common/Ansi.h"
+#include "printing/Befehle.h"
 
 namespace {
 
 QString qtext(const std::string& ansi) { return QString::fromStdString(AnsiNachUtf8(ansi)); }
 
-QRect qrect(const tRechteck& r) { return QRect(QPoint(r.Links, r.Oben), QPoint(r.Rechts - 1, r.Unten - 1)); }
+// Positions are kept on the range of the composer (Befehle.h), whatever a
+// caller gives: Qt draws with them in 32 bits.
+int32_t stelle(int64_t v) { return Geraetestelle(v); }
+
+QRect qrect(const tRechteck& r)
+{
+    return QRect(QPoint(stelle(r.Links), stelle(r.Oben)), QPoint(stelle(int64_t(r.Rechts) - 1), stelle(int64_t(r.Unten) - 1)));
+}
+
+// Qt's font metrics overflow (a negative line height) from about 17,500
+// pixels on; a font stays below that, taller than any page.
+constexpr double MaxSchriftpixel = 8192;
 
 }  // namespace
 
@@ -72,12 +91,14 @@ void QtFlaeche::StiftPosition(int32_t& x, int32_t& y) const
 
 void QtFlaeche::BewegeZu(int32_t x, int32_t y)
 {
-    x_ = x;
-    y_ = y;
+    x_ = stelle(x);
+    y_ = stelle(y);
 }
 
 void QtFlaeche::LinieZu(int32_t x, int32_t y)
 {
+    x = stelle(x);
+    y = stelle(y);
     maler_->drawLine(x_, y_, x, y);
     x_ = x;
     y_ = y;
@@ -89,9 +110,11 @@ void QtFlaeche::TextAus(int32_t x, int32_t y, const std::string& s)
     QFontMetrics fm(schrift_);
     QPen stift = maler_->pen();
     maler_->setPen(schriftfarbe_);
-    maler_->drawText(x, y + fm.ascent(), t);
+    x = stelle(x);
+    y = stelle(y);
+    maler_->drawText(x, stelle(int64_t(y) + fm.ascent()), t);
     maler_->setPen(stift);
-    x_ = x + fm.horizontalAdvance(t);
+    x_ = stelle(int64_t(x) + fm.horizontalAdvance(t));
     y_ = y;
 }
 
@@ -103,7 +126,7 @@ void QtFlaeche::TextImRechteck(const tRechteck& box, int32_t x, int32_t y, const
     maler_->save();
     maler_->setClipRect(r);
     maler_->setPen(schriftfarbe_);
-    maler_->drawText(x, y + fm.ascent(), qtext(s));
+    maler_->drawText(stelle(x), stelle(int64_t(y) + fm.ascent()), qtext(s));
     maler_->restore();
 }
 
@@ -135,7 +158,24 @@ void QtFlaeche::Leeren()
 
 bool QtFlaeche::Bild(const tRechteck& r, const std::string& datei)
 {
-    QImageReader leser(qtext(datei));
+    // Pictures come only from regular files: a pipe or a device would wait
+    // or never end. The file is opened without waiting and checked as the
+    // file that was opened, so that nothing can be put in its place.
+    const QByteArray pfad = QFile::encodeName(qtext(datei));
+    const int fd = ::open(pfad.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QFile quelle(qtext(datei));
+    if (!quelle.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    QImageReader leser(&quelle, QFileInfo(quelle.fileName()).suffix().toLatin1());
     QImage b = leser.read();
     if (b.isNull())
         return false;
@@ -150,7 +190,7 @@ void QtFlaeche::SchriftSetzen(const tSchrift& schrift, int ppi)
     f.setItalic(schrift.Kursiv);
     f.setUnderline(schrift.Unterstrichen);
     f.setStrikeOut(schrift.Durchgestrichen);
-    f.setPixelSize(std::max(1, int(std::lround(double(schrift.Groesse) * ppi / 72.0))));
+    f.setPixelSize(int(std::clamp(std::round(double(schrift.Groesse) * ppi / 72.0), 1.0, MaxSchriftpixel)));
     schrift_ = f;
     schriftfarbe_ = FarbeVon(schrift.Farbe);
     texthoehe_ = QFontMetrics(schrift_).height();

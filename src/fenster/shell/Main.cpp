@@ -16,6 +16,7 @@
 #include "accounting/Buchen.h"
 #include "common/Ansi.h"
 #include "common/Meldungen.h"
+#include "masterdata/Mandantdaten.h"
 #include "records/Dms.h"
 #include "booking/Buchen1.h"
 #include "masterdata/Kontof1.h"
@@ -313,13 +314,10 @@ void TMainForm::mnLoeschenClick()
         return;
     const std::string name = AnsiNachUtf8(tMandant::Lesen(ManPuffer).Name);
     const std::string antwort = Boxen().Eingabe(name, "Mandant wirklich löschen?\n(ja eingeben)", "nein");
-    if (Q(antwort).toLower() != QLatin1String("ja"))
+    if (!JaEingegeben(antwort))
         return;
     // Errors of the erasing are not reported; the client is gone either way.
-    Dms(dmsVernichten, ManDatei);
-    Dms(dmsVernichten, KtoDatei[KtoHaupt]);
-    Dms(dmsVernichten, JouDatei[JouHaupt]);
-    DmsFehler = dmsOk;
+    MandantLoeschen();
     Boxen().Hinweis("Mandant gelöscht!");
     MandantAnzeigen();
 }

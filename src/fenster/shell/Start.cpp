@@ -8,6 +8,8 @@
 #include <QPrinterInfo>
 #include <QTranslator>
 
+#include <fstream>
+
 
 #include "common/Betrag.h"
 #include "common/Datum.h"
@@ -91,9 +93,10 @@ TMainForm* FensterErzeugen()
 namespace {
 
 // fibu --befehle: composes the command lines of the file through the page
-// window and shows the preview, or prints them.
-int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf,
-                           const std::vector<std::string>& zeilen)
+// window and shows the preview, or prints them. The lines are read one by
+// one as they are composed, each with a length limit, so that neither a
+// long file nor one without line ends fills the memory.
+int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf, std::istream& ein)
 {
     if (aufruf.drucken) {
         QPrinter& drucker = Drucker();
@@ -117,13 +120,20 @@ int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf,
     prn.BeginOutput(aufruf.drucken);
     if (aufruf.drucken && !prn.Printing)
         return BefehlszeileFehler("Der Druck konnte nicht begonnen werden.", 1);
-    for (const std::string& zeile : zeilen) {
+    std::string zeile;
+    while (BefehlszeileLesen(ein, zeile)) {
         // The file is composed as one output: lines that would start or
         // end another one are left out.
         std::string_view rest;
         const std::string wort = Schluesselwort(zeile, prn.Separator, rest);
         if (wort != "begin" && wort != "end")
             prn.Command(zeile);
+    }
+    if (ein.bad()) {
+        // A read error part-way: a printout is cancelled, nothing is shown.
+        prn.Aborted = true;
+        prn.EndOutput();
+        return BefehlszeileFehler("Die Datei \"" + aufruf.datei + "\" wurde nicht gelesen.", 1);
     }
     prn.EndOutput();
     if (aufruf.drucken)
@@ -141,8 +151,12 @@ int FibuMain(int argc, char** argv)
     case tBefehlsdateiArt::Fehler:
         return 2;
     case tBefehlsdateiArt::Befehlsdatei: {
-        std::vector<std::string> zeilen;
-        if (!BefehlsdateiLesen(aufruf.datei, zeilen))
+        // A file that cannot be opened or read (a folder) is refused
+        // before anything starts.
+        std::ifstream ein(aufruf.datei, std::ios::binary);
+        if (ein)
+            ein.peek();
+        if (!ein.is_open() || ein.bad())
             return BefehlszeileFehler("Die Datei \"" + aufruf.datei + "\" wurde nicht gelesen.", 1);
         // Printing needs no screen: without one the windows stay off-screen.
         if (aufruf.drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -150,7 +164,7 @@ int FibuMain(int argc, char** argv)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         AnwendungEinrichten(app);
-        return befehlsdateiAusfuehren(app, aufruf, zeilen);
+        return befehlsdateiAusfuehren(app, aufruf, ein);
     }
     case tBefehlsdateiArt::Keiner:
         break;

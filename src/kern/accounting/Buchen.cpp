@@ -23,12 +23,9 @@ tBetrType* cBetrBZ = nullptr;
 
 namespace {
 
-// Offsets of the fields that posting changes.
-constexpr int kontoKategorie = 15, kontoTyp = 16, kontoNummer = 1, kontoBestand = 94, kontoSaldo = 102,
-              kontoBuchungen = 154;
-constexpr int buchungDatum = 0, buchungNummer = 16, buchungSoll = 28, buchungHaben = 39, buchungBeleg = 50,
-              buchungBetrag = 59, buchungMwst = 102, buchungText = 117, buchungFlag = 14;
-constexpr int kopfBuchungsdatum = 90, kopfEroeffnung = 74, kopfNummer = 114, kopfAnzahl = 122;
+namespace fk = feld::konto;
+namespace fb = feld::buchung;
+namespace fm = feld::mandant;
 
 using tKontoSatz = std::array<uint8_t, tKonto::Laenge>;
 
@@ -140,8 +137,9 @@ int16_t angelegteEntfernen(size_t ab)
 // An older header's scrambled password becomes its hash at the first write.
 void kopfErneuern()
 {
-    bool alt = ManPuffer[144] == kennwortKeines &&
-               std::any_of(ManPuffer + 61, ManPuffer + 73, [](uint8_t b) { return b != 0; });
+    bool alt = ManPuffer[fm::KennwortVerfahren] == kennwortKeines &&
+               std::any_of(ManPuffer + fm::Passwortfeld, ManPuffer + fm::Passwortfeld + fm::PasswortfeldLaenge,
+                           [](uint8_t b) { return b != 0; });
     if (!alt)
         return;
     tMandant m = tMandant::Lesen(ManPuffer);
@@ -159,12 +157,12 @@ std::string text(const uint8_t* satz, int stelle, size_t laenge) { return leseTe
 
 void saldoAendern(uint8_t* konto, double betrag)
 {
-    schreibeF64(konto + kontoSaldo, leseF64(konto + kontoSaldo) + betrag);
+    schreibeF64(konto + fk::Saldo, leseF64(konto + fk::Saldo) + betrag);
 }
 
 void zaehlen(uint8_t* konto, int s)
 {
-    schreibeI32(konto + kontoBuchungen, leseI32(konto + kontoBuchungen) + s);
+    schreibeI32(konto + fk::Buchungen, leseI32(konto + fk::Buchungen) + s);
 }
 
 }  // namespace
@@ -216,7 +214,7 @@ void MwstBuchungBilden()
     const uint8_t* b = JouPuffer[JouHaupt];
     uint8_t* m = JouPuffer[JouMwst];
     std::memset(m, 0, tBuchung::Laenge);
-    const std::string code = text(b, buchungMwst, 15);
+    const std::string code = text(b, fb::MwstCode, fb::MwstCodeLaenge);
     if (code.empty() || MwstNachCode(code) < 0)
         return;
     const tKontentabelle& t = Kontentabelle;
@@ -228,24 +226,24 @@ void MwstBuchungBilden()
     // otherwise the booking is posted gross.
     if ((typ != 'V' && typ != 'U') || 100.0 + satz == 0.0 || KontoNachNummer(mwstKonto) < 0)
         return;
-    const double betrag = leseF64(b + buchungBetrag);
+    const double betrag = leseF64(b + fb::Betrag);
     const double anteil = Runden(betrag * satz / (100.0 + satz), 0.05);
 
-    std::memcpy(m + buchungDatum, b + buchungDatum, 12);
-    std::memcpy(m + 12, b + 12, 2);                // status
-    std::memcpy(m + buchungNummer, b + buchungNummer, 4);
-    std::memcpy(m + 20, b + 20, 8);                // entry time
-    std::memcpy(m + buchungBeleg, b + buchungBeleg, 9);
-    std::memcpy(m + buchungMwst, b + buchungMwst, 15);
-    schreibeText(m + buchungText, 55, mwstName);
+    std::memcpy(m + fb::Datum, b + fb::Datum, fb::DatumLaenge);
+    std::memcpy(m + fb::Status, b + fb::Status, sizeof(int16_t));
+    std::memcpy(m + fb::Nummer, b + fb::Nummer, sizeof(int32_t));
+    std::memcpy(m + fb::Zeitstempel, b + fb::Zeitstempel, sizeof(double));
+    std::memcpy(m + fb::Beleg, b + fb::Beleg, fb::BelegLaenge);
+    std::memcpy(m + fb::MwstCode, b + fb::MwstCode, fb::MwstCodeLaenge);
+    schreibeText(m + fb::Text, fb::TextLaenge, mwstName);
     if (typ == 'V') {
-        schreibeText(m + buchungSoll, 11, mwstKonto);
-        schreibeText(m + buchungHaben, 11, text(b, buchungSoll, 11));
+        schreibeText(m + fb::Soll, fb::KontoLaenge, mwstKonto);
+        schreibeText(m + fb::Haben, fb::KontoLaenge, text(b, fb::Soll, fb::KontoLaenge));
     } else {
-        schreibeText(m + buchungSoll, 11, text(b, buchungHaben, 11));
-        schreibeText(m + buchungHaben, 11, mwstKonto);
+        schreibeText(m + fb::Soll, fb::KontoLaenge, text(b, fb::Haben, fb::KontoLaenge));
+        schreibeText(m + fb::Haben, fb::KontoLaenge, mwstKonto);
     }
-    schreibeF64(m + buchungBetrag, anteil);
+    schreibeF64(m + fb::Betrag, anteil);
 }
 
 int32_t KontoHolen(const std::string& nummer)
@@ -324,9 +322,9 @@ int16_t Buchen(int s)
     MwstBuchungBilden();
     const uint8_t* b = JouPuffer[JouHaupt];
     const uint8_t* mb = JouPuffer[JouMwst];
-    const double v = leseF64(mb + buchungBetrag);
-    const std::string soll = text(b, buchungSoll, 11);
-    const std::string haben = text(b, buchungHaben, 11);
+    const double v = leseF64(mb + fb::Betrag);
+    const std::string soll = text(b, fb::Soll, fb::KontoLaenge);
+    const std::string haben = text(b, fb::Haben, fb::KontoLaenge);
 
     // 2. Both accounts, created when missing; their positions as the table
     // gives them after both (a new account moves the others).
@@ -373,31 +371,31 @@ int16_t Buchen(int s)
 
     // 4. Postings lower the category to 7 at most and make the type 1.
     for (uint8_t* k : {kSoll, kHaben}) {
-        if (k[kontoKategorie] > '7')
-            k[kontoKategorie] = '7';
-        k[kontoTyp] = '1';
+        if (k[fk::Kategorie] > '7')
+            k[fk::Kategorie] = '7';
+        k[fk::Kontotyp] = '1';
     }
 
     // 5. The amount.
-    const double a = leseF64(b + buchungBetrag) * s;
+    const double a = leseF64(b + fb::Betrag) * s;
     saldoAendern(kSoll, a);
     saldoAendern(kHaben, -a);
     zaehlen(kSoll, s);
     zaehlen(kHaben, s);
-    schreibeI32(ManPuffer + kopfAnzahl, leseI32(ManPuffer + kopfAnzahl) + s);
+    schreibeI32(ManPuffer + fm::Buchungsanzahl, leseI32(ManPuffer + fm::Buchungsanzahl) + s);
 
     // 6. The VAT part, to every view that the derived booking names.
     int m = 0;
     if (v != 0 && mwstGelesen) {
         const double w = v * s;
-        const std::string mSoll = text(mb, buchungSoll, 11);
-        const std::string mHaben = text(mb, buchungHaben, 11);
+        const std::string mSoll = text(mb, fb::Soll, fb::KontoLaenge);
+        const std::string mHaben = text(mb, fb::Haben, fb::KontoLaenge);
         std::vector<uint8_t*> ansichten = {kSoll};
         if (!gleich)
             ansichten.push_back(kHaben);
         ansichten.push_back(kMwst);
         for (uint8_t* k : ansichten) {
-            const std::string nummer = text(k, kontoNummer, 11);
+            const std::string nummer = text(k, fk::Nummer, fk::NummerLaenge);
             if (nummer == mSoll) {
                 saldoAendern(k, w);
                 ++m;
@@ -411,8 +409,9 @@ int16_t Buchen(int s)
 
     // 7. The open remainder of a collective booking.
     auto sammelrestMerken = [](const uint8_t* k) {
-        if (text(k, 0, 12) == "0")
-            Sammelrest = leseF64(k + kontoSaldo);
+        // The collective account: kind '0' and no number.
+        if (k[fk::Kontoart] == '0' && k[fk::Nummer] == 0)
+            Sammelrest = leseF64(k + fk::Saldo);
     };
     sammelrestMerken(kSoll);
     sammelrestMerken(kHaben);
@@ -436,10 +435,11 @@ int16_t Buchen(int s)
     }
 
     // 9. The header: highest booking number and latest booking date.
-    schreibeI32(ManPuffer + kopfNummer, std::max(leseI32(ManPuffer + kopfNummer), leseI32(b + buchungNummer)));
-    const double datum = SchluesselDatum(text(b, buchungDatum, 12));
-    if (datum > 0 && datum > leseF64(ManPuffer + kopfBuchungsdatum))
-        schreibeF64(ManPuffer + kopfBuchungsdatum, datum);
+    schreibeI32(ManPuffer + fm::Buchungsnummer,
+                std::max(leseI32(ManPuffer + fm::Buchungsnummer), leseI32(b + fb::Nummer)));
+    const double datum = SchluesselDatum(text(b, fb::Datum, fb::DatumLaenge));
+    if (datum > 0 && datum > leseF64(ManPuffer + fm::Buchungsdatum))
+        schreibeF64(ManPuffer + fm::Buchungsdatum, datum);
     if (!speicher.aktiv) {
         kopfGeschrieben = true;
         if (int16_t r = kopfSchreiben())
@@ -454,7 +454,7 @@ int16_t NeuBerechnen()
     tDmsDatei& konten = KtoDatei[KtoHaupt];
     if (int16_t r = Dms(dmsAnfang, konten))
         return r;
-    FortschrittStarten("Neu Berechnen", leseI32(ManPuffer + kopfAnzahl), false);
+    FortschrittStarten("Neu Berechnen", leseI32(ManPuffer + fm::Buchungsanzahl), false);
 
     // Nothing reaches the disk before the whole journal is posted: a run
     // that fails leaves the files as they were. The accounts it created go
@@ -494,21 +494,21 @@ int16_t NeuBerechnen()
         return abbrechen(r, 0, false);
     int16_t gelesen;
     while ((gelesen = Dms(dmsLesen, konten)) == dmsOk) {
-        if (konten.Puffer[0] > 'B')
+        if (konten.Puffer[fk::Kontoart] > 'B')
             break;
         uint8_t* k = speicher.halten(konten.Position, konten.Puffer);
-        const bool bilanzkonto = (k[kontoKategorie] == '1' || k[kontoKategorie] == '2') && k[kontoTyp] == '1';
+        const bool bilanzkonto = (k[fk::Kategorie] == '1' || k[fk::Kategorie] == '2') && k[fk::Kontotyp] == '1';
         if (!bilanzkonto)
-            schreibeF64(k + kontoBestand, 0);
-        std::memcpy(k + kontoSaldo, k + kontoBestand, 8);
-        schreibeI32(k + kontoBuchungen, 0);
+            schreibeF64(k + fk::Bestand, 0);
+        std::memcpy(k + fk::Saldo, k + fk::Bestand, sizeof(double));
+        schreibeI32(k + fk::Buchungen, 0);
     }
     if (gelesen != dmsOk && !DmsDateiende(konten))
         return abbrechen(gelesen, 0, false);
 
-    schreibeI32(ManPuffer + kopfAnzahl, 0);
-    schreibeI32(ManPuffer + kopfNummer, 0);
-    std::memcpy(ManPuffer + kopfBuchungsdatum, ManPuffer + kopfEroeffnung, 8);
+    schreibeI32(ManPuffer + fm::Buchungsanzahl, 0);
+    schreibeI32(ManPuffer + fm::Buchungsnummer, 0);
+    std::memcpy(ManPuffer + fm::Buchungsdatum, ManPuffer + fm::Eroeffnungsdatum, sizeof(double));
 
     FortschrittStatus("Journal berechnen");
     speicher.aktiv = true;
@@ -523,11 +523,11 @@ int16_t NeuBerechnen()
             break;
         for (int32_t i = 0; i < n; ++i) {
             std::memcpy(JouPuffer[JouHaupt], saetze.data() + size_t(i) * tBuchung::Laenge, tBuchung::Laenge);
-            if (leseI16(JouPuffer[JouHaupt] + buchungFlag) != 0)
+            if (leseI16(JouPuffer[JouHaupt] + fb::Buchungsflag) != 0)
                 continue;
             if (int16_t r = Buchen(+1))
                 return abbrechen(r, 0, false);
-            FortschrittSetzen(leseI32(ManPuffer + kopfAnzahl));
+            FortschrittSetzen(leseI32(ManPuffer + fm::Buchungsanzahl));
         }
         stelle += int64_t(n) * tBuchung::Laenge;
     }

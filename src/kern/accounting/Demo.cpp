@@ -129,9 +129,6 @@ std::string ansi(const char* utf8)
     return s;
 }
 
-// Offsets of the header's counters.
-constexpr int kopfBuchungsnummer = 114, kopfBelegnummer = 118;
-
 int16_t kontoEinfuegen(const tKonto& k)
 {
     k.Schreiben(KtoPuffer[KtoHaupt]);
@@ -265,15 +262,15 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
         tBuchung b;
         b.Datum = Schluesseldatum(datum, Datumsbreite);
         b.Status = 3;
-        b.Nummer = satz::leseI32(ManPuffer + kopfBuchungsnummer) + 1;
+        b.Nummer = satz::leseI32(ManPuffer + feld::mandant::Buchungsnummer) + 1;
         b.Zeitstempel = zeitpunkt;
         b.Soll = soll;
         b.Haben = haben;
         // Each booking uses up the next automatic document number, as one
         // entered in the booking window does; Buchen writes the header.
-        const int32_t beleg = satz::leseI32(ManPuffer + kopfBelegnummer);
+        const int32_t beleg = satz::leseI32(ManPuffer + feld::mandant::Belegnummer);
         b.Beleg = std::to_string(beleg);
-        satz::schreibeI32(ManPuffer + kopfBelegnummer, beleg + 1);
+        satz::schreibeI32(ManPuffer + feld::mandant::Belegnummer, beleg + 1);
         b.Betrag = betrag;
         b.MwstCode = mwst;
         b.Text = ansi(text.c_str());

@@ -97,7 +97,7 @@ int16_t KontenLaden(char modus)
     while (ergebnis == dmsOk && (ergebnis = Dms(dmsLesen, d)) == dmsOk) {
         ++gelesen;
         const uint8_t* s = d.Puffer;
-        if (s[0] == 'M') {
+        if (s[feld::mwst::Kontoart] == 'M') {
             tMwstCode c = tMwstCode::Lesen(s);
             t.MwstListe.push_back(c.Code + '\t' + c.MwstTyp + '\t' + c.Bezeichnung + '\t' + zahlText(c.Satz) + '\t' +
                                   c.Konto);

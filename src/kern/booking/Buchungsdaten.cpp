@@ -1,5 +1,6 @@
 #include "booking/Buchungsdaten.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "common/Betrag.h"
@@ -22,6 +23,15 @@ std::string BuchungsZeile(const tBuchung& b, double heuteBeginn)
 }
 
 namespace {
+
+// "." as the user's decimal separator.
+std::string trenner(std::string text)
+{
+    for (char& c : text)
+        if (c == '.')
+            c = Dezimaltrenner;
+    return text;
+}
 
 // One Windows-1252 character in small letters.
 char klein(char c)
@@ -78,4 +88,18 @@ bool BuchungPasst(const tBuchung& b, const tBuchung& v)
     if (v.Betrag > 0 && b.Betrag != v.Betrag)
         return false;
     return true;
+}
+
+std::string KontoSaldoText(double saldo)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %s", std::fabs(saldo), IstNull(saldo) ? " " : saldo > 0 ? "S" : "H");
+    return trenner(text);
+}
+
+std::string SammelrestText(double rest)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%3.2f %s", std::fabs(rest), rest >= 0 ? "S" : "H");
+    return trenner(text);
 }

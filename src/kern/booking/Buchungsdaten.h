@@ -1,5 +1,5 @@
-// The booking window's rules on a booking record: its list line and the
-// match test of the search.
+// The booking window's rules on a booking record: its list line, the match
+// test of the search, and the texts of the balance panels.
 #pragma once
 
 #include <array>
@@ -26,3 +26,12 @@ std::string AnsiKlein(std::string text);
 // and credit account, the text anywhere in the booking's text regardless
 // of letter case, and the amount when the template's is above zero.
 bool BuchungPasst(const tBuchung& b, const tBuchung& vorlage);
+
+// A balance for the account panels: the absolute value with two decimals
+// and the user's decimal separator, a blank, and the side: "S" above zero,
+// "H" below, a blank for zero (IstNull).
+std::string KontoSaldoText(double saldo);
+
+// The open remainder of a collective booking, "%3.2f %s": the absolute
+// value and "S" for a value of zero or more, "H" below zero.
+std::string SammelrestText(double rest);

@@ -240,7 +240,7 @@ bool MandantOeffnen()
     // 7. Width of the date keys.
     Datumsbreite = 8;
     if (Dms(dmsErster, JouDatei[JouHaupt]) == dmsOk &&
-        satz::leseText(JouPuffer[0], 12).size() == 6)
+        satz::leseText(JouPuffer[JouHaupt] + feld::buchung::Datum, feld::buchung::DatumLaenge).size() == 6)
         Datumsbreite = 6;
     Datumsmuster = Datumsbreite == 6 ? "yymmdd" : "yyyymmdd";
     JouDatei[JouHaupt].Position = 0;

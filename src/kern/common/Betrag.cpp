@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/Feldart.h"
+
 char Dezimaltrenner = '.';
 std::string Tausendertrenner = ",";
 
@@ -74,7 +76,7 @@ bool BetragPruefen(std::string& text, int art)
         pos = text.size();
     const size_t anfang = pos;
 
-    if (pos < text.size() && (text[pos] == '+' || (text[pos] == '-' && art == 7)))
+    if (pos < text.size() && (text[pos] == '+' || (text[pos] == '-' && art == faBetrag)))
         ++pos;
     int ganze = 0;
     while (pos < text.size() && istZiffer(text[pos])) {
@@ -96,7 +98,7 @@ bool BetragPruefen(std::string& text, int art)
     if (pos != text.size())
         return false;
 
-    if (art == 27) {
+    if (art == faBetragNichtNull) {
         // An empty text, a lone sign or point is no number either.
         double wert = 0;
         if (!ZahlLesen(text.substr(anfang), wert) || wert == 0)

@@ -3,10 +3,11 @@
 
 #include <string>
 
-// Tests an entered amount in place (field kinds 7, 17, 27): at most 7
-// integer and 2 decimal digits, "," after the integer digits becomes ".",
-// a leading "+" always, a leading "-" only for kind 7; kind 27 also refuses
-// a value of 0. Trailing blanks are removed.
+// Tests an entered amount in place (field kinds faBetrag, faBetragPositiv,
+// faBetragNichtNull): at most 7 integer and 2 decimal digits, "," after the
+// integer digits becomes ".", a leading "+" always, a leading "-" only for
+// faBetrag; faBetragNichtNull also refuses a value of 0. Trailing blanks are
+// removed.
 bool BetragPruefen(std::string& text, int art);
 
 // step x (value / step rounded to the nearest integer, exact halves to

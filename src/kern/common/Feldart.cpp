@@ -5,9 +5,6 @@
 
 namespace {
 
-// The mark of a failed special check lifts a kind above this.
-constexpr long long markeAb = 1000;
-
 bool istZiffer(unsigned char c) { return c >= '0' && c <= '9'; }
 bool istBuchstabe(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -36,7 +33,7 @@ void vorzeichenUeberspringen(const std::string& text, size_t& pos)
         ++pos;
 }
 
-// Kinds 1 (mitVorzeichen) and 11: blanks, a sign for kind 1, digits.
+// faGanzzahl (mitVorzeichen) and faZiffern: blanks, a sign for faGanzzahl, digits.
 bool ganzzahlPruefen(const std::string& text, bool mitVorzeichen)
 {
     size_t pos = 0;
@@ -47,7 +44,7 @@ bool ganzzahlPruefen(const std::string& text, bool mitVorzeichen)
     return pos == text.size();
 }
 
-// Kind 2: blanks, sign, digits, then "," (made a ".") or "." and digits.
+// faZahl: blanks, sign, digits, then "," (made a ".") or "." and digits.
 bool zahlPruefen(std::string& text)
 {
     size_t pos = 0;
@@ -63,7 +60,7 @@ bool zahlPruefen(std::string& text)
     return pos == text.size();
 }
 
-// Kind 3: blanks, then letters, digits and "-".
+// faKennung: blanks, then letters, digits and "-".
 bool kennungPruefen(const std::string& text)
 {
     size_t pos = 0;
@@ -89,7 +86,7 @@ bool nurJaNein(const std::string& text)
     return text.find_first_not_of("JN") == std::string::npos;
 }
 
-// Kind 12: up to 8 characters before the last "." (the whole text when it
+// faDateiname: up to 8 characters before the last "." (the whole text when it
 // has none), no blanks.
 bool dateinamePruefen(const std::string& text)
 {
@@ -104,40 +101,41 @@ bool dateinamePruefen(const std::string& text)
 bool regelPruefen(std::string& text, long long art)
 {
     switch (art) {
-    case 1:
+    case faGanzzahl:
         return ganzzahlPruefen(text, true);
-    case 11:
+    case faZiffern:
         return ganzzahlPruefen(text, false);
-    case 2:
+    case faZahl:
         return zahlPruefen(text);
-    case 3:
+    case faKennung:
         return kennungPruefen(text);
-    case 4:
-    case 14:
+    case faText:
+    case faText2:
         return ohneSteuerzeichen(text);
-    case 5:
+    case faDatumKurz:
         return DatumPruefen(text, false);
-    case 15:
+    case faDatum:
         return DatumPruefen(text, true);
-    case 6:
+    case faJaNein:
         text = AnsiGross(text);
         return nurJaNein(text);
-    case 7:
-    case 17:
-    case 27:
+    case faBetrag:
+    case faBetragPositiv:
+    case faBetragNichtNull:
         return BetragPruefen(text, int(art));
-    case 8:
+    case faOhnePunkt:
         text = AnsiGross(text);
         return text.find_first_of(". ") == std::string::npos;
-    case 9:
+    case faGross:
         text = AnsiGross(text);
         return true;
-    case 12:
+    case faDateiname:
         text = AnsiGross(text);
         return dateinamePruefen(text);
     default:
-        // Everything else takes any text, the special kinds 201 to 203
-        // included: their checks need the open client (FeldSonderPruefen).
+        // Everything else takes any text, the special kinds faBuchungsdatum,
+        // faKonto and faMwstCode included: their checks need the open client
+        // (SonderPruefen, accounting/Sonderpruefung.h).
         return true;
     }
 }
@@ -173,7 +171,7 @@ int FeldartPruefen(std::string& text, int tag)
     }
     if (!regelPruefen(text, art))
         ++fehler;
-    if (art > markeAb)
+    if (art > Sondermarke)
         ++fehler;
     return fehler;
 }

@@ -21,7 +21,7 @@
 //           "." (so a "." is needed when it is longer), turned to capitals
 //   other   anything; this includes 201, 202 and 203, whose real checks
 //           (booking date, account, VAT code) need the open client and are
-//           done by the windows' special check
+//           made by SonderPruefen (accounting/Sonderpruefung.h)
 //
 // Trailing blanks are removed for every kind. A kind above 1000 is the mark
 // of a failed special check and always a fault, whatever the text.
@@ -57,6 +57,16 @@ enum Feldart : int {
 constexpr int Pflicht(Feldart art) { return -int(art); }
 // The Tag of a field of kind art, mandatory when pflicht is set.
 constexpr int Pflicht(Feldart art, bool pflicht) { return pflicht ? -int(art) : int(art); }
+
+// The mark of a failed special check: the Tag is moved this far away from
+// zero (202 -> 1202, -201 -> -1201), which makes the field a fault for
+// FeldartPruefen until the special check passes again.
+constexpr int Sondermarke = 1000;
+// The Tag without the mark of an earlier check: any Tag other than exactly
+// 1000 becomes Tag % 1000 (the remainder keeps the sign).
+constexpr int OhneSondermarke(int tag) { return tag == Sondermarke ? tag : tag % Sondermarke; }
+// The Tag with the mark of a failed check; tag has no mark.
+constexpr int MitSondermarke(int tag) { return tag < 0 ? tag - Sondermarke : tag + Sondermarke; }
 
 // Tests text (Windows-1252 bytes, normalised in place) against the kind of
 // tag. Returns the number of faults found: 0 valid, 1 for one fault, 2 when

@@ -6,9 +6,15 @@
 
 #include "accounting/Kontentabelle.h"
 #include "common/Betrag.h"
+#include "masterdata/Stammdaten.h"
 
 namespace {
+
 bool bilanz(char kategorie, char typ) { return (kategorie == '1' || kategorie == '2') && typ == '1'; }
+
+constexpr char kategorien[] = {'1', '2', '3', '4', '7'};
+constexpr char typen[] = {'1', ' ', 'A', 'B', 'C', 'D', 'E'};
+
 }  // namespace
 
 bool VorzeichenUmkehren(char kategorie) { return kategorie == '2' || kategorie == '4'; }
@@ -77,7 +83,9 @@ bool KontoPasst(const uint8_t* satz, const uint8_t* vorlage)
 {
     const tKonto s = tKonto::Lesen(satz);
     const tKonto v = tKonto::Lesen(vorlage);
-    if (!v.Nummer.empty() && satz::leseText(satz, 12) != satz::leseText(vorlage, 12))
+    // The key: the kind and the number.
+    constexpr size_t schluessel = feld::konto::Nummer + feld::konto::NummerLaenge;
+    if (!v.Nummer.empty() && satz::leseText(satz, schluessel) != satz::leseText(vorlage, schluessel))
         return false;
     if (!v.Synonym.empty() && s.Synonym != v.Synonym)
         return false;
@@ -92,4 +100,94 @@ bool KontoPasst(const uint8_t* satz, const uint8_t* vorlage)
     if (v.BudgetZukunft != 0 && s.BudgetZukunft != v.BudgetZukunft)
         return false;
     return true;
+}
+
+int KontoZugehoerigkeit(const uint8_t* satz) { return satz[feld::konto::Kontoart] < 'C' ? satzDazu : satzDahinter; }
+
+char KategorieAusWahl(int index) { return index >= 0 && index < 5 ? kategorien[index] : kategorien[0]; }
+
+int KategorieWahl(char kategorie)
+{
+    if (kategorie >= '1' && kategorie <= '4')
+        return kategorie - '1';
+    return kategorie > '4' ? 4 : 0;
+}
+
+char KontotypAusWahl(int index) { return index >= 0 && index < 7 ? typen[index] : typen[0]; }
+
+int KontotypWahl(char kontotyp)
+{
+    if (kontotyp == '1')
+        return 0;
+    if (kontotyp >= 'A' && kontotyp <= 'E')
+        return 2 + (kontotyp - 'A');
+    return 1;
+}
+
+tKontoEingabe KontoAnzeige(uint8_t* puffer)
+{
+    if (puffer[feld::konto::Kontoart] > 'B')
+        std::memset(puffer, 0, tKonto::Laenge);
+    const tKonto k = tKonto::Lesen(puffer);
+    tKontoEingabe e;
+    e.Kontoart = k.Kontoart;
+    e.Kategorie = k.Kategorie;
+    e.Kontotyp = k.Kontotyp;
+    e.Nummer = k.Nummer;
+    e.Synonym = k.Synonym;
+    e.Bezeichnung1 = k.Bezeichnung1;
+    e.Bezeichnung2 = k.Bezeichnung2;
+    if (k.Kontotyp == '1' && k.Kontoart <= '9') {
+        const double vz = VorzeichenUmkehren(k.Kategorie) ? -1.0 : 1.0;
+        e.Vorjahr = k.Vorjahr * vz;
+        e.Budget = k.Budget * vz;
+        e.BudgetZukunft = k.BudgetZukunft * vz;
+    }
+    return e;
+}
+
+void KontoEintragen(uint8_t* puffer, const tKontoEingabe& e, bool aenderung)
+{
+    tKonto k = tKonto::Lesen(puffer);
+    KontoSpeichern(k, e, aenderung);
+    k.Schreiben(puffer);
+}
+
+int16_t KontoSchreiben(tDmsDatei& d, const tKontoEingabe& e, bool neu, double& summe)
+{
+    const std::vector<uint8_t> vorher(d.Puffer, d.Puffer + tKonto::Laenge);
+    const double alt = neu ? 0.0 : Eroeffnungsbeitrag(tKonto::Lesen(d.Puffer));
+    if (neu)
+        StammpufferLeeren(d);
+    KontoEintragen(d.Puffer, e, !neu);
+    const int16_t r = StammsatzSchreiben(d, neu, vorher.data());
+    if (r == dmsOk) {
+        summe -= alt;
+        summe += Eroeffnungsbeitrag(tKonto::Lesen(d.Puffer));
+    }
+    return r;
+}
+
+int16_t KontoLoeschenPruefen(const uint8_t* satz)
+{
+    if (int16_t r = StammLoeschenPruefen(StammsatzGespeichert(satz)))
+        return r;
+    if (KontoGesperrt(tKonto::Lesen(satz)))
+        return stammNichtLoeschbar;
+    return dmsOk;
+}
+
+int16_t KontoLoeschen(tDmsDatei& d, bool letzter, double& summe)
+{
+    const double beitrag = Eroeffnungsbeitrag(tKonto::Lesen(d.Puffer));
+    const int16_t r = StammsatzLoeschen(d, letzter);
+    if (r == dmsOk)
+        summe -= beitrag;
+    return r;
+}
+
+std::vector<uint8_t>& KontoSuchvorlage()
+{
+    static std::vector<uint8_t> vorlage(tKonto::Laenge, 0);
+    return vorlage;
 }

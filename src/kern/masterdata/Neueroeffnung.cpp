@@ -38,21 +38,31 @@ int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t bel
     if (int16_t r = Dms(dmsLeeren, journal))
         return r;
 
-    // The accounts carry their balances into the new year.
+    // The accounts carry their balances into the new year. Their other
+    // bytes stay as they are.
+    namespace k = feld::konto;
     tDmsDatei& konten = KtoDatei[KtoHaupt];
     if (int16_t r = Dms(dmsAnfang, konten))
         return r;
-    while (Dms(dmsLesen, konten) == dmsOk) {
-        uint8_t* k = konten.Puffer;
-        if (k[0] >= 'C')
+    while (true) {
+        if (Dms(dmsLesen, konten) != dmsOk) {
+            // Reading past the last record ends the run; a record that is
+            // there and cannot be read stops it with the error.
+            if (DmsDateiende(konten))
+                break;
+            DmsFehler = dmsFehlerLesen;
+            return DmsFehler;
+        }
+        uint8_t* s = konten.Puffer;
+        if (s[k::Kontoart] >= 'C')
             break;
-        const double saldo = leseF64(k + 102);
-        const bool bilanzkonto = (k[15] == '1' || k[15] == '2') && k[16] == '1';
-        std::memcpy(k + 118, k + 126, 8);  // budget := next-year budget
-        schreibeF64(k + 110, saldo);        // previous-year balance
-        schreibeF64(k + 94, bilanzkonto ? saldo : 0.0);
-        std::memcpy(k + 102, k + 94, 8);    // current balance := opening balance
-        schreibeI32(k + 154, 0);
+        const double saldo = leseF64(s + k::Saldo);
+        const bool bilanzkonto = (s[k::Kategorie] == '1' || s[k::Kategorie] == '2') && s[k::Kontotyp] == '1';
+        std::memcpy(s + k::Budget, s + k::BudgetZukunft, 8);  // budget := next-year budget
+        schreibeF64(s + k::Vorjahr, saldo);
+        schreibeF64(s + k::Bestand, bilanzkonto ? saldo : 0.0);
+        std::memcpy(s + k::Saldo, s + k::Bestand, 8);  // current balance := opening balance
+        schreibeI32(s + k::Buchungen, 0);
         if (int16_t r = Dms(dmsZurueckschreiben, konten))
             return r;
     }

@@ -1,5 +1,6 @@
 #include "printing/Aufbereiter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -50,7 +51,7 @@ std::string stilBuchstaben(const tSchrift& s)
 
 // Font of s points at ppi pixels per inch: the resolution times the zoom,
 // rounded to the nearest whole number, ties to even.
-int ppiVon(int aufloesung, double zoom) { return int(std::nearbyint(aufloesung * zoom)); }
+int ppiVon(int aufloesung, double zoom) { return GanzerTeil(std::nearbyint(aufloesung * zoom)); }
 
 }  // namespace
 
@@ -65,8 +66,8 @@ TAufbereiter::TAufbereiter(const tAufbereiterUmgebung& umgebung) : umgebung_(umg
 
 TAufbereiter::~TAufbereiter() { JournalLoeschen(); }
 
-int32_t TAufbereiter::MmToDevX(double mm) const { return RoundAway(ResolutionX * mm / 25.4 * ZoomX); }
-int32_t TAufbereiter::MmToDevY(double mm) const { return RoundAway(ResolutionY * mm / 25.4 * ZoomY); }
+int32_t TAufbereiter::MmToDevX(double mm) const { return Geraetestelle(RoundAway(ResolutionX * mm / 25.4 * ZoomX)); }
+int32_t TAufbereiter::MmToDevY(double mm) const { return Geraetestelle(RoundAway(ResolutionY * mm / 25.4 * ZoomY)); }
 double TAufbereiter::DevToMmX(int32_t d) const { return RoundAway(25.4 * d / ResolutionX / ZoomX * 10) / 10.0; }
 double TAufbereiter::DevToMmY(int32_t d) const { return RoundAway(25.4 * d / ResolutionY / ZoomY * 10) / 10.0; }
 
@@ -126,7 +127,7 @@ TAufbereiter::tSeitenzustand TAufbereiter::zustand() const
     return z;
 }
 
-bool TAufbereiter::seiteWirdGezeichnet(int16_t seite) const
+bool TAufbereiter::seiteWirdGezeichnet(int32_t seite) const
 {
     if (Previewing)
         return seite == SelectedPage;
@@ -135,7 +136,7 @@ bool TAufbereiter::seiteWirdGezeichnet(int16_t seite) const
     return false;
 }
 
-void TAufbereiter::seiteEinrichten(int16_t seite)
+void TAufbereiter::seiteEinrichten(int32_t seite)
 {
     if (seite < 1 || std::size_t(seite) > seiten_.size())
         return;
@@ -372,33 +373,35 @@ void TAufbereiter::Text(int32_t x, int32_t w, const std::string& s)
     TextX = x;
     TextW = w;
     PendingText = s;
-    tRechteck box{px, py, px, py};
+    // Every edge is computed in 64 bits and kept on the device's range.
+    tRechteck box{Geraetestelle(px), Geraetestelle(py), Geraetestelle(px), Geraetestelle(py)};
+    const int64_t breite = Surface->TextBreite(s);
     int32_t start;
     if (w > 0) {
         Alignment = 0;
         if (x >= 0)
             box.Links = MmToDevX(x);
-        box.Rechts = box.Links + MmToDevX(w);
+        box.Rechts = Geraetestelle(int64_t(box.Links) + MmToDevX(w));
         start = box.Links;
     } else if (w == 0) {
         Alignment = 1;
-        int32_t tw = Surface->TextBreite(s) + 1;
+        const int64_t tw = breite + 1;
         if (x >= 0)
-            box.Links = MmToDevX(x) - tw / 2;
-        box.Rechts = box.Links + tw;
+            box.Links = Geraetestelle(MmToDevX(x) - tw / 2);
+        box.Rechts = Geraetestelle(box.Links + tw);
         start = box.Links;
     } else {
         Alignment = 2;
         // With a negative x the box ends where the previous one ended.
-        box.Rechts = x >= 0 ? MmToDevX(x) : TextBox.Rechts;
-        box.Links = box.Rechts - MmToDevX(-double(w));
+        box.Rechts = x >= 0 ? MmToDevX(x) : Geraetestelle(TextBox.Rechts);
+        box.Links = Geraetestelle(int64_t(box.Rechts) - MmToDevX(-double(w)));
         start = 0;
     }
-    box.Unten = box.Oben + Surface->TextHoehe(s);
+    box.Unten = Geraetestelle(int64_t(box.Oben) + Surface->TextHoehe(s));
     if (Alignment == 1)
-        box.Rechts = box.Links + Surface->TextBreite(s);
+        box.Rechts = Geraetestelle(box.Links + breite);
     else if (Alignment == 2)
-        start = box.Rechts - Surface->TextBreite(s);
+        start = Geraetestelle(box.Rechts - breite);
     TextBox = box;
     if (PageSkipped()) {
         Surface->BewegeZu(box.Rechts, box.Oben);
@@ -430,7 +433,7 @@ void TAufbereiter::Line(int32_t x1, int32_t x2)
     if (PageSkipped())
         return;
     UpdatePosition();
-    int32_t y = PosY + th() / 2;
+    int32_t y = Geraetestelle(int64_t(PosY) + th() / 2);
     Surface->BewegeZu(MmToDevX(x1), y);
     Surface->LinieZu(MmToDevX(x2), y);
     Surface->BewegeZu(PosX, PosY);
@@ -443,7 +446,7 @@ void TAufbereiter::HLine(int32_t x1, int32_t x2, int32_t p)
     if (PageSkipped())
         return;
     UpdatePosition();
-    int32_t y = PosY + int32_t(int64_t(th()) * p / 100);
+    int32_t y = Geraetestelle(PosY + int64_t(th()) * p / 100);
     Surface->BewegeZu(MmToDevX(x1), y);
     Surface->LinieZu(MmToDevX(x2), y);
     Surface->BewegeZu(PosX, PosY);
@@ -458,7 +461,7 @@ void TAufbereiter::VLine(int32_t x, int32_t p)
     UpdatePosition();
     int32_t dx = MmToDevX(x);
     Surface->BewegeZu(dx, PosY);
-    Surface->LinieZu(dx, PosY + int32_t(int64_t(th()) * p / 100));
+    Surface->LinieZu(dx, Geraetestelle(PosY + int64_t(th()) * p / 100));
     Surface->BewegeZu(PosX, PosY);
     aufzeichnen("VLine" + std::string(1, Separator) + zahl(x) + Separator + zahl(p));
 }
@@ -485,7 +488,7 @@ void TAufbereiter::LineRel(int32_t dx, int32_t dy)
     if (PageSkipped())
         return;
     UpdatePosition();
-    Surface->LinieZu(PosX + MmToDevX(dx), PosY + MmToDevY(dy));
+    Surface->LinieZu(Geraetestelle(int64_t(PosX) + MmToDevX(dx)), Geraetestelle(int64_t(PosY) + MmToDevY(dy)));
     aufzeichnen("LR" + std::string(1, Separator) + zahl(dx) + Separator + zahl(dy));
 }
 
@@ -547,7 +550,8 @@ void TAufbereiter::Margins(int32_t l, int32_t t, int32_t r, int32_t b)
         return;
     int32_t vx, vy;
     if (umgebung_.Drucker->Druckversatz(vx, vy))
-        umgebung_.Drucker->UrsprungVerschieben(MmToDevX(l) - vx, MmToDevY(t) - vy);
+        umgebung_.Drucker->UrsprungVerschieben(Geraetestelle(int64_t(MmToDevX(l)) - vx),
+                                               Geraetestelle(int64_t(MmToDevY(t)) - vy));
 }
 
 void TAufbereiter::LineFeed(double n)
@@ -562,19 +566,23 @@ void TAufbereiter::LineFeed(double n)
 
 void TAufbereiter::GoXY(double x, double y)
 {
+    x = Millimeter(x);
+    y = Millimeter(y);
     Surface->BewegeZu(MmToDevX(x), MmToDevY(y));
     Surface->StiftPosition(PosX, PosY);
     PosXmm = x;
     PosYmm = y;
     if (fortschrittOffen_)
-        FortschrittSetzen(int32_t(std::trunc(y)));
+        FortschrittSetzen(GanzerTeil(y));
     aufzeichnen("Go" + std::string(1, Separator) + RealText(x) + Separator + RealText(y));
 }
 
 void TAufbereiter::GoRel(double dx, double dy)
 {
+    dx = Millimeter(dx);
+    dy = Millimeter(dy);
     UpdatePosition();
-    Surface->BewegeZu(PosX + MmToDevX(dx), PosY + MmToDevY(dy));
+    Surface->BewegeZu(Geraetestelle(int64_t(PosX) + MmToDevX(dx)), Geraetestelle(int64_t(PosY) + MmToDevY(dy)));
     UpdatePosition();
     aufzeichnen("GoRel" + std::string(1, Separator) + RealText(dx) + Separator + RealText(dy));
 }
@@ -593,7 +601,8 @@ void TAufbereiter::FormFeed()
         Aborted = true;
     if (Aborted)
         return;
-    ++CurrentPage;
+    if (CurrentPage < INT32_MAX)
+        ++CurrentPage;
     if (Recording)
         PageCount = CurrentPage;
     if (journalLesen_ && seiteWirdGezeichnet(CurrentPage))
@@ -609,7 +618,8 @@ int TAufbereiter::LinesLeft()
     double lh = LineHeight();
     if (lh <= 0)
         return 0;
-    return int(std::trunc((DevToMmY(PageHeightDev - PosY) - MarginTop - MarginBottom) / lh));
+    const double frei = DevToMmY(Geraetestelle(int64_t(PageHeightDev) - PosY)) - MarginTop - MarginBottom;
+    return GanzerTeil(frei / lh);
 }
 
 void TAufbereiter::SetFont(tSchrift& schrift)
@@ -626,7 +636,7 @@ void TAufbereiter::SetFontSize(int32_t n)
     if (!FontRef)
         FontRef = &Standardschrift;
     if (n != 0)
-        FontRef->Groesse = int16_t(std::abs(n));
+        FontRef->Groesse = int16_t(std::min<int64_t>(std::abs(int64_t(n)), INT16_MAX));
     schriftAnwenden();
     if (n != 0)
         aufzeichnen("FontSize" + std::string(1, Separator) + zahl(FontRef->Groesse));
@@ -659,14 +669,14 @@ void TAufbereiter::SetPenStyle(int32_t stil)
 
 void TAufbereiter::SetPenWidth(int32_t breite)
 {
-    stift_.Breite = int16_t(breite);
+    stift_.Breite = int16_t(std::clamp<int32_t>(breite, INT16_MIN, INT16_MAX));
     Surface->StiftSetzen(stift_);
     aufzeichnen("PenPt" + std::string(1, Separator) + zahl(breite));
 }
 
 void TAufbereiter::SetPenWidthMM(double mm)
 {
-    stift_.Breite = int16_t(MmToDevY(mm));
+    stift_.Breite = int16_t(std::clamp<int32_t>(MmToDevY(mm), INT16_MIN, INT16_MAX));
     Surface->StiftSetzen(stift_);
     aufzeichnen("PenMM" + std::string(1, Separator) + RealText(mm));
 }
@@ -705,7 +715,7 @@ void TAufbereiter::BeginOutput(bool toPrinter)
     SetFont(*FontRef);
     MeasurePage();
     ClearPage();
-    FortschrittStarten("Ausgabe: " + AnsiNachUtf8(Title), int32_t(std::trunc(DevToMmY(PageHeightDev))), true);
+    FortschrittStarten("Ausgabe: " + AnsiNachUtf8(Title), GanzerTeil(DevToMmY(PageHeightDev)), true);
     fortschrittOffen_ = true;
     UpdateStatus();
 }
@@ -784,8 +794,8 @@ void TAufbereiter::PreparePreview()
     ResolutionY = umgebung_.Vorschau->AufloesungY();
     int32_t pb = 0, ph = 0;
     if (!umgebung_.Drucker || !umgebung_.Drucker->Seitengroesse(pb, ph)) {
-        pb = RoundAway(PrinterResolutionX * 100 / 25.4);
-        ph = RoundAway(PrinterResolutionY * 100 / 25.4);
+        pb = RoundAway(PrinterResolutionX * 100.0 / 25.4);
+        ph = RoundAway(PrinterResolutionY * 100.0 / 25.4);
     }
     if (PrinterResolutionX > 0 && PrinterResolutionY > 0) {
         PageWidthScreen = double(pb) * ResolutionX / PrinterResolutionX;
@@ -804,12 +814,12 @@ void TAufbereiter::ShowPage()
         return;
     // Start at the "ff" line that opens the wanted page: the page filter
     // would ignore every line before it anyway.
-    int16_t ziel = SelectedPage > 0 ? SelectedPage : FromPage;
+    int32_t ziel = SelectedPage > 0 ? SelectedPage : FromPage;
     int64_t stelle = 0;
-    int16_t seite = 1;
+    int32_t seite = 1;
     if (ziel >= 2 && std::size_t(ziel - 1) < seiten_.size()) {
         stelle = seiten_[std::size_t(ziel - 1)].Stelle;
-        seite = int16_t(ziel - 1);
+        seite = ziel - 1;
     }
     if (journal_->LesenAb(stelle)) {
         CurrentPage = seite;
@@ -856,7 +866,7 @@ void TAufbereiter::RedrawPage()
     Replaying = false;
 }
 
-void TAufbereiter::SeiteZeigen(int16_t n)
+void TAufbereiter::SeiteZeigen(int32_t n)
 {
     SelectedPage = n;
     ClearPage();
@@ -871,7 +881,7 @@ void TAufbereiter::ZoomAnwenden(double faktor)
     RedrawPage();
 }
 
-void TAufbereiter::PrintJournal(tDruckbereich bereich, int16_t von, int16_t bis, int kopien)
+void TAufbereiter::PrintJournal(tDruckbereich bereich, int32_t von, int32_t bis, int kopien)
 {
     if (bereich == tDruckbereich::Alle)
         von = bis = 0;
@@ -879,8 +889,8 @@ void TAufbereiter::PrintJournal(tDruckbereich bereich, int16_t von, int16_t bis,
         von = bis = SelectedPage;
     FensterFreigeben(false);
     Previewing = false;
-    const int16_t gezeigt = SelectedPage;
-    const int16_t seiten = PageCount;
+    const int32_t gezeigt = SelectedPage;
+    const int32_t seiten = PageCount;
     druckAusVorschau_ = true;
     for (int kopie = 1; kopie <= kopien; ++kopie) {
         BeginOutput(true);
@@ -906,8 +916,8 @@ void TAufbereiter::AlleSeitenDrucken()
 {
     FensterFreigeben(false);
     Previewing = false;
-    const int16_t gezeigt = SelectedPage;
-    const int16_t seiten = PageCount;
+    const int32_t gezeigt = SelectedPage;
+    const int32_t seiten = PageCount;
     druckAusVorschau_ = true;
     BeginOutput(true);
     if (!Printing) {

@@ -29,11 +29,12 @@ struct tComposerState {
     bool PageSelection = false;
     bool Landscape = false;
     bool AddToPageList = true;
-    int16_t CurrentPage = 0;
-    int16_t SelectedPage = 0;
-    int16_t FromPage = 0;
-    int16_t ToPage = 0;
-    int16_t PageCount = 0;
+    // Pages are counted in 32 bits: a report may have more than 32,767.
+    int32_t CurrentPage = 0;
+    int32_t SelectedPage = 0;
+    int32_t FromPage = 0;
+    int32_t ToPage = 0;
+    int32_t PageCount = 0;
     int16_t PendingLineFeeds = 0;
     std::string Title;
     std::chrono::system_clock::time_point StartTime{};
@@ -73,7 +74,8 @@ public:
     // Default composition font (the hidden label "Arial 10" of the window).
     tSchrift Standardschrift;
 
-    // Unit conversions with the resolution and zoom in force.
+    // Unit conversions with the resolution and zoom in force; device units
+    // stay within MaxGeraetestelle of the origin (Befehle.h).
     int32_t MmToDevX(double mm) const;
     int32_t MmToDevY(double mm) const;
     double DevToMmX(int32_t d) const;
@@ -125,7 +127,7 @@ public:
     void ClearPage();
     void RedrawPage();
     // Shows page n in the preview (the window's page navigation).
-    void SeiteZeigen(int16_t n);
+    void SeiteZeigen(int32_t n);
     // Zoom change of the preview: new scaling, page redrawn from the list.
     void ZoomAnwenden(double faktor);
     void PreparePreview();
@@ -136,7 +138,7 @@ public:
     // copies, each copy its own printer job; 0 or fewer copies print
     // nothing. The preview returns to the page shown before.
     enum class tDruckbereich { Alle, AktuelleSeite, VonBis };
-    void PrintJournal(tDruckbereich bereich, int16_t von, int16_t bis, int kopien);
+    void PrintJournal(tDruckbereich bereich, int32_t von, int32_t bis, int kopien);
     // Printing all pages at once, then closing the page window (which
     // deletes the journal). A job that does not start leaves the preview
     // as it was.
@@ -192,10 +194,10 @@ private:
     tSeitenzustand zustand() const;
     // Puts the drawing state of page seite back in force (nothing for a
     // page the index does not know).
-    void seiteEinrichten(int16_t seite);
+    void seiteEinrichten(int32_t seite);
     // True when page seite is drawn by the journal being read (the page
     // shown, or a page inside the print range).
-    bool seiteWirdGezeichnet(int16_t seite) const;
+    bool seiteWirdGezeichnet(int32_t seite) const;
 
     tAufbereiterUmgebung umgebung_;
     std::unique_ptr<Befehlsjournal> journal_;

@@ -1,13 +1,20 @@
 #include "printing/Befehle.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <istream>
+#include <limits>
+#include <optional>
 
+#include "common/Ansi.h"
 #include "common/Betrag.h"
 
 int32_t RoundAway(double v)
 {
+    if (std::isnan(v))
+        return 0;
     double ganz = std::trunc(v);
     double rest = v - ganz;
     if (std::fabs(rest) > 1e-9)
@@ -17,6 +24,17 @@ int32_t RoundAway(double v)
     if (ganz < INT32_MIN)
         return INT32_MIN;
     return int32_t(ganz);
+}
+
+int32_t Geraetestelle(int64_t v) { return int32_t(std::clamp<int64_t>(v, -MaxGeraetestelle, MaxGeraetestelle)); }
+
+double Millimeter(double mm) { return std::isnan(mm) ? 0.0 : std::clamp(mm, -MaxMillimeter, MaxMillimeter); }
+
+int32_t GanzerTeil(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
 }
 
 std::string KleinAscii(std::string_view s)
@@ -124,6 +142,54 @@ std::string RealText(double v)
             if (c == '.')
                 c = Dezimaltrenner;
     return t;
+}
+
+bool BefehlszeileLesen(std::istream& ein, std::string& zeile)
+{
+    zeile.clear();
+    char puffer[MaxBefehlsdateizeile + 1];
+    ein.getline(puffer, sizeof puffer);
+    const std::streamsize n = ein.gcount();
+    if (ein.bad())
+        return false;
+    bool gekappt = false;
+    std::size_t laenge = std::size_t(n);
+    if (ein.fail()) {
+        if (n == 0)
+            return false;  // the end of the input
+        if (!ein.eof()) {
+            // Longer than the buffer: the rest of the line is skipped.
+            gekappt = true;
+            ein.clear();
+            ein.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            if (ein.bad())
+                return false;
+        }
+    } else if (!ein.eof()) {
+        --laenge;  // the line end counted by gcount
+    }
+    zeile.assign(puffer, laenge);
+    if (gekappt) {
+        // Cut behind a whole UTF-8 character, so that the kept part still
+        // reads as UTF-8.
+        std::size_t ende = zeile.size();
+        std::size_t k = ende;
+        while (k > 0 && ende - k < 3 && (uint8_t(zeile[k - 1]) & 0xC0) == 0x80)
+            --k;
+        if (k > 0 && uint8_t(zeile[k - 1]) >= 0xC0) {
+            const uint8_t f = uint8_t(zeile[k - 1]);
+            const std::size_t braucht = f >= 0xF0 ? 4 : f >= 0xE0 ? 3 : 2;
+            if (ende - (k - 1) < braucht)
+                zeile.resize(k - 1);
+        }
+    }
+    if (!zeile.empty() && zeile.back() == '\r')
+        zeile.pop_back();
+    if (std::optional<std::string> ansi = Utf8NachAnsi(zeile))
+        zeile = std::move(*ansi);
+    if (zeile.size() > MaxBefehlslaenge)
+        zeile.resize(MaxBefehlslaenge);
+    return true;
 }
 
 std::string_view tArgumente::Feld()

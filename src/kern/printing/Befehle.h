@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,23 @@ constexpr std::size_t MaxBefehlslaenge = 255;
 // from zero: 2.1 gives 3, -2.1 gives -3, 2.0 gives 2. Fractions smaller than
 // 1e-9 count as none, so that 254.00000000000003 (25.4 * 300 / 300 * 10 in
 // binary) stays 254.
+// Not a number gives 0; values beyond the 32-bit range give its ends.
 int32_t RoundAway(double v);
+
+// Device positions and distances are kept within MaxGeraetestelle of the
+// origin: far beyond any page (355 m at 300 dpi, 44 m at 2400 dpi), so that
+// a position plus a distance plus a text width never leaves 32 bits and a
+// surface can draw with them.
+constexpr int32_t MaxGeraetestelle = 1 << 22;
+int32_t Geraetestelle(int64_t v);
+// Positions in millimetres are kept within MaxMillimeter of the origin (a
+// position that is not a number becomes 0), so that every step computed
+// from them stays a finite number and converts to an integer.
+constexpr double MaxMillimeter = 1e9;
+double Millimeter(double mm);
+// The whole part of v (cut toward zero), limited to the 32-bit range; not
+// a number gives 0.
+int32_t GanzerTeil(double v);
 
 // ASCII letters A to Z to lower case; every other byte unchanged.
 std::string KleinAscii(std::string_view s);
@@ -39,6 +56,16 @@ bool RealLesen(std::string_view feld, double& wert);
 // significant digits that reads back to the same value, with the user's
 // decimal separator.
 std::string RealText(double v);
+
+// Reads the next line of a command file from ein into zeile, without its
+// line end (LF, or CR LF). Lines in UTF-8 become Windows-1252 where they
+// can, others stay as they are; a line is cut to MaxBefehlslaenge
+// characters. Of a longer line only the first MaxBefehlsdateizeile bytes
+// are kept in memory, the rest is skipped as it is read, so that no input
+// (a file without line ends, a device) fills the memory. False at the end
+// of the input or on a read error (ein.bad()).
+constexpr std::size_t MaxBefehlsdateizeile = 4 * MaxBefehlslaenge;
+bool BefehlszeileLesen(std::istream& ein, std::string& zeile);
 
 // The arguments of one command line, taken from the front.
 class tArgumente {

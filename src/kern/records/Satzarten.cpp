@@ -73,90 +73,94 @@ using namespace satz;
 
 tMandant tMandant::Lesen(const uint8_t* s)
 {
+    namespace f = feld::mandant;
     tMandant m;
-    m.Formatnummer = leseI16(s + 2);
-    m.Name = leseText(s + 4, 31);
-    m.Ort = leseText(s + 35, 26);
-    std::memcpy(m.Passwortfeld.data(), s + 61, 12);
-    m.Eroeffnungsdatum = leseF64(s + 74);
-    m.Abschlussdatum = leseF64(s + 82);
-    m.Buchungsdatum = leseF64(s + 90);
-    m.Buchungsnummer = leseI32(s + 114);
-    m.Belegnummer = leseI32(s + 118);
-    m.Buchungsanzahl = leseI32(s + 122);
-    m.Reserve126 = leseF64(s + 126);
-    m.MwstPflichtig = leseI16(s + 136);
-    m.VorjahrAlsBestand = leseI16(s + 140);
-    m.Rundung = leseI16(s + 142);
-    m.Kennwort.Verfahren = s[144];
-    m.Kennwort.Opslimit = leseU32(s + 145);
-    m.Kennwort.MemlimitKiB = leseU32(s + 149);
-    std::memcpy(m.Kennwort.Salz.data(), s + 153, 16);
-    std::memcpy(m.Kennwort.Hash.data(), s + 169, 32);
+    m.Formatnummer = leseI16(s + f::Formatnummer);
+    m.Name = leseText(s + f::Name, f::NameLaenge);
+    m.Ort = leseText(s + f::Ort, f::OrtLaenge);
+    std::memcpy(m.Passwortfeld.data(), s + f::Passwortfeld, f::PasswortfeldLaenge);
+    m.Eroeffnungsdatum = leseF64(s + f::Eroeffnungsdatum);
+    m.Abschlussdatum = leseF64(s + f::Abschlussdatum);
+    m.Buchungsdatum = leseF64(s + f::Buchungsdatum);
+    m.Buchungsnummer = leseI32(s + f::Buchungsnummer);
+    m.Belegnummer = leseI32(s + f::Belegnummer);
+    m.Buchungsanzahl = leseI32(s + f::Buchungsanzahl);
+    m.Reserve126 = leseF64(s + f::Reserve126);
+    m.MwstPflichtig = leseI16(s + f::MwstPflichtig);
+    m.VorjahrAlsBestand = leseI16(s + f::VorjahrAlsBestand);
+    m.Rundung = leseI16(s + f::Rundung);
+    m.Kennwort.Verfahren = s[f::KennwortVerfahren];
+    m.Kennwort.Opslimit = leseU32(s + f::KennwortOpslimit);
+    m.Kennwort.MemlimitKiB = leseU32(s + f::KennwortMemlimit);
+    std::memcpy(m.Kennwort.Salz.data(), s + f::KennwortSalz, f::KennwortSalzLaenge);
+    std::memcpy(m.Kennwort.Hash.data(), s + f::KennwortHash, f::KennwortHashLaenge);
     return m;
 }
 
 void tMandant::Schreiben(uint8_t* s) const
 {
+    namespace f = feld::mandant;
     std::memset(s, 0, Laenge);
-    schreibeI16(s + 2, Formatnummer);
-    schreibeText(s + 4, 31, Name);
-    schreibeText(s + 35, 26, Ort);
-    std::memcpy(s + 61, Passwortfeld.data(), 12);
-    schreibeF64(s + 74, Eroeffnungsdatum);
-    schreibeF64(s + 82, Abschlussdatum);
-    schreibeF64(s + 90, Buchungsdatum);
-    schreibeI32(s + 114, Buchungsnummer);
-    schreibeI32(s + 118, Belegnummer);
-    schreibeI32(s + 122, Buchungsanzahl);
-    schreibeF64(s + 126, Reserve126);
-    schreibeI16(s + 136, MwstPflichtig);
-    schreibeI16(s + 140, VorjahrAlsBestand);
-    schreibeI16(s + 142, Rundung);
-    s[144] = Kennwort.Verfahren;
-    schreibeU32(s + 145, Kennwort.Opslimit);
-    schreibeU32(s + 149, Kennwort.MemlimitKiB);
-    std::memcpy(s + 153, Kennwort.Salz.data(), 16);
-    std::memcpy(s + 169, Kennwort.Hash.data(), 32);
+    schreibeI16(s + f::Formatnummer, Formatnummer);
+    schreibeText(s + f::Name, f::NameLaenge, Name);
+    schreibeText(s + f::Ort, f::OrtLaenge, Ort);
+    std::memcpy(s + f::Passwortfeld, Passwortfeld.data(), f::PasswortfeldLaenge);
+    schreibeF64(s + f::Eroeffnungsdatum, Eroeffnungsdatum);
+    schreibeF64(s + f::Abschlussdatum, Abschlussdatum);
+    schreibeF64(s + f::Buchungsdatum, Buchungsdatum);
+    schreibeI32(s + f::Buchungsnummer, Buchungsnummer);
+    schreibeI32(s + f::Belegnummer, Belegnummer);
+    schreibeI32(s + f::Buchungsanzahl, Buchungsanzahl);
+    schreibeF64(s + f::Reserve126, Reserve126);
+    schreibeI16(s + f::MwstPflichtig, MwstPflichtig);
+    schreibeI16(s + f::VorjahrAlsBestand, VorjahrAlsBestand);
+    schreibeI16(s + f::Rundung, Rundung);
+    s[f::KennwortVerfahren] = Kennwort.Verfahren;
+    schreibeU32(s + f::KennwortOpslimit, Kennwort.Opslimit);
+    schreibeU32(s + f::KennwortMemlimit, Kennwort.MemlimitKiB);
+    std::memcpy(s + f::KennwortSalz, Kennwort.Salz.data(), f::KennwortSalzLaenge);
+    std::memcpy(s + f::KennwortHash, Kennwort.Hash.data(), f::KennwortHashLaenge);
 }
 
 tKonto tKonto::Lesen(const uint8_t* s)
 {
+    namespace f = feld::konto;
     tKonto k;
-    k.Kontoart = char(s[0]);
-    k.Nummer = leseText(s + 1, 11);
-    k.Status = leseI16(s + 13);
-    k.Kategorie = char(s[15]);
-    k.Kontotyp = char(s[16]);
-    k.Synonym = leseText(s + 17, 9);
-    k.Bezeichnung1 = leseText(s + 26, 26);
-    k.Bezeichnung2 = leseText(s + 52, 26);
-    k.Bestand = leseF64(s + 94);
-    k.Saldo = leseF64(s + 102);
-    k.Vorjahr = leseF64(s + 110);
-    k.Budget = leseF64(s + 118);
-    k.BudgetZukunft = leseF64(s + 126);
-    k.Buchungen = leseI32(s + 154);
+    k.Kontoart = char(s[f::Kontoart]);
+    k.Nummer = leseText(s + f::Nummer, f::NummerLaenge);
+    k.Status = leseI16(s + f::Status);
+    k.Kategorie = char(s[f::Kategorie]);
+    k.Kontotyp = char(s[f::Kontotyp]);
+    k.Synonym = leseText(s + f::Synonym, f::SynonymLaenge);
+    k.Bezeichnung1 = leseText(s + f::Bezeichnung1, f::BezeichnungLaenge);
+    k.Bezeichnung2 = leseText(s + f::Bezeichnung2, f::BezeichnungLaenge);
+    k.Bestand = leseF64(s + f::Bestand);
+    k.Saldo = leseF64(s + f::Saldo);
+    k.Vorjahr = leseF64(s + f::Vorjahr);
+    k.Budget = leseF64(s + f::Budget);
+    k.BudgetZukunft = leseF64(s + f::BudgetZukunft);
+    k.Buchungen = leseI32(s + f::Buchungen);
     return k;
 }
 
 void tKonto::Schreiben(uint8_t* s) const
 {
+    namespace f = feld::konto;
     std::memset(s, 0, Laenge);
-    s[0] = uint8_t(Kontoart);
-    schreibeText(s + 1, 11, Nummer);
-    schreibeI16(s + 13, Status);
-    s[15] = uint8_t(Kategorie);
-    s[16] = uint8_t(Kontotyp);
-    schreibeText(s + 17, 9, Synonym);
-    schreibeText(s + 26, 26, Bezeichnung1);
-    schreibeText(s + 52, 26, Bezeichnung2);
-    schreibeF64(s + 94, Bestand);
-    schreibeF64(s + 102, Saldo);
-    schreibeF64(s + 110, Vorjahr);
-    schreibeF64(s + 118, Budget);
-    schreibeF64(s + 126, BudgetZukunft);
-    schreibeI32(s + 154, Buchungen);
+    s[f::Kontoart] = uint8_t(Kontoart);
+    schreibeText(s + f::Nummer, f::NummerLaenge, Nummer);
+    schreibeI16(s + f::Status, Status);
+    s[f::Kategorie] = uint8_t(Kategorie);
+    s[f::Kontotyp] = uint8_t(Kontotyp);
+    schreibeText(s + f::Synonym, f::SynonymLaenge, Synonym);
+    schreibeText(s + f::Bezeichnung1, f::BezeichnungLaenge, Bezeichnung1);
+    schreibeText(s + f::Bezeichnung2, f::BezeichnungLaenge, Bezeichnung2);
+    schreibeF64(s + f::Bestand, Bestand);
+    schreibeF64(s + f::Saldo, Saldo);
+    schreibeF64(s + f::Vorjahr, Vorjahr);
+    schreibeF64(s + f::Budget, Budget);
+    schreibeF64(s + f::BudgetZukunft, BudgetZukunft);
+    schreibeI32(s + f::Buchungen, Buchungen);
 }
 
 tKonto tKonto::Sammelkonto()
@@ -172,58 +176,62 @@ tKonto tKonto::Sammelkonto()
 
 tMwstCode tMwstCode::Lesen(const uint8_t* s)
 {
+    namespace f = feld::mwst;
     tMwstCode c;
-    c.Code = leseText(s + 1, 11);
-    c.Status = leseI16(s + 13);
-    c.MwstTyp = char(s[15]);
-    c.Bezeichnung = leseText(s + 26, 26);
-    c.Konto = leseText(s + 52, 26);
-    c.Satz = leseF64(s + 94);
+    c.Code = leseText(s + f::Code, f::CodeLaenge);
+    c.Status = leseI16(s + f::Status);
+    c.MwstTyp = char(s[f::MwstTyp]);
+    c.Bezeichnung = leseText(s + f::Bezeichnung, f::BezeichnungLaenge);
+    c.Konto = leseText(s + f::Konto, f::KontoLaenge);
+    c.Satz = leseF64(s + f::Satz);
     return c;
 }
 
 void tMwstCode::Schreiben(uint8_t* s) const
 {
+    namespace f = feld::mwst;
     std::memset(s, 0, Laenge);
-    s[0] = 'M';
-    schreibeText(s + 1, 11, Code);
-    schreibeI16(s + 13, Status);
-    s[15] = uint8_t(MwstTyp);
-    s[16] = ' ';
-    schreibeText(s + 26, 26, Bezeichnung);
-    schreibeText(s + 52, 26, Konto);
-    schreibeF64(s + 94, Satz);
+    s[f::Kontoart] = 'M';
+    schreibeText(s + f::Code, f::CodeLaenge, Code);
+    schreibeI16(s + f::Status, Status);
+    s[f::MwstTyp] = uint8_t(MwstTyp);
+    s[f::Kontotyp] = ' ';
+    schreibeText(s + f::Bezeichnung, f::BezeichnungLaenge, Bezeichnung);
+    schreibeText(s + f::Konto, f::KontoLaenge, Konto);
+    schreibeF64(s + f::Satz, Satz);
 }
 
 tBuchung tBuchung::Lesen(const uint8_t* s)
 {
+    namespace f = feld::buchung;
     tBuchung b;
-    b.Datum = leseText(s, 12);
-    b.Status = leseI16(s + 12);
-    b.Buchungsflag = leseI16(s + 14);
-    b.Nummer = leseI32(s + 16);
-    b.Zeitstempel = leseF64(s + 20);
-    b.Soll = leseText(s + 28, 11);
-    b.Haben = leseText(s + 39, 11);
-    b.Beleg = leseText(s + 50, 9);
-    b.Betrag = leseF64(s + 59);
-    b.MwstCode = leseText(s + 102, 15);
-    b.Text = leseText(s + 117, 55);
+    b.Datum = leseText(s + f::Datum, f::DatumLaenge);
+    b.Status = leseI16(s + f::Status);
+    b.Buchungsflag = leseI16(s + f::Buchungsflag);
+    b.Nummer = leseI32(s + f::Nummer);
+    b.Zeitstempel = leseF64(s + f::Zeitstempel);
+    b.Soll = leseText(s + f::Soll, f::KontoLaenge);
+    b.Haben = leseText(s + f::Haben, f::KontoLaenge);
+    b.Beleg = leseText(s + f::Beleg, f::BelegLaenge);
+    b.Betrag = leseF64(s + f::Betrag);
+    b.MwstCode = leseText(s + f::MwstCode, f::MwstCodeLaenge);
+    b.Text = leseText(s + f::Text, f::TextLaenge);
     return b;
 }
 
 void tBuchung::Schreiben(uint8_t* s) const
 {
+    namespace f = feld::buchung;
     std::memset(s, 0, Laenge);
-    schreibeText(s, 12, Datum);
-    schreibeI16(s + 12, Status);
-    schreibeI16(s + 14, Buchungsflag);
-    schreibeI32(s + 16, Nummer);
-    schreibeF64(s + 20, Zeitstempel);
-    schreibeText(s + 28, 11, Soll);
-    schreibeText(s + 39, 11, Haben);
-    schreibeText(s + 50, 9, Beleg);
-    schreibeF64(s + 59, Betrag);
-    schreibeText(s + 102, 15, MwstCode);
-    schreibeText(s + 117, 55, Text);
+    schreibeText(s + f::Datum, f::DatumLaenge, Datum);
+    schreibeI16(s + f::Status, Status);
+    schreibeI16(s + f::Buchungsflag, Buchungsflag);
+    schreibeI32(s + f::Nummer, Nummer);
+    schreibeF64(s + f::Zeitstempel, Zeitstempel);
+    schreibeText(s + f::Soll, f::KontoLaenge, Soll);
+    schreibeText(s + f::Haben, f::KontoLaenge, Haben);
+    schreibeText(s + f::Beleg, f::BelegLaenge, Beleg);
+    schreibeF64(s + f::Betrag, Betrag);
+    schreibeText(s + f::MwstCode, f::MwstCodeLaenge, MwstCode);
+    schreibeText(s + f::Text, f::TextLaenge, Text);
 }

@@ -123,8 +123,8 @@ constexpr int Formatnummer = 2, Name = 4, NameLaenge = 31, Ort = 35, OrtLaenge =
               PasswortfeldLaenge = 12, Eroeffnungsdatum = 74, Abschlussdatum = 82, Buchungsdatum = 90,
               Buchungsnummer = 114, Belegnummer = 118, Buchungsanzahl = 122, Reserve126 = 126,
               MwstPflichtig = 136, VorjahrAlsBestand = 140, Rundung = 142, KennwortVerfahren = 144,
-              KennwortOpslimit = 145, KennwortMemlimit = 149, KennwortSalz = 153, KennwortHash = 169,
-              KennwortEnde = 201;
+              KennwortOpslimit = 145, KennwortMemlimit = 149, KennwortSalz = 153, KennwortSalzLaenge = 16,
+              KennwortHash = 169, KennwortHashLaenge = 32, KennwortEnde = 201;
 }  // namespace mandant
 namespace konto {
 constexpr int Kontoart = 0, Nummer = 1, NummerLaenge = 11, Status = 13, Kategorie = 15, Kontotyp = 16,
@@ -142,10 +142,15 @@ constexpr int Datum = 0, DatumLaenge = 12, Status = 12, Buchungsflag = 14, Numme
 }  // namespace buchung
 }  // namespace feld
 
-static_assert(feld::mandant::KennwortHash + 32 == feld::mandant::KennwortEnde);
+static_assert(feld::mandant::KennwortSalz + feld::mandant::KennwortSalzLaenge == feld::mandant::KennwortHash);
+static_assert(feld::mandant::KennwortHash + feld::mandant::KennwortHashLaenge == feld::mandant::KennwortEnde);
+static_assert(feld::mandant::KennwortSalzLaenge == sizeof(tKennwort::Salz));
+static_assert(feld::mandant::KennwortHashLaenge == sizeof(tKennwort::Hash));
 static_assert(feld::mandant::KennwortEnde <= tMandant::Laenge);
 static_assert(feld::mandant::Name + feld::mandant::NameLaenge == feld::mandant::Ort);
 static_assert(feld::mandant::Ort + feld::mandant::OrtLaenge == feld::mandant::Passwortfeld);
+static_assert(feld::mandant::PasswortfeldLaenge == sizeof(tMandant::Passwortfeld));
+static_assert(feld::mandant::Passwortfeld + feld::mandant::PasswortfeldLaenge <= feld::mandant::Eroeffnungsdatum);
 static_assert(feld::konto::Nummer + feld::konto::NummerLaenge <= feld::konto::Status);
 static_assert(feld::konto::Synonym + feld::konto::SynonymLaenge == feld::konto::Bezeichnung1);
 static_assert(feld::konto::Bezeichnung2 + feld::konto::BezeichnungLaenge <= feld::konto::Bestand);

@@ -289,7 +289,7 @@ void TestFelder::mandantOeffnen(double abschluss)
         DateiSchreiben(Basisname, kopf.b);
     }
     QVERIFY(MandantOeffnen());
-    QCOMPARE(KontenLaden('1'), int16_t(0));
+    QCOMPARE(KontenLaden('1'), dmsOk);
     geoeffnet = true;
 }
 
@@ -501,42 +501,18 @@ void TestFelder::sonderPruefung_data()
     QTest::addColumn<bool>("ungueltig");
     QTest::addColumn<int>("tagNachher");
 
-    // 201: booking dates; the books open on 1.1.1997.
+    // The rules are the core's (tst_sonderpruefung); here what the field
+    // shows of them: the normalised text written back, the text left as
+    // typed and red on a fault, the Tag marked and unmarked.
     QTest::newRow("201 Eroeffnungstag") << 0.0 << 201 << "1.1.97" << "01.01.1997" << false << 201;
-    QTest::newRow("201 vor der Eroeffnung") << 0.0 << 201 << "31.12.1996" << "31.12.1996" << true << 1201;
-    QTest::newRow("201 ohne Abschluss jedes spaetere Datum") << 0.0 << 201 << "15.6.2030" << "15.06.2030" << false << 201;
-    QTest::newRow("201 heute") << 0.0 << 201 << "h" << "15.07.2024" << false << 201;
-    QTest::newRow("201 Abschlusstag") << tag31Dezember1997 << 201 << "31,12,1997" << "31.12.1997" << false << 201;
     QTest::newRow("201 nach dem Abschluss") << tag31Dezember1997 << 201 << "1.1.1998" << "1.1.1998" << true << 1201;
-    QTest::newRow("201 kein Datum") << 0.0 << 201 << "32.1.1997" << "32.1.1997" << true << 1201;
-    QTest::newRow("201 leer") << 0.0 << 201 << "" << "" << false << 201;
-    QTest::newRow("-201 leer") << 0.0 << -201 << "" << "" << true << -1201;
-    QTest::newRow("-1201 Marke weg") << 0.0 << -1201 << "2.1.1997" << "02.01.1997" << false << -201;
-
-    // 202: accounts by number or synonym.
-    QTest::newRow("202 Nummer") << 0.0 << 202 << "1020" << "1020" << false << 202;
     QTest::newRow("202 Synonym wird Nummer") << 0.0 << 202 << "BANK" << "1020" << false << 202;
     QTest::newRow("202 Synonym mit Blanks hinten") << 0.0 << 202 << "BUERO  " << "6000" << false << 202;
     QTest::newRow("202 unbekannte Nummer") << 0.0 << 202 << "9999" << "9999" << true << 1202;
-    QTest::newRow("202 Synonym in Kleinbuchstaben") << 0.0 << 202 << "bank" << "bank" << true << 1202;
-    QTest::newRow("202 Gruppe ist nicht buchbar") << 0.0 << 202 << "6" << "6" << true << 1202;
-    QTest::newRow("202 MWSt-Code ist kein Konto") << 0.0 << 202 << "V76" << "V76" << true << 1202;
-    QTest::newRow("202 leer ist das Sammelkonto") << 0.0 << 202 << "" << "" << false << 202;
-    QTest::newRow("-202 leer") << 0.0 << -202 << "" << "" << true << -1202;
     QTest::newRow("1202 Marke weg") << 0.0 << 1202 << "6000" << "6000" << false << 202;
     QTest::newRow("202 Zeichen ausserhalb Windows-1252") << 0.0 << 202 << "\u0141" << "\u0141" << true << 1202;
-
-    // 203: VAT codes.
-    QTest::newRow("203 Code") << 0.0 << 203 << "U76" << "U76" << false << 203;
-    QTest::newRow("203 leer") << 0.0 << 203 << "" << "" << false << 203;
     QTest::newRow("203 unbekannter Code") << 0.0 << 203 << "X" << "X" << true << 1203;
-    QTest::newRow("203 Anfang eines Codes") << 0.0 << 203 << "V7" << "V7" << true << 1203;
-    QTest::newRow("203 Konto ist kein Code") << 0.0 << 203 << "1020" << "1020" << true << 1203;
     QTest::newRow("-203 nur Blanks") << 0.0 << -203 << "  " << "" << true << -1203;
-
-    // Exactly 1000 is no mark; other kinds are only mandatory here.
-    QTest::newRow("1000 bleibt") << 0.0 << 1000 << "x" << "x" << false << 1000;
-    QTest::newRow("-4 leer") << 0.0 << -4 << "" << "" << true << -1004;
 }
 
 void TestFelder::sonderPruefung()

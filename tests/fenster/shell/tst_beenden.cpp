@@ -499,7 +499,7 @@ void TestBeenden::hilfsfensterUeberlebenIhrenBesitzer()
 {
     Testordner o;
     mandantOeffnen(o);
-    QCOMPARE(KontenLaden('1'), int16_t(0));
+    QCOMPARE(KontenLaden('1'), dmsOk);
     QPointer<QWidget> kalender = &KalForm(), auswahl = &Ktowahl(), texte = &Textliste(), hilfe = &HilfeFenster();
     QStringList besitzer;
     {

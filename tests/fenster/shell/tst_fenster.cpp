@@ -384,7 +384,10 @@ void TestFenster::oeffnenBeimStart()
     MandantSchliessen();
     f.hide();
     f.show();  // only the first showing opens it
-    QTest::qWait(50);
+    // A zero timer set now runs after whatever the showing has queued.
+    bool gelaufen = false;
+    QTimer::singleShot(0, &f, [&gelaufen] { gelaufen = true; });
+    QTRY_VERIFY(gelaufen);
     QVERIFY(!MandantOffen());
 }
 

@@ -111,7 +111,7 @@ void dateienZurueck(const Dateien& d)
     DateiSchreiben(KtoDateiname, d.kt);
     DateiSchreiben(JouDateiname, d.jo);
     QVERIFY(MandantOeffnen());
-    QCOMPARE(KontenLaden('1'), int16_t(0));
+    QCOMPARE(KontenLaden('1'), dmsOk);
 }
 
 // How a fault test fails a system call: the n-th write (nothing of it
@@ -184,7 +184,7 @@ private slots:
 void TestBuchen::vorsteuer()
 {
     buchungSetzen("19970315", "6000", "1020", 107.60, "V76", 5);
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     auto s = stand();
     QCOMPARE(Runden(s["16000"].saldo, 0.01), 100.00);
     QCOMPARE(Runden(s["11020"].saldo, 0.01), 892.40);
@@ -210,7 +210,7 @@ void TestBuchen::vorsteuer()
 void TestBuchen::umsatzsteuer()
 {
     buchungSetzen("19970201", "1020", "3000", 107.60, "U76");
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     auto s = stand();
     QCOMPARE(Runden(s["11020"].saldo, 0.01), 1107.60);
     QCOMPARE(Runden(s["13000"].saldo, 0.01), -100.00);
@@ -231,7 +231,7 @@ void TestBuchen::bruttoOhneSteueranteil()
 {
     QFETCH(QString, code);
     buchungSetzen("19970315", "6000", "1020", 107.60, code.toStdString());
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     auto s = stand();
     QCOMPARE(s["16000"].saldo, 107.60);
     QCOMPARE(s["11020"].saldo, 1000 - 107.60);
@@ -245,14 +245,14 @@ void TestBuchen::bruttoOhneSteueranteil()
 void TestBuchen::sammelbuchung()
 {
     buchungSetzen("19970315", "6000", "", 500);
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     QCOMPARE(Sammelrest, -500.0);
     QVERIFY(!IstNull(Sammelrest));
     buchungSetzen("19970315", "", "1020", 300, {}, 2);
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     QCOMPARE(Sammelrest, -200.0);
     buchungSetzen("19970315", "", "1020", 200, {}, 3);
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     QVERIFY(IstNull(Sammelrest));
     auto s = stand();
     QVERIFY(IstNull(s["0"].saldo));
@@ -268,7 +268,7 @@ void TestBuchen::sammelbuchung()
 void TestBuchen::neuesKonto()
 {
     buchungSetzen("19970315", "4711", "1020", 12.5);
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     auto s = stand();
     QVERIFY(s.count("14711"));
     QCOMPARE(s["14711"].name, std::string("??????"));
@@ -280,7 +280,7 @@ void TestBuchen::neuesKonto()
     QVERIFY(KontoNachNummer("4711") > 0);
     // Both sides new: both made, the positions of the first one moved by the second.
     buchungSetzen("19970316", "9000", "0500", 1);
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     s = stand();
     QCOMPARE(s["19000"].saldo, 1.0);
     QCOMPARE(s["10500"].saldo, -1.0);
@@ -299,8 +299,8 @@ void TestBuchen::buchenUndZuruecknehmen()
                   {"", "1020", 1234567.89, ""},    {"1170", "6000", 10, "V76"}};
     for (const auto& f : faelle) {
         buchungSetzen("19971231", f.soll, f.haben, f.betrag, f.mwst, 77);
-        QCOMPARE(Buchen(+1), int16_t(0));
-        QCOMPARE(Buchen(-1), int16_t(0));
+        QCOMPARE(Buchen(+1), dmsOk);
+        QCOMPARE(Buchen(-1), dmsOk);
     }
     auto s = stand();
     // Every balance and count as before (bit for bit where the arithmetic is exact).
@@ -322,7 +322,7 @@ void TestBuchen::buchenUndZuruecknehmen()
 void TestBuchen::kategorieUndTyp()
 {
     buchungSetzen("19970315", "8000", "1020", 5);
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     auto s = stand();
     QCOMPARE(s["18000"].kategorie, '7');
     QCOMPARE(s["11020"].kategorie, '1');
@@ -339,13 +339,13 @@ void TestBuchen::kopfdatumSechsstellig()
     QCOMPARE(Datumsbreite, 6);
     KontenLaden('1');
     buchungSetzen("970315", "6000", "1020", 1, {}, 2);
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 729025.0 + 31 + 28 + 14);
     buchungSetzen("010102", "6000", "1020", 1, {}, 3);  // 2 January 2001
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 730485.0 + 2);
     buchungSetzen("991399", "6000", "1020", 1, {}, 4);  // no date: the header keeps its date
-    QCOMPARE(Buchen(+1), int16_t(0));
+    QCOMPARE(Buchen(+1), dmsOk);
     QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsdatum, 730485.0 + 2);
 }
 
@@ -394,13 +394,13 @@ void TestBuchen::buchenBeiJedemFehler()
     // Taking back needs the booking posted first.
     if (vorzeichen < 0) {
         setzen();
-        QCOMPARE(Buchen(+1), int16_t(0));
+        QCOMPARE(Buchen(+1), dmsOk);
     }
     const Dateien vorher = dateien();
     const double sammelrestVorher = Sammelrest;
     // The files as the posting leaves them when nothing fails.
     setzen();
-    QCOMPARE(Buchen(vorzeichen), int16_t(0));
+    QCOMPARE(Buchen(vorzeichen), dmsOk);
     const Dateien gebucht = dateien();
     QVERIFY(!unterschiede(gebucht, vorher).isEmpty());
 
@@ -417,7 +417,7 @@ void TestBuchen::buchenBeiJedemFehler()
         }
         const QString beiFehler = QStringLiteral("Fehler bei Aufruf %1").arg(n);
         if (ohneFehler)
-            QCOMPARE(r, int16_t(0));
+            QCOMPARE(r, dmsOk);
         if (r == dmsOk) {
             // Without a fault, or one that cost nothing (a read behind
             // the last record, which is where a walk through a file ends).
@@ -434,7 +434,7 @@ void TestBuchen::buchenBeiJedemFehler()
         // The table and the header buffer fit the files: posting again
         // without a fault gives the files of an undisturbed posting.
         setzen();
-        QCOMPARE(Buchen(vorzeichen), int16_t(0));
+        QCOMPARE(Buchen(vorzeichen), dmsOk);
         QVERIFY2(unterschiede(dateien(), gebucht).isEmpty(), qPrintable(beiFehler + ", danach: " + unterschiede(dateien(), gebucht)));
     }
     QVERIFY(ohneFehler);
@@ -464,7 +464,7 @@ void TestBuchen::neuBerechnenWieEinzelnGebucht()
         if (b.flag != 0)
             continue;
         buchungSetzen(b.datum, b.soll, b.haben, b.betrag, b.mwst, b.nummer);
-        QCOMPARE(Buchen(+1), int16_t(0));
+        QCOMPARE(Buchen(+1), dmsOk);
     }
     auto erwartet = stand();
     const auto kopfErwartet = tMandant::Lesen(ManPuffer);
@@ -483,7 +483,7 @@ void TestBuchen::neuBerechnenWieEinzelnGebucht()
     QVERIFY(MandantOeffnen());
     Protokollanzeige anzeige;
     FortschrittAnzeigeSetzen(&anzeige);
-    QCOMPARE(NeuBerechnen(), int16_t(0));
+    QCOMPARE(NeuBerechnen(), dmsOk);
     FortschrittAnzeigeSetzen(nullptr);
     QCOMPARE(anzeige.aufrufe, QStringList({"Starten Neu Berechnen 10 0", "Status Konten laden",
                                            "Status Konten initialisieren", "Status Journal berechnen",
@@ -517,7 +517,7 @@ void TestBuchen::neuBerechnenLeeresJournal()
     }
     Basisname = KundeBauen(*ordner, "Leer", k);
     QVERIFY(MandantOeffnen());
-    QCOMPARE(NeuBerechnen(), int16_t(0));
+    QCOMPARE(NeuBerechnen(), dmsOk);
     for (const auto& [schluessel, konto] : stand()) {
         if (schluessel[0] == 'M')
             continue;
@@ -559,7 +559,7 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
     Basisname = KundeBauen(*ordner, "Fehler", k);
     QVERIFY(MandantOeffnen());
     const Dateien vorher = dateien();
-    QCOMPARE(NeuBerechnen(), int16_t(0));
+    QCOMPARE(NeuBerechnen(), dmsOk);
     const Dateien berechnet = dateien();
     QCOMPARE(KontenLesen(KtoDateiname)["14711"].saldo, 12.35);
     QCOMPARE(KontenLesen(KtoDateiname)["11020"].buchungen, 5);
@@ -579,7 +579,7 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
         FortschrittAnzeigeSetzen(nullptr);
         const QString beiFehler = QStringLiteral("Fehler bei Aufruf %1").arg(n);
         if (ohneFehler)
-            QCOMPARE(r, int16_t(0));
+            QCOMPARE(r, dmsOk);
         if (r == dmsOk) {
             // Without a fault, or one that cost nothing (a read behind
             // the last record).
@@ -601,7 +601,7 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
                  QStringLiteral("Fehler: DMS: ") + (r == dmsFehlerLesen ? "04, Fehler beim Lesen" : "05, Fehler beim Schreiben"));
         boxen->gezeigt.clear();
         // What stays in memory fits the files: another run gives the result.
-        QCOMPARE(NeuBerechnen(), int16_t(0));
+        QCOMPARE(NeuBerechnen(), dmsOk);
         QVERIFY2(unterschiede(dateien(), berechnet).isEmpty(), qPrintable(beiFehler + ", danach: " + unterschiede(dateien(), berechnet)));
     }
     QVERIFY(ohneFehler);
@@ -668,7 +668,7 @@ void TestBuchen::demoMandant()
     const tMandant kopf = tMandant::Lesen(DateiLesen(ManDateiname).data());
     QCOMPARE(kopf.Belegnummer, hoechsterBeleg + 1);
     QCOMPARE(kopf.Buchungsnummer, hoechsteNummer);
-    QCOMPARE(NeuBerechnen(), int16_t(0));
+    QCOMPARE(NeuBerechnen(), dmsOk);
     QCOMPARE(DateiLesen(KtoDateiname), kt);
     QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsanzahl, 600);
 }

@@ -95,7 +95,7 @@ void TestKontentabelle::ladenNachModus()
     QFETCH(QString, modus);
     QFETCH(QStringList, nummern);
     Sammelrest = 0;
-    QCOMPARE(KontenLaden(modus.at(0).toLatin1()), int16_t(0));
+    QCOMPARE(KontenLaden(modus.at(0).toLatin1()), dmsOk);
     QCOMPARE(::nummern(), nummern);
     QCOMPARE(Kontentabelle.Anzahl, int32_t(nummern.size()));
     QCOMPARE(Sammelrest, -250.5);
@@ -275,7 +275,7 @@ void TestKontentabelle::kontoLadenInAnsicht()
 
 void TestKontentabelle::lesefehlerBeimLaden()
 {
-    QCOMPARE(KontenLaden('Z'), int16_t(0));
+    QCOMPARE(KontenLaden('Z'), dmsOk);
     const QStringList alle = nummern();
     const auto mwst = Kontentabelle.MwstListe;
     const int saetze = int(DateiLesen(KtoDateiname).size() / 192);
@@ -292,8 +292,8 @@ void TestKontentabelle::lesefehlerBeimLaden()
         if (n <= saetze) {
             // Record n - 1 is there and cannot be read: an error, not the
             // end of the file; the rows before it stay.
-            QCOMPARE(r, int16_t(dmsFehlerLesen));
-            QCOMPARE(DmsFehler, int16_t(dmsFehlerLesen));
+            QCOMPARE(r, dmsFehlerLesen);
+            QCOMPARE(DmsFehler, dmsFehlerLesen);
             QCOMPARE(nummern(), alle.mid(0, std::min(n - 1, int(alle.size()))));
             QCOMPARE(Kontentabelle.Anzahl, int32_t(nummern().size()));
         } else if (r == dmsOk) {
@@ -301,11 +301,11 @@ void TestKontentabelle::lesefehlerBeimLaden()
             QCOMPARE(nummern(), alle);
             QCOMPARE(Kontentabelle.MwstListe, mwst);
         } else {
-            QCOMPARE(r, int16_t(dmsFehlerLesen));
+            QCOMPARE(r, dmsFehlerLesen);
         }
     }
     QVERIFY(ohneFehler);
-    QCOMPARE(KontenLaden('Z'), int16_t(0));
+    QCOMPARE(KontenLaden('Z'), dmsOk);
     QCOMPARE(nummern(), alle);
 }
 

@@ -173,7 +173,7 @@ void TestMandant::oeffnenOhnePasswort()
     QCOMPARE(boxen.Protokoll(), QString());
     QCOMPARE(tMandant::Lesen(ManPuffer).Name, std::string("Muster AG"));
     QCOMPARE(Datumsbreite, 8);
-    QCOMPARE(DmsFehler, int16_t(0));
+    QCOMPARE(DmsFehler, dmsOk);
     MandantSchliessen();
     QVERIFY(allesZu());
 }
@@ -268,7 +268,7 @@ void TestMandant::altesPasswortWirdBeimSchreibenGehasht()
     // The next header write stores the hash; the field at 61 becomes zero.
     tMandant m = tMandant::Lesen(ManPuffer);
     m.Buchungsnummer = 5;
-    QCOMPARE(MandantKopfSchreiben(m), int16_t(0));
+    QCOMPARE(MandantKopfSchreiben(m), dmsOk);
     MandantSchliessen();
     auto kopf = DateiLesen(ManDateiname);
     QCOMPARE(kopf.size(), size_t(240));
@@ -433,15 +433,15 @@ void TestMandant::sichtenUndSchliessen()
         QCOMPARE(JouDatei[i].Eindeutig, int16_t(0));
         QCOMPARE(KtoDatei[i].Eindeutig, int16_t(1));
     }
-    QCOMPARE(Dms(dmsLetzter, JouDatei[JouListe]), int16_t(0));
+    QCOMPARE(Dms(dmsLetzter, JouDatei[JouListe]), dmsOk);
     QCOMPARE(satz::leseText(JouPuffer[JouListe], 12), std::string("19970202"));
-    QCOMPARE(Dms(dmsErster, JouDatei[JouMwst]), int16_t(0));
+    QCOMPARE(Dms(dmsErster, JouDatei[JouMwst]), dmsOk);
     QCOMPARE(satz::leseText(JouPuffer[JouMwst], 12), std::string("19970101"));
     QCOMPARE(satz::leseText(JouPuffer[JouListe], 12), std::string("19970202"));
 
     MandantSchliessen();
     QVERIFY(allesZu());
-    QCOMPARE(Dms(dmsErster, JouDatei[JouListe]), int16_t(4));  // the views are dead with the file
+    QCOMPARE(Dms(dmsErster, JouDatei[JouListe]), dmsFehlerLesen);  // the views are dead with the file
     MandantSchliessen();  // closing twice does no harm
     QVERIFY(allesZu());
 }

@@ -79,6 +79,8 @@ private slots:
     void ungueltigeCodes_data();
     void ungueltigeCodes();
     void oeffnenSchliessenVernichten();
+    void schreibgeschuetzt_data();
+    void schreibgeschuetzt();
     void oeffnenFragen();
     void lesenInAlleRichtungen();
     void suchen();
@@ -111,9 +113,9 @@ void TestDms::codesAufGeschlossenemBlock()
     Testordner o;
     Block b(o.datei("a.dat"));
     b.d.Position = -5;
-    QCOMPARE(Dms(int16_t(code), b.d), int16_t(13));
-    QCOMPARE(DmsFehler, int16_t(13));
-    QCOMPARE(b.d.Ergebnis, int16_t(13));
+    QCOMPARE(Dms(int16_t(code), b.d), dmsFehlerFunktion);
+    QCOMPARE(DmsFehler, dmsFehlerFunktion);
+    QCOMPARE(b.d.Ergebnis, dmsFehlerFunktion);
     QVERIFY(!QFile::exists(o.pfad("a.dat")));
 }
 
@@ -135,8 +137,8 @@ void TestDms::ungueltigeCodes()
     Testordner o;
     anlegen(o.datei("a.dat"), {{"b", 1}, {"d", 2}});
     Block b(o.datei("a.dat"));
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
-    QCOMPARE(Dms(int16_t(code), b.d), int16_t(13));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(Dms(int16_t(code), b.d), dmsFehlerFunktion);
     QCOMPARE(inhalt(o.datei("a.dat")), QStringList({"b/1", "d/2"}));
 }
 
@@ -145,45 +147,70 @@ void TestDms::oeffnenSchliessenVernichten()
     Testordner o;
     const std::string pfad = o.datei("a.dat");
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(2));
-    QCOMPARE(Dms(12, b.d), int16_t(2));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsFehlerNichtVorhanden);
+    QCOMPARE(Dms(12, b.d), dmsFehlerNichtVorhanden);
     QVERIFY(!b.d.Offen);
 
     // dmsNeu creates, and empties an existing file.
     anlegen(pfad, {{"x", 1}});
-    QCOMPARE(Dms(dmsNeu, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsNeu, b.d), dmsOk);
     QVERIFY(b.d.Offen);
     QCOMPARE(b.d.Position, 0);
     QCOMPARE(inhalt(pfad), QStringList());
-    QCOMPARE(Dms(15, b.d), int16_t(0));  // already open: nothing happens
-    QCOMPARE(Dms(dmsSchliessen, b.d), int16_t(0));
+    QCOMPARE(Dms(15, b.d), dmsOk);  // already open: nothing happens
+    QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);
     QVERIFY(!b.d.Offen);
-    QCOMPARE(Dms(dmsSchliessen, b.d), int16_t(0));  // closed already: still fine
+    QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);  // closed already: still fine
 
     anlegen(pfad, {{"x", 1}});
     b.d.Position = 16;
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     QCOMPARE(b.d.Position, 0);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsVernichten, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsVernichten, b.d), dmsOk);
     QVERIFY(!b.d.Offen);
     QVERIFY(!QFile::exists(QString::fromStdString(pfad)));
-    QCOMPARE(Dms(dmsVernichten, b.d), int16_t(12));
+    QCOMPARE(Dms(dmsVernichten, b.d), dmsFehlerVernichten);
 
     // A directory is no record file.
     QVERIFY(QDir().mkdir(o.pfad("ordner")));
     Block v(o.datei("ordner"));
-    QCOMPARE(Dms(dmsOeffnen, v.d), int16_t(2));
-    QCOMPARE(Dms(dmsNeu, v.d), int16_t(3));
-    QCOMPARE(Dms(dmsOeffnenFragen, v.d), int16_t(3));
+    QCOMPARE(Dms(dmsOeffnen, v.d), dmsFehlerNichtVorhanden);
+    QCOMPARE(Dms(dmsNeu, v.d), dmsFehlerOeffnen);
+    QCOMPARE(Dms(dmsOeffnenFragen, v.d), dmsFehlerOeffnen);
+}
 
-    // A read-only file cannot be opened for writing.
+void TestDms::schreibgeschuetzt_data()
+{
+    QTest::addColumn<bool>("ueberRechte");
+    QTest::newRow("nur Leserechte") << true;
+    QTest::newRow("vom System verweigert") << false;
+}
+
+void TestDms::schreibgeschuetzt()
+{
+    // A file that may not be written is not opened (for writing, the only
+    // way the record file manager opens), and stays as it is.
+    QFETCH(bool, ueberRechte);
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {{"x", 1}});
-    ::chmod(pfad.c_str(), 0444);
-    if (::geteuid() != 0) {
-        QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(2));
-        QCOMPARE(Dms(dmsOeffnenFragen, b.d), int16_t(3));
+    Systemaufrufe sys;
+    if (ueberRechte) {
+        if (::geteuid() == 0)
+            QSKIP("Als root ist jede Datei schreibbar; die Zeile \"vom System verweigert\" prüft die Ablehnung.");
+        QCOMPARE(::chmod(pfad.c_str(), 0444), 0);
+    } else {
+        sys.openVerweigert = pfad;
     }
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsFehlerNichtVorhanden);
+    QVERIFY(!b.d.Offen);
+    QCOMPARE(Dms(dmsOeffnenFragen, b.d), dmsFehlerOeffnen);
+    QVERIFY(!b.d.Offen);
+    QCOMPARE(Dms(dmsNeu, b.d), dmsFehlerOeffnen);
+    QVERIFY(!b.d.Offen);
+    QCOMPARE(inhalt(pfad), QStringList({"x/1"}));
 }
 
 void TestDms::oeffnenFragen()
@@ -194,16 +221,16 @@ void TestDms::oeffnenFragen()
     Block b(pfad);
 
     boxen.antworten = {false};
-    QCOMPARE(Dms(dmsOeffnenFragen, b.d), int16_t(27));
+    QCOMPARE(Dms(dmsOeffnenFragen, b.d), dmsAbgelehnt);
     QVERIFY(!b.d.Offen);
     QVERIFY(!QFile::exists(QString::fromStdString(pfad)));
     QCOMPARE(boxen.gezeigt.back(), "JaNein: Datei neu eröffnen? (" + pfad + ")");
     boxen.gezeigt.clear();
-    QCOMPARE(DmsMelden(), int16_t(27));  // never shown
+    QCOMPARE(DmsMelden(), dmsAbgelehnt);  // never shown
     QVERIFY(boxen.gezeigt.empty());
 
     boxen.antworten = {true};
-    QCOMPARE(Dms(dmsOeffnenFragen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnenFragen, b.d), dmsOk);
     QVERIFY(b.d.Offen);
     QCOMPARE(DateiLesen(pfad).size(), size_t(0));
     Dms(dmsSchliessen, b.d);
@@ -211,7 +238,7 @@ void TestDms::oeffnenFragen()
     // An existing file opens without a question.
     anlegen(pfad, {{"a", 1}});
     boxen.gezeigt.clear();
-    QCOMPARE(Dms(dmsOeffnenFragen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnenFragen, b.d), dmsOk);
     QVERIFY(boxen.gezeigt.empty());
     QCOMPARE(inhalt(pfad), QStringList({"a/1"}));
     QCOMPARE(boxen.ohneAntwort, 0);
@@ -223,70 +250,70 @@ void TestDms::lesenInAlleRichtungen()
     const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {});
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsErster, b.d), int16_t(4));
-    QCOMPARE(Dms(dmsLetzter, b.d), int16_t(4));
-    QCOMPARE(Dms(dmsNaechster, b.d), int16_t(7));
-    QCOMPARE(Dms(dmsVoriger, b.d), int16_t(6));
-    QCOMPARE(Dms(dmsAktuell, b.d), int16_t(4));
-    QCOMPARE(Dms(dmsGroesse, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsErster, b.d), dmsFehlerLesen);
+    QCOMPARE(Dms(dmsLetzter, b.d), dmsFehlerLesen);
+    QCOMPARE(Dms(dmsNaechster, b.d), dmsFehlerLetzter);
+    QCOMPARE(Dms(dmsVoriger, b.d), dmsFehlerErster);
+    QCOMPARE(Dms(dmsAktuell, b.d), dmsFehlerLesen);
+    QCOMPARE(Dms(dmsGroesse, b.d), dmsOk);
     QCOMPARE(b.d.Dateigroesse, 0);
     Dms(dmsSchliessen, b.d);
 
     anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}});
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsGroesse, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsGroesse, b.d), dmsOk);
     QCOMPARE(b.d.Dateigroesse, 3 * L);
 
-    QCOMPARE(Dms(dmsLetzter, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLetzter, b.d), dmsOk);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));
     QCOMPARE(b.d.Position, 2 * L);
     // On the last record: 7, buffer and position unchanged.
-    QCOMPARE(Dms(dmsNaechster, b.d), int16_t(7));
+    QCOMPARE(Dms(dmsNaechster, b.d), dmsFehlerLetzter);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));
     QCOMPARE(b.d.Position, 2 * L);
-    QCOMPARE(Dms(dmsVoriger, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsVoriger, b.d), dmsOk);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("b/2"));
     QCOMPARE(b.d.Position, L);
 
-    QCOMPARE(Dms(dmsErster, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsErster, b.d), dmsOk);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("a/1"));
     QCOMPARE(b.d.Position, 0);
-    QCOMPARE(Dms(dmsVoriger, b.d), int16_t(6));
+    QCOMPARE(Dms(dmsVoriger, b.d), dmsFehlerErster);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("a/1"));
-    QCOMPARE(Dms(dmsNaechster, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsNaechster, b.d), dmsOk);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("b/2"));
 
     // Position set by hand, then dmsAktuell.
     b.d.Position = 2 * L;
-    QCOMPARE(Dms(dmsAktuell, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsAktuell, b.d), dmsOk);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));
     b.d.Position = 3 * L;
-    QCOMPARE(Dms(dmsAktuell, b.d), int16_t(4));
+    QCOMPARE(Dms(dmsAktuell, b.d), dmsFehlerLesen);
     QCOMPARE(b.d.Position, 3 * L);
     b.d.Position = -L;  // a negative position counts as 0
-    QCOMPARE(Dms(dmsAktuell, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsAktuell, b.d), dmsOk);
     QCOMPARE(b.d.Position, 0);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("a/1"));
 
     // dmsAnfang and repeated dmsLesen walk the file until 4.
-    QCOMPARE(Dms(dmsAnfang, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsAnfang, b.d), dmsOk);
     QStringList gelesen;
     QList<int> positionen;
-    while (Dms(dmsLesen, b.d) == 0) {
+    while (Dms(dmsLesen, b.d) == dmsOk) {
         gelesen << pufferText(b.puffer);
         positionen << b.d.Position;
     }
-    QCOMPARE(DmsFehler, int16_t(4));
+    QCOMPARE(DmsFehler, dmsFehlerLesen);
     QCOMPARE(gelesen, QStringList({"a/1", "b/2", "c/3"}));
     QCOMPARE(positionen, QList<int>({0, L, 2 * L}));
 
     // dmsPositionieren, then dmsLesen reads on from the current record.
     b.d.Position = L;
-    QCOMPARE(Dms(dmsPositionieren, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsLesen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsPositionieren, b.d), dmsOk);
+    QCOMPARE(Dms(dmsLesen, b.d), dmsOk);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("b/2"));
-    QCOMPARE(Dms(dmsLesen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLesen, b.d), dmsOk);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));
     QCOMPARE(b.d.Position, 2 * L);
 }
@@ -297,24 +324,30 @@ void TestDms::suchen()
     const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {{"10", 1}, {"20", 2}, {"20", 3}, {"3", 4}, {"30", 5}});
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
 
     struct Fall {
         const char* key;
-        int ab, abPos, genau, genauPos;
+        int16_t ab;
+        int abPos;
+        int16_t genau;
+        int genauPos;
         const char* gefunden;
     };
     // key; dmsSuchenAb result, position; dmsSuchen result, position; record found by dmsSuchenAb
+    constexpr int16_t ok = dmsOk, fehlt = dmsFehlerNichtGefunden;
     const Fall faelle[] = {
-        {"", 0, 0, 8, -1, "10/1"},       {"10", 0, 0, 0, 0, "10/1"},     {"15", 0, 1, 8, -1, "20/2"},
-        {"20", 0, 1, 0, 1, "20/2"},      {"2", 0, 1, 8, -1, "20/2"},     {"3", 0, 3, 0, 3, "3/4"},
-        {"30", 0, 4, 0, 4, "30/5"},      {"31", 8, -1, 8, -1, nullptr},  {"4", 8, -1, 8, -1, nullptr},
+        {"", ok, 0, fehlt, -1, "10/1"},         {"10", ok, 0, ok, 0, "10/1"},
+        {"15", ok, 1, fehlt, -1, "20/2"},       {"20", ok, 1, ok, 1, "20/2"},
+        {"2", ok, 1, fehlt, -1, "20/2"},        {"3", ok, 3, ok, 3, "3/4"},
+        {"30", ok, 4, ok, 4, "30/5"},           {"31", fehlt, -1, fehlt, -1, nullptr},
+        {"4", fehlt, -1, fehlt, -1, nullptr},
     };
     for (const Fall& f : faelle) {
         b.setze(f.key, 99);
         b.d.Position = 2 * L;
-        QCOMPARE(Dms(dmsSuchenAb, b.d), int16_t(f.ab));
-        if (f.ab == 0) {
+        QCOMPARE(Dms(dmsSuchenAb, b.d), f.ab);
+        if (f.ab == dmsOk) {
             QCOMPARE(b.d.Position, f.abPos * L);
             QCOMPARE(pufferText(b.puffer), QString::fromLatin1(f.gefunden));
         } else {
@@ -323,16 +356,16 @@ void TestDms::suchen()
         }
         b.setze(f.key, 99);
         b.d.Position = 2 * L;
-        QCOMPARE(Dms(dmsSuchen, b.d), int16_t(f.genau));
-        QCOMPARE(b.d.Position, f.genau == 0 ? f.genauPos * L : 2 * L);
+        QCOMPARE(Dms(dmsSuchen, b.d), f.genau);
+        QCOMPARE(b.d.Position, f.genau == dmsOk ? f.genauPos * L : 2 * L);
     }
 
     // dmsSuchenWeiter finds the next record with the same key.
     b.setze("20");
-    QCOMPARE(Dms(dmsSuchen, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsSuchenWeiter, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsSuchen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsSuchenWeiter, b.d), dmsOk);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("20/3"));
-    QCOMPARE(Dms(dmsSuchenWeiter, b.d), int16_t(8));
+    QCOMPARE(Dms(dmsSuchenWeiter, b.d), dmsFehlerNichtGefunden);
     QCOMPARE(pufferText(b.puffer), QStringLiteral("20/3"));
     QCOMPARE(b.d.Position, 2 * L);
 }
@@ -389,11 +422,11 @@ void TestDms::einfuegen()
     }
     anlegen(pfad, saetze);
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     auto teile = neu.split(QLatin1Char('/'));
     b.setze(teile[0].toLatin1().toStdString(), uint8_t(teile[1].toInt()));
     b.d.Position = position;
-    QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
     QCOMPARE(b.d.Position, landung * L);
     QCOMPARE(pufferText(b.puffer), neu);  // the buffer is not changed
     QCOMPARE(inhalt(pfad), nachher);
@@ -405,14 +438,14 @@ void TestDms::einfuegenEindeutig()
     const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {{"b", 1}, {"d", 2}, {"f", 3}});
     Block b(pfad, true);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     for (const char* key : {"b", "d", "f"}) {
         b.setze(key, 9);
-        QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(9));
+        QCOMPARE(Dms(dmsEinfuegen, b.d), dmsFehlerVorhanden);
         QCOMPARE(inhalt(pfad), QStringList({"b/1", "d/2", "f/3"}));
     }
     b.setze("e", 9);
-    QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList({"b/1", "d/2", "e/9", "f/3"}));
 }
 
@@ -425,13 +458,13 @@ void TestDms::einfuegenProben()
         saetze.emplace_back(QStringLiteral("%1").arg(100000 + i).toStdString(), uint8_t(i));
     anlegen(pfad, saetze);
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     Systemaufrufe sys;
     // Appending in key order: one probe of the last record, one write.
     for (int i = 0; i < 10; ++i) {
         sys.zuruecksetzen();
         b.setze(QStringLiteral("%1").arg(101000 + i).toStdString(), 7);
-        QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(0));
+        QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
         QCOMPARE(sys.preads, 1);
         QCOMPARE(sys.pwrites, 1);
         QCOMPARE(b.d.Position, (1000 + i) * L);
@@ -441,7 +474,7 @@ void TestDms::einfuegenProben()
     sys.zuruecksetzen();
     b.d.Position = 0;
     b.setze("100500x", 7);
-    QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
     QCOMPARE(b.d.Position, 501 * L);
     // Probes, a scan in growing blocks up to the landing, one block moved:
     // the file grows by its last record, the block moves, the new record.
@@ -456,22 +489,22 @@ void TestDms::loeschen()
     const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}});
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
 
     b.d.Position = L;
-    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLoeschen, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList({"a/1", "c/3", "d/4"}));
     QCOMPARE(pufferText(b.puffer), QStringLiteral("c/3"));  // the record that now stands there
     QCOMPARE(b.d.Position, L);
 
     b.d.Position = 2 * L;  // the last one: the buffer becomes zero bytes
-    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLoeschen, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList({"a/1", "c/3"}));
     QCOMPARE(std::vector<uint8_t>(b.puffer, b.puffer + L), std::vector<uint8_t>(L, 0));
 
     b.d.Position = 0;
-    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsLoeschen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsLoeschen, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList());
     QCOMPARE(std::vector<uint8_t>(b.puffer, b.puffer + L), std::vector<uint8_t>(L, 0));
 }
@@ -482,16 +515,16 @@ void TestDms::loeschenOhneSatz()
     const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {});
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(4));  // empty file
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsLoeschen, b.d), dmsFehlerLesen);  // empty file
     QCOMPARE(DateiLesen(pfad).size(), size_t(0));
     Dms(dmsSchliessen, b.d);
 
     anlegen(pfad, {{"a", 1}, {"b", 2}});
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     for (int pos : {2 * L, 5 * L, L + 3}) {  // beyond the last record, not on a record
         b.d.Position = pos;
-        QCOMPARE(Dms(dmsLoeschen, b.d), int16_t(4));
+        QCOMPARE(Dms(dmsLoeschen, b.d), dmsFehlerLesen);
         QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/2"}));
     }
 }
@@ -537,11 +570,11 @@ void TestDms::aendernUndUmsortieren()
     const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}});
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     b.d.Position = position * L;
     auto teile = neu.split(QLatin1Char('/'));
     b.setze(teile[0].toStdString(), uint8_t(teile[1].toInt()));
-    QCOMPARE(Dms(int16_t(code), b.d), int16_t(0));
+    QCOMPARE(Dms(int16_t(code), b.d), dmsOk);
     QCOMPARE(inhalt(pfad), nachher);
     QCOMPARE(b.d.Position, neuePosition * L);
 }
@@ -552,21 +585,21 @@ void TestDms::umsortierenEindeutig()
     const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}});
     Block b(pfad, true);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     // Moving onto another record's key is refused and changes nothing.
     b.d.Position = 0;
     b.setze("c", 9);
-    QCOMPARE(Dms(dmsAendern, b.d), int16_t(9));
+    QCOMPARE(Dms(dmsAendern, b.d), dmsFehlerVorhanden);
     QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/2", "c/3"}));
     // Its own key is no duplicate.
     b.d.Position = L;
     b.setze("b", 9);
-    QCOMPARE(Dms(dmsUmsortieren, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsUmsortieren, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/9", "c/3"}));
     // Beyond the end there is nothing to move.
     b.d.Position = 3 * L;
-    QCOMPARE(Dms(dmsAendern, b.d), int16_t(4));
-    QCOMPARE(Dms(dmsUmsortieren, b.d), int16_t(4));
+    QCOMPARE(Dms(dmsAendern, b.d), dmsFehlerLesen);
+    QCOMPARE(Dms(dmsUmsortieren, b.d), dmsFehlerLesen);
     QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/9", "c/3"}));
 }
 
@@ -576,44 +609,44 @@ void TestDms::schreiben()
     const std::string pfad = o.datei("a.dat");
     SkriptBoxen boxen;
     Block b(pfad);
-    QCOMPARE(Dms(dmsNeu, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsNeu, b.d), dmsOk);
     b.setze("", 1);
     b.d.Position = 3 * L;
-    QCOMPARE(Dms(dmsKopfSchreiben, b.d), int16_t(0));  // extends an empty file
+    QCOMPARE(Dms(dmsKopfSchreiben, b.d), dmsOk);  // extends an empty file
     QCOMPARE(b.d.Position, 3 * L);
     QCOMPARE(inhalt(pfad), QStringList({"/1"}));
     b.setze("", 2);
-    QCOMPARE(Dms(dmsKopfSchreiben, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsKopfSchreiben, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList({"/2"}));
 
     b.setze("m", 3);
-    QCOMPARE(Dms(dmsAnhaengen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsAnhaengen, b.d), dmsOk);
     b.setze("a", 4);
-    QCOMPARE(Dms(dmsAnhaengen, b.d), int16_t(0));  // no key order here
+    QCOMPARE(Dms(dmsAnhaengen, b.d), dmsOk);  // no key order here
     QCOMPARE(inhalt(pfad), QStringList({"/2", "m/3", "a/4"}));
 
     b.d.Position = L;
     b.setze("n", 5);
-    QCOMPARE(Dms(dmsZurueckschreiben, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsZurueckschreiben, b.d), dmsOk);
     QCOMPARE(b.d.Position, L);
     QCOMPARE(inhalt(pfad), QStringList({"/2", "n/5", "a/4"}));
 
     // dmsSchreiben writes at the file pointer, behind the record just read.
-    QCOMPARE(Dms(dmsAnfang, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsLesen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsAnfang, b.d), dmsOk);
+    QCOMPARE(Dms(dmsLesen, b.d), dmsOk);
     b.setze("o", 6);
-    QCOMPARE(Dms(dmsSchreiben, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsSchreiben, b.d), dmsOk);
     QCOMPARE(b.d.Position, 0);
     QCOMPARE(inhalt(pfad), QStringList({"/2", "o/6", "a/4"}));
 
     // dmsLeeren cuts at the file pointer.
     b.d.Position = L;
-    QCOMPARE(Dms(dmsPositionieren, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsLeeren, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsPositionieren, b.d), dmsOk);
+    QCOMPARE(Dms(dmsLeeren, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList({"/2"}));
     QCOMPARE(std::vector<uint8_t>(b.puffer, b.puffer + L), std::vector<uint8_t>(L, 0));
-    QCOMPARE(Dms(dmsAnfang, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsLeeren, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsAnfang, b.d), dmsOk);
+    QCOMPARE(Dms(dmsLeeren, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList());
     QVERIFY(boxen.gezeigt.empty());
 }
@@ -624,58 +657,58 @@ void TestDms::kopienTeilenDateizeiger()
     const std::string pfad = o.datei("a.dat");
     anlegen(pfad, {{"a", 1}, {"b", 2}, {"c", 3}});
     Block a(pfad);
-    QCOMPARE(Dms(dmsOeffnen, a.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, a.d), dmsOk);
     uint8_t zweiterPuffer[L] = {};
     tDmsDatei kopie = a.d;
     kopie.Puffer = zweiterPuffer;
 
     // Own buffers and positions ...
-    QCOMPARE(Dms(dmsLetzter, kopie), int16_t(0));
-    QCOMPARE(Dms(dmsErster, a.d), int16_t(0));
+    QCOMPARE(Dms(dmsLetzter, kopie), dmsOk);
+    QCOMPARE(Dms(dmsErster, a.d), dmsOk);
     QCOMPARE(pufferText(a.puffer), QStringLiteral("a/1"));
     QCOMPARE(pufferText(zweiterPuffer), QStringLiteral("c/3"));
     QCOMPARE(a.d.Position, 0);
     QCOMPARE(kopie.Position, 2 * L);
     // ... but one file pointer: the copy reads on behind the original's read.
-    QCOMPARE(Dms(dmsLesen, kopie), int16_t(0));
+    QCOMPARE(Dms(dmsLesen, kopie), dmsOk);
     QCOMPARE(pufferText(zweiterPuffer), QStringLiteral("b/2"));
     QCOMPARE(kopie.Position, L);
-    QCOMPARE(Dms(dmsLesen, a.d), int16_t(0));
+    QCOMPARE(Dms(dmsLesen, a.d), dmsOk);
     QCOMPARE(pufferText(a.puffer), QStringLiteral("c/3"));
 
     // A write through the copy is seen through the original.
     kopie.Position = 0;
     std::memcpy(zweiterPuffer, satz("a", 7).data(), L);
-    QCOMPARE(Dms(dmsZurueckschreiben, kopie), int16_t(0));
-    QCOMPARE(Dms(dmsErster, a.d), int16_t(0));
+    QCOMPARE(Dms(dmsZurueckschreiben, kopie), dmsOk);
+    QCOMPARE(Dms(dmsErster, a.d), dmsOk);
     QCOMPARE(pufferText(a.puffer), QStringLiteral("a/7"));
 
     // Closing the first block closes the file for every copy.
-    QCOMPARE(Dms(dmsSchliessen, a.d), int16_t(0));
+    QCOMPARE(Dms(dmsSchliessen, a.d), dmsOk);
     QVERIFY(kopie.Offen);
-    QCOMPARE(Dms(dmsErster, kopie), int16_t(4));
-    QCOMPARE(Dms(dmsZurueckschreiben, kopie), int16_t(5));
-    QCOMPARE(Dms(dmsEinfuegen, kopie), int16_t(5));
-    QCOMPARE(Dms(dmsAnfang, kopie), int16_t(11));
-    QCOMPARE(Dms(dmsPositionieren, kopie), int16_t(11));
+    QCOMPARE(Dms(dmsErster, kopie), dmsFehlerLesen);
+    QCOMPARE(Dms(dmsZurueckschreiben, kopie), dmsFehlerSchreiben);
+    QCOMPARE(Dms(dmsEinfuegen, kopie), dmsFehlerSchreiben);
+    QCOMPARE(Dms(dmsAnfang, kopie), dmsFehlerPositionieren);
+    QCOMPARE(Dms(dmsPositionieren, kopie), dmsFehlerPositionieren);
     QCOMPARE(inhalt(pfad), QStringList({"a/7", "b/2", "c/3"}));
 
     // A close that the system refuses: 10, and the block counts as closed.
-    QCOMPARE(Dms(dmsOeffnen, a.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, a.d), dmsOk);
     Systemaufrufe sys;
     sys.closeFehler = true;
-    QCOMPARE(Dms(dmsSchliessen, a.d), int16_t(10));
+    QCOMPARE(Dms(dmsSchliessen, a.d), dmsFehlerSchliessen);
     QVERIFY(!a.d.Offen);
-    QCOMPARE(Dms(dmsErster, a.d), int16_t(13));
+    QCOMPARE(Dms(dmsErster, a.d), dmsFehlerFunktion);
 }
 
 void TestDms::meldenUndTexte()
 {
     SkriptBoxen boxen;
     DmsFehler = 0;
-    QCOMPARE(DmsMelden(), int16_t(0));
+    QCOMPARE(DmsMelden(), dmsOk);
     DmsFehler = 27;
-    QCOMPARE(DmsMelden(), int16_t(27));
+    QCOMPARE(DmsMelden(), dmsAbgelehnt);
     QVERIFY(boxen.gezeigt.empty());
 
     const char* texte[] = {

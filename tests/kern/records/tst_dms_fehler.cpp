@@ -101,7 +101,7 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
     for (int n = 1; !ohneFehler && n < 100; ++n) {
         anlegen(pfad, anzahl);
         Block b(pfad);
-        QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+        QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
         std::memcpy(b.puffer, neu.data(), L);
         Systemaufrufe sys;
         sys.pwriteFehlerBei = n;
@@ -109,10 +109,10 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
         int16_t r = Dms(dmsEinfuegen, b.d);
         ohneFehler = !sys.fehlerAusgeloest;
         if (ohneFehler) {
-            QCOMPARE(r, int16_t(0));
+            QCOMPARE(r, dmsOk);
         } else {
             // A failed insertion is undone: the file is as it was.
-            QCOMPARE(r, int16_t(5));
+            QCOMPARE(r, dmsFehlerSchreiben);
             QVERIFY2(DateiLesen(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
         }
         // Every record that was there is there still.
@@ -145,14 +145,14 @@ void TestDmsFehler::loeschenBeiJedemSchreibfehler()
                 anlegen(pfad, anzahl);
                 const auto original = DateiLesen(pfad);
                 Block b(pfad);
-                QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+                QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
                 b.d.Position = opfer * L;
                 Systemaufrufe sys;
                 sys.pwriteFehlerBei = n;
                 sys.pwriteTeil = teil;
                 int16_t r = Dms(dmsLoeschen, b.d);
                 ohneFehler = !sys.fehlerAusgeloest;
-                QCOMPARE(r, int16_t(ohneFehler ? 0 : 5));
+                QCOMPARE(r, ohneFehler ? dmsOk : dmsFehlerSchreiben);
                 auto nachher = zaehlen(pfad);
                 for (const auto& [s, k] : bleibend)
                     QVERIFY2(nachher[s] >= 1, qPrintable(QStringLiteral("Satz fehlt nach Fehler %1").arg(n)));
@@ -193,14 +193,14 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
         anlegen(pfad, anzahl);
         const auto original = DateiLesen(pfad);
         Block b(pfad);
-        QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+        QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
         b.d.Position = von * L;
         std::memcpy(b.puffer, neu.data(), L);
         Systemaufrufe sys;
         sys.pwriteFehlerBei = n;
         int16_t r = Dms(dmsAendern, b.d);
         ohneFehler = !sys.fehlerAusgeloest;
-        QCOMPARE(r, int16_t(ohneFehler ? 0 : 5));
+        QCOMPARE(r, ohneFehler ? dmsOk : dmsFehlerSchreiben);
         auto nachher = zaehlen(pfad);
         for (const auto& [s, k] : andere)
             QVERIFY(nachher[s] >= 1);
@@ -226,13 +226,13 @@ void TestDmsFehler::lesefehlerSchreibtNichts()
     anlegen(pfad, 50);
     const auto vorher = DateiLesen(pfad);
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     Systemaufrufe sys;
     sys.preadFehlerAb = 1;
     auto neu = satz(21, 3);
     std::memcpy(b.puffer, neu.data(), L);
-    QCOMPARE(Dms(dmsEinfuegen, b.d), int16_t(4));
-    QCOMPARE(Dms(dmsErster, b.d), int16_t(4));
+    QCOMPARE(Dms(dmsEinfuegen, b.d), dmsFehlerLesen);
+    QCOMPARE(Dms(dmsErster, b.d), dmsFehlerLesen);
     QCOMPARE(sys.pwrites, 0);
     QCOMPARE(DateiLesen(pfad), vorher);
 }
@@ -262,17 +262,17 @@ void TestDmsFehler::lesefehlerIstKeinDateiende()
     const std::string pfad = o.datei("j.dat");
     anlegen(pfad, saetze);
     Block b(pfad);
-    QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
-    QCOMPARE(Dms(dmsAnfang, b.d), int16_t(0));
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsAnfang, b.d), dmsOk);
     Systemaufrufe sys;
     sys.preadFehlerBei = fehler;
     int n = 0;
     while (Dms(dmsLesen, b.d) == dmsOk)
         ++n;
-    QCOMPARE(DmsFehler, int16_t(dmsFehlerLesen));
+    QCOMPARE(DmsFehler, dmsFehlerLesen);
     QCOMPARE(n, gelesen);
     QCOMPARE(DmsDateiende(b.d), ende);
-    QCOMPARE(DmsFehler, int16_t(dmsFehlerLesen));
+    QCOMPARE(DmsFehler, dmsFehlerLesen);
 }
 
 QTEST_APPLESS_MAIN(TestDmsFehler)

@@ -1,0 +1,377 @@
+#include "booking/Buchung.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "accounting/Buchen.h"
+#include "accounting/Kontentabelle.h"
+#include "booking/Buchungsdaten.h"
+#include "client/Mandant.h"
+#include "common/Betrag.h"
+#include "common/Datum.h"
+#include "common/Meldungen.h"
+#include "records/Dms.h"
+
+using namespace satz;
+
+namespace {
+
+constexpr int32_t L = tBuchung::Laenge;
+
+tDmsDatei& journal() { return JouDatei[JouHaupt]; }
+
+int16_t ergebnis(int16_t code)
+{
+    DmsFehler = code;
+    return code;
+}
+
+tBuchung leererSatz()
+{
+    const std::array<uint8_t, L> leer{};
+    return tBuchung::Lesen(leer.data());
+}
+
+void pufferLeeren() { std::memset(journal().Puffer, 0, L); }
+
+// A document number whose value is the next automatic one uses it up.
+void belegVerbrauchen(const std::string& beleg)
+{
+    uint8_t* zaehler = ManPuffer + feld::mandant::Belegnummer;
+    const long wert = GanzzahlLesen(beleg);
+    if (wert > 0 && wert == leseI32(zaehler))
+        schreibeI32(zaehler, int32_t(wert + 1));
+}
+
+// The next booking number, counted up in the header.
+int32_t buchungsnummerVergeben()
+{
+    uint8_t* zaehler = ManPuffer + feld::mandant::Buchungsnummer;
+    const int32_t nummer = leseI32(zaehler) + 1;
+    schreibeI32(zaehler, nummer);
+    return nummer;
+}
+
+// What a command gives back when a step fails: the header (in its buffer
+// and on disk), the current booking and Sammelrest as they were before it.
+struct Vorher {
+    std::array<uint8_t, L> satz{};
+    std::array<uint8_t, tMandant::Laenge> kopf{};
+    int32_t position = 0;
+    double sammelrest = 0;
+
+    Vorher()
+    {
+        std::memcpy(satz.data(), journal().Puffer, L);
+        std::memcpy(kopf.data(), ManPuffer, kopf.size());
+        position = journal().Position;
+        sammelrest = Sammelrest;
+    }
+    void satzZurueck() const
+    {
+        std::memcpy(journal().Puffer, satz.data(), L);
+        journal().Position = position;
+    }
+    // Returns fehler, the code of the step that failed.
+    int16_t zurueck(int16_t fehler) const
+    {
+        std::memcpy(ManPuffer, kopf.data(), kopf.size());
+        Dms(dmsKopfSchreiben, ManDatei);
+        satzZurueck();
+        Sammelrest = sammelrest;
+        return ergebnis(fehler);
+    }
+};
+
+// After a change of the journal record failed: a rewrite in place that was
+// cut short leaves part of the new values in the old record's place. The
+// record manager restores every other failed write itself, so the old
+// bytes go back only where the file kept its size and the record differs.
+void altenSatzZurueckschreiben(const Vorher& vorher, int32_t anzahl)
+{
+    tDmsDatei& d = journal();
+    if (JournalAnzahl() != anzahl)
+        return;
+    std::array<uint8_t, L> jetzt{};
+    if (DmsSaetzeLesen(d, vorher.position, jetzt.data(), 1) != 1 || jetzt == vorher.satz)
+        return;
+    vorher.satzZurueck();
+    Dms(dmsZurueckschreiben, d);
+}
+
+}  // namespace
+
+std::string BuchungsMeldung(int16_t code)
+{
+    if (code == buchungKontenGleich)
+        return "Konto Soll und Haben sind gleich!";
+    if (code <= 0 || code == dmsAbgelehnt)
+        return {};
+    return "DMS: " + DmsText(code);
+}
+
+int16_t BuchungMelden(int16_t code)
+{
+    const std::string text = BuchungsMeldung(code);
+    if (!text.empty())
+        Boxen().Fehler(text);
+    return code;
+}
+
+tBuchung BuchungAusEingabe(const tBuchung& basis, const tBuchungsEingabe& e)
+{
+    tBuchung b = basis;
+    b.Zeitstempel = Heute();
+    b.Datum = e.Datum.empty() ? std::string() : DatumWandeln(e.Datum, Datumsbreite);
+    b.Beleg = e.Beleg;
+    b.MwstCode = e.MwstCode;
+    b.Soll = e.Soll;
+    b.Haben = e.Haben;
+    b.Text = e.Text;
+    b.Betrag = e.Betrag.empty() ? 0 : BetragLesen(e.Betrag);
+    return b;
+}
+
+int16_t BuchungEingeben(const tBuchungsEingabe& e)
+{
+    if (e.Soll == e.Haben)
+        return ergebnis(buchungKontenGleich);
+    tDmsDatei& d = journal();
+    const Vorher vorher;
+    tBuchung b = BuchungAusEingabe(leererSatz(), e);
+    b.Status = 3;
+    b.Nummer = buchungsnummerVergeben();
+    belegVerbrauchen(b.Beleg);
+    b.Schreiben(d.Puffer);
+    if (int16_t r = Buchen(+1))
+        return vorher.zurueck(r);
+    if (int16_t r = Dms(dmsEinfuegen, d)) {
+        // Not in the journal: not in the balances either.
+        Buchen(-1);
+        return vorher.zurueck(r);
+    }
+    return ergebnis(dmsOk);
+}
+
+int16_t BuchungAendern(const tBuchungsEingabe& e)
+{
+    if (!BuchungGespeichert())
+        return ergebnis(dmsFehlerFunktion);
+    if (e.Soll == e.Haben)
+        return ergebnis(buchungKontenGleich);
+    tDmsDatei& d = journal();
+    const Vorher vorher;
+    const int32_t anzahl = JournalAnzahl();
+    // The old values out, the new ones in, then the journal.
+    if (int16_t r = Buchen(-1))
+        return vorher.zurueck(r);
+    tBuchung b = BuchungAusEingabe(tBuchung::Lesen(d.Puffer), e);
+    belegVerbrauchen(b.Beleg);
+    b.Schreiben(d.Puffer);
+    if (int16_t r = Buchen(+1)) {
+        // The new values could not be posted: the old ones go back in, and
+        // the journal stays as it is.
+        vorher.satzZurueck();
+        Buchen(+1);
+        return vorher.zurueck(r);
+    }
+    if (int16_t r = Dms(dmsAendern, d)) {
+        // The journal still holds the old booking: its posting comes back.
+        Buchen(-1);
+        altenSatzZurueckschreiben(vorher, anzahl);
+        vorher.satzZurueck();
+        Buchen(+1);
+        return vorher.zurueck(r);
+    }
+    return ergebnis(dmsOk);
+}
+
+int16_t BuchungLoeschbar() { return ergebnis(BuchungGespeichert() ? dmsOk : dmsFehlerVernichten); }
+
+int16_t BuchungLoeschen()
+{
+    if (int16_t r = BuchungLoeschbar())
+        return r;
+    tDmsDatei& d = journal();
+    const Vorher vorher;
+    const int32_t anzahl = JournalAnzahl();
+    if (int16_t r = Buchen(-1))
+        return vorher.zurueck(r);
+    int16_t r = Dms(dmsLoeschen, d);
+    // Removed, only the record behind it could not be read: deleted.
+    if (r != dmsOk && JournalAnzahl() == anzahl - 1)
+        r = dmsOk;
+    if (r != dmsOk) {
+        // Still in the journal: back into the balances.
+        vorher.satzZurueck();
+        Buchen(+1);
+        return vorher.zurueck(r);
+    }
+    // The booking that moved up is current; after the last one, the one
+    // that is last now. Only an empty journal leaves none.
+    const int32_t n = JournalAnzahl();
+    if (n == 0) {
+        d.Position = 0;
+        pufferLeeren();
+    } else {
+        if (JournalIndex() >= n)
+            d.Position = (n - 1) * L;
+        if (Dms(dmsAktuell, d) != dmsOk)
+            pufferLeeren();
+    }
+    return ergebnis(dmsOk);
+}
+
+bool BuchungGespeichert() { return tBuchung::Lesen(journal().Puffer).Status == 3; }
+
+std::vector<uint8_t>& BuchungsSuchvorlage()
+{
+    static std::vector<uint8_t> vorlage(L, 0);
+    return vorlage;
+}
+
+int16_t BuchungSuchen(const tBuchungsEingabe& kriterien)
+{
+    std::vector<uint8_t>& vorlage = BuchungsSuchvorlage();
+    vorlage.assign(L, 0);
+    tBuchung v = BuchungAusEingabe(leererSatz(), kriterien);
+    v.Status = 0;
+    v.Schreiben(vorlage.data());
+    return BuchungSuchenAb(0);
+}
+
+int16_t BuchungSuchenAb(int32_t index)
+{
+    tDmsDatei& d = journal();
+    const int32_t merk = d.Position;
+    std::vector<uint8_t> bytes = BuchungsSuchvorlage();
+    bytes.resize(L, 0);
+    const tBuchung vorlage = tBuchung::Lesen(bytes.data());
+    constexpr int32_t block = 4096;
+    std::vector<uint8_t> saetze(size_t(block) * L);
+    int16_t r = dmsFehlerNichtGefunden;
+    for (int64_t stelle = int64_t(std::max(index, 0)) * L;;) {
+        const int32_t n = DmsSaetzeLesen(d, stelle, saetze.data(), block);
+        if (n < 0) {
+            r = dmsFehlerLesen;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (int32_t i = 0; i < n; ++i) {
+            if (!BuchungPasst(tBuchung::Lesen(saetze.data() + size_t(i) * L), vorlage))
+                continue;
+            d.Position = int32_t(stelle + int64_t(i) * L);
+            r = Dms(dmsAktuell, d);
+            if (r == dmsOk)
+                return ergebnis(dmsOk);
+            break;
+        }
+        if (r != dmsFehlerNichtGefunden)
+            break;
+        stelle += int64_t(n) * L;
+    }
+    // The booking current before is current again.
+    d.Position = merk;
+    JournalNeuLesen();
+    return ergebnis(r);
+}
+
+int16_t BuchungWeitersuchen() { return BuchungSuchenAb(JournalIndex() + 1); }
+
+int32_t NaechsteBelegnummer() { return leseI32(ManPuffer + feld::mandant::Belegnummer); }
+
+std::string Belegvorschlag()
+{
+    const int32_t beleg = NaechsteBelegnummer();
+    return beleg != 0 ? std::to_string(beleg) : std::string();
+}
+
+int16_t JournalOeffnen()
+{
+    int16_t fehler = dmsOk;
+    auto merken = [&fehler](int16_t r) {
+        if (r != dmsOk && fehler == dmsOk)
+            fehler = r;
+    };
+    // The end of the journal: its last booking current.
+    tDmsDatei& d = journal();
+    if (JournalAnzahl() == 0) {
+        d.Position = 0;
+        pufferLeeren();
+    } else if (int16_t r = Dms(dmsLetzter, d)) {
+        d.Position = 0;
+        pufferLeeren();
+        merken(r);
+    }
+    // The open remainder of a collective booking.
+    tDmsDatei& konten = KtoDatei[KtoHaupt];
+    Sammelrest = 0;
+    if (Dms(dmsGroesse, konten) == dmsOk && konten.Dateigroesse >= tKonto::Laenge) {
+        if (int16_t r = Dms(dmsErster, konten))
+            merken(r);
+        else if (leseText(konten.Puffer + feld::konto::Nummer, feld::konto::NummerLaenge).empty())
+            Sammelrest = leseF64(konten.Puffer + feld::konto::Saldo);
+    }
+    merken(KontenLaden('1'));
+    return ergebnis(fehler);
+}
+
+int32_t JournalAnzahl()
+{
+    tDmsDatei& d = journal();
+    const int16_t fehler = DmsFehler;
+    const int32_t n = Dms(dmsGroesse, d) == dmsOk ? d.Dateigroesse / L : 0;
+    DmsFehler = fehler;
+    return n;
+}
+
+int32_t JournalIndex() { return journal().Position / L; }
+
+int16_t JournalGehe(int32_t index)
+{
+    tDmsDatei& d = journal();
+    d.Position = index * L;
+    const int16_t r = Dms(dmsAktuell, d);
+    if (r != dmsOk)
+        pufferLeeren();
+    return ergebnis(r);
+}
+
+int16_t JournalNeuLesen()
+{
+    if (JournalAnzahl() == 0) {
+        pufferLeeren();
+        return ergebnis(dmsOk);
+    }
+    const int16_t r = Dms(dmsAktuell, journal());
+    if (r != dmsOk)
+        pufferLeeren();
+    return ergebnis(r);
+}
+
+int16_t JournalZeilen(int32_t anfang, int32_t anzahl, std::vector<std::string>& zeilen)
+{
+    zeilen.clear();
+    std::vector<uint8_t> saetze(size_t(std::max(anzahl, 0)) * L);
+    const int32_t n = DmsSaetzeLesen(JouDatei[JouListe], int64_t(anfang) * L, saetze.data(), anzahl);
+    if (n < 0)
+        return ergebnis(DmsFehler);
+    const double heuteBeginn = std::floor(Heute());
+    for (int32_t i = 0; i < n; ++i)
+        zeilen.push_back(BuchungsZeile(tBuchung::Lesen(saetze.data() + size_t(i) * L), heuteBeginn));
+    return ergebnis(dmsOk);
+}
+
+int16_t KontoAnzeige(const std::string& nummer, std::string& name, double& saldo)
+{
+    if (KontoLaden(KtoHaupt, nummer) < 0)
+        return ergebnis(dmsFehlerNichtGefunden);
+    if (int16_t r = KtoDatei[KtoHaupt].Ergebnis)
+        return ergebnis(r);
+    name = Kontentabelle.Name;
+    saldo = leseF64(KtoPuffer[KtoHaupt] + feld::konto::Saldo);
+    return ergebnis(dmsOk);
+}

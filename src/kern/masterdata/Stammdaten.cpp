@@ -1,0 +1,143 @@
+#include "masterdata/Stammdaten.h"
+
+#include <cstring>
+#include <vector>
+
+#include "common/Fortschritt.h"
+#include "common/Meldungen.h"
+#include "records/Satzarten.h"
+
+std::string StammText(int16_t code)
+{
+    switch (code) {
+    case stammNichtLoeschbar:
+        return "Datensatz kann nicht gelöscht werden!";
+    case stammKennwortFehler:
+        return "Das Passwort kann nicht gespeichert werden (zu wenig Speicher).";
+    default:
+        return {};
+    }
+}
+
+int16_t StammMelden(int16_t code)
+{
+    if (code == dmsOk)
+        return code;
+    const std::string text = StammText(code);
+    if (!text.empty()) {
+        Boxen().Fehler(text);
+        return code;
+    }
+    DmsFehler = code;
+    return DmsMelden();
+}
+
+bool StammsatzGespeichert(const uint8_t* satz) { return satz::leseI16(satz + feld::konto::Status) == 3; }
+
+int16_t StammlisteLesen(tDmsDatei& d, const std::string& titel,
+                        const std::function<int(const uint8_t*)>& zugehoerigkeit,
+                        const std::function<void(const uint8_t*)>& geladen, int32_t& erstePosition)
+{
+    int16_t r = Dms(dmsGroesse, d);
+    FortschrittStarten(titel, d.Dateigroesse, false);
+    if (r == dmsOk)
+        r = Dms(dmsAnfang, d);
+    erstePosition = 0;
+    bool erster = true;
+    while (r == dmsOk) {
+        if (Dms(dmsLesen, d) != dmsOk) {
+            // Reading past the last record ends the list; a record that is
+            // there and cannot be read is an error.
+            if (!DmsDateiende(d))
+                r = dmsFehlerLesen;
+            break;
+        }
+        const int z = zugehoerigkeit(d.Puffer);
+        if (z == satzDahinter)
+            break;
+        if (z == satzDavor) {
+            erstePosition = d.Position + d.Satzlaenge;
+        } else {
+            if (erster)
+                erstePosition = d.Position;
+            erster = false;
+            geladen(d.Puffer);
+        }
+        FortschrittSetzen(d.Position);
+    }
+    FortschrittSchliessen();
+    DmsFehler = r;
+    return r;
+}
+
+int16_t StammsatzHolen(tDmsDatei& d, int32_t position)
+{
+    d.Position = position;
+    return Dms(dmsAktuell, d);
+}
+
+void StammsatzAuffrischen(tDmsDatei& d, int32_t position, bool vorhanden)
+{
+    d.Position = position;
+    if (!vorhanden || Dms(dmsAktuell, d) != dmsOk)
+        StammpufferLeeren(d);
+    DmsFehler = dmsOk;
+}
+
+void StammpufferLeeren(tDmsDatei& d) { std::memset(d.Puffer, 0, size_t(d.Satzlaenge)); }
+
+int16_t StammAendernPruefen(bool gespeichert)
+{
+    if (gespeichert)
+        return dmsOk;
+    DmsFehler = dmsFehlerFunktion;
+    return DmsFehler;
+}
+
+int16_t StammLoeschenPruefen(bool gespeichert)
+{
+    if (gespeichert)
+        return dmsOk;
+    DmsFehler = dmsFehlerVernichten;
+    return DmsFehler;
+}
+
+int16_t StammsatzSchreiben(tDmsDatei& d, bool neu, const uint8_t* vorher)
+{
+    const int16_t r = Dms(neu ? dmsEinfuegen : dmsAendern, d);
+    if (r != dmsOk && vorher)
+        std::memcpy(d.Puffer, vorher, size_t(d.Satzlaenge));
+    return r;
+}
+
+int16_t StammsatzLoeschen(tDmsDatei& d, bool letzter)
+{
+    const int16_t r = Dms(dmsLoeschen, d);
+    if (r == dmsOk && letzter)
+        StammpufferLeeren(d);
+    return r;
+}
+
+int16_t StammSuchen(tDmsDatei& d, const uint8_t* vorlage, bool weiter,
+                    const std::function<bool(const uint8_t*, const uint8_t*)>& passt)
+{
+    const int32_t merk = d.Position;
+    // dmsAktuell leaves the file pointer behind the current record.
+    if (!weiter || Dms(dmsAktuell, d) != dmsOk)
+        Dms(dmsAnfang, d);
+    int16_t r = dmsFehlerNichtGefunden;
+    while (true) {
+        if (Dms(dmsLesen, d) != dmsOk) {
+            if (!DmsDateiende(d))
+                r = dmsFehlerLesen;
+            break;
+        }
+        if (passt(d.Puffer, vorlage)) {
+            DmsFehler = dmsOk;
+            return dmsOk;
+        }
+    }
+    StammsatzAuffrischen(d, merk, true);
+    DmsFehler = r;
+    return r;
+}

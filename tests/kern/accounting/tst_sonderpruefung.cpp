@@ -1,0 +1,168 @@
+// The special checks of booking dates, accounts and VAT codes against an
+// open client: what passes, the normalised text, and the mark on the Tag.
+#include <QTest>
+
+#include <memory>
+
+#include "Testhilfen.h"
+#include "accounting/Kontentabelle.h"
+#include "accounting/Sonderpruefung.h"
+#include "client/Mandant.h"
+#include "common/Datum.h"
+
+namespace {
+
+// Today in the tests: Monday 15 July 2024, 10:30.
+constexpr double heuteTest = 739082.4375;
+// 31 December 1997 (1 January 1997 = 729025).
+constexpr double tag31Dezember1997 = 729389.0;
+
+}  // namespace
+
+class TestSonderpruefung : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Testordner> ordner;
+    std::unique_ptr<SkriptBoxen> boxen;
+    void mandantOeffnen(double abschluss);
+
+private slots:
+    void init()
+    {
+        HeuteSetzen(heuteTest);
+        ordner = std::make_unique<Testordner>();
+        boxen = std::make_unique<SkriptBoxen>();
+    }
+    void cleanup()
+    {
+        MandantSchliessen();
+        QCOMPARE(boxen->Protokoll(), QString());
+        boxen.reset();
+        ordner.reset();
+        HeuteSetzen(0);
+    }
+
+    void pruefen_data();
+    void pruefen();
+    void zeichenAusserhalbDerCodepage();
+};
+
+// A client opened on 1.1.1997, closed on abschluss (0: not closed), with
+// three accounts and two VAT codes.
+void TestSonderpruefung::mandantOeffnen(double abschluss)
+{
+    TestKunde k;
+    k.konten = {
+        {"1020", '1', '1', "BANK", "Bank", ""},
+        {"6", '3', 'A', "", "AUFWAND", ""},
+        {"6000", '3', '1', "BUERO", "B\xfcro", ""},
+    };
+    k.mwst = {
+        {"V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"},
+        {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
+    };
+    Basisname = KundeBauen(*ordner, "Kunde", k);
+    if (abschluss != 0) {
+        Bytes kopf(0);
+        kopf.b = DateiLesen(Basisname);
+        kopf.f64(82, abschluss);  // the closing date of the header
+        DateiSchreiben(Basisname, kopf.b);
+    }
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(KontenLaden('1'), dmsOk);
+}
+
+void TestSonderpruefung::pruefen_data()
+{
+    QTest::addColumn<double>("abschluss");
+    QTest::addColumn<int>("tagVorher");
+    QTest::addColumn<QByteArray>("eingabe");  // Windows-1252
+    QTest::addColumn<bool>("gueltig");
+    QTest::addColumn<QByteArray>("erwartet");  // the text shown when valid
+    QTest::addColumn<int>("tagNachher");
+
+    // Booking dates; the books open on 1.1.1997.
+    QTest::newRow("201 Eroeffnungstag") << 0.0 << 201 << QByteArray("1.1.97") << true << QByteArray("01.01.1997")
+                                        << 201;
+    QTest::newRow("201 vor der Eroeffnung") << 0.0 << 201 << QByteArray("31.12.1996") << false << QByteArray() << 1201;
+    QTest::newRow("201 ohne Abschluss jedes spaetere Datum")
+        << 0.0 << 201 << QByteArray("15.6.2030") << true << QByteArray("15.06.2030") << 201;
+    QTest::newRow("201 heute") << 0.0 << 201 << QByteArray("h") << true << QByteArray("15.07.2024") << 201;
+    QTest::newRow("201 Abschlusstag") << tag31Dezember1997 << 201 << QByteArray("31,12,1997") << true
+                                      << QByteArray("31.12.1997") << 201;
+    QTest::newRow("201 nach dem Abschluss") << tag31Dezember1997 << 201 << QByteArray("1.1.1998") << false
+                                            << QByteArray() << 1201;
+    QTest::newRow("201 kein Datum") << 0.0 << 201 << QByteArray("32.1.1997") << false << QByteArray() << 1201;
+    QTest::newRow("201 leer") << 0.0 << 201 << QByteArray("") << true << QByteArray("") << 201;
+    QTest::newRow("-201 leer") << 0.0 << -201 << QByteArray("") << false << QByteArray() << -1201;
+    QTest::newRow("-1201 Marke weg") << 0.0 << -1201 << QByteArray("2.1.1997") << true << QByteArray("02.01.1997")
+                                     << -201;
+
+    // Accounts by number or synonym.
+    QTest::newRow("202 Nummer") << 0.0 << 202 << QByteArray("1020") << true << QByteArray("1020") << 202;
+    QTest::newRow("202 Synonym wird Nummer") << 0.0 << 202 << QByteArray("BANK") << true << QByteArray("1020") << 202;
+    QTest::newRow("202 Synonym mit Blanks hinten") << 0.0 << 202 << QByteArray("BUERO  ") << true
+                                                   << QByteArray("6000") << 202;
+    QTest::newRow("202 unbekannte Nummer") << 0.0 << 202 << QByteArray("9999") << false << QByteArray() << 1202;
+    QTest::newRow("202 Synonym in Kleinbuchstaben") << 0.0 << 202 << QByteArray("bank") << false << QByteArray()
+                                                    << 1202;
+    QTest::newRow("202 Gruppe ist nicht buchbar") << 0.0 << 202 << QByteArray("6") << false << QByteArray() << 1202;
+    QTest::newRow("202 MWSt-Code ist kein Konto") << 0.0 << 202 << QByteArray("V76") << false << QByteArray() << 1202;
+    QTest::newRow("202 leer ist das Sammelkonto") << 0.0 << 202 << QByteArray("") << true << QByteArray("") << 202;
+    QTest::newRow("-202 leer") << 0.0 << -202 << QByteArray("") << false << QByteArray() << -1202;
+    QTest::newRow("1202 Marke weg") << 0.0 << 1202 << QByteArray("6000") << true << QByteArray("6000") << 202;
+    QTest::newRow("2202 Marke weg") << 0.0 << 2202 << QByteArray("BANK") << true << QByteArray("1020") << 202;
+
+    // VAT codes.
+    QTest::newRow("203 Code") << 0.0 << 203 << QByteArray("U76") << true << QByteArray("U76") << 203;
+    QTest::newRow("203 leer") << 0.0 << 203 << QByteArray("") << true << QByteArray("") << 203;
+    QTest::newRow("203 unbekannter Code") << 0.0 << 203 << QByteArray("X") << false << QByteArray() << 1203;
+    QTest::newRow("203 Anfang eines Codes") << 0.0 << 203 << QByteArray("V7") << false << QByteArray() << 1203;
+    QTest::newRow("203 Konto ist kein Code") << 0.0 << 203 << QByteArray("1020") << false << QByteArray() << 1203;
+    QTest::newRow("-203 nur Blanks") << 0.0 << -203 << QByteArray("  ") << false << QByteArray() << -1203;
+
+    // Exactly 1000 is no mark; other kinds are only mandatory here; Tag 0
+    // (and a mark on nothing) is not checked and shows nothing new.
+    QTest::newRow("1000 bleibt") << 0.0 << 1000 << QByteArray("x") << true << QByteArray("x") << 1000;
+    QTest::newRow("-4 leer") << 0.0 << -4 << QByteArray("") << false << QByteArray() << -1004;
+    QTest::newRow("4 Blanks hinten weg") << 0.0 << 4 << QByteArray("Text  ") << true << QByteArray("Text") << 4;
+    QTest::newRow("0 ungeprueft") << 0.0 << 0 << QByteArray("9999 ") << true << QByteArray() << 0;
+    QTest::newRow("-1000 wird 0") << 0.0 << -1000 << QByteArray("") << true << QByteArray() << 0;
+}
+
+void TestSonderpruefung::pruefen()
+{
+    QFETCH(double, abschluss);
+    QFETCH(int, tagVorher);
+    QFETCH(QByteArray, eingabe);
+    QFETCH(bool, gueltig);
+    QFETCH(QByteArray, erwartet);
+    QFETCH(int, tagNachher);
+
+    mandantOeffnen(abschluss);
+    const tSonderpruefung r = SonderPruefen(eingabe.toStdString(), tagVorher);
+    QCOMPARE(r.gueltig, gueltig);
+    QCOMPARE(r.tag, tagNachher);
+    // A text to show only when the check passed on a Tag other than 0.
+    QCOMPARE(r.text.has_value(), gueltig && tagNachher != 0);
+    if (r.text)
+        QCOMPARE(QByteArray::fromStdString(*r.text), erwartet);
+}
+
+void TestSonderpruefung::zeichenAusserhalbDerCodepage()
+{
+    // A field with a character that the code page cannot hold gives no text
+    // at all: a fault for every checked kind, nothing for Tag 0.
+    mandantOeffnen(0);
+    const std::pair<int, int> faelle[] = {{202, 1202}, {-201, -1201}, {4, 1004}, {1203, 1203}, {0, 0}};
+    for (auto [vorher, nachher] : faelle) {
+        const tSonderpruefung r = SonderPruefen(std::nullopt, vorher);
+        QVERIFY2(r.gueltig == (vorher == 0), qPrintable(QString::number(vorher)));
+        QCOMPARE(r.tag, nachher);
+        QVERIFY(!r.text);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestSonderpruefung)
+#include "tst_sonderpruefung.moc"
