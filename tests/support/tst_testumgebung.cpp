@@ -56,6 +56,9 @@ void TestTestumgebung::eigeneUmgebung()
         QVERIFY2(pfad.startsWith(ordner + QLatin1Char('/')), qPrintable(pfad));
     }
     QVERIFY2(QSettings().fileName().startsWith(ordner + QLatin1Char('/')), qPrintable(QSettings().fileName()));
+    QVERIFY(!QSettings().contains(QStringLiteral("Rechner")));
+    QVERIFY(!QFile::exists(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                           QStringLiteral("/Vorgtext.txt")));
 
     for (const QString& name : QProcessEnvironment::systemEnvironment().keys())
         QVERIFY2(!name.startsWith(QLatin1String("FIBU_")), qPrintable(name));

@@ -26,7 +26,8 @@ int32_t stelle(int64_t v) { return Geraetestelle(v); }
 
 QRect qrect(const tRechteck& r)
 {
-    return QRect(QPoint(stelle(r.Links), stelle(r.Oben)), QPoint(stelle(int64_t(r.Rechts) - 1), stelle(int64_t(r.Unten) - 1)));
+    return QRect(QPoint(stelle(r.Links), stelle(r.Oben)),
+                 QPoint(stelle(int64_t(r.Rechts) - 1), stelle(int64_t(r.Unten) - 1)));
 }
 
 // Qt's font metrics overflow (a negative line height) from about 17,500

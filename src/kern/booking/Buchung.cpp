@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
@@ -85,6 +87,65 @@ struct Vorher {
     }
 };
 
+// The account records that the postings of a command touch (debit, credit
+// and VAT account, where they exist), as they are before it. When a later
+// step fails, they get these bytes back, to the last bit: posting the other
+// way round would bring the balances back only as far as the rounding of
+// their sums allows.
+class Kontenstand {
+public:
+    // Reads the records of the bookings' accounts; 0 or the read's code.
+    int16_t merken(std::initializer_list<const tBuchung*> buchungen)
+    {
+        tDmsDatei& k = KtoDatei[KtoHaupt];
+        if (int16_t r = Dms(dmsGroesse, k))
+            return r;
+        groesse = k.Dateigroesse;
+        for (const tBuchung* b : buchungen) {
+            std::vector<std::string> nummern = {b->Soll, b->Haben};
+            if (!b->MwstCode.empty() && MwstNachCode(b->MwstCode) >= 0)
+                nummern.push_back(Kontentabelle.MwstKonto);
+            for (const std::string& nummer : nummern) {
+                if (KontoNachNummer(nummer) < 0)
+                    continue;
+                const int32_t position = Kontentabelle.Position;
+                if (std::any_of(eintraege.begin(), eintraege.end(),
+                                [position](const Eintrag& e) { return e.position == position; }))
+                    continue;
+                Eintrag e{position, {}};
+                if (DmsSaetzeLesen(k, position, e.satz.data(), 1) != 1)
+                    return dmsFehlerLesen;
+                eintraege.push_back(e);
+            }
+        }
+        return dmsOk;
+    }
+    // Writes the records back. When a posting has created an account (the
+    // file has another size, the records stand elsewhere), the postings
+    // are taken back by rueckbuchen instead.
+    void zurueck(const std::function<void()>& rueckbuchen) const
+    {
+        tDmsDatei& k = KtoDatei[KtoHaupt];
+        if (Dms(dmsGroesse, k) != dmsOk || k.Dateigroesse != groesse) {
+            rueckbuchen();
+            return;
+        }
+        for (const Eintrag& e : eintraege) {
+            std::memcpy(k.Puffer, e.satz.data(), e.satz.size());
+            k.Position = e.position;
+            Dms(dmsZurueckschreiben, k);
+        }
+    }
+
+private:
+    struct Eintrag {
+        int32_t position;
+        std::array<uint8_t, tKonto::Laenge> satz;
+    };
+    std::vector<Eintrag> eintraege;
+    int32_t groesse = 0;
+};
+
 // After a change of the journal record failed: a rewrite in place that was
 // cut short leaves part of the new values in the old record's place. The
 // record manager restores every other failed write itself, so the old
@@ -142,6 +203,9 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
     const Vorher vorher;
     tBuchung b = BuchungAusEingabe(leererSatz(), e);
     b.Status = 3;
+    Kontenstand konten;
+    if (int16_t r = konten.merken({&b}))
+        return vorher.zurueck(r);
     b.Nummer = buchungsnummerVergeben();
     belegVerbrauchen(b.Beleg);
     b.Schreiben(d.Puffer);
@@ -149,7 +213,7 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
         return vorher.zurueck(r);
     if (int16_t r = Dms(dmsEinfuegen, d)) {
         // Not in the journal: not in the balances either.
-        Buchen(-1);
+        konten.zurueck([] { Buchen(-1); });
         return vorher.zurueck(r);
     }
     return ergebnis(dmsOk);
@@ -164,25 +228,31 @@ int16_t BuchungAendern(const tBuchungsEingabe& e)
     tDmsDatei& d = journal();
     const Vorher vorher;
     const int32_t anzahl = JournalAnzahl();
+    const tBuchung alt = tBuchung::Lesen(d.Puffer);
+    const tBuchung b = BuchungAusEingabe(alt, e);
+    Kontenstand konten;
+    if (int16_t r = konten.merken({&alt, &b}))
+        return vorher.zurueck(r);
     // The old values out, the new ones in, then the journal.
     if (int16_t r = Buchen(-1))
         return vorher.zurueck(r);
-    tBuchung b = BuchungAusEingabe(tBuchung::Lesen(d.Puffer), e);
     belegVerbrauchen(b.Beleg);
     b.Schreiben(d.Puffer);
     if (int16_t r = Buchen(+1)) {
         // The new values could not be posted: the old ones go back in, and
         // the journal stays as it is.
         vorher.satzZurueck();
-        Buchen(+1);
+        konten.zurueck([] { Buchen(+1); });
         return vorher.zurueck(r);
     }
     if (int16_t r = Dms(dmsAendern, d)) {
-        // The journal still holds the old booking: its posting comes back.
-        Buchen(-1);
+        // The journal still holds the old booking: so do the balances.
+        konten.zurueck([&vorher] {
+            Buchen(-1);
+            vorher.satzZurueck();
+            Buchen(+1);
+        });
         altenSatzZurueckschreiben(vorher, anzahl);
-        vorher.satzZurueck();
-        Buchen(+1);
         return vorher.zurueck(r);
     }
     return ergebnis(dmsOk);
@@ -197,6 +267,10 @@ int16_t BuchungLoeschen()
     tDmsDatei& d = journal();
     const Vorher vorher;
     const int32_t anzahl = JournalAnzahl();
+    const tBuchung alt = tBuchung::Lesen(d.Puffer);
+    Kontenstand konten;
+    if (int16_t r = konten.merken({&alt}))
+        return vorher.zurueck(r);
     if (int16_t r = Buchen(-1))
         return vorher.zurueck(r);
     int16_t r = Dms(dmsLoeschen, d);
@@ -206,7 +280,7 @@ int16_t BuchungLoeschen()
     if (r != dmsOk) {
         // Still in the journal: back into the balances.
         vorher.satzZurueck();
-        Buchen(+1);
+        konten.zurueck([] { Buchen(+1); });
         return vorher.zurueck(r);
     }
     // The booking that moved up is current; after the last one, the one

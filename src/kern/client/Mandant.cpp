@@ -108,11 +108,11 @@ void SteuerbloeckeEinrichten()
         Dms(dmsInit, JouDatei[i]);
     }
     KtoDatei[KtoHaupt].Dateiname = KtoDateiname;
-    KtoDatei[KtoHaupt].Puffer = KtoPuffer[0];
+    KtoDatei[KtoHaupt].Puffer = KtoPuffer[KtoHaupt];
     KtoDatei[KtoHaupt].Satzlaenge = tKonto::Laenge;
     KtoDatei[KtoHaupt].Eindeutig = 1;
     JouDatei[JouHaupt].Dateiname = JouDateiname;
-    JouDatei[JouHaupt].Puffer = JouPuffer[0];
+    JouDatei[JouHaupt].Puffer = JouPuffer[JouHaupt];
     JouDatei[JouHaupt].Satzlaenge = tBuchung::Laenge;
     DmsFehler = 0;
 }
@@ -143,7 +143,7 @@ int16_t MandantAnlegen(tMandant& kopf)
         r = MandantKopfSchreiben(kopf);
     }
     if (r == dmsOk) {
-        tKonto::Sammelkonto().Schreiben(KtoPuffer[0]);
+        tKonto::Sammelkonto().Schreiben(KtoPuffer[KtoHaupt]);
         r = Dms(dmsEinfuegen, KtoDatei[KtoHaupt]);
     }
     if (r != dmsOk) {

@@ -25,6 +25,9 @@ const tDmsSystem standardSystem = {
     [](int fd, struct stat* st) { return ::fstat(fd, st); },
     [](const char* p) { return ::unlink(p); },
     [](const char* p, struct stat* st) { return ::stat(p, st); },
+    [](int fd) { return ::fdatasync(fd); },
+    [](int fd) { return ::fsync(fd); },
+    [](int fd, off_t stelle, off_t n, unsigned int art) { return ::sync_file_range(fd, stelle, n, art); },
 };
 
 // Texts of the result codes; index 0 is the creation prompt.
@@ -123,65 +126,505 @@ bool satzSchreiben(tDmsDatei& d, int64_t stelle, const uint8_t* quelle)
 
 int64_t blockGroesse(int32_t l) { return std::max<int64_t>(l, blockBytes / l * l); }
 
-// Moves the records in [von, frei) one slot towards the end, from the last
-// one backwards, in blocks; the slot at frei holds nothing that is not on
-// disk elsewhere (or lies beyond the end of the file).
-int16_t nachHinten(tDmsDatei& d, int64_t von, int64_t frei)
+bool passtIn32(int64_t groesse) { return groesse >= 0 && groesse <= INT32_MAX; }
+
+// Whether the l bytes at stelle lie in more than one page of memory. A kill
+// ends a write only between two pages: a write within one page is whole or
+// not there.
+bool ueberSeiten(int64_t stelle, int32_t l)
+{
+    static const int64_t seite = [] {
+        long s = ::sysconf(_SC_PAGESIZE);
+        return s > 0 ? int64_t(s) : int64_t(4096);
+    }();
+    return stelle / seite != (stelle + l - 1) / seite;
+}
+
+// Starts writing n bytes at stelle to the disk without waiting, so that the
+// flush that follows finds most of them there (a hint: its result does not
+// matter).
+void vorausSchreiben(int fd, int64_t stelle, int64_t n)
+{
+    dmsSys.sync_file_range(fd, off_t(stelle), off_t(n), SYNC_FILE_RANGE_WRITE);
+}
+
+// ---------------------------------------------------------------------------
+// The rollback file, "NAME-rueck" beside the record file "NAME".
+//
+//   0  8 bytes  "FIBURUCK"
+//   8  int32    kind: 1 the bytes of a range kept, 2 a record being appended
+//  12  int32    record length
+//  16  int64    offset of the range (kind 2: the old size)
+//  24  int64    size of the record file before the operation
+//  32  int64    number of bytes that follow the header
+//  40  uint64   checksum of bytes 0 to 39 and of the bytes that follow
+//  48  zero up to 64, then the kept bytes (kind 2: the new record)
+//
+// All numbers little-endian. A rollback file is complete when its size is
+// 64 plus the number at 32 and the checksum matches; it is written header
+// last, so one cut short or torn is never complete.
+
+constexpr int64_t rueckKopf = 64;
+constexpr uint8_t rueckKennung[8] = {'F', 'I', 'B', 'U', 'R', 'U', 'C', 'K'};
+enum : int32_t { rueckBereich = 1, rueckAnhang = 2 };
+
+uint64_t lies64(const uint8_t* p)
+{
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+void schreibe64(uint8_t* p, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+int32_t lies32(const uint8_t* p) { return int32_t(uint32_t(lies64(p) & 0xFFFFFFFFu)); }
+
+void schreibe32(uint8_t* p, int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+// The checksum: the bytes as little-endian 64-bit words (the last one
+// filled up with zeros), each mixed in by xor, a multiplication with the
+// FNV prime and a rotation by 31 bits, from the FNV offset basis.
+class Pruefsumme {
+public:
+    void dazu(const uint8_t* p, size_t n)
+    {
+        while (rest > 0 && n > 0) {
+            teil[rest++] = *p++;
+            --n;
+            if (rest == 8) {
+                wort(lies64(teil));
+                rest = 0;
+            }
+        }
+        for (; n >= 8; p += 8, n -= 8)
+            wort(lies64(p));
+        std::memcpy(teil, p, n);
+        rest = n;
+    }
+    uint64_t wert() const
+    {
+        if (rest == 0)
+            return h;
+        uint8_t letztes[8] = {};
+        std::memcpy(letztes, teil, rest);
+        return schritt(h, lies64(letztes));
+    }
+
+private:
+    static uint64_t schritt(uint64_t h, uint64_t w)
+    {
+        h = (h ^ w) * 0x100000001b3ULL;
+        return (h << 31) | (h >> 33);
+    }
+    void wort(uint64_t w) { h = schritt(h, w); }
+    uint64_t h = 0xcbf29ce484222325ULL;
+    uint8_t teil[8] = {};
+    size_t rest = 0;
+};
+
+struct Rueckdatei {
+    int fd = -1;
+    std::string pfad;
+    int32_t art = 0;
+    int32_t satzlaenge = 0;
+    int64_t anfang = 0;   // where the kept bytes go back
+    int64_t groesse = 0;  // size of the record file before the operation
+    int64_t laenge = 0;   // bytes after the header
+    uint8_t kopf[rueckKopf] = {};
+};
+
+// The folder of a path, for flushing its entries.
+std::string ordnerVon(const std::string& pfad)
+{
+    const auto i = pfad.find_last_of('/');
+    if (i == std::string::npos)
+        return ".";
+    return i == 0 ? "/" : pfad.substr(0, i);
+}
+
+bool ordnerSichern(const std::string& datei)
+{
+    int fd = dmsSys.open(ordnerVon(datei).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = dmsSys.fsync(fd) == 0;
+    dmsSys.close(fd);
+    return ok;
+}
+
+// After an append guarded by an unflushed rollback file, the removal of
+// that file may not be on disk yet; a write that could give the appended
+// slot other bytes flushes the folder first, so that a rollback file that
+// a power failure brings back never cuts off a record written later.
+bool ordnerFrisch(tDmsDatei& d)
+{
+    if (!d.Datei->OrdnerUnsicher)
+        return true;
+    if (!ordnerSichern(d.Dateiname))
+        return false;
+    d.Datei->OrdnerUnsicher = false;
+    return true;
+}
+
+void rueckSchliessen(Rueckdatei& r)
+{
+    if (r.fd >= 0)
+        dmsSys.close(r.fd);
+    r.fd = -1;
+}
+
+// Voids and removes a rollback file whose record file was not touched.
+void rueckEntfernen(Rueckdatei& r)
+{
+    static const uint8_t leer[rueckKopf] = {};
+    schreibenGanz(r.fd, leer, rueckKopf, 0);
+    rueckSchliessen(r);
+    dmsSys.unlink(r.pfad.c_str());
+}
+
+// Writes the rollback file of an operation that changes the bytes
+// [anfang, ende) of the record file (rueckBereich: they are kept) or that
+// appends satz at groesse (rueckAnhang). With sichern the file and the
+// folder are flushed before this returns: only then may the record file
+// change. On failure no complete rollback file is left and the record file
+// is untouched.
+int16_t rueckAnlegen(tDmsDatei& d, Rueckdatei& r, int32_t art, int64_t anfang, int64_t ende, int64_t groesse,
+                     const uint8_t* satz, bool sichern)
+{
+    const int32_t l = d.Satzlaenge;
+    r.pfad = DmsRueckdatei(d.Dateiname);
+    r.art = art;
+    r.satzlaenge = l;
+    r.anfang = anfang;
+    r.groesse = groesse;
+    r.laenge = art == rueckBereich ? ende - anfang : l;
+    std::memset(r.kopf, 0, sizeof r.kopf);
+    std::memcpy(r.kopf, rueckKennung, sizeof rueckKennung);
+    schreibe32(r.kopf + 8, art);
+    schreibe32(r.kopf + 12, l);
+    schreibe64(r.kopf + 16, uint64_t(anfang));
+    schreibe64(r.kopf + 24, uint64_t(groesse));
+    schreibe64(r.kopf + 32, uint64_t(r.laenge));
+
+    r.fd = dmsSys.open(r.pfad.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (r.fd < 0)
+        return dmsFehlerSchreiben;
+    Pruefsumme summe;
+    summe.dazu(r.kopf, 40);
+    int16_t fehler = dmsOk;
+    if (art == rueckBereich) {
+        std::vector<uint8_t> puffer(size_t(std::min(blockGroesse(l), r.laenge)));
+        for (int64_t i = 0; i < r.laenge && fehler == dmsOk;) {
+            const int64_t n = std::min(int64_t(puffer.size()), r.laenge - i);
+            if (lesenGanz(fdVon(d), puffer.data(), n, anfang + i) != n)
+                fehler = dmsFehlerLesen;
+            else if (!schreibenGanz(r.fd, puffer.data(), n, rueckKopf + i))
+                fehler = dmsFehlerSchreiben;
+            else if (sichern)
+                vorausSchreiben(r.fd, rueckKopf + i, n);
+            summe.dazu(puffer.data(), size_t(n));
+            i += n;
+        }
+    } else if (schreibenGanz(r.fd, satz, l, rueckKopf)) {
+        summe.dazu(satz, size_t(l));
+    } else {
+        fehler = dmsFehlerSchreiben;
+    }
+    if (fehler == dmsOk) {
+        schreibe64(r.kopf + 40, summe.wert());
+        if (!schreibenGanz(r.fd, r.kopf, rueckKopf, 0))
+            fehler = dmsFehlerSchreiben;
+    }
+    if (fehler == dmsOk && sichern && (dmsSys.fdatasync(r.fd) != 0 || !ordnerSichern(d.Dateiname)))
+        fehler = dmsFehlerSchreiben;
+    if (fehler != dmsOk)
+        rueckEntfernen(r);
+    else if (sichern)
+        d.Datei->OrdnerUnsicher = false;
+    return fehler;
+}
+
+// Puts the record file (fd) back as it was before the operation of r: the
+// kept bytes back in their place and the old size, or an append that was
+// cut short cut off. Then flushes it. Returns a result code.
+int16_t rueckAnwenden(int fd, const Rueckdatei& r)
+{
+    const int32_t l = r.satzlaenge;
+    if (r.art == rueckAnhang) {
+        const int64_t g = groesseVon(fd);
+        if (g < 0)
+            return dmsFehlerLesen;
+        if (g != r.groesse + l)
+            return dmsOk;  // not begun (or another size since: nothing of it left)
+        std::vector<uint8_t> neu(static_cast<size_t>(l)), da(static_cast<size_t>(l));
+        if (lesenGanz(r.fd, neu.data(), l, rueckKopf) != l || lesenGanz(fd, da.data(), l, r.groesse) != l)
+            return dmsFehlerLesen;
+        if (neu == da)
+            return dmsOk;  // the record is whole: the append is done
+        if (dmsSys.ftruncate(fd, off_t(r.groesse)) != 0)
+            return dmsFehlerSchreiben;
+    } else {
+        if (dmsSys.ftruncate(fd, off_t(r.groesse)) != 0)
+            return dmsFehlerSchreiben;
+        std::vector<uint8_t> puffer(size_t(std::min(blockGroesse(l), r.laenge)));
+        for (int64_t i = 0; i < r.laenge;) {
+            const int64_t n = std::min(int64_t(puffer.size()), r.laenge - i);
+            if (lesenGanz(r.fd, puffer.data(), n, rueckKopf + i) != n)
+                return dmsFehlerLesen;
+            if (!schreibenGanz(fd, puffer.data(), n, r.anfang + i))
+                return dmsFehlerSchreiben;
+            i += n;
+        }
+    }
+    return dmsSys.fdatasync(fd) == 0 ? dmsOk : dmsFehlerSchreiben;
+}
+
+// Voids the rollback file once the operation is done (or taken back) and
+// the record file is on disk; with sichern the voiding is flushed before
+// the file is removed, so that no later opening can take the operation
+// back. When that fails the header is written again and 5 returned.
+int16_t rueckAufgeben(Rueckdatei& r, bool sichern)
+{
+    static const uint8_t leer[rueckKopf] = {};
+    if (!schreibenGanz(r.fd, leer, rueckKopf, 0) || (sichern && dmsSys.fdatasync(r.fd) != 0)) {
+        schreibenGanz(r.fd, r.kopf, rueckKopf, 0);
+        return dmsFehlerSchreiben;
+    }
+    rueckSchliessen(r);
+    dmsSys.unlink(r.pfad.c_str());  // a void one left behind goes at the next opening
+    return dmsOk;
+}
+
+// Takes a failed operation back through its rollback file. Should that
+// fail too, the rollback file stays, and the next operation on the file or
+// the next opening tries again before anything else.
+void rueckZurueckspielen(tDmsDatei& d, Rueckdatei& r)
+{
+    if (rueckAnwenden(fdVon(d), r) == dmsOk && rueckAufgeben(r, r.art == rueckBereich) == dmsOk)
+        return;
+    rueckSchliessen(r);
+    d.Datei->Rueckstand = true;
+}
+
+enum class Rueckzustand { vollstaendig, unvollstaendig, unlesbar };
+
+// Reads and checks the header and the checksum of an open rollback file.
+Rueckzustand rueckLesen(Rueckdatei& r)
+{
+    const int64_t g = groesseVon(r.fd);
+    if (g < 0)
+        return Rueckzustand::unlesbar;
+    const int64_t k = lesenGanz(r.fd, r.kopf, rueckKopf, 0);
+    if (k < 0)
+        return Rueckzustand::unlesbar;
+    if (k != rueckKopf || std::memcmp(r.kopf, rueckKennung, sizeof rueckKennung) != 0)
+        return Rueckzustand::unvollstaendig;
+    r.art = lies32(r.kopf + 8);
+    r.satzlaenge = lies32(r.kopf + 12);
+    r.anfang = int64_t(lies64(r.kopf + 16));
+    r.groesse = int64_t(lies64(r.kopf + 24));
+    r.laenge = int64_t(lies64(r.kopf + 32));
+    bool passend = r.satzlaenge > 0 && r.satzlaenge <= 65535 && r.laenge == g - rueckKopf && passtIn32(r.groesse) &&
+                   r.anfang >= 0;
+    if (r.art == rueckBereich)
+        passend = passend && r.anfang <= r.groesse && r.laenge <= r.groesse - r.anfang;
+    else
+        passend = passend && r.art == rueckAnhang && r.anfang == r.groesse && r.laenge == r.satzlaenge;
+    if (!passend)
+        return Rueckzustand::unvollstaendig;
+    Pruefsumme summe;
+    summe.dazu(r.kopf, 40);
+    std::vector<uint8_t> puffer(size_t(std::min(blockBytes, r.laenge)));
+    for (int64_t i = 0; i < r.laenge;) {
+        const int64_t n = std::min(int64_t(puffer.size()), r.laenge - i);
+        if (lesenGanz(r.fd, puffer.data(), n, rueckKopf + i) != n)
+            return Rueckzustand::unlesbar;
+        summe.dazu(puffer.data(), size_t(n));
+        i += n;
+    }
+    return summe.wert() == lies64(r.kopf + 40) ? Rueckzustand::vollstaendig : Rueckzustand::unvollstaendig;
+}
+
+// Looks for the rollback file of an open record file: a complete one is
+// put back and removed, any other removed. Returns a result code; on
+// failure the rollback file stays for the next try.
+int16_t rueckNachholen(tDmsDatei& d)
+{
+    Rueckdatei r;
+    r.pfad = DmsRueckdatei(d.Dateiname);
+    r.fd = dmsSys.open(r.pfad.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (r.fd < 0)
+        return errno == ENOENT ? dmsOk : dmsFehlerLesen;
+    int16_t fehler = dmsOk;
+    switch (rueckLesen(r)) {
+    case Rueckzustand::unvollstaendig:
+        // Its operation had not begun to change the record file.
+        rueckSchliessen(r);
+        dmsSys.unlink(r.pfad.c_str());
+        break;
+    case Rueckzustand::unlesbar:
+        fehler = dmsFehlerLesen;
+        break;
+    case Rueckzustand::vollstaendig:
+        fehler = rueckAnwenden(fdVon(d), r);
+        if (fehler == dmsOk)
+            fehler = rueckAufgeben(r, true);
+        break;
+    }
+    rueckSchliessen(r);
+    if (fehler == dmsOk)
+        d.Datei->Rueckstand = false;
+    return fehler;
+}
+
+// A file that is made empty loses a rollback file left beside it.
+bool rueckVerwerfen(const std::string& datei)
+{
+    if (dmsSys.unlink(DmsRueckdatei(datei).c_str()) == 0)
+        return ordnerSichern(datei);
+    return errno == ENOENT;
+}
+
+// Changes the bytes [anfang, ende) of the file (groesse bytes long) through
+// aendern under a rollback file that keeps them: the rollback file is on
+// disk before the first byte changes, and the changed file is on disk
+// before the rollback file is voided. When aendern or a flush fails, the
+// file is put back as it was.
+template <typename Aenderung>
+int16_t geschuetzt(tDmsDatei& d, int64_t anfang, int64_t ende, int64_t groesse, Aenderung aendern)
+{
+    Rueckdatei r;
+    if (int16_t fehler = rueckAnlegen(d, r, rueckBereich, anfang, ende, groesse, nullptr, true))
+        return fehler;
+    int16_t fehler = aendern();
+    if (fehler == dmsOk && dmsSys.fdatasync(fdVon(d)) != 0)
+        fehler = dmsFehlerSchreiben;
+    if (fehler == dmsOk)
+        fehler = rueckAufgeben(r, true);
+    if (fehler != dmsOk)
+        rueckZurueckspielen(d, r);
+    return fehler;
+}
+
+// ---------------------------------------------------------------------------
+
+// Moves the records in [von, bis) one slot towards the end, in blocks from
+// the last one backwards.
+int16_t nachHinten(tDmsDatei& d, int64_t von, int64_t bis)
 {
     const int32_t l = d.Satzlaenge;
     const int64_t block = blockGroesse(l);
-    std::vector<uint8_t> puffer(size_t(std::min(block, std::max<int64_t>(frei - von, 0))));
-    for (int64_t ende = frei; ende > von;) {
+    std::vector<uint8_t> puffer(size_t(std::min(block, std::max<int64_t>(bis - von, 0))));
+    for (int64_t ende = bis; ende > von;) {
         const int64_t anfang = std::max(von, ende - block);
         const int64_t n = ende - anfang;
         if (lesenGanz(fdVon(d), puffer.data(), n, anfang) != n)
             return dmsFehlerLesen;
         if (!schreibenGanz(fdVon(d), puffer.data(), n, anfang + l))
             return dmsFehlerSchreiben;
+        vorausSchreiben(fdVon(d), anfang + l, n);
         ende = anfang;
     }
     return dmsOk;
 }
 
-// Removes the record at stelle: moves the later records one slot towards
-// the start, from the first one forwards, then truncates by one record.
-// When a write fails, the block is written back where it came from and the
-// records already moved go back up, with the removed record in its place
-// again, so that the file is as it was. (Should that repair fail too, the
-// file holds one record twice, next to itself; none is missing.)
+// Moves the records in [von, bis) one slot towards the start, in blocks
+// from the first one forwards.
+int16_t nachVorne(tDmsDatei& d, int64_t von, int64_t bis)
+{
+    const int32_t l = d.Satzlaenge;
+    const int64_t block = blockGroesse(l);
+    std::vector<uint8_t> puffer(size_t(std::min(block, std::max<int64_t>(bis - von, 0))));
+    for (int64_t anfang = von; anfang < bis;) {
+        const int64_t n = std::min(block, bis - anfang);
+        if (lesenGanz(fdVon(d), puffer.data(), n, anfang) != n)
+            return dmsFehlerLesen;
+        if (!schreibenGanz(fdVon(d), puffer.data(), n, anfang - l))
+            return dmsFehlerSchreiben;
+        vorausSchreiben(fdVon(d), anfang - l, n);
+        anfang += n;
+    }
+    return dmsOk;
+}
+
+// A record written in place without a rollback file (a kill cannot tear it
+// within one page; the callers that change records guard the others).
+bool vorOrtSchreiben(tDmsDatei& d, int64_t stelle, const uint8_t* satz)
+{
+    return ordnerFrisch(d) && satzSchreiben(d, stelle, satz);
+}
+
+// Writes satz over the record at stelle: one write when it lies within one
+// page, under a rollback file when it does not.
+int16_t ersetzen(tDmsDatei& d, int64_t stelle, const uint8_t* satz)
+{
+    if (!ueberSeiten(stelle, d.Satzlaenge))
+        return vorOrtSchreiben(d, stelle, satz) ? dmsOk : dmsFehlerSchreiben;
+    const int64_t groesse = groesseVon(fdVon(d));
+    if (groesse < stelle + d.Satzlaenge)
+        return dmsFehlerLesen;
+    return geschuetzt(d, stelle, stelle + d.Satzlaenge, groesse,
+                      [&] { return satzSchreiben(d, stelle, satz) ? dmsOk : dmsFehlerSchreiben; });
+}
+
+// Appends satz at the end (groesse). The write overwrites nothing; where it
+// crosses a page boundary, a kill could leave part of it, so the file is
+// first grown by the record and an (unflushed) rollback file names the old
+// size and the new record: an opening that finds the slot not holding it
+// cuts the slot off again.
+int16_t anhaengen(tDmsDatei& d, int64_t groesse, const uint8_t* satz)
+{
+    const int32_t l = d.Satzlaenge;
+    const int fd = fdVon(d);
+    if (!ueberSeiten(groesse, l)) {
+        if (!satzSchreiben(d, groesse, satz)) {
+            dmsSys.ftruncate(fd, off_t(groesse));
+            return dmsFehlerSchreiben;
+        }
+        return dmsOk;
+    }
+    Rueckdatei r;
+    if (int16_t fehler = rueckAnlegen(d, r, rueckAnhang, groesse, groesse, groesse, satz, false))
+        return fehler;
+    int16_t fehler = dmsFehlerSchreiben;
+    if (dmsSys.ftruncate(fd, off_t(groesse + l)) == 0 && satzSchreiben(d, groesse, satz))
+        fehler = rueckAufgeben(r, false);
+    if (fehler != dmsOk)
+        rueckZurueckspielen(d, r);
+    else
+        d.Datei->OrdnerUnsicher = true;
+    return fehler;
+}
+
+// Removes the record at stelle from a file of the given size: the later
+// records move one slot towards the start, then the file is cut by one
+// record.
 int16_t satzEntfernen(tDmsDatei& d, int64_t stelle, int64_t groesse)
 {
     const int32_t l = d.Satzlaenge;
     const int fd = fdVon(d);
-    const int64_t block = blockGroesse(l);
-    std::vector<uint8_t> entfernt(static_cast<size_t>(l));
-    if (lesenGanz(fd, entfernt.data(), l, stelle) != l)
-        return dmsFehlerLesen;
-    // Slots [stelle, frei) hold records moved down; the slot frei is free.
-    auto zurueck = [&](int64_t frei) {
-        if (nachHinten(d, stelle, frei) == dmsOk)
-            schreibenGanz(fd, entfernt.data(), l, stelle);
-    };
-    std::vector<uint8_t> puffer(size_t(std::min(block, std::max<int64_t>(groesse - stelle - l, 0))));
-    for (int64_t von = stelle + l; von < groesse;) {
-        int64_t n = std::min(block, groesse - von);
-        if (lesenGanz(fd, puffer.data(), n, von) != n) {
-            zurueck(von - l);
-            return dmsFehlerLesen;
-        }
-        if (!schreibenGanz(fd, puffer.data(), n, von - l)) {
-            if (schreibenGanz(fd, puffer.data(), n, von))
-                zurueck(von - l);
+    auto abschneiden = [&]() -> int16_t {
+        if (dmsSys.ftruncate(fd, off_t(groesse - l)) != 0)
             return dmsFehlerSchreiben;
-        }
-        von += n;
-    }
-    if (dmsSys.ftruncate(fd, off_t(groesse - l)) != 0) {
-        zurueck(groesse - l);
-        return dmsFehlerSchreiben;
-    }
-    d.Datei->Zeiger = groesse - l;
-    return dmsOk;
+        d.Datei->Zeiger = groesse - l;
+        return dmsOk;
+    };
+    if (stelle + l >= groesse)  // the last record: only the cut, which is whole or not done
+        return ordnerFrisch(d) ? abschneiden() : int16_t(dmsFehlerSchreiben);
+    return geschuetzt(d, stelle, groesse, groesse, [&]() -> int16_t {
+        if (int16_t r = nachVorne(d, stelle + l, groesse))
+            return r;
+        return abschneiden();
+    });
 }
 
 // The file as the insertion algorithm sees it: all records, or all but the
@@ -294,62 +737,21 @@ int16_t landungSuchen(const Ansicht& a, int32_t position, const uint8_t* carry, 
     return dmsOk;
 }
 
-// Inserts satz at the physical offset stelle of a file of the given size.
-//
-// The file first grows by a copy of its last record; then the records from
-// stelle on move one slot towards the end, block by block from the last
-// one backwards, and the new record is written last. Until that last
-// write, the file holds every record, one of them twice. When a write
-// fails, the block is written back where it came from and the doubled
-// record is removed again, so that the file is as it was.
+// Inserts satz at the physical offset stelle of a file of the given size:
+// the file grows by one record, the records from stelle on move one slot
+// towards the end, the new record is written into the slot made free.
 int16_t einfuegenBei(tDmsDatei& d, int64_t stelle, int64_t groesse, const uint8_t* satz)
 {
-    const int32_t l = d.Satzlaenge;
-    const int fd = fdVon(d);
-    if (stelle >= groesse) {
-        if (!satzSchreiben(d, groesse, satz)) {
-            dmsSys.ftruncate(fd, off_t(groesse));
+    if (stelle >= groesse)
+        return anhaengen(d, groesse, satz);
+    return geschuetzt(d, stelle, groesse, groesse, [&]() -> int16_t {
+        if (dmsSys.ftruncate(fdVon(d), off_t(groesse + d.Satzlaenge)) != 0)
             return dmsFehlerSchreiben;
-        }
-        return dmsOk;
-    }
-    // The record that stands at ende, kept for the repair of a failed write.
-    std::vector<uint8_t> obenSatz(static_cast<size_t>(l));
-    int64_t ende = groesse - l;
-    if (lesenGanz(fd, obenSatz.data(), l, ende) != l)
-        return dmsFehlerLesen;
-    if (!schreibenGanz(fd, obenSatz.data(), l, groesse)) {
-        dmsSys.ftruncate(fd, off_t(groesse));
-        return dmsFehlerSchreiben;
-    }
-    // From here on the slot ende holds a record that is also at ende + l.
-    auto zurueck = [&](int16_t fehler) {
-        schreibenGanz(fd, obenSatz.data(), l, ende);
-        satzEntfernen(d, ende, groesse + l);
-        return fehler;
-    };
-    const int64_t block = blockGroesse(l);
-    std::vector<uint8_t> puffer(size_t(std::min(block, ende - stelle)) + size_t(l));
-    while (ende > stelle) {
-        int64_t anfang = std::max(stelle, ende - block);
-        int64_t n = ende - anfang;
-        if (lesenGanz(fd, puffer.data(), n, anfang) != n)
-            return zurueck(dmsFehlerLesen);
-        if (!schreibenGanz(fd, puffer.data(), n, anfang + l)) {
-            std::memcpy(puffer.data() + n, obenSatz.data(), size_t(l));
-            schreibenGanz(fd, puffer.data(), n + l, anfang);
-            satzEntfernen(d, ende, groesse + l);
-            return dmsFehlerSchreiben;
-        }
-        std::memcpy(obenSatz.data(), puffer.data(), size_t(l));
-        ende = anfang;
-    }
-    if (!satzSchreiben(d, stelle, satz))
-        return zurueck(dmsFehlerSchreiben);
-    return dmsOk;
+        if (int16_t r = nachHinten(d, stelle, groesse))
+            return r;
+        return satzSchreiben(d, stelle, satz) ? dmsOk : dmsFehlerSchreiben;
+    });
 }
-
-bool passtIn32(int64_t groesse) { return groesse >= 0 && groesse <= INT32_MAX; }
 
 int16_t einfuegen(tDmsDatei& d)
 {
@@ -368,10 +770,10 @@ int16_t einfuegen(tDmsDatei& d)
     return dmsOk;
 }
 
-// Moves the record at Position to the place of its (changed) key: the new
-// version is inserted first, then the old one removed, so the record is on
-// disk at every moment. The result is the file that deleting and then
-// inserting would give.
+// Moves the record at Position to the place of its (changed) key. Only the
+// records between its old and its new place move, one slot each; the file
+// keeps its size. The result is the file that deleting and then inserting
+// would give.
 int16_t umsortieren(tDmsDatei& d)
 {
     const int32_t l = d.Satzlaenge;
@@ -386,21 +788,28 @@ int16_t umsortieren(tDmsDatei& d)
     int64_t landung = 0;  // offset in the file without the old record
     if (int16_t r = landungSuchen(a, d.Position, carry.data(), landung))
         return r;
+    const uint8_t* neu = carry.data();
+    int16_t r;
     if (landung == alt) {
-        // Same neighbours: rewrite in place.
-        if (!satzSchreiben(d, alt, carry.data()))
-            return dmsFehlerSchreiben;
-        return dmsOk;
+        // Same neighbours: rewritten in place.
+        r = ersetzen(d, alt, neu);
+    } else if (landung < alt) {
+        // The records from the new place up to the old one move on by one.
+        r = geschuetzt(d, landung, alt + l, groesse, [&]() -> int16_t {
+            if (int16_t e = nachHinten(d, landung, alt))
+                return e;
+            return satzSchreiben(d, landung, neu) ? dmsOk : dmsFehlerSchreiben;
+        });
+    } else {
+        // The records after the old place up to the new one move back by one.
+        r = geschuetzt(d, alt, landung + l, groesse, [&]() -> int16_t {
+            if (int16_t e = nachVorne(d, alt + l, landung + l))
+                return e;
+            return satzSchreiben(d, landung, neu) ? dmsOk : dmsFehlerSchreiben;
+        });
     }
-    int64_t neu = landung < alt ? landung : landung + l;  // physical slot of the new version
-    if (int16_t r = einfuegenBei(d, neu, groesse, carry.data()))
+    if (r != dmsOk)
         return r;
-    int64_t altJetzt = landung < alt ? alt + l : alt;
-    if (int16_t r = satzEntfernen(d, altJetzt, groesse + l)) {
-        // The old version stays: the new one goes again.
-        satzEntfernen(d, neu, groesse + l);
-        return r;
-    }
     d.Position = int32_t(landung);
     return dmsOk;
 }
@@ -475,6 +884,34 @@ int16_t oeffnen(tDmsDatei& d, int flags, int16_t fehler)
     return dmsOk;
 }
 
+int16_t schliessen(tDmsDatei& d);
+
+// Opens an existing record file; a rollback file found beside it is put
+// back first. A file that cannot be put right is not opened (3).
+int16_t vorhandeneOeffnen(tDmsDatei& d, int16_t fehler)
+{
+    if (int16_t r = oeffnen(d, O_RDWR, fehler))
+        return r;
+    if (rueckNachholen(d) != dmsOk) {
+        schliessen(d);
+        return dmsFehlerOeffnen;
+    }
+    return dmsOk;
+}
+
+// Creates a record file, or empties an existing one, and removes a
+// rollback file left beside it.
+int16_t neuOeffnen(tDmsDatei& d)
+{
+    if (int16_t r = oeffnen(d, O_RDWR | O_CREAT, dmsFehlerOeffnen))
+        return r;
+    if (!rueckVerwerfen(d.Dateiname) || dmsSys.ftruncate(fdVon(d), 0) != 0) {
+        schliessen(d);
+        return dmsFehlerOeffnen;
+    }
+    return dmsOk;
+}
+
 int16_t schliessen(tDmsDatei& d)
 {
     int16_t r = dmsOk;
@@ -524,7 +961,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         return dmsOk;
     }
     case dmsSchreiben:
-        return satzSchreiben(d, d.Datei->Zeiger, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+        return vorOrtSchreiben(d, d.Datei->Zeiger, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
     case dmsLoeschen:
         return loeschen(d);
     case dmsAnfang:
@@ -538,13 +975,14 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         int16_t r = schliessen(d);
         if (dmsSys.unlink(d.Dateiname.c_str()) != 0)
             return dmsFehlerVernichten;
+        dmsSys.unlink(DmsRueckdatei(d.Dateiname).c_str());
         return r;
     }
     case 11:
     case 12:
         if (d.Offen)
             return dmsOk;
-        return oeffnen(d, O_RDWR, dmsFehlerNichtVorhanden);
+        return vorhandeneOeffnen(d, dmsFehlerNichtVorhanden);
     case dmsOeffnenFragen:
         if (d.Offen)
             return dmsOk;
@@ -552,14 +990,14 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
             std::string frage = MsgText(200, dmsTexte[0]) + " (" + d.Dateiname + ")";
             if (!Boxen().FrageJaNein(frage))
                 return dmsAbgelehnt;
-            return oeffnen(d, O_RDWR | O_CREAT | O_TRUNC, dmsFehlerOeffnen);
+            return neuOeffnen(d);
         }
-        return oeffnen(d, O_RDWR, dmsFehlerOeffnen);
+        return vorhandeneOeffnen(d, dmsFehlerOeffnen);
     case 14:
     case 15:
         if (d.Offen)
             return dmsOk;
-        return oeffnen(d, O_RDWR | O_CREAT | O_TRUNC, dmsFehlerOeffnen);
+        return neuOeffnen(d);
     case dmsErster:
         if (!satzLesen(d, 0, d.Puffer))
             return dmsFehlerLesen;
@@ -617,9 +1055,9 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         return r;
     }
     case dmsKopfSchreiben:
-        return satzSchreiben(d, 0, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+        return vorOrtSchreiben(d, 0, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
     case dmsZurueckschreiben:
-        return satzSchreiben(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+        return vorOrtSchreiben(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
     case dmsEinfuegen:
         return einfuegen(d);
     case dmsUmsortieren:
@@ -628,18 +1066,18 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         int64_t groesse = groesseVon(fdVon(d));
         if (groesse < 0 || !passtIn32(groesse + l))
             return dmsFehlerSchreiben;
-        return satzSchreiben(d, groesse, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+        return anhaengen(d, groesse, d.Puffer);
     }
     case dmsAendern: {
         std::vector<uint8_t> gespeichert(static_cast<size_t>(l));
         if (lesenGanz(fdVon(d), gespeichert.data(), l, d.Position) != l)
             return dmsFehlerLesen;
         if (vergleich(gespeichert.data(), d.Puffer, l) == 0)
-            return satzSchreiben(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+            return ersetzen(d, d.Position, d.Puffer);
         return umsortieren(d);
     }
     case dmsLeeren:
-        if (dmsSys.ftruncate(fdVon(d), off_t(d.Datei->Zeiger)) != 0)
+        if (!ordnerFrisch(d) || dmsSys.ftruncate(fdVon(d), off_t(d.Datei->Zeiger)) != 0)
             return dmsFehlerSchreiben;
         std::memset(d.Puffer, 0, size_t(l));
         return dmsOk;
@@ -672,6 +1110,8 @@ tDmsOffeneDatei::~tDmsOffeneDatei()
         dmsSys.close(fd);
 }
 
+std::string DmsRueckdatei(const std::string& datei) { return datei + "-rueck"; }
+
 int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
@@ -690,6 +1130,10 @@ int16_t Dms(int16_t Code, tDmsDatei& Datei)
     int16_t r;
     if (klasse >= 2 && klasse <= 5 && !Datei.Offen) {
         r = dmsFehlerFunktion;
+    } else if (klasse >= 2 && klasse <= 5 && Datei.Datei && Datei.Datei->Rueckstand &&
+               (r = rueckNachholen(Datei)) != dmsOk) {
+        // A failed operation could not be taken back; nothing else is done
+        // to the file before that succeeds.
     } else {
         if (Datei.Position < 0)
             Datei.Position = 0;
@@ -716,6 +1160,8 @@ int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t 
         DmsFehler = dmsFehlerFunktion;
         return -1;
     }
+    if (Datei.Datei && Datei.Datei->Rueckstand && (DmsFehler = rueckNachholen(Datei)) != dmsOk)
+        return -1;
     int64_t r = lesenGanz(fdVon(Datei), ziel, int64_t(anzahl) * l, stelle);
     if (r < 0) {
         DmsFehler = dmsFehlerLesen;

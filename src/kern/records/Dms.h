@@ -13,18 +13,50 @@
 // shown to the user except the creation question of dmsOeffnenFragen.
 // DmsMelden shows the last error.
 //
-// Invariants of the writing operations:
-//  - Insertion grows the file by one record first, then moves the later
-//    records one slot towards the end, from the last one backwards, and
-//    writes the new record last. Deletion moves the later records one slot
-//    towards the start, from the first one forwards, then truncates. A
-//    record is therefore on disk at least once at every moment: a failure
-//    or a crash in the middle may leave one record twice, never one record
-//    missing.
-//  - Changing a record's key (dmsUmsortieren, dmsAendern) inserts the new
-//    version before it removes the old one, so the record is never held in
-//    memory alone.
-//  - A write that fails leaves the file as far as it was written.
+// What a crash leaves behind. A write can end part-way: a kill ends it
+// between two pages of memory, a power failure anywhere. So no operation
+// overwrites a record whose bytes are on disk nowhere else:
+//  - Insertion in the middle, deletion of any record but the last, and a
+//    key change that moves the record (dmsEinfuegen, dmsLoeschen,
+//    dmsAendern, dmsUmsortieren) first write every byte they will change,
+//    with its offset and the old file size, into one rollback file
+//    "NAME-rueck" beside the record file "NAME" (header written last, with
+//    the lengths and a checksum), and flush it and the folder. Then they
+//    move the records in blocks (insertion: the file grows by one record
+//    first, the later records move one slot towards the end from the last
+//    block backwards, the new record is written last; deletion: the later
+//    records move one slot towards the start, then the file is cut; a key
+//    change moves only the records between the old and the new place and
+//    keeps the size). Then they flush the record file and void the
+//    rollback file's header (flushed as well) before they remove it.
+//  - A record that a change rewrites in place (dmsAendern, or a key change
+//    that keeps the record's neighbours) is guarded the same way when it
+//    crosses a page boundary; within one page it is a single write.
+//  - An append (dmsEinfuegen at the end, dmsAnhaengen) overwrites nothing.
+//    When it crosses a page boundary, an unflushed rollback file names the
+//    old size and the new record, and the file grows by the record before
+//    the record is written.
+//  - Opening a record file (dmsOeffnen, dmsOeffnenFragen) puts a complete
+//    rollback file back before anything else: the kept bytes return to
+//    their place and the file to its old size (an append slot that does not
+//    hold the new record is cut off), the file is flushed, the rollback
+//    file voided and removed. A rollback file that is not complete was cut
+//    short before its operation changed the record file, and is removed.
+//    dmsNeu and a creation by dmsOeffnenFragen remove one left behind.
+//  So after a crash at any moment and the next opening, every record that
+//  was there before the operation, or after it, is there exactly once, the
+//  file is a whole number of records in key order, and no record is torn.
+//  An operation that returns 0 is on disk (moves) or in the system's cache
+//  (single writes); a rollback file never takes it back.
+//  - When a write, a read or a flush fails, the operation is taken back
+//    through its rollback file before it returns its code: the file is as
+//    it was. Should taking it back fail as well, the rollback file stays and
+//    the next operation on the file, or the next opening, puts it back
+//    before anything else (and fails while it cannot).
+//  - dmsSchreiben, dmsKopfSchreiben and dmsZurueckschreiben write one
+//    record in place, without a rollback file: a kill during one that
+//    crosses a page boundary can leave that record part old, part new.
+//    dmsLeeren and the cut of the last record are single truncations.
 //
 // Every system call goes through the table dmsSys, so that tests can fail
 // any single call and count the calls that an operation makes.
@@ -43,6 +75,11 @@
 struct tDmsOffeneDatei {
     int fd = -1;
     int64_t Zeiger = 0;  // the shared file pointer (byte offset)
+    // A failed operation could not be taken back: its rollback file is put
+    // back before the next operation.
+    bool Rueckstand = false;
+    // An append's rollback file was removed, and the folder not flushed since.
+    bool OrdnerUnsicher = false;
     ~tDmsOffeneDatei();
 };
 
@@ -132,6 +169,10 @@ bool DmsDateiende(const tDmsDatei& Datei);
 // read (0 at the end), or -1 on an error (DmsFehler 4).
 int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t anzahl);
 
+// The rollback file of a record file: its name with "-rueck" appended
+// ("KUNDE.JO" -> "KUNDE.JO-rueck").
+std::string DmsRueckdatei(const std::string& datei);
+
 // Compares two zero-terminated keys of at most n bytes each.
 int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n);
 
@@ -145,6 +186,9 @@ struct tDmsSystem {
     int (*fstat)(int fd, struct stat* st);
     int (*unlink)(const char* pfad);
     int (*stat)(const char* pfad, struct stat* st);
+    int (*fdatasync)(int fd);
+    int (*fsync)(int fd);  // for folders
+    int (*sync_file_range)(int fd, off_t stelle, off_t n, unsigned int art);
 };
 
 extern tDmsSystem dmsSys;

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 class TestBefehlsdatei : public QObject {
     Q_OBJECT
 
@@ -19,6 +22,8 @@ private slots:
     void falscheAufrufe_data();
     void falscheAufrufe();
     void hilfeNenntDieOption();
+    void zeileOhneEndeInBegrenztemSpeicher();
+    void bildAusEinerFifo();
 
 private:
     // Runs the program; its standard error goes to fehler.
@@ -137,6 +142,8 @@ void TestBefehlsdatei::falscheAufrufe_data()
                                       << "\"--pdf\" verlangt eine Datei";
     QTest::newRow("Datei fehlt") << QStringList{"--befehle", "/gibt/es/nicht.txt", "--pdf", "/tmp/nie.pdf"} << 1
                                  << "Die Datei \"/gibt/es/nicht.txt\" wurde nicht gelesen.";
+    QTest::newRow("Ordner statt Datei") << QStringList{"--befehle", "/", "--pdf", "/tmp/nie.pdf"} << 1
+                                        << "Die Datei \"/\" wurde nicht gelesen.";
 }
 
 void TestBefehlsdatei::falscheAufrufe()
@@ -154,6 +161,78 @@ void TestBefehlsdatei::hilfeNenntDieOption()
     QByteArray ausgabe;
     QCOMPARE(lauf({QStringLiteral("--help")}, nullptr, &ausgabe), 0);
     QVERIFY2(ausgabe.contains("fibu --befehle DATEI [--drucken] [--pdf DATEI]"), ausgabe.constData());
+}
+
+namespace {
+
+// Highest resident memory of the program's children so far, in KiB.
+long hoechsterSpeicherDerKinder()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return r.ru_maxrss;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!text.waitForFinished())
+        return QStringLiteral("(pdftotext fehlt)");
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+}  // namespace
+
+void TestBefehlsdatei::zeileOhneEndeInBegrenztemSpeicher()
+{
+    // 256 MiB of zero bytes without a line end (as from /dev/zero; the file
+    // is sparse) between two lines: read in bounded memory, and the line
+    // behind them is still composed.
+    const QByteArray davor = "T;10;120;Davor\r\n";
+    const QByteArray danach = "\r\nT;10;120;Danach\r\n";
+    const QString klein = ordner_.filePath(QStringLiteral("klein.txt"));
+    const QString gross = ordner_.filePath(QStringLiteral("nullen.txt"));
+    QFile k(klein);
+    QVERIFY(k.open(QIODevice::WriteOnly));
+    k.write(davor + danach);
+    k.close();
+    QFile g(gross);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write(davor);
+    QVERIFY(g.resize(davor.size() + (qint64(256) << 20)));
+    QVERIFY(g.seek(g.size()));
+    g.write(danach);
+    g.close();
+
+    const QString pdf = ordner_.filePath(QStringLiteral("nullen.pdf"));
+    QCOMPARE(lauf({QStringLiteral("--befehle"), klein, QStringLiteral("--pdf"), pdf}), 0);
+    const long vorher = hoechsterSpeicherDerKinder();
+    QByteArray fehler;
+    QCOMPARE(lauf({QStringLiteral("--befehle"), gross, QStringLiteral("--pdf"), pdf}, &fehler), 0);
+    const long mehr = hoechsterSpeicherDerKinder() - vorher;
+    QVERIFY2(mehr < 64 * 1024, qPrintable(QStringLiteral("%1 KiB mehr als bei der kleinen Datei").arg(mehr)));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QLatin1String("Davor")) && text.contains(QLatin1String("Danach")),
+             qPrintable(text + QString::fromUtf8(fehler)));
+}
+
+void TestBefehlsdatei::bildAusEinerFifo()
+{
+    // A picture from a pipe would wait for a writer for ever: it is not
+    // read, and the lines behind it are composed (a program that hangs
+    // ends the run after a minute: -99).
+    const QString rohr = ordner_.filePath(QStringLiteral("rohr.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(rohr).constData(), 0600), 0);
+    const QString datei = ordner_.filePath(QStringLiteral("bild.txt"));
+    QFile f(datei);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("bild;0;0;9;9;" + QFile::encodeName(rohr) + "\r\nT;10;120;Nach dem Bild\r\n");
+    f.close();
+    const QString pdf = ordner_.filePath(QStringLiteral("bild.pdf"));
+    QByteArray fehler;
+    QCOMPARE(lauf({QStringLiteral("--befehle"), datei, QStringLiteral("--pdf"), pdf}, &fehler), 0);
+    QVERIFY2(pdfText(pdf).contains(QLatin1String("Nach dem Bild")), fehler.constData());
 }
 
 QTEST_MAIN(TestBefehlsdatei)

@@ -49,6 +49,7 @@ private slots:
     void druckNichtBegonnen_data();
     void druckNichtBegonnen();
     void schmalesFenster();
+    void vierzigtausendSeiten();
 
 private:
     // Composes pages 1 to n, each with the text "Bericht Seite k".
@@ -543,6 +544,41 @@ void TestSeitenansicht::schmalesFenster()
     Prn().FormResize();
     auto* bereich = kind<QScrollArea>("ScrollBox2");
     QCOMPARE(kind<QWidget>("ScrollBox1")->x(), (bereich->width() - 771 - 10) / 2);
+}
+
+void TestSeitenansicht::vierzigtausendSeiten()
+{
+    // Pages are counted past 32,767, each reachable and printable.
+    aufbereiten(40000);
+    auto* panel = kind<QLabel>("SeitenPanel");
+    QCOMPARE(panel->text(), QStringLiteral("Seite: 1 von 40000"));
+    QTest::mouseClick(kind<QToolButton>("btLast"), Qt::LeftButton);
+    QCOMPARE(panel->text(), QStringLiteral("Seite: 40000 von 40000"));
+    QCOMPARE(vorschauTexte(), QStringList{QStringLiteral("Bericht Seite 40000")});
+    QTest::mouseClick(kind<QToolButton>("btPrior"), Qt::LeftButton);
+    QCOMPARE(panel->text(), QStringLiteral("Seite: 39999 von 40000"));
+    QCOMPARE(vorschauTexte(), QStringList{QStringLiteral("Bericht Seite 39999")});
+    {
+        SkriptBoxen boxen;
+        boxen.eingaben.push_back("32768");
+        QTest::mouseClick(kind<QToolButton>("btGoTo"), Qt::LeftButton);
+        QCOMPARE(panel->text(), QStringLiteral("Seite: 32768 von 40000"));
+        QCOMPARE(vorschauTexte(), QStringList{QStringLiteral("Bericht Seite 32768")});
+    }
+    QTest::mouseClick(kind<QToolButton>("btPrint"), Qt::LeftButton);
+    QTest::keyClicks(kind<QLineEdit>("edVonS"), QStringLiteral("39999"));
+    QTest::keyClicks(kind<QLineEdit>("edBisS"), QStringLiteral("40000"));
+    QTest::mouseClick(kind<QToolButton>("btDrOk"), Qt::LeftButton);
+    kind<QLineEdit>("edVonS")->clear();
+    kind<QLineEdit>("edBisS")->clear();
+    kind<QGroupBox>("drSeite")->findChildren<QRadioButton*>()[0]->setChecked(true);
+    QCOMPARE(panel->text(), QStringLiteral("Seite: 32768 von 40000"));
+    const int n = pdfSeiten(pdf());
+    if (n < 0)
+        QSKIP("pdfinfo fehlt (Paket poppler-utils)");
+    QCOMPARE(n, 2);
+    QCOMPARE(pdfTexte(pdf()),
+             (QStringList{QStringLiteral("Bericht Seite 39999"), QStringLiteral("Bericht Seite 40000")}));
 }
 
 QTEST_MAIN(TestSeitenansicht)

@@ -2,13 +2,24 @@
 // lines left, the journal file and its pages, the preview's page list and
 // zoom redraw, printing, cancelling a composition, and every page drawn
 // the same whichever way it is reached.
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "common/Betrag.h"
 #include "printing/Aufbereiter.h"
+#include "printing/Befehle.h"
 #include "printing/QtFlaeche.h"
 #include "Testflaeche.h"
 
@@ -104,6 +115,9 @@ private slots:
     void druckerJob();
     void druckbereich();
     void bildAusDatei();
+    void bildNurAusGewoehnlichenDateien_data();
+    void bildNurAusGewoehnlichenDateien();
+    void flaecheAmRand();
     void seiteGleichAufJedemWeg_data();
     void seiteGleichAufJedemWeg();
 };
@@ -423,6 +437,86 @@ void TestAufbereiter::bildAusDatei()
                 rechtsLeer = false;
     QVERIFY(rechtsLeer);
     QVERIFY(f.TextBreite("WWWWWWWW") > 20);
+}
+
+void TestAufbereiter::bildNurAusGewoehnlichenDateien_data()
+{
+    QTest::addColumn<QString>("name");  // in the test folder, or an absolute path
+    QTest::addColumn<bool>("gezeichnet");
+    QTest::newRow("Datei") << "rot.png" << true;
+    QTest::newRow("Verweis auf eine Datei") << "verweis.png" << true;
+    QTest::newRow("FIFO") << "rohr.png" << false;
+    QTest::newRow("Ordner") << "ordner.png" << false;
+    QTest::newRow("Geraet") << "/dev/zero" << false;
+}
+
+void TestAufbereiter::bildNurAusGewoehnlichenDateien()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, gezeichnet);
+    QTemporaryDir dir;
+    QImage rot(4, 4, QImage::Format_RGB32);
+    rot.fill(Qt::red);
+    QVERIFY(rot.save(dir.filePath(QStringLiteral("rot.png"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("rot.png")), dir.filePath(QStringLiteral("verweis.png"))));
+    const QByteArray rohr = QFile::encodeName(dir.filePath(QStringLiteral("rohr.png")));
+    QCOMPARE(::mkfifo(rohr.constData(), 0600), 0);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ordner.png")));
+    const QString pfad = name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name);
+
+    // A reader that waits on the pipe is set free after ten seconds by
+    // opening its other end, and the test fails: no test hangs.
+    std::mutex m;
+    std::condition_variable cv;
+    bool fertig = false, befreit = false;
+    std::thread wache([&] {
+        std::unique_lock<std::mutex> sperre(m);
+        if (cv.wait_for(sperre, std::chrono::seconds(10), [&] { return fertig; }))
+            return;
+        befreit = true;
+        while (!fertig) {
+            const int fd = ::open(rohr.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            cv.wait_for(sperre, std::chrono::milliseconds(100), [&] { return fertig; });
+        }
+    });
+    QtFlaeche f(300, 300, 200, 200);
+    const bool ergebnis = f.Bild(tRechteck{10, 10, 110, 110}, pfad.toStdString());
+    {
+        std::lock_guard<std::mutex> sperre(m);
+        fertig = true;
+    }
+    cv.notify_all();
+    wache.join();
+    QVERIFY2(!befreit, "Das Bild wartete auf die FIFO.");
+    QCOMPARE(ergebnis, gezeichnet);
+    QCOMPARE(f.Bildspeicher().pixelColor(50, 50), gezeichnet ? QColor(Qt::red) : QColor(Qt::white));
+}
+
+void TestAufbereiter::flaecheAmRand()
+{
+    // Whatever a caller gives, the Qt surface computes and keeps positions
+    // on the device range, and a font taller than a page still measures.
+    QtFlaeche f(300, 300, 200, 200);
+    tSchrift riesig;
+    riesig.Groesse = 32767;
+    f.SchriftSetzen(riesig, 2400);
+    QVERIFY2(f.TextHoehe("Xy") > 0, qPrintable(QString::number(f.TextHoehe("Xy"))));
+    QVERIFY(f.TextBreite("Xy") > 0);
+    f.Rechteck(tRechteck{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN});
+    f.Ellipse(tRechteck{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+    f.TextImRechteck(tRechteck{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, INT32_MAX, INT32_MAX, "x");
+    f.TextAus(INT32_MAX, INT32_MAX, "WWWW");
+    int32_t x = 0, y = 0;
+    f.StiftPosition(x, y);
+    QCOMPARE(x, MaxGeraetestelle);
+    QCOMPARE(y, MaxGeraetestelle);
+    f.BewegeZu(INT32_MAX, INT32_MIN);
+    f.LinieZu(INT32_MIN, INT32_MAX);
+    f.StiftPosition(x, y);
+    QCOMPARE(x, -MaxGeraetestelle);
+    QCOMPARE(y, MaxGeraetestelle);
 }
 
 namespace {

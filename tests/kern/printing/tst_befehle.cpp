@@ -1,6 +1,13 @@
 // The page-description command language: argument kinds, unit rounding and
 // every command with its effect on the drawing and its recorded form.
+#include <QRegularExpression>
 #include <QTest>
+
+#include <sys/resource.h>
+
+#include <cstring>
+#include <sstream>
+#include <streambuf>
 
 #include "common/Betrag.h"
 #include "printing/Aufbereiter.h"
@@ -41,6 +48,87 @@ struct Aufbau {
     }
 };
 
+// A composer with a printer, a progress window and an in-memory journal, for
+// lines that try to leave the page: what they record is drawn again in the
+// preview, at another zoom and on the printer.
+struct Grenzaufbau {
+    Testflaeche vorschau, temp;
+    Testdrucker drucker;
+    Testfortschritt fortschritt;
+    std::vector<std::string> journal;
+    tSchrift schrift;
+    std::unique_ptr<TAufbereiter> prn;
+
+    Grenzaufbau()
+    {
+        tAufbereiterUmgebung u;
+        u.Vorschau = &vorschau;
+        u.TempPrn = &temp;
+        u.Drucker = &drucker;
+        u.NeuesJournal = [this] { return std::make_unique<Speicherjournal>(&journal); };
+        prn = std::make_unique<TAufbereiter>(u);
+        prn->FontRef = &schrift;
+    }
+
+    // Every device position drawn on a surface or given to the printer,
+    // and every progress position, each with the call it comes from.
+    struct tZahl {
+        qint64 wert;
+        QString aufruf;
+    };
+    static void zahlen(const QStringList& aufrufe, std::vector<tZahl>& z)
+    {
+        static const QRegularExpression zahl(QStringLiteral("-?\\d+"));
+        for (const QString& a : aufrufe) {
+            if (a.startsWith(QStringLiteral("Stift")) || a == QStringLiteral("Leeren"))
+                continue;
+            const QString teil = a.section(QStringLiteral(": "), 0, 0);  // not the text drawn
+            for (auto m = zahl.globalMatch(teil); m.hasNext();)
+                z.push_back({m.next().captured().toLongLong(), a});
+        }
+    }
+};
+
+// A stream of n zero bytes without a line end, then the text danach.
+class Nullquelle final : public std::streambuf {
+public:
+    Nullquelle(std::size_t n, std::string danach) : rest_(n), danach_(std::move(danach))
+    {
+        std::memset(block_, 0, sizeof block_);
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (rest_ > 0) {
+            const std::size_t n = std::min(rest_, sizeof block_);
+            rest_ -= n;
+            setg(block_, block_, block_ + n);
+            return traits_type::to_int_type(block_[0]);
+        }
+        if (!danachGeliefert_ && !danach_.empty()) {
+            danachGeliefert_ = true;
+            setg(danach_.data(), danach_.data(), danach_.data() + danach_.size());
+            return traits_type::to_int_type(danach_[0]);
+        }
+        return traits_type::eof();
+    }
+
+private:
+    char block_[65536];
+    std::size_t rest_;
+    std::string danach_;
+    bool danachGeliefert_ = false;
+};
+
+// Highest resident memory of this process so far, in KiB.
+long hoechsterSpeicher()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_maxrss;
+}
+
 }  // namespace
 
 class TestBefehle : public QObject {
@@ -71,6 +159,11 @@ private slots:
     void schriftBefehle();
     void langeZeile();
     void journalBeginn();
+    void zeilenAusserhalbDerSeite_data();
+    void zeilenAusserhalbDerSeite();
+    void befehlsdateiZeilen_data();
+    void befehlsdateiZeilen();
+    void zeileOhneEnde();
 };
 
 void TestBefehle::ganzzahl_data()
@@ -426,6 +519,145 @@ void TestBefehle::journalBeginn()
     QCOMPARE(a.journal.size(), std::size_t(2));
     QCOMPARE(q(a.journal[0]), QStringLiteral("Go;0;0"));
     QCOMPARE(q(a.journal[1]), QStringLiteral("Font;Arial;;10"));
+}
+
+void TestBefehle::zeilenAusserhalbDerSeite_data()
+{
+    QTest::addColumn<QStringList>("zeilen");
+    // A drawing call, printer call, progress call or recorded line that
+    // the lines give (300 dpi: the device range ends at 4194304).
+    QTest::addColumn<QString>("erwartet");
+
+    QTest::newRow("Text hinter einem Go weit rechts")
+        << QStringList{"go;1e9;0", "t;-1;10;x"} << "Text 4194304,0,4194304,20 @4194304,0: x";
+    QTest::newRow("zentriert weit rechts") << QStringList{"go;1e9;0", "t;-1;0;x"}
+                                           << "Text 4194304,0,4194304,20 @4194304,0: x";
+    QTest::newRow("rechtsbuendig hinter einer Box weit links")
+        << QStringList{"go;-1e9;0", "t;-1;10;x", "t;-1;-32768;y"} << "Text -4194304,0,-4194185,20 @-4194195,0: y";
+    QTest::newRow("kleinster linker Rand") << QStringList{"rand;-2147483648;0;0;0"} << "Ursprung -4194304,-50";
+    QTest::newRow("groesste Raender und Fusslinie")
+        << QStringList{"rand;2147483647;2147483647;2147483647;2147483647", "bline;0;10;1"}
+        << "Linie 0,-4194294-119,-4194294";
+    QTest::newRow("go;0;1e308") << QStringList{"go;0;1e308"} << "Setzen 1000000000";
+    QTest::newRow("lf riesig") << QStringList{"lf;1e308"} << "Go;0;1e+09";
+    QTest::newRow("lf riesig zurueck") << QStringList{"lf;1e308", "lf;-1e308"} << "Setzen -1000000000";
+    QTest::newRow("gorel zweimal riesig") << QStringList{"gorel;1e308;-1e308", "gorel;1e308;-1e308", "to;-1;x"}
+                                          << "TextAus -12,-4194304: x";
+    QTest::newRow("linerel am Rand") << QStringList{"go;1e9;1e9", "lr;32767;32767"}
+                                     << "Linie 4194304,4194304-4194304,4194304";
+    QTest::newRow("line ganz unten") << QStringList{"go;0;1e9", "line;0;10"} << "Linie 0,4194304-119,4194304";
+    QTest::newRow("hline ganz unten") << QStringList{"go;0;1e9", "hline;0;10;32767"}
+                                      << "Linie 0,4194304-119,4194304";
+    QTest::newRow("vline ganz oben") << QStringList{"go;0;-1e9", "vline;0;-32768"}
+                                     << "Linie 0,-4194304-0,-4194304";
+    QTest::newRow("draw ueber den ganzen Bereich") << QStringList{"draw;box;-32768;-32768;32767;32767"}
+                                                   << "Linie -387024,-387024-387012,-387024";
+    QTest::newRow("kleinste Schriftgroesse") << QStringList{"fontsize;-32768", "t;0;10;x"} << "FontSize;32767";
+    QTest::newRow("penmm riesig") << QStringList{"penmm;1e308", "line;0;10"} << "Stift 0,0,32767";
+    QTest::newRow("penmm negativ riesig") << QStringList{"penmm;-1e308", "line;0;10"} << "Stift 0,0,-32768";
+}
+
+void TestBefehle::zeilenAusserhalbDerSeite()
+{
+    QFETCH(QStringList, zeilen);
+    QFETCH(QString, erwartet);
+    Grenzaufbau a;
+    TAufbereiter& p = *a.prn;
+    p.BeginOutput(false);
+    for (const QString& z : zeilen)
+        p.Command(z.toStdString());
+    const QStringList aufgenommen = a.temp.aufrufe;
+    QStringList aufgezeichnet;
+    for (const std::string& z : a.journal)
+        aufgezeichnet << q(z);
+    // The recorded lines are drawn again: in the preview, at the smallest
+    // zoom and on the printer.
+    p.EndOutput();
+    p.ZoomAnwenden(0.25);
+    p.PrintJournal(TAufbereiter::tDruckbereich::Alle, 0, 0, 1);
+
+    const QStringList alles =
+        aufgenommen + a.drucker.aufrufe + a.fortschritt.aufrufe + aufgezeichnet + a.drucker.job.aufrufe;
+    QVERIFY2(alles.contains(erwartet), qPrintable(alles.join(QLatin1Char('\n'))));
+
+    std::vector<Grenzaufbau::tZahl> stellen;
+    for (const Testflaeche* f : {&a.temp, &a.vorschau, &a.drucker.job, &a.drucker.messen}) {
+        Grenzaufbau::zahlen(f->aufrufe, stellen);
+        stellen.push_back({f->x, QStringLiteral("Stift x")});
+        stellen.push_back({f->y, QStringLiteral("Stift y")});
+    }
+    QStringList ursprung;
+    for (const QString& d : a.drucker.aufrufe)
+        if (d.startsWith(QStringLiteral("Ursprung")))
+            ursprung << d;
+    Grenzaufbau::zahlen(ursprung, stellen);
+    for (const Grenzaufbau::tZahl& z : stellen)
+        QVERIFY2(std::llabs(z.wert) <= MaxGeraetestelle, qPrintable(z.aufruf));
+    for (const QString& f : a.fortschritt.aufrufe)
+        if (f.startsWith(QStringLiteral("Setzen ")))
+            QVERIFY2(std::fabs(f.mid(7).toDouble()) <= MaxMillimeter, qPrintable(f));
+    QVERIFY(a.schrift.Groesse > 0);
+}
+
+void TestBefehle::befehlsdateiZeilen_data()
+{
+    QTest::addColumn<QByteArray>("inhalt");
+    QTest::addColumn<QStringList>("zeilen");  // Latin-1 for Windows-1252
+
+    QTest::newRow("LF") << QByteArray("ff\nlf;1\n") << QStringList{"ff", "lf;1"};
+    QTest::newRow("CR LF") << QByteArray("ff\r\nlf;1\r\n") << QStringList{"ff", "lf;1"};
+    QTest::newRow("letzte Zeile ohne Zeilenende") << QByteArray("ff\r\nlf;1") << QStringList{"ff", "lf;1"};
+    QTest::newRow("leere Zeilen") << QByteArray("\n\r\nff\n") << QStringList{"", "", "ff"};
+    QTest::newRow("leere Datei") << QByteArray() << QStringList{};
+    QTest::newRow("UTF-8 wird Windows-1252") << QByteArray("T;1;2;Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\n")
+                                             << QStringList{QString::fromLatin1("T;1;2;Gr\xF6\xDF" "e \x80")};
+    QTest::newRow("Windows-1252 bleibt") << QByteArray("T;1;2;Gr\xF6\xDF" "e\n")
+                                         << QStringList{QString::fromLatin1("T;1;2;Gr\xF6\xDF" "e")};
+    QTest::newRow("lange Zeile auf 255 Zeichen")
+        << QByteArray("T;0;9;" + QByteArray(300, 'x') + "\nff\n")
+        << QStringList{QStringLiteral("T;0;9;") + QString(249, QLatin1Char('x')), QStringLiteral("ff")};
+    QTest::newRow("ueberlange Zeile, der Rest uebersprungen")
+        << QByteArray(QByteArray(100000, 'x') + "\r\nT;10;20;danach\r\n")
+        << QStringList{QString(255, QLatin1Char('x')), QStringLiteral("T;10;20;danach")};
+    // Cut inside a character, the kept part ends with the last whole one
+    // and still reads as UTF-8.
+    QTest::newRow("ueberlange UTF-8-Zeile")
+        << QByteArray("T;;" + QByteArray("\xC3\xA4").repeated(2000) + "\nff\n")
+        << QStringList{QStringLiteral("T;;") + QString(252, QChar(0xE4)), QStringLiteral("ff")};
+    QTest::newRow("Null-Bytes") << QByteArray("T;1;2;a\0b\n", 10)
+                                << QStringList{QString::fromLatin1("T;1;2;a\0b", 9)};
+}
+
+void TestBefehle::befehlsdateiZeilen()
+{
+    QFETCH(QByteArray, inhalt);
+    QFETCH(QStringList, zeilen);
+    std::istringstream ein(inhalt.toStdString());
+    QStringList gelesen;
+    std::string zeile;
+    while (BefehlszeileLesen(ein, zeile))
+        gelesen << q(zeile);
+    QCOMPARE(gelesen, zeilen);
+    QVERIFY(!ein.bad());
+    QVERIFY(!BefehlszeileLesen(ein, zeile));
+}
+
+void TestBefehle::zeileOhneEnde()
+{
+    // 256 MiB of zero bytes without a line end (as from /dev/zero): read
+    // in bounded memory, and the line behind them is read whole.
+    Nullquelle quelle(std::size_t(256) << 20, "\r\nT;10;20;danach\r\n");
+    std::istream ein(&quelle);
+    const long vorher = hoechsterSpeicher();
+    std::string zeile;
+    QVERIFY(BefehlszeileLesen(ein, zeile));
+    QCOMPARE(zeile, std::string(MaxBefehlslaenge, '\0'));
+    QVERIFY2(hoechsterSpeicher() - vorher < 16 * 1024,
+             qPrintable(QStringLiteral("%1 KiB mehr").arg(hoechsterSpeicher() - vorher)));
+    QVERIFY(BefehlszeileLesen(ein, zeile));
+    QCOMPARE(q(zeile), QStringLiteral("T;10;20;danach"));
+    QVERIFY(!BefehlszeileLesen(ein, zeile));
+    QVERIFY(!ein.bad());
 }
 
 QTEST_MAIN(TestBefehle)

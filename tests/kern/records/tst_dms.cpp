@@ -477,9 +477,12 @@ void TestDms::einfuegenProben()
     QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
     QCOMPARE(b.d.Position, 501 * L);
     // Probes, a scan in growing blocks up to the landing, one block moved:
-    // the file grows by its last record, the block moves, the new record.
+    // the records that move go to the rollback file (one block, then its
+    // header), the file grows by one record, the block moves, the new
+    // record, the rollback file's header voided.
     QVERIFY2(sys.preads <= 12, QByteArray::number(qint64(sys.preads)));
-    QCOMPARE(sys.pwrites, 3);
+    QCOMPARE(sys.pwrites, 5);
+    QCOMPARE(sys.truncates, 1);
     QCOMPARE(inhalt(pfad).size(), 1011);
 }
 

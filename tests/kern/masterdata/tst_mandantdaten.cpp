@@ -1,0 +1,483 @@
+// The client master's rules and the re-opening of the books, without a
+// window: a new client made from the master data (its three files byte by
+// byte), the header of an open client with its password kept, removed or
+// replaced, the answer that confirms, "Buchhaltung löschen", and a new
+// year opened, also under every failing read and write.
+#include <QFile>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+
+#include "Testhilfen.h"
+#include "client/Mandant.h"
+#include "common/Datum.h"
+#include "masterdata/Mandantdaten.h"
+#include "masterdata/Neueroeffnung.h"
+#include "masterdata/Stammdaten.h"
+#include "records/Kennwort.h"
+#include "records/Satzarten.h"
+
+namespace {
+
+// Accounts in file order after the collective account (record index in
+// brackets): [1] 1000 Aktiv, [2] 2000 Passiv, [3] group, [4] 4000 Aufwand,
+// [5] title, [6] 9000 Hilfskonto; [7] the VAT code. Two bookings.
+TestKunde kunde()
+{
+    TestKunde k;
+    k.name = "Alt & Co";
+    k.konten = {
+        {"1000", '1', '1', "KASSE", "Kasse", "", 200, 500, 150},
+        {"2000", '2', '1', "", "Kreditoren", "", -100, -700, -90},
+        {"4", '3', 'A', "", "AUFWAND", "", 0, 0},
+        {"4000", '3', '1', "", "Warenaufwand", "", 0, 300, 280},
+        {"5", '3', ' ', "", "", "", 0, 0},
+        {"9000", '7', '1', "", "Hilfskonto", "", 0, -100, 0},
+    };
+    k.mwst = {{"V1", 'V', "Vorsteuer", 7.6, "1000"}};
+    k.buchungen = {{"19970110", "4000", "1000", 300, "", "Ware", 1}, {"19970111", "1000", "2000", 600, "", "Kredit", 2}};
+    return k;
+}
+
+// Sets header fields of the client file on disk.
+void kopfAendern(const std::string& ma, const std::function<void(tMandant&)>& aenderung)
+{
+    auto b = DateiLesen(ma);
+    tMandant m = tMandant::Lesen(b.data());
+    aenderung(m);
+    m.Schreiben(b.data());
+    DateiSchreiben(ma, b);
+}
+
+tMandantEingabe eingabe()
+{
+    tMandantEingabe e;
+    e.Name = "M\xfcller Holzbau GmbH";
+    e.Ort = "3600 Thun";
+    e.Eroeffnungsdatum = DatumKodieren(1997, 1, 1);
+    e.Belegnummer = 100;
+    return e;
+}
+
+std::vector<uint8_t> satzVon(const std::vector<uint8_t>& datei, int i, int l = 192)
+{
+    return std::vector<uint8_t>(datei.begin() + long(i) * l, datei.begin() + long(i + 1) * l);
+}
+
+double f64(const std::vector<uint8_t>& b, size_t off)
+{
+    double d;
+    std::memcpy(&d, b.data() + off, 8);
+    return d;
+}
+
+}  // namespace
+
+class TestMandantdaten : public QObject {
+    Q_OBJECT
+
+private:
+    Testordner* ordner = nullptr;
+    SkriptBoxen* boxen = nullptr;
+
+    // The client of kunde(), opened; budgets to be moved on account 1000.
+    std::string oeffnen()
+    {
+        MandantSchliessen();
+        const std::string ma = KundeBauen(*ordner, "Jahr", kunde());
+        auto kt = DateiLesen(ordner->datei("Jahr.KT"));
+        Bytes b(0);
+        b.b = kt;
+        b.f64(1 * 192 + 118, 1000).f64(1 * 192 + 126, 1200);
+        DateiSchreiben(ordner->datei("Jahr.KT"), b.b);
+        Basisname = ma;
+        if (!MandantOeffnen())
+            QTest::qFail("Der Mandant lässt sich nicht öffnen.", __FILE__, __LINE__);
+        return ma;
+    }
+
+    bool eroeffnen()
+    {
+        return BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1) == dmsOk;
+    }
+
+private slots:
+    void init()
+    {
+        ordner = new Testordner;
+        boxen = new SkriptBoxen;
+    }
+    void cleanup()
+    {
+        MandantSchliessen();
+        QCOMPARE(boxen->Protokoll(), QString());
+        delete boxen;
+        delete ordner;
+    }
+
+    void neuerMandant();
+    void neuerMandantMitKennwort();
+    void neuerMandantOhneDatei();
+    void stammdatenBearbeiten_data();
+    void stammdatenBearbeiten();
+    void kopfBeimSchreibfehler();
+    void jaEingegeben_data();
+    void jaEingegeben();
+    void mandantLoeschen();
+    void mandantLoeschenOhneKontodatei();
+    void vorschlagNeueroeffnung_data();
+    void vorschlagNeueroeffnung();
+    void neuEroeffnen();
+    void neuEroeffnenBeiJedemLesefehler();
+    void neuEroeffnenBeiJedemSchreibfehler();
+};
+
+void TestMandantdaten::neuerMandant()
+{
+    Basisname = ordner->datei("Neu.MA");
+    QCOMPARE(MandantStammSpeichern(eingabe()), dmsOk);
+    QVERIFY(MandantOffen());
+    QVERIFY(KtoDatei[KtoHaupt].Offen && JouDatei[JouHaupt].Offen);
+    // The files, byte by byte: the collective account, an empty journal,
+    // the header with the latest-booking date equal to the opening date.
+    Bytes sammel(192);
+    sammel.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto");
+    QCOMPARE(DateiLesen(ordner->datei("Neu.KT")), sammel.b);
+    QCOMPARE(DateiLesen(ordner->datei("Neu.JO")).size(), size_t(0));
+    Bytes kopf(240);
+    kopf.i16(2, 3).text(4, "M\xfcller Holzbau GmbH").text(35, "3600 Thun").f64(74, 729025.0).f64(90, 729025.0);
+    kopf.i32(118, 100);
+    QCOMPARE(DateiLesen(ordner->datei("Neu.MA")), kopf.b);
+}
+
+void TestMandantdaten::neuerMandantMitKennwort()
+{
+    // A new client always takes the password, hashed; and the hidden fields.
+    Basisname = ordner->datei("Neu.MA");
+    tMandantEingabe e = eingabe();
+    e.Kennwort = "Sesam";
+    e.Eroeffnungsdatum = DatumKodieren(1997, 4, 1);
+    e.Abschlussdatum = DatumKodieren(1998, 3, 31);
+    e.Rundung = 5;
+    e.MwstPflichtig = true;
+    e.VorjahrAlsBestand = true;
+    QCOMPARE(MandantStammSpeichern(e), dmsOk);
+    const tMandant m = tMandant::Lesen(DateiLesen(ordner->datei("Neu.MA")).data());
+    QCOMPARE(m.Kennwort.Verfahren, uint8_t(1));
+    QVERIFY(KennwortPruefen(m, "Sesam", Verschluesselungsschluessel()));
+    QVERIFY(!KennwortPruefen(m, "sesam", Verschluesselungsschluessel()));
+    QCOMPARE(m.Passwortfeld, (std::array<uint8_t, 12>{}));
+    QCOMPARE(m.Eroeffnungsdatum, DatumKodieren(1997, 4, 1));
+    QCOMPARE(m.Buchungsdatum, DatumKodieren(1997, 4, 1));
+    QCOMPARE(m.Abschlussdatum, DatumKodieren(1998, 3, 31));
+    QCOMPARE(m.Rundung, int16_t(5));
+    QCOMPARE(m.MwstPflichtig, int16_t(1));
+    QCOMPARE(m.VorjahrAlsBestand, int16_t(1));
+}
+
+void TestMandantdaten::neuerMandantOhneDatei()
+{
+    // The account file cannot be made: the record file manager's code, and
+    // no client is open.
+    Basisname = ordner->datei("Neu.MA");
+    Systemaufrufe s;
+    s.openVerweigert = ordner->datei("Neu.KT");
+    const int16_t r = MandantStammSpeichern(eingabe());
+    QVERIFY2(r != dmsOk && r < stammNichtLoeschbar, qPrintable(QString::number(r)));
+    QCOMPARE(DmsFehler, r);
+    QVERIFY(!MandantOffen());
+    QVERIFY(!KtoDatei[KtoHaupt].Offen && !JouDatei[JouHaupt].Offen);
+    QVERIFY(!QFile::exists(QString::fromStdString(ordner->datei("Neu.KT"))));
+}
+
+void TestMandantdaten::stammdatenBearbeiten_data()
+{
+    QTest::addColumn<bool>("geaendert");  // the password field was changed
+    QTest::addColumn<QString>("passwort");
+    QTest::addColumn<QString>("gilt");  // the password afterwards, "-" for none
+    QTest::newRow("unverändert") << false << "" << "alt";
+    QTest::newRow("geleert") << true << "" << "-";
+    QTest::newRow("neu") << true << "Neu123" << "Neu123";
+}
+
+void TestMandantdaten::stammdatenBearbeiten()
+{
+    QFETCH(bool, geaendert);
+    QFETCH(QString, passwort);
+    QFETCH(QString, gilt);
+    MandantSchliessen();
+    const std::string ma = KundeBauen(*ordner, "Stamm", kunde());
+    kopfAendern(ma, [](tMandant& m) {
+        KennwortSetzen(m, "alt");
+        m.Belegnummer = 17;
+        m.Buchungsdatum = DatumKodieren(1997, 1, 11);
+    });
+    const tMandant vorher = tMandant::Lesen(DateiLesen(ma).data());
+    Basisname = ma;
+    // The password of an open client is checked on opening.
+    struct : MandantFenster {
+        bool PasswortAbfragen(std::string& eingabe) override
+        {
+            eingabe = "alt";
+            return true;
+        }
+        void MandantNeuAnlegen() override {}
+    } fenster;
+    MandantFensterSetzen(&fenster);
+    const bool offen = MandantOeffnen();
+    MandantFensterSetzen(nullptr);
+    QVERIFY(offen);
+
+    tMandantEingabe e;
+    e.Name = "Alt & Co";
+    e.Ort = "8000 Z\xfcrich";
+    e.KennwortGeaendert = geaendert;
+    e.Kennwort = passwort.toStdString();
+    e.Eroeffnungsdatum = vorher.Eroeffnungsdatum;
+    e.Abschlussdatum = DatumKodieren(1997, 12, 31);
+    e.Belegnummer = 18;
+    e.Rundung = 5;
+    e.MwstPflichtig = true;
+    QCOMPARE(MandantStammSpeichern(e), dmsOk);
+
+    const tMandant m = tMandant::Lesen(DateiLesen(ma).data());
+    QCOMPARE(m.Ort, std::string("8000 Z\xfcrich"));
+    QCOMPARE(m.Eroeffnungsdatum, 729025.0);
+    QCOMPARE(m.Abschlussdatum, DatumKodieren(1997, 12, 31));
+    QCOMPARE(m.Belegnummer, 18);
+    QCOMPARE(m.Rundung, int16_t(5));
+    QCOMPARE(m.MwstPflichtig, int16_t(1));
+    QCOMPARE(m.VorjahrAlsBestand, int16_t(0));
+    // The counters of posting stay as they are.
+    QCOMPARE(m.Buchungsanzahl, 2);
+    QCOMPARE(m.Buchungsnummer, vorher.Buchungsnummer);
+    QCOMPARE(m.Buchungsdatum, DatumKodieren(1997, 1, 11));
+    const std::string schluessel = Verschluesselungsschluessel();
+    if (gilt == QLatin1String("-")) {
+        QVERIFY(!KennwortGesetzt(m, schluessel));
+    } else {
+        QVERIFY(KennwortPruefen(m, gilt.toStdString(), schluessel));
+        if (!geaendert)
+            QCOMPARE(m.Kennwort.Hash, vorher.Kennwort.Hash);  // the very same hash
+    }
+    // The other two files are untouched.
+    QCOMPARE(DateiLesen(ordner->datei("Stamm.JO")).size(), size_t(2 * 172));
+}
+
+void TestMandantdaten::kopfBeimSchreibfehler()
+{
+    const std::string ma = oeffnen();
+    const std::vector<uint8_t> vorher = DateiLesen(ma);
+    tMandantEingabe e = eingabe();
+    Systemaufrufe s;
+    s.pwriteFehlerBei = 1;
+    QCOMPARE(MandantStammSpeichern(e), dmsFehlerSchreiben);
+    QVERIFY(s.fehlerAusgeloest);
+    QCOMPARE(DateiLesen(ma), vorher);
+    QVERIFY(MandantOffen());
+}
+
+void TestMandantdaten::jaEingegeben_data()
+{
+    QTest::addColumn<QString>("antwort");
+    QTest::addColumn<bool>("ja");
+    QTest::newRow("ja") << "ja" << true;
+    QTest::newRow("JA") << "JA" << true;
+    QTest::newRow("Ja") << "Ja" << true;
+    QTest::newRow("jA") << "jA" << true;
+    QTest::newRow("ja mit Leerschlag") << "ja " << false;
+    QTest::newRow("Leerschlag vor ja") << " ja" << false;
+    QTest::newRow("nein (die Vorgabe, auch bei Abbruch)") << "nein" << false;
+    QTest::newRow("jaa") << "jaa" << false;
+    QTest::newRow("j") << "j" << false;
+    QTest::newRow("leer") << "" << false;
+    QTest::newRow("mit Zeilenende") << "ja\n" << false;
+}
+
+void TestMandantdaten::jaEingegeben()
+{
+    QFETCH(QString, antwort);
+    QFETCH(bool, ja);
+    QCOMPARE(JaEingegeben(antwort.toStdString()), ja);
+}
+
+void TestMandantdaten::mandantLoeschen()
+{
+    oeffnen();
+    DmsFehler = dmsFehlerLesen;
+    QCOMPARE(MandantLoeschen(), dmsOk);
+    QCOMPARE(DmsFehler, dmsOk);
+    QVERIFY(!MandantOffen());
+    for (const char* e : {"Jahr.MA", "Jahr.KT", "Jahr.JO"})
+        QVERIFY2(!QFile::exists(ordner->pfad(QString::fromLatin1(e))), e);
+}
+
+void TestMandantdaten::mandantLoeschenOhneKontodatei()
+{
+    // A file that is already gone: the others are erased all the same, and
+    // nothing is left for the user to see.
+    oeffnen();
+    QVERIFY(QFile::remove(ordner->pfad(QStringLiteral("Jahr.KT"))));
+    QCOMPARE(MandantLoeschen(), dmsFehlerVernichten);
+    QCOMPARE(DmsFehler, dmsOk);
+    QVERIFY(!MandantOffen());
+    for (const char* e : {"Jahr.MA", "Jahr.KT", "Jahr.JO"})
+        QVERIFY2(!QFile::exists(ordner->pfad(QString::fromLatin1(e))), e);
+}
+
+void TestMandantdaten::vorschlagNeueroeffnung_data()
+{
+    QTest::addColumn<double>("eroeffnung");
+    QTest::addColumn<double>("vorschlag");
+    QTest::newRow("1. Januar") << DatumKodieren(1997, 1, 1) << DatumKodieren(1998, 1, 1);
+    QTest::newRow("30. Juni") << DatumKodieren(1997, 6, 30) << DatumKodieren(1998, 1, 1);
+    QTest::newRow("31. Dezember 2025") << DatumKodieren(2025, 12, 31) << DatumKodieren(2026, 1, 1);
+    QTest::newRow("kein Datum") << 0.0 << 0.0;
+}
+
+void TestMandantdaten::vorschlagNeueroeffnung()
+{
+    QFETCH(double, eroeffnung);
+    QFETCH(double, vorschlag);
+    QCOMPARE(NeuesEroeffnungsdatum(eroeffnung), vorschlag);
+}
+
+void TestMandantdaten::neuEroeffnen()
+{
+    const std::string ma = oeffnen();
+    const auto ktVorher = DateiLesen(ordner->datei("Jahr.KT"));
+    QVERIFY(eroeffnen());
+    QCOMPARE(DmsFehler, dmsOk);
+    QCOMPARE(DateiLesen(ordner->datei("Jahr.JO")).size(), size_t(0));
+    const tMandant m = tMandant::Lesen(DateiLesen(ma).data());
+    QCOMPARE(m.Formatnummer, int16_t(3));
+    QCOMPARE(m.Name, std::string("Alt & Co"));
+    QCOMPARE(m.Eroeffnungsdatum, DatumKodieren(1998, 1, 1));
+    QCOMPARE(m.Abschlussdatum, DatumKodieren(1998, 12, 31));
+    QCOMPARE(m.Buchungsdatum, DatumKodieren(1998, 1, 1));
+    QCOMPARE(m.Buchungsnummer, 0);
+    QCOMPARE(m.Buchungsanzahl, 0);
+    QCOMPARE(m.Belegnummer, 1);
+    QCOMPARE(m.Reserve126, 0.0);
+
+    auto s = KontenLesen(ordner->datei("Jahr.KT"));
+    // Aktiv 500: previous year 500, opening 500, current 500.
+    QCOMPARE(s["11000"].saldo, 500.0);
+    QCOMPARE(s["11000"].bestand, 500.0);
+    QCOMPARE(s["11000"].buchungen, 0);
+    // Passiv keeps its balance too; Aufwand and Hilfskonto start at 0.
+    QCOMPARE(s["12000"].bestand, -700.0);
+    QCOMPARE(s["12000"].saldo, -700.0);
+    QCOMPARE(s["14000"].saldo, 0.0);
+    QCOMPARE(s["14000"].bestand, 0.0);
+    QCOMPARE(s["19000"].saldo, 0.0);
+    const auto kt = DateiLesen(ordner->datei("Jahr.KT"));
+    const size_t kasse = 1 * 192, aufwand = 4 * 192;
+    QCOMPARE(f64(kt, kasse + 110), 500.0);   // previous-year balance
+    QCOMPARE(f64(kt, kasse + 118), 1200.0);  // budget := next-year budget
+    QCOMPARE(f64(kt, kasse + 126), 1200.0);
+    QCOMPARE(f64(kt, aufwand + 110), 300.0);
+    // Every other byte of the accounts stays; the VAT code is untouched.
+    for (int i = 0; i < 8; ++i) {
+        std::vector<uint8_t> a = satzVon(kt, i), b = satzVon(ktVorher, i);
+        for (size_t off : {94, 102, 110, 118})
+            std::memset(a.data() + off, 0, 8), std::memset(b.data() + off, 0, 8);
+        std::memset(a.data() + 154, 0, 4);
+        std::memset(b.data() + 154, 0, 4);
+        QCOMPARE(a, b);
+    }
+    QCOMPARE(satzVon(kt, 7), satzVon(ktVorher, 7));
+}
+
+void TestMandantdaten::neuEroeffnenBeiJedemLesefehler()
+{
+    // The accounts as they are after a re-opening without faults.
+    const std::string ma = oeffnen();
+    const auto vorher = DateiLesen(ordner->datei("Jahr.KT"));
+    QVERIFY(eroeffnen());
+    const auto nachher = DateiLesen(ordner->datei("Jahr.KT"));
+    // The n-th read of an account fails: the run stops with the error; the
+    // header and the emptied journal are written, the accounts before it
+    // are carried over, it and those after it are as they were.
+    int fehler = 0;
+    for (int n = 1; n < 50; ++n) {
+        oeffnen();
+        int16_t r;
+        bool ausgeloest;
+        {
+            Systemaufrufe s;
+            s.preadFehlerBei = n;
+            r = BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1);
+            ausgeloest = s.fehlerAusgeloest;
+        }
+        const auto kt = DateiLesen(ordner->datei("Jahr.KT"));
+        if (!ausgeloest) {
+            QCOMPARE(r, dmsOk);
+            QCOMPARE(kt, nachher);
+            break;
+        }
+        ++fehler;
+        QCOMPARE(r, dmsFehlerLesen);
+        QCOMPARE(DmsFehler, dmsFehlerLesen);
+        QCOMPARE(tMandant::Lesen(DateiLesen(ma).data()).Eroeffnungsdatum, DatumKodieren(1998, 1, 1));
+        QCOMPARE(DateiLesen(ordner->datei("Jahr.JO")).size(), size_t(0));
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(satzVon(kt, i), satzVon(i < n - 1 ? nachher : vorher, i));
+    }
+    // The collective account, six accounts, and the VAT code that ends the run.
+    QCOMPARE(fehler, 8);
+}
+
+void TestMandantdaten::neuEroeffnenBeiJedemSchreibfehler()
+{
+    const std::string ma = oeffnen();
+    const auto maVorher = DateiLesen(ma);
+    const auto vorher = DateiLesen(ordner->datei("Jahr.KT"));
+    QVERIFY(eroeffnen());
+    const auto nachher = DateiLesen(ordner->datei("Jahr.KT"));
+    // The n-th write fails: the run stops with the error. At that moment
+    // the header is either old (and nothing else has changed) or new; the
+    // accounts carried over so far come first, each one either as it was
+    // or carried over whole.
+    int fehler = 0;
+    for (int n = 1; n < 50; ++n) {
+        oeffnen();
+        int16_t r;
+        bool ausgeloest;
+        {
+            Systemaufrufe s;
+            s.pwriteFehlerBei = n;
+            r = BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1);
+            ausgeloest = s.fehlerAusgeloest;
+        }
+        const auto kt = DateiLesen(ordner->datei("Jahr.KT"));
+        QCOMPARE(kt.size(), vorher.size());
+        if (!ausgeloest) {
+            QCOMPARE(r, dmsOk);
+            QCOMPARE(kt, nachher);
+            break;
+        }
+        ++fehler;
+        QCOMPARE(r, dmsFehlerSchreiben);
+        const bool kopfNeu = DateiLesen(ma) != maVorher;
+        if (!kopfNeu)
+            QCOMPARE(DateiLesen(ordner->datei("Jahr.JO")).size(), size_t(2 * 172));
+        // Records that the re-opening leaves as they are (the VAT code, a
+        // title without amounts) tell nothing.
+        bool altGesehen = false;
+        for (int i = 0; i < 8; ++i) {
+            if (satzVon(nachher, i) == satzVon(vorher, i))
+                continue;
+            const bool neu = satzVon(kt, i) == satzVon(nachher, i), alt = satzVon(kt, i) == satzVon(vorher, i);
+            QVERIFY2(neu || alt, qPrintable(QStringLiteral("Satz %1 halb geschrieben").arg(i)));
+            if (neu)
+                QVERIFY2(kopfNeu && !altGesehen, qPrintable(QStringLiteral("Satz %1 zu früh").arg(i)));
+            altGesehen = altGesehen || alt;
+        }
+    }
+    QVERIFY(fehler >= 7);
+}
+
+QTEST_APPLESS_MAIN(TestMandantdaten)
+#include "tst_mandantdaten.moc"
