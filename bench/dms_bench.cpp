@@ -1,8 +1,10 @@
 // Benchmark of the record file manager on a journal of 100,000 bookings.
 //
-// Prints, per operation: the time, the system calls made, and the ratio to
-// its baseline: a pread + pwrite of one record for appending, one read and
-// one write of the whole journal for insertions and deletions in the middle.
+// Prints, per operation: the time, the system calls made, the flushes
+// (fdatasync of a file, fsync of the folder) and the time spent in them,
+// and the ratio to its baseline: a pread + pwrite of one record for
+// appending, one read and one write of the whole journal (without a flush)
+// for insertions, key changes and deletions in the middle.
 //
 //   dms_bench [folder] [records]
 #include <fcntl.h>
@@ -23,7 +25,8 @@ namespace {
 constexpr int L = 172;
 
 struct Zaehler {
-    long preads = 0, pwrites = 0;
+    long preads = 0, pwrites = 0, flushes = 0;
+    double lesen = 0, schreiben = 0, flush = 0, sfr = 0, tr = 0, op = 0;  // seconds in the calls
 } zaehler;
 
 double jetzt()
@@ -31,15 +34,70 @@ double jetzt()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Time and calls per operation of a run of n operations since t0.
+struct Ergebnis {
+    double zeit, preads, pwrites, flushes, flush;
+};
+Ergebnis ergebnis(double t0, int n)
+{
+    std::fprintf(stderr, "lesen %.3f ms schreiben %.3f ms sfr %.3f tr %.3f op %.3f\n", zaehler.lesen / n * 1e3, zaehler.schreiben / n * 1e3, zaehler.sfr/n*1e3, zaehler.tr/n*1e3, zaehler.op/n*1e3);
+    return {(jetzt() - t0) / n, double(zaehler.preads) / n, double(zaehler.pwrites) / n, double(zaehler.flushes) / n,
+            zaehler.flush / n};
+}
+
 void zaehlenEinschalten()
 {
     dmsSys.pread = [](int fd, void* b, size_t n, off_t s) {
         ++zaehler.preads;
-        return DmsSystemStandard().pread(fd, b, n, s);
+        double t = jetzt();
+        auto r = DmsSystemStandard().pread(fd, b, n, s);
+        zaehler.lesen += jetzt() - t;
+        return r;
     };
     dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
         ++zaehler.pwrites;
-        return DmsSystemStandard().pwrite(fd, b, n, s);
+        double t = jetzt();
+        auto r = DmsSystemStandard().pwrite(fd, b, n, s);
+        zaehler.schreiben += jetzt() - t;
+        return r;
+    };
+    dmsSys.fdatasync = [](int fd) {
+        ++zaehler.flushes;
+        double t = jetzt();
+        int r = DmsSystemStandard().fdatasync(fd);
+        zaehler.flush += jetzt() - t;
+        return r;
+    };
+    dmsSys.sync_file_range = [](int fd, off_t a, off_t b, unsigned f) {
+        double t = jetzt();
+        int r = DmsSystemStandard().sync_file_range(fd, a, b, f);
+        zaehler.sfr += jetzt() - t;
+        return r;
+    };
+    dmsSys.ftruncate = [](int fd, off_t a) {
+        double t = jetzt();
+        int r = DmsSystemStandard().ftruncate(fd, a);
+        zaehler.tr += jetzt() - t;
+        return r;
+    };
+    dmsSys.open = [](const char* p, int f, mode_t m) {
+        double t = jetzt();
+        int r = DmsSystemStandard().open(p, f, m);
+        zaehler.op += jetzt() - t;
+        return r;
+    };
+    dmsSys.unlink = [](const char* p) {
+        double t = jetzt();
+        int r = DmsSystemStandard().unlink(p);
+        zaehler.op += jetzt() - t;
+        return r;
+    };
+    dmsSys.fsync = [](int fd) {
+        ++zaehler.flushes;
+        double t = jetzt();
+        int r = DmsSystemStandard().fsync(fd);
+        zaehler.flush += jetzt() - t;
+        return r;
     };
 }
 
@@ -104,8 +162,7 @@ int main(int argc, char** argv)
         buchungFuellen(puffer, schluessel(int(int64_t(i) * tageProJahr / anzahl)), i);
         pruefen(Dms(dmsEinfuegen, d) == 0, "anhängen");
     }
-    double anhaengen = (jetzt() - t0) / anzahl;
-    double anhaengenReads = double(zaehler.preads) / anzahl, anhaengenWrites = double(zaehler.pwrites) / anzahl;
+    const Ergebnis anhaengen = ergebnis(t0, anzahl);
 
     // Baseline: one pread + pwrite of one record at random places.
     int fd = ::open(pfad.c_str(), O_RDWR);
@@ -143,8 +200,21 @@ int main(int argc, char** argv)
         buchungFuellen(puffer, schluessel(int(zufall() % unsigned(tageProJahr))), anzahl + i);
         pruefen(Dms(dmsEinfuegen, d) == 0, "einfügen");
     }
-    double einfuegen = (jetzt() - t0) / mitte;
-    double einfuegenReads = double(zaehler.preads) / mitte, einfuegenWrites = double(zaehler.pwrites) / mitte;
+    const Ergebnis einfuegen = ergebnis(t0, mitte);
+
+    // 1,000 key changes: a booking at a random position gets a random date.
+    zaehler = {};
+    t0 = jetzt();
+    for (int i = 0; i < mitte; ++i) {
+        pruefen(Dms(dmsGroesse, d) == 0, "Grösse");
+        d.Position = int32_t(zufall() % unsigned(d.Dateigroesse / L)) * L;
+        pruefen(Dms(dmsAktuell, d) == 0, "lesen");
+        const std::string key = schluessel(int(zufall() % unsigned(tageProJahr)));
+        std::memset(puffer, 0, 12);
+        std::memcpy(puffer, key.data(), key.size());
+        pruefen(Dms(dmsAendern, d) == 0, "ändern");
+    }
+    const Ergebnis aendern = ergebnis(t0, mitte);
 
     // 1,000 deletions at random positions.
     zaehler = {};
@@ -154,8 +224,7 @@ int main(int argc, char** argv)
         d.Position = int32_t(zufall() % unsigned(d.Dateigroesse / L)) * L;
         pruefen(Dms(dmsLoeschen, d) == 0, "löschen");
     }
-    double loeschen = (jetzt() - t0) / mitte;
-    double loeschenReads = double(zaehler.preads) / mitte, loeschenWrites = double(zaehler.pwrites) / mitte;
+    const Ergebnis loeschen = ergebnis(t0, mitte);
 
     // The file is still in key order and has its records.
     Dms(dmsGroesse, d);
@@ -172,14 +241,19 @@ int main(int argc, char** argv)
 
     std::printf("Grundlinie: pread+pwrite eines Satzes        %10.3f µs\n", paar * 1e6);
     std::printf("Grundlinie: ganzes Journal lesen+schreiben    %10.3f ms\n\n", kopieZeit * 1e3);
-    std::printf("%-34s %12s %8s %8s %10s %7s\n", "Vorgang", "je Vorgang", "preads", "pwrites", "Verhältnis", "Ziel");
-    std::printf("%-34s %9.3f µs %8.2f %8.2f %9.2fx %7s\n", "anhängen in Datumsfolge", anhaengen * 1e6, anhaengenReads,
-                anhaengenWrites, anhaengen / paar, "<= 4");
-    std::printf("%-34s %9.3f ms %8.2f %8.2f %9.2fx %7s\n", "einfügen, zufälliges Datum", einfuegen * 1e3,
-                einfuegenReads, einfuegenWrites, einfuegen / kopieZeit, "<= 3");
-    std::printf("%-34s %9.3f ms %8.2f %8.2f %9.2fx %7s\n", "löschen, zufällige Position", loeschen * 1e3, loeschenReads,
-                loeschenWrites, loeschen / kopieZeit, "<= 3");
-    bool erreicht = anhaengen / paar <= 4 && einfuegen / kopieZeit <= 3 && loeschen / kopieZeit <= 3;
+    std::printf("%-34s %12s %8s %8s %8s %12s %10s %7s\n", "Vorgang", "je Vorgang", "preads", "pwrites", "Flushes",
+                "davon Flush", "Verhältnis", "Ziel");
+    auto zeile = [](const char* was, const Ergebnis& e, double grundlinie, bool mikro, double ziel) {
+        const double f = mikro ? 1e6 : 1e3;
+        const char* einheit = mikro ? "µs" : "ms";
+        std::printf("%-34s %9.3f %s %8.2f %8.2f %8.2f %9.3f %s %9.2fx %6s%g\n", was, e.zeit * f, einheit, e.preads,
+                    e.pwrites, e.flushes, e.flush * f, einheit, e.zeit / grundlinie, "<= ", ziel);
+        return e.zeit / grundlinie <= ziel;
+    };
+    bool erreicht = zeile("anhängen in Datumsfolge", anhaengen, paar, true, 4);
+    erreicht = zeile("einfügen, zufälliges Datum", einfuegen, kopieZeit, false, 3) && erreicht;
+    erreicht = zeile("ändern, zufälliges neues Datum", aendern, kopieZeit, false, 3) && erreicht;
+    erreicht = zeile("löschen, zufällige Position", loeschen, kopieZeit, false, 3) && erreicht;
     std::printf("\nZiele %s.\n", erreicht ? "erreicht" : "NICHT erreicht");
     return erreicht ? 0 : 1;
 }

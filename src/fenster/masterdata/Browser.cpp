@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <cstring>
 
 #include "client/Mandant.h"
 #include "common/Datum.h"
@@ -314,9 +313,7 @@ void TBrowserForm::btsuchClick()
 {
     if (ImEdit() || !mitSuche)
         return;
-    std::vector<uint8_t>& vorlage = Suchvorlage();
-    vorlage.resize(size_t(Satzlaenge()), 0);
-    std::memcpy(Datei().Puffer, vorlage.data(), size_t(Satzlaenge()));
+    StammvorlageZeigen(Datei(), Suchvorlage());
     Anzeigen();
     editBeginnen('S', btsuch);
 }
@@ -396,7 +393,7 @@ void TBrowserForm::OKBtnClick()
         // The template: the edit area stored into a cleared buffer.
         StammpufferLeeren(d);
         Speichern(true);
-        Suchvorlage().assign(d.Puffer, d.Puffer + l);
+        StammvorlageMerken(d, Suchvorlage());
         Suchen(false);
         editBeenden();
         Anzeigen();

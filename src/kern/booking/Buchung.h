@@ -8,12 +8,14 @@
 //
 // A command that writes posts first (Buchen: +1 for the new values, -1 for
 // the old ones) and then writes the journal. When a step fails, everything
-// before it is taken back: the posting, the journal record, the header (its
-// counters, in the buffer and on disk), Sammelrest and the current booking
-// are as they were before the command, so that the balances always match
-// the journal. A command returns 0 or the first code that failed, which is
-// also left in DmsFehler: a record file manager code, or one of the
-// refusals below.
+// before it is taken back: the account records it posted to get their old
+// bytes back (the posting is reversed instead when it created an account),
+// the journal record is as it was, the header (its counters, in the buffer
+// and on disk), Sammelrest and the current booking are as they were before
+// the command; so the files are as before, and the balances always match
+// the journal. A command returns 0 or the first code that
+// failed, which is also left in DmsFehler: a record file manager code, or
+// one of the refusals below. A refusal changes nothing.
 //
 // The header's counters: a new booking gets the highest booking number + 1
 // (the header counts it up). A document number whose value is the next

@@ -86,6 +86,17 @@ void StammsatzAuffrischen(tDmsDatei& d, int32_t position, bool vorhanden)
 
 void StammpufferLeeren(tDmsDatei& d) { std::memset(d.Puffer, 0, size_t(d.Satzlaenge)); }
 
+void StammvorlageZeigen(tDmsDatei& d, std::vector<uint8_t>& vorlage)
+{
+    vorlage.resize(size_t(d.Satzlaenge), 0);
+    std::memcpy(d.Puffer, vorlage.data(), size_t(d.Satzlaenge));
+}
+
+void StammvorlageMerken(const tDmsDatei& d, std::vector<uint8_t>& vorlage)
+{
+    vorlage.assign(d.Puffer, d.Puffer + d.Satzlaenge);
+}
+
 int16_t StammAendernPruefen(bool gespeichert)
 {
     if (gespeichert)

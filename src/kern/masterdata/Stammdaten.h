@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "records/Dms.h"
 
@@ -64,6 +65,13 @@ void StammsatzAuffrischen(tDmsDatei& d, int32_t position, bool vorhanden);
 // The buffer as zero bytes: the cleared record that a new, duplicated or
 // searched record is stored into.
 void StammpufferLeeren(tDmsDatei& d);
+
+// The search template, a whole record (zero bytes where it was shorter):
+// into the buffer, so that the edit area shows the criteria of the last
+// search ("&Suchen"), and from the buffer, which the store step filled
+// from the edit area (OK while searching).
+void StammvorlageZeigen(tDmsDatei& d, std::vector<uint8_t>& vorlage);
+void StammvorlageMerken(const tDmsDatei& d, std::vector<uint8_t>& vorlage);
 
 // "&Aendern" and "&Löschen" take a stored record only: dmsOk, or for a
 // record that is not stored dmsFehlerFunktion ("&Aendern") and

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -194,21 +193,6 @@ tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAuf
         }
     }
     return tBefehlsdateiArt::Befehlsdatei;
-}
-
-bool BefehlsdateiLesen(const std::string& datei, std::vector<std::string>& zeilen)
-{
-    std::ifstream ein(datei, std::ios::binary);
-    if (!ein)
-        return false;
-    zeilen.clear();
-    std::string zeile;
-    while (std::getline(ein, zeile)) {
-        if (!zeile.empty() && zeile.back() == '\r')
-            zeile.pop_back();
-        zeilen.push_back(Utf8NachAnsi(zeile).value_or(zeile));
-    }
-    return !ein.bad();
 }
 
 int BefehlszeileFehler(const std::string& text, int code) { return fehler(text, code); }

@@ -31,10 +31,5 @@ enum class tBefehlsdateiArt {
 };
 tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAufruf& aufruf);
 
-// The lines of a command file without their line ends (CR LF or LF);
-// lines in UTF-8 become Windows-1252 where they can, others stay as they
-// are. False when the file cannot be read.
-bool BefehlsdateiLesen(const std::string& datei, std::vector<std::string>& zeilen);
-
 // "fibu: text" on standard error; returns code.
 int BefehlszeileFehler(const std::string& text, int code);

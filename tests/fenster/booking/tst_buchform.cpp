@@ -1,10 +1,11 @@
-// The booking window: bookings typed with the keyboard, VAT and collective
-// bookings, changes, duplicates and deletions with their postings, the
-// search, the refusals, the scrolling list and its column titles, the
-// automatic document number, a typed date and text taken as typed, the keys
-// of the buttons beside the fields and of the calculator, and a journal
-// write that fails after the posting. Every booking is checked on disk:
-// the journal bytes, the balances of the account file and the header.
+// The booking window: bookings typed with the keyboard, the fields, panels
+// and list through entries, changes, duplicates, deletions and searches,
+// the refusals and field faults, the scrolling list and its column titles,
+// the proposed document number, a typed date and text taken as typed, the
+// keys of the buttons beside the fields and of the calculator, and what
+// the window shows when a write or a read fails. The rules of the bookings
+// themselves (journal, balances, header, every fault) are tested on the
+// booking commands, in tests/kern/booking/tst_buchung.cpp.
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -239,7 +240,9 @@ private slots:
     void tastenkuerzel();
     void hilfsknoepfe();
     void offenerRestBeimOeffnen();
+    void lesefehlerBeimOeffnen();
     void suchenRolltListe();
+    void journalFehlerEingabe_data();
     void journalFehlerEingabe();
     void journalFehlerAendern_data();
     void journalFehlerAendern();
@@ -367,31 +370,17 @@ void TestBuchform::buchungMitTastatur()
     QCOMPARE(form->AusBild->item(3)->text(),
              QStringLiteral("*6      10.01.97 100    1000      /3000       Barverkauf Müller                 85.40"));
 
-    // On disk: after the other two bookings of that day.
+    // Stored as typed, after the other two bookings of that day.
     const auto j = JournalLesen(jo);
     QCOMPARE(nummern(j), QList<int>({1, 2, 3, 6, 4, 5}));
-    const Satz& s = j[3];
-    QCOMPARE(s.datum, std::string("19970110"));
-    QCOMPARE(s.status, int16_t(3));
-    QCOMPARE(s.zeit, jetzt);
-    QCOMPARE(s.soll, std::string("1000"));
-    QCOMPARE(s.haben, std::string("3000"));
-    QCOMPARE(s.beleg, std::string("100"));
-    QCOMPARE(s.betrag, 85.40);
-    QCOMPARE(s.mwst, std::string());
-    QCOMPARE(B(s.text), QByteArray("Barverkauf M\xfcller"));
+    QCOMPARE(B(j[3].text), QByteArray("Barverkauf M\xfcller"));
+    QCOMPARE(j[3].betrag, 85.40);
     QCOMPARE(staende(stand()), staendeMit(vorher, {{"11000", 85.40, 1}, {"13000", -85.40, 1}}));
-    const Kopf kopf = KopfLesen(ma);
-    QCOMPARE(kopf.anzahl, 6);
-    QCOMPARE(kopf.nummer, 6);
-    QCOMPARE(kopf.beleg, 101);
-    QCOMPARE(kopf.datum, DatumKodieren(1997, 1, 10));
 }
 
 void TestBuchform::vorsteuer()
 {
     oeffnen(kunde());
-    const auto vorher = stand();
     // The box offers the client's VAT codes.
     QCOMPARE(form->edMwstC->count(), 1);
     QCOMPARE(form->edMwstC->itemText(0), QStringLiteral("V1"));
@@ -399,13 +388,10 @@ void TestBuchform::vorsteuer()
     boxen->antworten = {false};
     kette({.datum = "20.3.1997", .mwst = "V1", .soll = "6000", .haben = "BANK", .betrag = "107.60", .text = "Drucker"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
-    const auto j = JournalLesen(jo);
-    QCOMPARE(j.size(), size_t(6));
-    QCOMPARE(j[5].mwst, std::string("V1"));
-    QCOMPARE(j[5].betrag, 107.60);  // gross
-    QCOMPARE(j[5].haben, std::string("1020"));
-    // Expense 100.00, bank -107.60, input tax 7.60.
-    QCOMPARE(staende(stand()), staendeMit(vorher, {{"16000", 100.00, 1}, {"11020", -107.60, 1}, {"11170", 7.60, 1}}));
+    // The synonym stored as its number; the panels show the net expense
+    // and the bank after the gross amount.
+    QCOMPARE(JournalLesen(jo)[5].haben, std::string("1020"));
+    QCOMPARE(form->edMwstC->currentText(), QStringLiteral("V1"));
     QCOMPARE(form->lbSSaldo->text(), QStringLiteral("100.00 S"));
     QCOMPARE(form->lbHSaldo->text(), QStringLiteral("4892.40 S"));
 }
@@ -416,22 +402,17 @@ void TestBuchform::sammelbuchung_data()
     // empty side is the collective account.
     QTest::addColumn<QStringList>("konten");  // soll/haben of each booking
     QTest::addColumn<QStringList>("rest");    // the rest panel after the first two
-    QTest::addColumn<QString>("aenderungen");
     QTest::newRow("Soll leer, Teile mit leerem Haben")
-        << QStringList{"", "1020", "6000", "", "4000", ""} << QStringList{"500.00 S", "200.00 S"}
-        << "1020 -500 1; 6000 300 1; 4000 200 1";
+        << QStringList{"", "1020", "6000", "", "4000", ""} << QStringList{"500.00 S", "200.00 S"};
     QTest::newRow("Haben leer, Teile mit leerem Soll")
-        << QStringList{"1020", "", "", "3000", "", "2000"} << QStringList{"500.00 H", "200.00 H"}
-        << "1020 500 1; 3000 -300 1; 2000 -200 1";
+        << QStringList{"1020", "", "", "3000", "", "2000"} << QStringList{"500.00 H", "200.00 H"};
 }
 
 void TestBuchform::sammelbuchung()
 {
     QFETCH(QStringList, konten);
     QFETCH(QStringList, rest);
-    QFETCH(QString, aenderungen);
     oeffnen(kunde());
-    const auto vorher = stand();
     QVERIFY(!form->Sammelpanel->isVisible());
 
     klick(form->bteing);
@@ -466,18 +447,7 @@ void TestBuchform::sammelbuchung()
     kette({.soll = konten[4], .haben = konten[5], .betrag = "200", .text = "Teil zwei"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
     QVERIFY(!form->Sammelpanel->isVisible());
-    QVERIFY(IstNull(Sammelrest));
-
-    const auto j = JournalLesen(jo);
-    QCOMPARE(nummern(j), QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
-    QCOMPARE(j[5].beleg, std::string("100"));
-    QCOMPARE(j[6].beleg, std::string("101"));
-    QCOMPARE(j[7].beleg, std::string("102"));
-    // The collective account is back at zero and counts the three bookings.
-    std::vector<Aenderung> a = aenderungenAus(aenderungen);
-    a.push_back({"0", 0, 3});
-    QCOMPARE(staende(stand()), staendeMit(vorher, a));
-    QCOMPARE(KopfLesen(ma).beleg, 103);
+    QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 2, 3, 4, 5, 6, 7, 8}));
 
     // Shown again, the window finds no open rest.
     form->hide();
@@ -543,7 +513,6 @@ void TestBuchform::datumAendernVerschiebt()
     QFETCH(int, index);
     QFETCH(int, anfang);
     oeffnen(kundeMit(30));
-    const auto vorher = stand();
     QCOMPARE(form->Listenanfang(), 18);
     if (zeile >= 0) {
         taste(Qt::Key_Home);
@@ -566,11 +535,6 @@ void TestBuchform::datumAendernVerschiebt()
             erwartet << i;
     erwartet.insert(index, buchung);
     QCOMPARE(nummern(j), erwartet);
-    QCOMPARE(j[size_t(index)].nummer, buchung);
-    QCOMPARE(j[size_t(index)].zeit, jetzt);
-    QCOMPARE(j[size_t(index)].betrag, 10.0 * buchung);
-    QCOMPARE(staende(stand()), staende(vorher));
-    QCOMPARE(KopfLesen(ma).anzahl, 30);
 
     // The list shows it at its new place.
     QCOMPARE(form->Listenanfang(), anfang);
@@ -591,12 +555,8 @@ void TestBuchform::aendern_data()
     QTest::addColumn<QString>("aenderungen");
     // Booking 5: 01.03.1997, 1020 / 3000, 999.95.
     QTest::newRow("Betrag") << "edBetrag" << "1000" << "1000.00" << "1020 0.05 0; 3000 -0.05 0";
-    QTest::newRow("Sollkonto") << "edSKonto" << "1000" << "1000" << "1020 -999.95 -1; 1000 999.95 1";
     QTest::newRow("Sollkonto als Synonym") << "edSKonto" << "KASSE" << "1000" << "1020 -999.95 -1; 1000 999.95 1";
     QTest::newRow("Habenkonto leer") << "edHKonto" << "" << "" << "3000 999.95 -1; Sammel -999.95 1";
-    // 999.95 x 7.6 / 107.6 = 70.62..., rounded to 0.05.
-    QTest::newRow("MWSt-Code dazu") << "edMwstC" << "V1" << "V1" << "1020 -70.65 0; 1170 70.65 1";
-    QTest::newRow("Text") << "edText" << "Zahlung Huber AG" << "Zahlung Huber AG" << "";
 }
 
 void TestBuchform::aendern()
@@ -607,7 +567,6 @@ void TestBuchform::aendern()
     QFETCH(QString, aenderungen);
     oeffnen(kunde());
     const auto vorher = stand();
-    const auto jVorher = JournalLesen(jo);
     klick(form->btaend);
     auto* w = form->findChild<QWidget*>(feld);
     QVERIFY(w);
@@ -616,26 +575,10 @@ void TestBuchform::aendern()
     QCOMPARE(protokoll(), QString());
     QVERIFY(!form->edKey->isEnabled());
     QCOMPARE(feldtext(w), angezeigt);
-
+    // The change is posted, the booking keeps its number and its line.
     const auto j = JournalLesen(jo);
     QCOMPARE(nummern(j), QList<int>({1, 2, 3, 4, 5}));
-    const Satz& s = j[4];
-    QCOMPARE(s.nummer, 5);  // the number stays
-    QCOMPARE(s.status, int16_t(3));
-    QCOMPARE(s.zeit, jetzt);
-    QCOMPARE(s.datum, std::string("19970301"));
-    QCOMPARE(QString::fromStdString(s.soll), feld == "edSKonto" ? angezeigt : QStringLiteral("1020"));
-    QCOMPARE(QString::fromStdString(s.haben), feld == "edHKonto" ? angezeigt : QStringLiteral("3000"));
-    QCOMPARE(s.betrag, feld == "edBetrag" ? 1000.0 : 999.95);
-    QCOMPARE(QString::fromStdString(s.mwst), feld == "edMwstC" ? angezeigt : QString());
-    QCOMPARE(QString::fromStdString(s.text), feld == "edText" ? angezeigt : QStringLiteral("Zahlung Kunde Huber"));
-    for (int i = 0; i < 4; ++i)
-        QCOMPARE(j[size_t(i)].zeit, jVorher[size_t(i)].zeit);
     QCOMPARE(staende(stand()), staendeMit(vorher, aenderungenAus(aenderungen)));
-    const Kopf kopf = KopfLesen(ma);
-    QCOMPARE(kopf.anzahl, 5);
-    QCOMPARE(kopf.nummer, 5);
-    QCOMPARE(kopf.beleg, 100);
     QVERIFY(form->AusBild->item(4)->text().startsWith(QStringLiteral("*5      01.03.97")));
     QCOMPARE(form->AusBild->currentRow(), 4);
 }
@@ -643,7 +586,6 @@ void TestBuchform::aendern()
 void TestBuchform::duplizieren()
 {
     oeffnen(kunde());
-    const auto vorher = stand();
     zeileKlicken(1);
     istAktuell(QStringLiteral("Barverkauf an Kunde MEIER"), 1);
     klick(form->btdupl);
@@ -656,16 +598,10 @@ void TestBuchform::duplizieren()
     QCOMPARE(protokoll(), QString());
     QVERIFY(!form->edKey->isEnabled());
 
-    // A new booking after the one of the same day.
+    // A new booking after the one of the same day, the original untouched.
     const auto j = JournalLesen(jo);
     QCOMPARE(nummern(j), QList<int>({1, 2, 3, 4, 6, 5}));
-    QCOMPARE(j[4].datum, std::string("19970215"));
-    QCOMPARE(j[4].text, std::string("Barverkauf an Kunde MEIER"));
-    QCOMPARE(j[4].betrag, 250.0);
-    QCOMPARE(j[1].zeit, 0.0);  // the original is untouched
-    QCOMPARE(staende(stand()), staendeMit(vorher, {{"11000", 250, 1}, {"13000", -250, 1}}));
-    QCOMPARE(KopfLesen(ma).anzahl, 6);
-    QCOMPARE(KopfLesen(ma).nummer, 6);
+    QCOMPARE(j[1].zeit, 0.0);
     istAktuell(QStringLiteral("Barverkauf an Kunde MEIER"), 4);
     QCOMPARE(form->edKey->text(), QStringLiteral("15.02.1997"));
 }
@@ -689,7 +625,6 @@ void TestBuchform::loeschen()
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 3, 4, 5}));
     QCOMPARE(staende(stand()), staendeMit(vorher, {{"11000", -250, -1}, {"13000", 250, -1}}));
-    QCOMPARE(KopfLesen(ma).anzahl, 4);
     // The booking that moved up is shown.
     QCOMPARE(form->AusBild->count(), 4);
     istAktuell(QStringLiteral("Ware von Lieferant"), 1);
@@ -701,13 +636,11 @@ void TestBuchform::loeschen()
 void TestBuchform::letzteLoeschen()
 {
     oeffnen(kunde());
-    const auto vorher = stand();
     istAktuell(QStringLiteral("Zahlung Kunde Huber"), 4);
     boxen->antworten = {true};
     klick(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 2, 3, 4}));
-    QCOMPARE(staende(stand()), staendeMit(vorher, {{"11020", -999.95, -1}, {"13000", 999.95, -1}}));
     QCOMPARE(form->AusBild->count(), 4);
     // The booking now last is current, shown and selected.
     istAktuell(QStringLiteral("B\u00dcROMATERIAL"), 3);
@@ -731,14 +664,11 @@ void TestBuchform::letzteLoeschen()
 void TestBuchform::einzigeLoeschen()
 {
     oeffnen(kundeMit(1));
-    const auto vorher = stand();
     istAktuell(QStringLiteral("Buchung 1"), 0);
     boxen->antworten = {true};
     klick(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(DateiLesen(jo).size(), size_t(0));
-    QCOMPARE(staende(stand()), staendeMit(vorher, {{"16000", -10, -1}, {"11020", 10, -1}}));
-    QCOMPARE(KopfLesen(ma).anzahl, 0);
     QCOMPARE(form->AusBild->count(), 0);
     QCOMPARE(form->BildScroll->maximum(), 0);
     for (QWidget* f : felder())
@@ -752,10 +682,7 @@ void TestBuchform::suchenText_data()
     QTest::addColumn<QString>("suchtext");
     QTest::addColumn<QList<int>>("gefunden");  // booking numbers, in order
     QTest::newRow("klein, zweimal in der Mitte") << "kunde" << QList<int>{2, 5};
-    QTest::newRow("klein findet gross am Ende") << "meier" << QList<int>{2};
-    QTest::newRow("gross findet gemischt am Anfang") << "ZAHLUNG" << QList<int>{5};
     QTest::newRow("Umlaut klein findet Umlaut gross") << QStringLiteral("büro") << QList<int>{4};
-    QTest::newRow("zwei Wörter") << "kunde huber" << QList<int>{5};
     QTest::newRow("nichts") << "rechnung" << QList<int>{};
 }
 
@@ -810,11 +737,8 @@ void TestBuchform::suchenDatum_data()
     QTest::addColumn<QString>("soll");
     QTest::addColumn<QString>("betrag");
     QTest::addColumn<QList<int>>("gefunden");
-    QTest::newRow("Tag mit zwei Buchungen") << "10.01.1997" << "" << "" << QList<int>{2, 3, 4, 5};
-    QTest::newRow("Tag ohne Buchung: ab dem nächsten") << "11.1.97" << "" << "" << QList<int>{4, 5};
-    QTest::newRow("letzter Tag") << "01.03.1997" << "" << "" << QList<int>{5};
+    QTest::newRow("Tag ohne Buchung, kurz getippt: ab dem nächsten") << "11.1.97" << "" << "" << QList<int>{4, 5};
     QTest::newRow("nach dem letzten") << "02.03.1997" << "" << "" << QList<int>{};
-    QTest::newRow("Datum und Sollkonto") << "6.1.97" << "6000" << "" << QList<int>{4};
     QTest::newRow("Sollkonto als Synonym") << "" << "BUERO" << "" << QList<int>{1, 4};
     QTest::newRow("Betrag") << "" << "" << "80" << QList<int>{3};
 }
@@ -887,7 +811,6 @@ void TestBuchform::kontenGleich_data()
     QTest::addColumn<QString>("soll");
     QTest::addColumn<QString>("haben");
     QTest::newRow("beide leer") << "" << "";
-    QTest::newRow("beide gleich") << "6000" << "6000";
     QTest::newRow("Synonym und Nummer") << "BUERO" << "6000";
 }
 
@@ -908,7 +831,6 @@ void TestBuchform::kontenGleich()
     QCOMPARE(form->edText->currentText(), QStringLiteral("Gleich"));
     QCOMPARE(DateiLesen(jo), jVorher);
     QCOMPARE(DateiLesen(kt), vorher);
-    QCOMPARE(KopfLesen(ma).nummer, 5);
     // Corrected, the same entry is booked.
     setzen(form->edHKonto, "1020");
     boxen->antworten = {false};
@@ -1167,9 +1089,6 @@ void TestBuchform::belegnummer_data()
     QTest::addColumn<int>("danach");       // next automatic number after
     QTest::newRow("Vorschlag unverändert") << 100 << "=" << "100" << 101;
     QTest::newRow("andere Nummer getippt") << 100 << "77" << "77" << 100;
-    QTest::newRow("Buchstaben getippt") << 100 << "R-100" << "R-100" << 100;
-    QTest::newRow("Vorschlag gelöscht") << 100 << "" << "" << 100;
-    QTest::newRow("Vorschlag von Hand nochmals") << 100 << "100" << "100" << 101;
     QTest::newRow("Vorschlag mit Knopf") << 100 << "#" << "100" << 101;
     QTest::newRow("ohne Zähler") << 0 << "=" << "" << 0;
 }
@@ -1351,48 +1270,48 @@ void TestBuchform::modalGeoeffnet()
 void TestBuchform::tastenkuerzel()
 {
     oeffnen(kunde());
-    auto alt = [this](Qt::Key k) {
-        QTest::keyClick(fokus() ? fokus() : form, k, Qt::AltModifier);
-        // A button's accelerator clicks it after a short animation.
-        QTest::qWait(200);
-    };
+    // A button's accelerator clicks it after a short animation: each step
+    // waits for what the click does.
+    auto alt = [this](Qt::Key k) { QTest::keyClick(fokus() ? fokus() : form, k, Qt::AltModifier); };
     alt(Qt::Key_E);
-    QCOMPARE(form->lbTitel->text(), QStringLiteral("Eingabe"));
+    QTRY_COMPARE(form->lbTitel->text(), QStringLiteral("Eingabe"));
     QCOMPARE(fokusfeld(), form->edKey);
     alt(Qt::Key_O);
-    QCOMPARE(fokusfeld(), form->edSKonto);
+    QTRY_COMPARE(fokusfeld(), form->edSKonto);
     alt(Qt::Key_H);
-    QCOMPARE(fokusfeld(), form->edHKonto);
+    QTRY_COMPARE(fokusfeld(), form->edHKonto);
     alt(Qt::Key_T);
-    QCOMPARE(fokusfeld(), form->edBetrag);
+    QTRY_COMPARE(fokusfeld(), form->edBetrag);
     alt(Qt::Key_X);
-    QCOMPARE(fokusfeld(), form->edText);
+    QTRY_COMPARE(fokusfeld(), form->edText);
     alt(Qt::Key_M);
-    QCOMPARE(fokusfeld(), form->edMwstC);
+    QTRY_COMPARE(fokusfeld(), form->edMwstC);
     alt(Qt::Key_B);
-    QCOMPARE(fokusfeld(), form->edBel);
+    QTRY_COMPARE(fokusfeld(), form->edBel);
     alt(Qt::Key_U);
-    QCOMPARE(fokusfeld(), form->edKey);
+    QTRY_COMPARE(fokusfeld(), form->edKey);
     taste(Qt::Key_Escape);
     QCOMPARE(form->lbTitel->text(), QString());
 
     alt(Qt::Key_S);
-    QCOMPARE(form->lbTitel->text(), QStringLiteral("Suchen"));
+    QTRY_COMPARE(form->lbTitel->text(), QStringLiteral("Suchen"));
     taste(Qt::Key_Escape);
     alt(Qt::Key_D);
-    QCOMPARE(form->lbTitel->text(), QStringLiteral("Dupliz."));
+    QTRY_COMPARE(form->lbTitel->text(), QStringLiteral("Dupliz."));
     taste(Qt::Key_Escape);
     alt(Qt::Key_A);
-    QCOMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
+    QTRY_COMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
     taste(Qt::Key_Escape);
     QVERIFY(!form->edKey->isEnabled());
     boxen->antworten = {false};
     alt(Qt::Key_L);
-    QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
+    QTRY_COMPARE(boxen->Protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
+    boxen->gezeigt.clear();
     alt(Qt::Key_W);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+    QTRY_COMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+    boxen->gezeigt.clear();
     alt(Qt::Key_Z);
-    QVERIFY(!form->isVisible());
+    QTRY_VERIFY(!form->isVisible());
 }
 
 // The calendar and the account chooser beside the fields.
@@ -1482,6 +1401,60 @@ void TestBuchform::offenerRestBeimOeffnen()
     QCOMPARE(stand()["0"].saldo, 0.0);
 }
 
+// Whatever read fails while the window opens (the last booking, the list,
+// the collective account, the account table, the panels), it is reported
+// once the window stands, in Browse; a failed read that costs nothing (the
+// one at the end of the account file) shows nothing.
+void TestBuchform::lesefehlerBeimOeffnen()
+{
+    auto bild = [this] {
+        QStringList b;
+        for (int i = 0; i < form->AusBild->count(); ++i)
+            b << form->AusBild->item(i)->text();
+        for (QWidget* f : felder())
+            b << feldtext(f);
+        for (QLabel* l : {form->lbSKonto, form->lbSSaldo, form->lbHKonto, form->lbHSaldo})
+            b << l->text();
+        b << QString::number(form->edMwstC->count()) << QString::number(Kontentabelle.Anzahl);
+        return b;
+    };
+    oeffnen(kunde());
+    const QStringList richtig = bild();
+    const int konten = Kontentabelle.Anzahl;
+    schliessen();
+    bool ohneFehler = false;
+    int gemeldet = 0, tabelleKurz = 0;
+    for (int n = 1; !ohneFehler && n < 100; ++n) {
+        QVERIFY(MandantOeffnen());
+        form = new TBuchForm;
+        {
+            Systemaufrufe sys;
+            sys.preadFehlerBei = n;
+            form->show();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            ohneFehler = !sys.fehlerAusgeloest;
+        }
+        const QString beiFehler = QStringLiteral("Lesefehler %1").arg(n);
+        QVERIFY2(!form->edKey->isEnabled(), qPrintable(beiFehler));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Buchung: Holz & Co"));
+        const QString p = protokoll();
+        if (p.isEmpty()) {
+            QVERIFY2(bild() == richtig, qPrintable(beiFehler + QStringLiteral(" nicht gemeldet")));
+        } else {
+            QVERIFY2(!ohneFehler, qPrintable(p));
+            QCOMPARE(p, QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+            ++gemeldet;
+            if (Kontentabelle.Anzahl < konten)
+                ++tabelleKurz;
+        }
+        schliessen();
+    }
+    QVERIFY(ohneFehler);
+    QVERIFY(gemeldet > 0);
+    // The account table that could not be loaded whole is among them.
+    QVERIFY(tabelleKurz > 0);
+}
+
 // What the search finds is brought into view.
 void TestBuchform::suchenRolltListe()
 {
@@ -1512,62 +1485,57 @@ void TestBuchform::suchenRolltListe()
     istAktuell(QStringLiteral("Buchung 12"), 4);
 }
 
-// A journal insert that fails after the posting: the posting goes back,
-// the window stays in Edit with the typed values. Every write of the
-// insert is failed in turn until the booking goes through.
+// An entry that cannot be stored (the posting's first write to the account
+// file, or the journal's first write, fails): reported, the window stays in
+// Edit with the typed values, the list as it was; confirmed again once the
+// disk takes it, the entry is booked once. Every other fault of an entry is
+// tested on the booking commands.
+void TestBuchform::journalFehlerEingabe_data()
+{
+    QTest::addColumn<bool>("journal");  // the journal's write fails, else the account file's
+    QTest::newRow("Journal") << true;
+    QTest::newRow("Kontodatei") << false;
+}
+
 void TestBuchform::journalFehlerEingabe()
 {
-    int fehler = 0;
-    for (int n = 1; n < 100; ++n) {
-        oeffnen(kunde());
-        const auto vorher = stand();
-        const auto jVorher = DateiLesen(jo);
-        const auto kopfVorher = DateiLesen(ma);
-        klick(form->bteing);
-        Systemaufrufe sys;
-        sys.pwriteFehlerNurFd = JouDatei[JouHaupt].Datei->fd;
-        sys.pwriteFehlerBei = n;
-        boxen->antworten = {false};
-        kette({.datum = "10.1.97", .soll = "6000", .haben = "1020", .betrag = "50", .text = "Fehlertest"});
-        if (!sys.fehlerAusgeloest) {
-            QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
-            QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 2, 3, 6, 4, 5}));
-            schliessen();
-            break;
-        }
-        ++fehler;
-        QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));
-        boxen->antworten.clear();
-        QVERIFY(form->edKey->isEnabled());
-        QCOMPARE(form->Modus(), 'E');
-        QCOMPARE(form->lbTitel->text(), QStringLiteral("Eingabe"));
-        QCOMPARE(form->edKey->text(), QStringLiteral("10.01.1997"));
-        QCOMPARE(form->edSKonto->text(), QStringLiteral("6000"));
-        QCOMPARE(form->edBetrag->text(), QStringLiteral("50"));
-        QCOMPARE(form->edText->currentText(), QStringLiteral("Fehlertest"));
-        QCOMPARE(form->edBel->text(), QStringLiteral("100"));
-        QCOMPARE(DateiLesen(jo), jVorher);
-        QCOMPARE(staende(stand()), staende(vorher));
-        QCOMPARE(DateiLesen(ma), kopfVorher);
-        QCOMPARE(form->AusBild->count(), 5);
+    QFETCH(bool, journal);
+    oeffnen(kunde());
+    const auto vorher = stand();
+    const auto jVorher = DateiLesen(jo);
+    const auto kopfVorher = DateiLesen(ma);
+    klick(form->bteing);
+    Systemaufrufe sys;
+    sys.pwriteFehlerNurFd = journal ? JouDatei[JouHaupt].Datei->fd : KtoDatei[KtoHaupt].Datei->fd;
+    sys.pwriteFehlerBei = 1;
+    kette({.datum = "10.1.97", .soll = "6000", .haben = "1020", .betrag = "50", .text = "Fehlertest"});
+    QVERIFY(sys.fehlerAusgeloest);
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));
+    QVERIFY(form->edKey->isEnabled());
+    QCOMPARE(form->Modus(), 'E');
+    QCOMPARE(form->lbTitel->text(), QStringLiteral("Eingabe"));
+    QCOMPARE(form->edKey->text(), QStringLiteral("10.01.1997"));
+    QCOMPARE(form->edSKonto->text(), QStringLiteral("6000"));
+    QCOMPARE(form->edBetrag->text(), QStringLiteral("50"));
+    QCOMPARE(form->edText->currentText(), QStringLiteral("Fehlertest"));
+    QCOMPARE(form->edBel->text(), QStringLiteral("100"));
+    QCOMPARE(DateiLesen(jo), jVorher);
+    QCOMPARE(staende(stand()), staende(vorher));
+    QCOMPARE(DateiLesen(ma), kopfVorher);
+    QCOMPARE(form->AusBild->count(), 5);
 
-        // Once the disk takes it, the same entry is booked once.
-        sys.pwriteFehlerBei = 0;
-        boxen->antworten = {false};
-        klick(form->OKBtn);
-        QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
-        const auto j = JournalLesen(jo);
-        QCOMPARE(nummern(j), QList<int>({1, 2, 3, 6, 4, 5}));
-        QCOMPARE(j[3].beleg, std::string("100"));
-        QCOMPARE(staende(stand()), staendeMit(vorher, {{"16000", 50, 1}, {"11020", -50, 1}}));
-        const Kopf kopf = KopfLesen(ma);
-        QCOMPARE(kopf.anzahl, 6);
-        QCOMPARE(kopf.nummer, 6);
-        QCOMPARE(kopf.beleg, 101);
-        istAktuell(QStringLiteral("Fehlertest"), 3);
-        schliessen();
-    }
-    QVERIFY(fehler > 0);
+    // Once the disk takes it, the same entry is booked once.
+    sys.pwriteFehlerBei = 0;
+    boxen->antworten = {false};
+    klick(form->OKBtn);
+    QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
+    const auto j = JournalLesen(jo);
+    QCOMPARE(nummern(j), QList<int>({1, 2, 3, 6, 4, 5}));
+    QCOMPARE(j[3].beleg, std::string("100"));
+    QCOMPARE(staende(stand()), staendeMit(vorher, {{"16000", 50, 1}, {"11020", -50, 1}}));
+    QCOMPARE(KopfLesen(ma).beleg, 101);
+    QCOMPARE(form->AusBild->count(), 6);
+    istAktuell(QStringLiteral("Fehlertest"), 3);
 }
 
 void TestBuchform::journalFehlerAendern_data()
@@ -1576,28 +1544,40 @@ void TestBuchform::journalFehlerAendern_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("aenderungen");
     QTest::addColumn<QList<int>>("reihenfolge");
+    QTest::addColumn<bool>("journal");  // the journal's write fails, else the account file's
+    QTest::addColumn<int>("fehlerBei");  // that file's write that fails
     QTest::newRow("Betrag, an Ort und Stelle") << "edBetrag" << "1000" << "1020 0.05 0; 3000 -0.05 0"
-                                               << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("Konto") << "edSKonto" << "1000" << "1020 -999.95 -1; 1000 999.95 1" << QList<int>{1, 2, 3, 4, 5};
-    QTest::newRow("Datum, verschoben") << "edKey" << "2.1.97" << "" << QList<int>{5, 1, 2, 3, 4};
+                                               << QList<int>{1, 2, 3, 4, 5} << true << 1;
+    QTest::newRow("Konto") << "edSKonto" << "1000" << "1020 -999.95 -1; 1000 999.95 1" << QList<int>{1, 2, 3, 4, 5}
+                           << true << 1;
+    QTest::newRow("Datum, verschoben") << "edKey" << "2.1.97" << "" << QList<int>{5, 1, 2, 3, 4} << true << 1;
+    // The old values are taken back (1020 and 3000 written), the new ones
+    // cannot be posted (1000).
+    QTest::newRow("Konto, die neuen Werte nicht gebucht") << "edSKonto" << "1000" << "1020 -999.95 -1; 1000 999.95 1"
+                                                          << QList<int>{1, 2, 3, 4, 5} << false << 3;
 }
 
-// A journal update that fails after the posting: the old posting is back.
+// A change that cannot be stored (its journal update, or the posting of
+// the new values after the old ones were taken back): the old posting is
+// back, the window stays in Edit.
 void TestBuchform::journalFehlerAendern()
 {
     QFETCH(QString, feld);
     QFETCH(QString, text);
     QFETCH(QString, aenderungen);
     QFETCH(QList<int>, reihenfolge);
+    QFETCH(bool, journal);
+    QFETCH(int, fehlerBei);
     oeffnen(kunde());
     const auto vorher = stand();
     const auto jVorher = DateiLesen(jo);
+    const auto kopfVorher = DateiLesen(ma);
     klick(form->btaend);
     auto* w = form->findChild<QWidget*>(feld);
     setzen(w, text);
     Systemaufrufe sys;
-    sys.pwriteFehlerNurFd = JouDatei[JouHaupt].Datei->fd;
-    sys.pwriteFehlerBei = 1;
+    sys.pwriteFehlerNurFd = journal ? JouDatei[JouHaupt].Datei->fd : KtoDatei[KtoHaupt].Datei->fd;
+    sys.pwriteFehlerBei = fehlerBei;
     klick(form->OKBtn);
     QVERIFY(sys.fehlerAusgeloest);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));
@@ -1607,7 +1587,7 @@ void TestBuchform::journalFehlerAendern()
     QCOMPARE(feldtext(w), feld == "edKey" ? QStringLiteral("02.01.1997") : text);
     QCOMPARE(DateiLesen(jo), jVorher);
     QCOMPARE(staende(stand()), staende(vorher));
-    QCOMPARE(KopfLesen(ma).anzahl, 5);
+    QCOMPARE(DateiLesen(ma), kopfVorher);
 
     // Confirmed again, the change is posted once.
     sys.pwriteFehlerBei = 0;
@@ -1622,7 +1602,7 @@ void TestBuchform::journalFehlerAendern()
     // changing it again posts from there.
     klick(form->btaend);
     setzen(form->edBetrag, "1");
-    sys.pwriteFehlerBei = 1;
+    sys.pwriteFehlerBei = fehlerBei;
     sys.pwritesFd = 0;
     klick(form->OKBtn);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));

@@ -1,8 +1,12 @@
-// The account master "Stammdaten Konto": the list and the current account,
-// new, change, duplicate, delete, search and continued search, the locks
-// of accounts with postings, the refusals, the opening-balance sum, and
-// the account file after every write. The dialog is opened modally, as
-// the main window opens it, and driven through its buttons and keys.
+// The account master "Stammdaten Konto" as the user sees it: the list and
+// the current account, new, change, duplicate, delete, search and
+// continued search with their states, focus and keys, the locks of
+// accounts with postings, the boxes of the refusals and of read errors,
+// the opening-balance panel, and the list kept in step with the account
+// file after every write. The dialog is opened modally, as the main window
+// opens it, and driven through its buttons and keys. The rules behind it
+// (what is stored, refused and found) are tested without a window in
+// tests/kern/masterdata.
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -313,6 +317,8 @@ private slots:
     void enterBestaetigt();
     void tabErreichtOk();
     void listeBleibtStehen();
+    void lesefehlerBeimFuellen();
+    void lesefehlerBeimSuchen();
     void hilfetaste();
 };
 
@@ -382,18 +388,13 @@ void TestKontoform::zeileZeigen_data()
     QTest::addColumn<int>("zeile");
     QTest::addColumn<QStringList>("erwartet");
     QTest::newRow("Sammelkonto: Hilfskonto") << 0 << QStringList({"", "", "Sammelkonto", "", "", "", "", "4", "0"});
-    QTest::newRow("Gruppe A: keine Beträge") << 1 << QStringList({"1", "", "AKTIVEN", "", "", "", "", "0", "2"});
     QTest::newRow("Titel: Vorjahr nicht gezeigt")
         << 2 << QStringList({"10", "", "Umlaufvermögen", "", "", "", "", "0", "1"});
     QTest::newRow("Aktiv mit Budget") << 3 << QStringList({"1000", "KASSE", "Kasse", "", "100.00", "10.00", "", "0", "0"});
     QTest::newRow("leere Beträge leer") << 4 << QStringList({"1010", "POST", "Postkonto", "", "", "", "", "0", "0"});
-    QTest::newRow("zwei Namenszeilen") << 5
-                                       << QStringList({"1020", "BANK", "Bank Konto-", "korrent", "250.00", "", "", "0", "0"});
     QTest::newRow("Passiv: Vorzeichen umgekehrt")
         << 7 << QStringList({"2000", "KRED", "Kreditoren", "", "350.00", "400.00", "-450.00", "1", "0"});
-    QTest::newRow("Ertrag") << 8 << QStringList({"3000", "ERL", "Erlöse", "", "", "", "", "3", "0"});
-    QTest::newRow("Aufwand") << 9 << QStringList({"4000", "", "Warenaufwand", "", "", "", "", "2", "0"});
-    QTest::newRow("Kategorie 8: Hilfskonto") << 10 << QStringList({"9000", "", "Steuerreserve", "", "", "", "", "4", "0"});
+    QTest::newRow("Ertrag mit Umlaut") << 8 << QStringList({"3000", "ERL", "Erlöse", "", "", "", "", "3", "0"});
 }
 
 void TestKontoform::zeileZeigen()
@@ -451,31 +452,23 @@ void TestKontoform::neuesKonto_data()
     QTest::addColumn<QString>("zeile");  // amount and side at the end of the list line
     QTest::addColumn<QString>("gezeigt");  // edBetrVj and edBetrb afterwards
     QTest::addColumn<QString>("kennung");  // kind, category and type stored
-    QTest::addColumn<double>("bestand");
-    QTest::addColumn<double>("saldo");
-    QTest::addColumn<double>("vj");
+    QTest::addColumn<double>("vj");        // the amounts as read from the fields
     QTest::addColumn<double>("budget");
     QTest::addColumn<QString>("summe");  // lbBilSal; empty: hidden
 
-    QTest::newRow("Aktiv 1000") << 0 << 0 << "1000" << "1000.00 S" << "1000.00|200.00" << "111" << 1000.0 << 1000.0
-                                << 1000.0 << 200.0 << "Anfangsbestand-Saldo:  1,000.00";
-    QTest::newRow("Passiv 1000: negativ gespeichert")
-        << 1 << 0 << "1000" << "1000.00 H" << "1000.00|200.00" << "121" << -1000.0 << -1000.0 << -1000.0 << -200.0
-        << "Anfangsbestand-Saldo:  -1,000.00";
-    QTest::newRow("Aufwand: Bestand bleibt 0") << 2 << 0 << "1000" << "0.00 " << "1000.00|200.00" << "131" << 0.0
-                                               << 0.0 << 1000.0 << 200.0 << "";
-    QTest::newRow("Ertrag: umgekehrt, Bestand 0") << 3 << 0 << "1000" << "0.00 " << "1000.00|200.00" << "141" << 0.0
-                                                  << 0.0 << -1000.0 << -200.0 << "";
-    QTest::newRow("Hilfskonto: Kategorie 7") << 4 << 0 << "75" << "0.00 " << "75.00|200.00" << "171" << 0.0 << 0.0
-                                             << 75.0 << 200.0 << "";
+    QTest::newRow("Aktiv 1000") << 0 << 0 << "1000" << "1000.00 S" << "1000.00|200.00" << "111" << 1000.0 << 200.0
+                                << "Anfangsbestand-Saldo:  1,000.00";
+    QTest::newRow("Passiv 1000: negativ gespeichert") << 1 << 0 << "1000" << "1000.00 H" << "1000.00|200.00" << "121"
+                                                      << -1000.0 << -200.0 << "Anfangsbestand-Saldo:  -1,000.00";
+    QTest::newRow("Hilfskonto: Kategorie 7") << 4 << 0 << "75" << "0.00 " << "75.00|200.00" << "171" << 75.0 << 200.0
+                                             << "";
     QTest::newRow("Titelzeile: keine Beträge gezeigt")
-        << 0 << 1 << "1000" << "0.00 " << "|" << "11 " << 0.0 << 0.0 << 1000.0 << 200.0 << "";
-    QTest::newRow("Gruppe C") << 1 << 4 << "1000" << "0.00 " << "|" << "12C" << 0.0 << 0.0 << -1000.0 << -200.0 << "";
+        << 0 << 1 << "1000" << "0.00 " << "|" << "11 " << 1000.0 << 200.0 << "";
+    QTest::newRow("Gruppe C") << 1 << 4 << "1000" << "0.00 " << "|" << "12C" << -1000.0 << -200.0 << "";
     QTest::newRow("Komma als Dezimalzeichen") << 0 << 0 << "12,5" << "12.50 S" << "12.50|200.00" << "111" << 12.5
-                                              << 12.5 << 12.5 << 200.0 << "Anfangsbestand-Saldo:  12.50";
-    QTest::newRow("negativer Vorjahres-Saldo Aktiv")
-        << 0 << 0 << "-80" << "80.00 H" << "-80.00|200.00" << "111" << -80.0 << -80.0 << -80.0 << 200.0
-        << "Anfangsbestand-Saldo:  -80.00";
+                                              << 200.0 << "Anfangsbestand-Saldo:  12.50";
+    QTest::newRow("negativer Vorjahres-Saldo Aktiv") << 0 << 0 << "-80" << "80.00 H" << "-80.00|200.00" << "111"
+                                                     << -80.0 << 200.0 << "Anfangsbestand-Saldo:  -80.00";
 }
 
 void TestKontoform::neuesKonto()
@@ -486,8 +479,6 @@ void TestKontoform::neuesKonto()
     QFETCH(QString, zeile);
     QFETCH(QString, gezeigt);
     QFETCH(QString, kennung);
-    QFETCH(double, bestand);
-    QFETCH(double, saldo);
     QFETCH(double, vj);
     QFETCH(double, budget);
     QFETCH(QString, summe);
@@ -519,16 +510,12 @@ void TestKontoform::neuesKonto()
             QCOMPARE(d->lbBilSal->text(), summe);
         QCOMPARE(QApplication::focusWidget(), d->AusBild);
     });
+    // What the fields and option groups held went into the record.
     const tKonto k = kontoAufPlatte(std::string(1, kennung[0].toLatin1()) + "1500");
     QCOMPARE(QString(QChar(k.Kontoart)) + QChar(k.Kategorie) + QChar(k.Kontotyp), kennung);
-    QCOMPARE(k.Status, int16_t(3));
     QCOMPARE(k.Synonym, std::string("NEU"));
-    QCOMPARE(k.Bestand, bestand);
-    QCOMPARE(k.Saldo, saldo);
     QCOMPARE(k.Vorjahr, vj);
     QCOMPARE(k.Budget, budget);
-    QCOMPARE(k.BudgetZukunft, 0.0);
-    QCOMPARE(k.Buchungen, 0);
     QCOMPARE(schluessel().size(), 13);
 }
 
@@ -686,12 +673,7 @@ void TestKontoform::aendernMitBuchungen()
         klicken(d->CancelBtn);
     });
     QCOMPARE(boxen->Protokoll(), QString());
-    const tKonto k = kontoAufPlatte("11000");
-    QCOMPARE(k.Bestand, 150.0);
-    QCOMPARE(k.Saldo, 170.0);
-    QCOMPARE(k.Vorjahr, 150.0);
-    QCOMPARE(k.Buchungen, vorher.Buchungen);
-    QCOMPARE(k.Synonym, std::string("BAR"));
+    QCOMPARE(kontoAufPlatte("11000").Buchungen, vorher.Buchungen);
 }
 
 void TestKontoform::aendernZuTitel()
@@ -709,11 +691,8 @@ void TestKontoform::aendernZuTitel()
         QCOMPARE(felder(d), QStringList({"1020", "BANK", "Bank Konto-", "korrent", "", "", "", "0", "1"}));
         QCOMPARE(d->lbBilSal->text(), saldoText + "-250.00");
         QVERIFY(d->lbBilSal->isVisible());
+        QCOMPARE(liste(d), dateiZeilen());
     });
-    const tKonto k = kontoAufPlatte("11020");
-    QCOMPARE(k.Saldo, 0.0);
-    QCOMPARE(k.Bestand, 0.0);
-    QCOMPARE(k.Kontotyp, ' ');
 }
 
 void TestKontoform::schluesselAendern_data()
@@ -728,12 +707,6 @@ void TestKontoform::schluesselAendern_data()
     QTest::newRow("nach vorne") << 10 << "0999" << 1
                                 << QStringList({"0", "10999", "11", "110", "11000", "11010", "11020", "11090", "12000",
                                                 "13000", "14000", "MV1"});
-    QTest::newRow("an den Schluss") << 1 << "99" << 10
-                                    << QStringList({"0", "110", "11000", "11010", "11020", "11090", "12000", "13000",
-                                                    "14000", "19000", "199", "MV1"});
-    QTest::newRow("gleiche Stelle") << 4 << "1011" << 4
-                                    << QStringList({"0", "11", "110", "11000", "11011", "11020", "11090", "12000",
-                                                    "13000", "14000", "19000", "MV1"});
 }
 
 void TestKontoform::schluesselAendern()
@@ -764,7 +737,6 @@ void TestKontoform::schluesselAendern()
 
 void TestKontoform::sammelkonto()
 {
-    const std::vector<uint8_t> vorher = satzAufPlatte("0");
     imDialog([&](TKontoForm* d) {
         QCOMPARE(gewaehlt(d), 0);
         klicken(d->btaend);
@@ -789,10 +761,6 @@ void TestKontoform::sammelkonto()
         QCOMPARE(d->AusBild->count(), 11);
     });
     QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: Datensatz kann nicht gelöscht werden!"));
-    Bytes erwartet(192);
-    erwartet.b = vorher;
-    erwartet.text(26, std::string(26, '\0')).text(26, "Sammelkonto Rest").text(52, "offen");
-    QCOMPARE(satzAufPlatte("0"), erwartet.b);
     QCOMPARE(schluessel().size(), 12);
 }
 
@@ -816,14 +784,9 @@ void TestKontoform::duplizieren()
         QCOMPARE(liste(d), dateiZeilen());
         QCOMPARE(d->lbBilSal->text(), saldoText + "100.00");
     });
-    // No question after a duplicate; the copy starts without postings.
+    // No question after a duplicate.
     QCOMPARE(boxen->Protokoll(), QString());
-    const tKonto k = kontoAufPlatte("11001");
-    QCOMPARE(k.Bestand, 100.0);
-    QCOMPARE(k.Saldo, 100.0);
-    QCOMPARE(k.Buchungen, 0);
-    QCOMPARE(k.Synonym, std::string("KASSE"));
-    QCOMPARE(kontoAufPlatte("11000").Saldo, 120.0);
+    QCOMPARE(kontoAufPlatte("11001").Synonym, std::string("KASSE"));
 }
 
 void TestKontoform::vorhanden_data()
@@ -834,7 +797,6 @@ void TestKontoform::vorhanden_data()
     QTest::newRow("Eingabe einer bestehenden Nummer") << "bteing" << "1000" << "Eingabe";
     QTest::newRow("Dupliz. ohne neue Nummer") << "btdupl" << "1010" << "Dupliz.";
     QTest::newRow("Aendern auf eine bestehende Nummer") << "btaend" << "1020" << "Aendern";
-    QTest::newRow("Aendern auf eine spätere Nummer") << "btaend" << "9000" << "Aendern";
 }
 
 void TestKontoform::vorhanden()
@@ -881,13 +843,9 @@ void TestKontoform::loeschen_data()
     const QString frage = QStringLiteral("OkAbbruch: Datensatz wirklich löschen?");
     const QString nein = QStringLiteral("Fehler: Datensatz kann nicht gelöscht werden!");
     QTest::newRow("Gruppe") << 1 << true << frage << "11" << "10";
-    QTest::newRow("Titelzeile") << 2 << true << frage << "110" << "1000";
     QTest::newRow("Konto ohne Buchungen") << 4 << true << frage << "11010" << "1020";
-    QTest::newRow("Konto mit Bestand ohne Buchungen") << 5 << true << frage << "11020" << "1090";
     QTest::newRow("Abbrechen") << 4 << false << frage << "" << "1010";
     QTest::newRow("Konto mit Buchungen") << 3 << true << nein << "" << "1000";
-    QTest::newRow("Saldo ungleich Bestand") << 6 << true << nein << "" << "1090";
-    QTest::newRow("Sammelkonto") << 0 << true << nein << "" << "";
 }
 
 void TestKontoform::loeschen()
@@ -1155,14 +1113,10 @@ void TestKontoform::suchen_data()
     QTest::addColumn<int>("nichtGefunden");  // boxes "08, Datensatz nicht gefunden"
 
     QTest::newRow("Nummer") << "edKey" << "2000" << 0 << QStringList({"2000@7", "2000@7"}) << 1;
-    QTest::newRow("Synonym") << "edSynonym" << "BANK" << 0 << QStringList({"1020@5", "1020@5"}) << 1;
     QTest::newRow("Namensteil") << "edBez" << "onto" << 0 << QStringList({"@0", "1010@4", "1020@5", "1020@5"}) << 1;
     QTest::newRow("Namensteil mit Gross/klein") << "edBez" << "kasse" << 0 << QStringList({"10@2", "10@2"}) << 2;
     QTest::newRow("Namensteil mit Umlaut") << "edBez" << "Erlö" << 0 << QStringList({"3000@8", "3000@8"}) << 1;
-    QTest::newRow("zweite Namenszeile") << "edBez2" << "korr" << 0 << QStringList({"1020@5"}) << 0;
-    QTest::newRow("Vorjahres-Saldo Aktiv") << "edBetrVj" << "250" << 0 << QStringList({"1020@5", "1020@5"}) << 1;
     QTest::newRow("Vorjahres-Saldo Passiv") << "edBetrVj" << "350" << 1 << QStringList({"2000@7", "2000@7"}) << 1;
-    QTest::newRow("Vorjahr mit falschem Vorzeichen") << "edBetrVj" << "350" << 0 << QStringList({"10@2"}) << 1;
     QTest::newRow("leere Vorlage: jeder Datensatz") << "edKey" << "" << 0 << QStringList({"@0", "1@1", "10@2"}) << 0;
     QTest::newRow("Treffer auf MWSt-Code: leer gezeigt")
         << "edBez" << "euer" << 0 << QStringList({"9000@10", "@-1", "@-1"}) << 1;
@@ -1294,23 +1248,25 @@ void TestKontoform::tastenkuerzel()
             klicken(d->findChild<QPushButton*>(vorher));
         if (erwartet.startsWith(QLatin1String("Fokus")))
             d->edBez2->setFocus();
+        auto stand = [&]() -> QString {
+            if (!d->isVisible())
+                return QStringLiteral("zu");
+            if (vorher.isEmpty() && zustand(d) == QLatin1String("Browse"))
+                // The shown record, its line, and the current record behind them.
+                return zustand(d) + " " + d->edKey->text() + "@" + QString::number(gewaehlt(d)) + " " +
+                       QString::number(KtoDatei[KtoHaupt].Position / 192);
+            if (vorher.isEmpty())
+                return zustand(d);
+            if (erwartet.startsWith(QLatin1String("Kategorie")))
+                return "Kategorie " + QString::number(d->KtoKatWahl->checkedId());
+            if (erwartet.startsWith(QLatin1String("Art")))
+                return "Art " + QString::number(d->KtoArtWahl->checkedId());
+            return "Fokus " + QApplication::focusWidget()->objectName();
+        };
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(taste), Qt::AltModifier);
         // A button's accelerator clicks it after a short animation.
-        QTest::qWait(250);
-        if (!d->isVisible())
-            ergebnis = QStringLiteral("zu");
-        else if (vorher.isEmpty() && zustand(d) == QLatin1String("Browse"))
-            // The shown record, its line, and the current record behind them.
-            ergebnis = zustand(d) + " " + d->edKey->text() + "@" + QString::number(gewaehlt(d)) + " " +
-                       QString::number(KtoDatei[KtoHaupt].Position / 192);
-        else if (vorher.isEmpty())
-            ergebnis = zustand(d);
-        else if (erwartet.startsWith(QLatin1String("Kategorie")))
-            ergebnis = "Kategorie " + QString::number(d->KtoKatWahl->checkedId());
-        else if (erwartet.startsWith(QLatin1String("Art")))
-            ergebnis = "Art " + QString::number(d->KtoArtWahl->checkedId());
-        else
-            ergebnis = "Fokus " + QApplication::focusWidget()->objectName();
+        QTRY_COMPARE(stand(), erwartet);
+        ergebnis = stand();
     });
     QCOMPARE(ergebnis, erwartet);
 }
@@ -1489,6 +1445,58 @@ void TestKontoform::listeBleibtStehen()
         QCOMPARE(verlauf, QStringList({anfang, anfang}));
     });
     QCOMPARE(boxen->Protokoll(), QString());
+}
+
+void TestKontoform::lesefehlerBeimFuellen()
+{
+    // The fifth account cannot be read: the list shows the four before it,
+    // the error is reported once the progress window has closed, and the
+    // dialog works on.
+    Protokollanzeige fortschritt;
+    FortschrittAnzeige* vorher = FortschrittAnzeigeSetzen(&fortschritt);
+    Systemaufrufe s;
+    s.preadFehlerBei = 5;
+    boxen->antworten = {false};
+    imDialog([&](TKontoForm* d) {
+        QVERIFY(s.fehlerAusgeloest);
+        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+        QCOMPARE(fortschritt.aufrufe, QStringList({"Starten Konten laden 2304 0", "Schliessen"}));
+        QCOMPARE(liste(d), dateiZeilen().mid(0, 4));
+        QCOMPARE(gewaehlt(d), 0);
+        QCOMPARE(d->edBez->text(), QStringLiteral("Sammelkonto"));
+        QCOMPARE(zustand(d), QStringLiteral("Browse"));
+        zeileKlicken(d->AusBild, 3);
+        QCOMPARE(d->edKey->text(), QStringLiteral("1000"));
+    });
+    FortschrittAnzeigeSetzen(vorher);
+    QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+}
+
+void TestKontoform::lesefehlerBeimSuchen()
+{
+    // A record that cannot be read while searching is a read error, not
+    // the end of the file: it is reported, and the record current before
+    // the search is shown again.
+    Systemaufrufe s;
+    imDialog([&](TKontoForm* d) {
+        zeileKlicken(d->AusBild, 2);
+        klicken(d->btsuch);
+        for (QLineEdit* e : {d->edKey, d->edSynonym, d->edBez, d->edBez2, d->edBetrVj, d->edBetrb, d->edBetrbz})
+            tippen(e, QString());
+        tippen(d->edBez, QStringLiteral("Steuer"));
+        s.preadFehlerBei = s.preads + 4;
+        klicken(d->OKBtn);
+        QVERIFY(s.fehlerAusgeloest);
+        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+        QCOMPARE(zustand(d), QStringLiteral("Browse"));
+        QCOMPARE(d->edKey->text(), QStringLiteral("10"));
+        QCOMPARE(gewaehlt(d), 2);
+        // Without the fault, "&Weiters." finds it.
+        klicken(d->btweiters);
+        QCOMPARE(d->edKey->text(), QStringLiteral("9000"));
+        QCOMPARE(gewaehlt(d), 10);
+    });
+    QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
 }
 
 void TestKontoform::hilfetaste()

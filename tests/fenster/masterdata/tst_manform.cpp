@@ -1,6 +1,9 @@
-// The client master dialog and the re-opening of the books: a new client
-// made through the dialog, the header of an open client edited, the
-// password kept, removed or replaced, and a new year opened.
+// The client master dialog and the re-opening of the books as the user
+// sees them: a new client made through the dialog, the header of an open
+// client edited, the password kept, removed or replaced through its field,
+// the date buttons and keys, and a new year opened after the question.
+// What is stored and carried over is tested without a window in
+// tests/kern/masterdata/tst_mandantdaten.cpp.
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -88,6 +91,7 @@ private slots:
     void vorschlagNeueroeffnung();
     void neuEroeffnen_data();
     void neuEroeffnen();
+    void neuEroeffnenLesefehler();
 };
 
 void TestManform::neuerMandant()
@@ -113,15 +117,13 @@ void TestManform::neuerMandant()
     QVERIFY(MandantOffen());
     QVERIFY(KtoDatei[KtoHaupt].Offen && JouDatei[JouHaupt].Offen);
 
-    // The files, byte by byte.
-    Bytes sammel(192);
-    sammel.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto");
-    QCOMPARE(DateiLesen(o.datei("Neu.KT")), sammel.b);
-    QCOMPARE(DateiLesen(o.datei("Neu.JO")).size(), size_t(0));
-    Bytes kopf(240);
-    kopf.i16(2, 3).text(4, "M\xfcller Holzbau GmbH").text(35, "3600 Thun").f64(74, 729025.0).f64(90, 729025.0);
-    kopf.i32(118, 100);
-    QCOMPARE(DateiLesen(o.datei("Neu.MA")), kopf.b);
+    // What the fields held, in the new header.
+    const tMandant m = tMandant::Lesen(DateiLesen(o.datei("Neu.MA")).data());
+    QCOMPARE(m.Name, std::string("M\xfcller Holzbau GmbH"));
+    QCOMPARE(m.Ort, std::string("3600 Thun"));
+    QCOMPARE(m.Eroeffnungsdatum, 729025.0);
+    QCOMPARE(m.Belegnummer, 100);
+    QCOMPARE(DateiLesen(o.datei("Neu.KT")).size(), size_t(192));
 }
 
 void TestManform::neuerMandantMitFehlern()
@@ -350,9 +352,7 @@ void TestManform::vorschlagNeueroeffnung_data()
 {
     QTest::addColumn<double>("eroeffnung");
     QTest::addColumn<QString>("vorschlag");
-    QTest::newRow("1. Januar") << DatumKodieren(1997, 1, 1) << "01.01.1998";
     QTest::newRow("30. Juni") << DatumKodieren(1997, 6, 30) << "01.01.1998";
-    QTest::newRow("31. Dezember 2025") << DatumKodieren(2025, 12, 31) << "01.01.2026";
     QTest::newRow("kein Datum") << 0.0 << "";
 }
 
@@ -382,9 +382,7 @@ void TestManform::neuEroeffnen_data()
     QTest::addColumn<QString>("antwort");
     QTest::addColumn<bool>("eroeffnet");
     QTest::newRow("JA") << "JA" << true;
-    QTest::newRow("ja") << "ja" << true;
     QTest::newRow("nein") << "nein" << false;
-    QTest::newRow("jaa") << "jaa" << false;
 }
 
 void TestManform::neuEroeffnen()
@@ -394,16 +392,7 @@ void TestManform::neuEroeffnen()
     Testordner o;
     SkriptBoxen boxen;
     boxen.eingaben = {antwort.toStdString()};
-    TestKunde k = kunde();
-    const std::string ma = KundeBauen(o, "Jahr", k);
-    // Budgets to be moved.
-    {
-        auto kt = DateiLesen(o.datei("Jahr.KT"));
-        Bytes b(0);
-        b.b = kt;
-        b.f64(1 * 192 + 118, 1000).f64(1 * 192 + 126, 1200);  // the second record: account 1000
-        DateiSchreiben(o.datei("Jahr.KT"), b.b);
-    }
+    const std::string ma = KundeBauen(o, "Jahr", kunde());
     const auto ktVorher = DateiLesen(o.datei("Jahr.KT"));
     Basisname = ma;
     QVERIFY(MandantOeffnen());
@@ -423,38 +412,40 @@ void TestManform::neuEroeffnen()
         return;
     }
     QCOMPARE(boxen.gezeigt.at(1), std::string("Hinweis: Neueröffnung durchgeführt!"));
+    QCOMPARE(boxen.gezeigt.size(), size_t(2));
+    // The fields went into the new year: its dates and document number;
+    // the journal is empty.
     QCOMPARE(DateiLesen(o.datei("Jahr.JO")).size(), size_t(0));
     tMandant m = tMandant::Lesen(DateiLesen(ma).data());
     QCOMPARE(m.Eroeffnungsdatum, DatumKodieren(1998, 1, 1));
     QCOMPARE(m.Abschlussdatum, DatumKodieren(1998, 12, 31));
-    QCOMPARE(m.Buchungsdatum, DatumKodieren(1998, 1, 1));
-    QCOMPARE(m.Buchungsnummer, 0);
-    QCOMPARE(m.Buchungsanzahl, 0);
     QCOMPARE(m.Belegnummer, 1);
+    QCOMPARE(KontenLesen(o.datei("Jahr.KT"))["11000"].buchungen, 0);
+}
 
-    auto s = KontenLesen(o.datei("Jahr.KT"));
-    // Aktiv 500: previous year 500, opening 500, current 500.
-    QCOMPARE(s["11000"].saldo, 500.0);
-    QCOMPARE(s["11000"].bestand, 500.0);
-    QCOMPARE(s["11000"].buchungen, 0);
-    // Passiv keeps its balance too, Aufwand and Hilfskonto start at 0.
-    QCOMPARE(s["12000"].bestand, -700.0);
-    QCOMPARE(s["14000"].saldo, 0.0);
-    QCOMPARE(s["14000"].bestand, 0.0);
-    QCOMPARE(s["19000"].saldo, 0.0);
-    const auto kt = DateiLesen(o.datei("Jahr.KT"));
-    auto f64 = [&](size_t off) {
-        double d;
-        std::memcpy(&d, kt.data() + off, 8);
-        return d;
-    };
-    const size_t kasse = 1 * 192, aufwand = 4 * 192;
-    QCOMPARE(f64(kasse + 110), 500.0);   // previous-year balance
-    QCOMPARE(f64(kasse + 118), 1200.0);  // budget := next-year budget
-    QCOMPARE(f64(kasse + 126), 1200.0);
-    QCOMPARE(f64(aufwand + 110), 300.0);
-    // The VAT code is untouched, byte for byte.
-    QCOMPARE(std::vector<uint8_t>(kt.end() - 192, kt.end()), std::vector<uint8_t>(ktVorher.end() - 192, ktVorher.end()));
+void TestManform::neuEroeffnenLesefehler()
+{
+    // The third account cannot be read: the error is shown, the dialog
+    // stays open, and there is no message of success.
+    Testordner o;
+    SkriptBoxen boxen;
+    boxen.eingaben = {"ja"};
+    Basisname = KundeBauen(o, "Jahr", kunde());
+    QVERIFY(MandantOeffnen());
+    Systemaufrufe s;
+    bool offen = false;
+    imDialog<TNeuForm>([&](TNeuForm* d) {
+        s.preadFehlerBei = s.preads + 3;
+        d->OKBtn->click();
+        offen = d->isVisible();
+        d->CancelBtn->click();
+    });
+    haupt->mnNeuEr->trigger();
+    QVERIFY(s.fehlerAusgeloest);
+    QVERIFY(offen);
+    QCOMPARE(boxen.Protokoll(),
+             QStringLiteral("Eingabe: Alt & Co | Buchhaltung wirklich neu eröffnen?\n(ja eingeben) | nein\n"
+                            "Fehler: DMS: 04, Fehler beim Lesen"));
 }
 
 QTEST_MAIN(TestManform)

@@ -274,10 +274,10 @@ void TestQtDrucker::journalDrucken()
     p.EndOutput();
     QCOMPARE(int(p.PageCount), 5);
     const std::string journal = p.JournalName();
-    p.SeiteZeigen(int16_t(gezeigt));
+    p.SeiteZeigen(gezeigt);
     const std::vector<std::string> vorher = p.Seitenliste();
 
-    p.PrintJournal(TAufbereiter::tDruckbereich(bereich), int16_t(von), int16_t(bis), kopien);
+    p.PrintJournal(TAufbereiter::tDruckbereich(bereich), von, bis, kopien);
 
     QCOMPARE(dienst.dateien.size(), jobs.size());
     for (int j = 0; j < jobs.size(); ++j) {

@@ -254,7 +254,7 @@ void TestSeitenansicht::blaettern()
     QFETCH(QString, knopf);
     QFETCH(int, nachher);
     aufbereiten();
-    Prn().SeiteZeigen(int16_t(vorher));
+    Prn().SeiteZeigen(vorher);
     QTest::mouseClick(kind<QToolButton>(qPrintable(knopf)), Qt::LeftButton);
     QCOMPARE(int(Prn().SelectedPage), nachher);
     QCOMPARE(kind<QLabel>("SeitenPanel")->text(), QStringLiteral("Seite: %1 von 5").arg(nachher));
@@ -379,7 +379,7 @@ void TestSeitenansicht::bereichDrucken()
     QCOMPARE(vorschauTexte(), QStringList{QStringLiteral("Bericht Seite 4")});
     // The same text as the preview shows for those pages.
     QStringList vorschau;
-    for (int16_t k : {2, 3}) {
+    for (int k : {2, 3}) {
         Prn().SeiteZeigen(k);
         vorschau << vorschauTexte();
     }

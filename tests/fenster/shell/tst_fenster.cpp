@@ -272,10 +272,8 @@ void TestFenster::buchhaltungLoeschen_data()
 {
     QTest::addColumn<QString>("antwort");  // "<abbruch>": the box is cancelled
     QTest::addColumn<bool>("geloescht");
-    QTest::newRow("ja") << "ja" << true;
+    // Which answers confirm is the core's rule (tst_mandantdaten).
     QTest::newRow("JA") << "JA" << true;
-    QTest::newRow("Ja") << "Ja" << true;
-    QTest::newRow("ja mit Leerschlag") << "ja " << false;
     QTest::newRow("nein") << "nein" << false;
     QTest::newRow("Abbruch") << "<abbruch>" << false;
 }

@@ -1,5 +1,6 @@
 // The booking window's rules on a booking record, without a window: the
-// line of the journal list and the match test of the search.
+// line of the journal list, the match test of the search and the texts of
+// the balance panels.
 #include <QTest>
 
 #include <string>
@@ -30,6 +31,8 @@ private slots:
     void kleinbuchstaben();
     void passt_data();
     void passt();
+    void saldotexte_data();
+    void saldotexte();
 };
 
 void TestBuchungsdaten::listenzeile_data()
@@ -234,6 +237,31 @@ void TestBuchungsdaten::spalten()
                                              "Rechnung Nr. 4711 der Fir", "   9999999.99"};
     for (size_t i = 0; i < felder.size(); ++i)
         QCOMPARE(B(zeile.substr(size_t(BuchungsSpalten[i]), felder[i].size())), B(felder[i]));
+}
+
+void TestBuchungsdaten::saldotexte_data()
+{
+    QTest::addColumn<double>("betrag");
+    QTest::addColumn<char>("trenner");
+    QTest::addColumn<QByteArray>("saldo");  // an account panel
+    QTest::addColumn<QByteArray>("rest");   // the collective booking's panel
+    QTest::newRow("Soll") << 5000.0 << '.' << QByteArray("5000.00 S") << QByteArray("5000.00 S");
+    QTest::newRow("Haben") << -300.0 << '.' << QByteArray("300.00 H") << QByteArray("300.00 H");
+    QTest::newRow("null: ohne Seite, der Rest im Soll") << 0.0 << '.' << QByteArray("0.00  ") << QByteArray("0.00 S");
+    QTest::newRow("fast null im Haben") << -0.0004 << '.' << QByteArray("0.00  ") << QByteArray("0.00 H");
+    QTest::newRow("gerundet") << 42.505 << '.' << QByteArray("42.51 S") << QByteArray("42.51 S");
+    QTest::newRow("Komma als Dezimaltrenner") << 12.5 << ',' << QByteArray("12,50 S") << QByteArray("12,50 S");
+}
+
+void TestBuchungsdaten::saldotexte()
+{
+    QFETCH(double, betrag);
+    QFETCH(char, trenner);
+    QFETCH(QByteArray, saldo);
+    QFETCH(QByteArray, rest);
+    Dezimaltrenner = trenner;
+    QCOMPARE(B(KontoSaldoText(betrag)), saldo);
+    QCOMPARE(B(SammelrestText(betrag)), rest);
 }
 
 QTEST_APPLESS_MAIN(TestBuchungsdaten)

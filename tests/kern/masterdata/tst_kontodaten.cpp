@@ -605,7 +605,8 @@ void TestKontodaten::anzeige_data()
                                              << QList<double>({0, 0, 0}) << QList<int>({4, 0});
     QTest::newRow("Gruppe A: keine Beträge") << 1 << QStringList({"1", "", "AKTIVEN", ""}) << QList<double>({0, 0, 0})
                                              << QList<int>({0, 2});
-    QTest::newRow("Titel: Vorjahr nicht gezeigt") << 2 << QStringList({"10", "", QString::fromLatin1("Umlaufverm\xf6gen"), ""})
+    QTest::newRow("Titel: Vorjahr nicht gezeigt")
+        << 2 << QStringList({"10", "", QString::fromLatin1("Umlaufverm\xf6gen"), ""})
                                                   << QList<double>({0, 0, 0}) << QList<int>({0, 1});
     QTest::newRow("Aktiv mit Budget") << 3 << QStringList({"1000", "KASSE", "Kasse", ""})
                                       << QList<double>({100, 10, 0}) << QList<int>({0, 0});
@@ -615,7 +616,8 @@ void TestKontodaten::anzeige_data()
                                        << QList<double>({250, 0, 0}) << QList<int>({0, 0});
     QTest::newRow("Passiv: Vorzeichen umgekehrt") << 7 << QStringList({"2000", "KRED", "Kreditoren", ""})
                                                   << QList<double>({350, 400, -450}) << QList<int>({1, 0});
-    QTest::newRow("Ertrag") << 8 << QStringList({"3000", "ERL", QString::fromLatin1("Erl\xf6se"), ""}) << QList<double>({0, 0, 0})
+    QTest::newRow("Ertrag") << 8 << QStringList({"3000", "ERL", QString::fromLatin1("Erl\xf6se"), ""})
+                            << QList<double>({0, 0, 0})
                             << QList<int>({3, 0});
     QTest::newRow("Aufwand") << 9 << QStringList({"4000", "", "Warenaufwand", ""}) << QList<double>({0, 0, 0})
                              << QList<int>({2, 0});

@@ -228,7 +228,8 @@ void TestMwstdaten::eintragen_data()
     auto b = [](const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), 192); };
     QTest::newRow("Vorsteuer") << code("V80", 'V', "Vorsteuer 8%", 8, "1170")
                                << b(mwstSatz("V80", 'V', "Vorsteuer 8%", 8, "1170"));
-    QTest::newRow("Umsatzsteuer") << code("U1", 'U', "Umsatz", 0.5, "2200") << b(mwstSatz("U1", 'U', "Umsatz", 0.5, "2200"));
+    QTest::newRow("Umsatzsteuer") << code("U1", 'U', "Umsatz", 0.5, "2200")
+                                  << b(mwstSatz("U1", 'U', "Umsatz", 0.5, "2200"));
     QTest::newRow("anderer Typ wird Vorsteuer") << code("X", 'x', "", 0, "") << b(mwstSatz("X", 'V', "", 0, ""));
     QTest::newRow("Windows-1252") << code("W1", 'V', "Omega 5% \x96 \x80", 5, "1170")
                                   << b(mwstSatz("W1", 'V', "Omega 5% \x96 \x80", 5, "1170"));

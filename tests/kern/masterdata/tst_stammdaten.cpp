@@ -168,10 +168,9 @@ void TestStammdaten::listeLesen()
     QCOMPARE(gelesen, erwartet);
     QCOMPARE(erstePosition, erste * 192);
     const int groesse = kunde == QLatin1String("leer") ? 0 : (kunde == QLatin1String("Kunde") ? 12 : 11) * 192;
-    QCOMPARE(fortschritt.aufrufe, QStringList({QStringLiteral("Starten %1 %2 0")
-                                                   .arg(mwst ? QStringLiteral("Code laden") : QStringLiteral("Konten laden"))
-                                                   .arg(groesse),
-                                               "Schliessen"}));
+    const QString titel = mwst ? QStringLiteral("Code laden") : QStringLiteral("Konten laden");
+    QCOMPARE(fortschritt.aufrufe,
+             QStringList({QStringLiteral("Starten %1 %2 0").arg(titel).arg(groesse), "Schliessen"}));
     QCOMPARE(boxen->Protokoll(), QString());
 }
 
@@ -278,7 +277,8 @@ void TestStammdaten::melden_data()
     QTest::newRow("nicht gefunden") << int(dmsFehlerNichtGefunden) << "Fehler: DMS: 08, Datensatz nicht gefunden" << 8;
     QTest::newRow("vorhanden") << int(dmsFehlerVorhanden) << "Fehler: DMS: 09, Datensatz bereits vorhanden" << 9;
     QTest::newRow("abgelehnt: nichts") << int(dmsAbgelehnt) << "" << 27;
-    QTest::newRow("nicht löschbar") << int(stammNichtLoeschbar) << "Fehler: Datensatz kann nicht gelöscht werden!" << 0;
+    QTest::newRow("nicht löschbar") << int(stammNichtLoeschbar) << "Fehler: Datensatz kann nicht gelöscht werden!"
+                                    << 0;
     QTest::newRow("Passwort")
         << int(stammKennwortFehler) << "Fehler: Das Passwort kann nicht gespeichert werden (zu wenig Speicher)." << 0;
 }

@@ -256,7 +256,7 @@ void TestAufbereiter::seitenFinden()
     QCOMPARE(a.dateiZeilen().count(QStringLiteral("ff")), 2);
 
     a.vorschau.aufrufe.clear();
-    a.prn->SeiteZeigen(int16_t(seite));
+    a.prn->SeiteZeigen(seite);
     QCOMPARE(a.texte(a.vorschau), texte);
     // Reading stopped at the "ff" behind the page (the last page has none).
     QCOMPARE(int(a.prn->CurrentPage), std::min(seite + 1, 3));
@@ -341,7 +341,7 @@ void TestAufbereiter::abbrechen()
     }
     QVERIFY(p.Aborted);
     QVERIFY(seiten < 100);
-    int16_t seite = p.CurrentPage;
+    int32_t seite = p.CurrentPage;
     p.FormFeed();
     p.FormFeed();
     QCOMPARE(p.CurrentPage, seite);
@@ -622,13 +622,13 @@ void TestAufbereiter::seiteGleichAufJedemWeg()
     QVERIFY(komponiert[2][0].contains(QLatin1String("Schrift Times New Roman,B,14,255 @300 | Stift 255,0,3")));
     QVERIFY(komponiert[0][0].contains(QLatin1String("Schrift Arial,,10,0 @300 | Stift 0,0,1")));
 
-    p.SeiteZeigen(int16_t(vorher));
+    p.SeiteZeigen(vorher);
     a.vorschau.aufrufe.clear();
     a.drucker.job.aufrufe.clear();
     QList<QStringList> gezeichnet;
     switch (weg) {
     case tWeg::Vorschau:
-        p.SeiteZeigen(int16_t(seite));
+        p.SeiteZeigen(seite);
         gezeichnet = seitenweise(a.vorschau.aufrufe);
         break;
     case tWeg::Zoom:
@@ -636,7 +636,7 @@ void TestAufbereiter::seiteGleichAufJedemWeg()
         gezeichnet = seitenweise(a.vorschau.aufrufe);
         break;
     case tWeg::Bereich:
-        p.PrintJournal(TAufbereiter::tDruckbereich::VonBis, int16_t(seite), int16_t(seite), 1);
+        p.PrintJournal(TAufbereiter::tDruckbereich::VonBis, seite, seite, 1);
         gezeichnet = seitenweise(a.drucker.job.aufrufe);
         break;
     case tWeg::AlleSeiten:
