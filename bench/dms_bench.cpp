@@ -26,7 +26,7 @@ constexpr int L = 172;
 
 struct Zaehler {
     long preads = 0, pwrites = 0, flushes = 0;
-    double lesen = 0, schreiben = 0, flush = 0, sfr = 0, tr = 0, op = 0;  // seconds in the calls
+    double lesen = 0, schreiben = 0, flush = 0;  // seconds in the calls
 } zaehler;
 
 double jetzt()
@@ -40,7 +40,7 @@ struct Ergebnis {
 };
 Ergebnis ergebnis(double t0, int n)
 {
-    std::fprintf(stderr, "lesen %.3f ms schreiben %.3f ms sfr %.3f tr %.3f op %.3f\n", zaehler.lesen / n * 1e3, zaehler.schreiben / n * 1e3, zaehler.sfr/n*1e3, zaehler.tr/n*1e3, zaehler.op/n*1e3);
+    std::fprintf(stderr, "lesen %.3f ms schreiben %.3f ms\n", zaehler.lesen / n * 1e3, zaehler.schreiben / n * 1e3);
     return {(jetzt() - t0) / n, double(zaehler.preads) / n, double(zaehler.pwrites) / n, double(zaehler.flushes) / n,
             zaehler.flush / n};
 }
@@ -66,30 +66,6 @@ void zaehlenEinschalten()
         double t = jetzt();
         int r = DmsSystemStandard().fdatasync(fd);
         zaehler.flush += jetzt() - t;
-        return r;
-    };
-    dmsSys.sync_file_range = [](int fd, off_t a, off_t b, unsigned f) {
-        double t = jetzt();
-        int r = DmsSystemStandard().sync_file_range(fd, a, b, f);
-        zaehler.sfr += jetzt() - t;
-        return r;
-    };
-    dmsSys.ftruncate = [](int fd, off_t a) {
-        double t = jetzt();
-        int r = DmsSystemStandard().ftruncate(fd, a);
-        zaehler.tr += jetzt() - t;
-        return r;
-    };
-    dmsSys.open = [](const char* p, int f, mode_t m) {
-        double t = jetzt();
-        int r = DmsSystemStandard().open(p, f, m);
-        zaehler.op += jetzt() - t;
-        return r;
-    };
-    dmsSys.unlink = [](const char* p) {
-        double t = jetzt();
-        int r = DmsSystemStandard().unlink(p);
-        zaehler.op += jetzt() - t;
         return r;
     };
     dmsSys.fsync = [](int fd) {

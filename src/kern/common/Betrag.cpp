@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "common/Feldart.h"
+#include "common/Feldarten.h"
 
 char Dezimaltrenner = '.';
 std::string Tausendertrenner = ",";
