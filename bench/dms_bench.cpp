@@ -26,7 +26,7 @@ constexpr int L = 172;
 
 struct Zaehler {
     long preads = 0, pwrites = 0, flushes = 0;
-    double lesen = 0, schreiben = 0, flush = 0;  // seconds in the calls
+    double flush = 0;  // seconds in the flushes
 } zaehler;
 
 double jetzt()
@@ -40,7 +40,6 @@ struct Ergebnis {
 };
 Ergebnis ergebnis(double t0, int n)
 {
-    std::fprintf(stderr, "lesen %.3f ms schreiben %.3f ms\n", zaehler.lesen / n * 1e3, zaehler.schreiben / n * 1e3);
     return {(jetzt() - t0) / n, double(zaehler.preads) / n, double(zaehler.pwrites) / n, double(zaehler.flushes) / n,
             zaehler.flush / n};
 }
@@ -49,17 +48,11 @@ void zaehlenEinschalten()
 {
     dmsSys.pread = [](int fd, void* b, size_t n, off_t s) {
         ++zaehler.preads;
-        double t = jetzt();
-        auto r = DmsSystemStandard().pread(fd, b, n, s);
-        zaehler.lesen += jetzt() - t;
-        return r;
+        return DmsSystemStandard().pread(fd, b, n, s);
     };
     dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
         ++zaehler.pwrites;
-        double t = jetzt();
-        auto r = DmsSystemStandard().pwrite(fd, b, n, s);
-        zaehler.schreiben += jetzt() - t;
-        return r;
+        return DmsSystemStandard().pwrite(fd, b, n, s);
     };
     dmsSys.fdatasync = [](int fd) {
         ++zaehler.flushes;
@@ -119,6 +112,7 @@ int main(int argc, char** argv)
     const std::string pfad = ordner + "/dms_bench.JO";
     const std::string kopie = ordner + "/dms_bench_kopie.JO";
     zaehlenEinschalten();
+    if (getenv("OHNE")) dmsSys.sync_file_range = [](int, off_t, off_t, unsigned) { return 0; };
 
     uint8_t puffer[L];
     tDmsDatei d;

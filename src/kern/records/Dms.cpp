@@ -232,8 +232,7 @@ private:
 };
 
 struct Rueckdatei {
-    int fd = -1;
-    std::string pfad;
+    int fd = -1;          // the open rollback file (not owned)
     int32_t art = 0;
     int32_t satzlaenge = 0;
     int64_t anfang = 0;   // where the kept bytes go back
@@ -241,6 +240,8 @@ struct Rueckdatei {
     int64_t laenge = 0;   // bytes after the header
     uint8_t kopf[rueckKopf] = {};
 };
+
+const uint8_t leererKopf[rueckKopf] = {};
 
 // The folder of a path, for flushing its entries.
 std::string ordnerVon(const std::string& pfad)
@@ -261,67 +262,77 @@ bool ordnerSichern(const std::string& datei)
     return ok;
 }
 
-// After an append guarded by an unflushed rollback file, the removal of
-// that file may not be on disk yet; a write that could give the appended
-// slot other bytes flushes the folder first, so that a rollback file that
-// a power failure brings back never cuts off a record written later.
-bool ordnerFrisch(tDmsDatei& d)
+// The rollback file of an open record file: made at its first use, kept
+// open (its blocks used again by every operation) until the record file is
+// closed. One that was removed meanwhile (by the close of another control
+// block on the same file) is made again. Returns its descriptor, or -1.
+int rueckBereit(tDmsDatei& d)
 {
-    if (!d.Datei->OrdnerUnsicher)
+    tDmsOffeneDatei& o = *d.Datei;
+    if (o.RueckFd >= 0) {
+        struct stat st {};
+        if (dmsSys.fstat(o.RueckFd, &st) == 0 && st.st_nlink > 0)
+            return o.RueckFd;
+        dmsSys.close(o.RueckFd);
+        o.RueckFd = -1;
+    }
+    o.RueckPfad = DmsRueckdatei(d.Dateiname);
+    o.RueckFd = dmsSys.open(o.RueckPfad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    o.RueckImOrdner = false;
+    return o.RueckFd;
+}
+
+// An append's rollback file is voided without a flush. Before a write that
+// could give the appended slot other bytes, the voiding is flushed, so that
+// a power failure cannot bring back a rollback file that cuts off a record
+// written later.
+bool rueckVoidGesichert(tDmsDatei& d)
+{
+    tDmsOffeneDatei& o = *d.Datei;
+    if (!o.RueckUngesichert)
         return true;
-    if (!ordnerSichern(d.Dateiname))
+    if (o.RueckFd >= 0 && dmsSys.fdatasync(o.RueckFd) != 0)
         return false;
-    d.Datei->OrdnerUnsicher = false;
+    o.RueckUngesichert = false;
     return true;
 }
 
-void rueckSchliessen(Rueckdatei& r)
+// Fills in the header of r (checksum at 40 left to the caller).
+void kopfFuellen(Rueckdatei& r)
 {
-    if (r.fd >= 0)
-        dmsSys.close(r.fd);
-    r.fd = -1;
-}
-
-// Voids and removes a rollback file whose record file was not touched.
-void rueckEntfernen(Rueckdatei& r)
-{
-    static const uint8_t leer[rueckKopf] = {};
-    schreibenGanz(r.fd, leer, rueckKopf, 0);
-    rueckSchliessen(r);
-    dmsSys.unlink(r.pfad.c_str());
+    std::memset(r.kopf, 0, sizeof r.kopf);
+    std::memcpy(r.kopf, rueckKennung, sizeof rueckKennung);
+    schreibe32(r.kopf + 8, r.art);
+    schreibe32(r.kopf + 12, r.satzlaenge);
+    schreibe64(r.kopf + 16, uint64_t(r.anfang));
+    schreibe64(r.kopf + 24, uint64_t(r.groesse));
+    schreibe64(r.kopf + 32, uint64_t(r.laenge));
 }
 
 // Writes the rollback file of an operation that changes the bytes
 // [anfang, ende) of the record file (rueckBereich: they are kept) or that
-// appends satz at groesse (rueckAnhang). With sichern the file and the
-// folder are flushed before this returns: only then may the record file
-// change. On failure no complete rollback file is left and the record file
-// is untouched.
+// appends satz at groesse (rueckAnhang). With sichern the rollback file
+// (and, once, its folder entry) is flushed before this returns: only then
+// may the record file change. On failure its header is void again and the
+// record file untouched.
 int16_t rueckAnlegen(tDmsDatei& d, Rueckdatei& r, int32_t art, int64_t anfang, int64_t ende, int64_t groesse,
                      const uint8_t* satz, bool sichern)
 {
     const int32_t l = d.Satzlaenge;
-    r.pfad = DmsRueckdatei(d.Dateiname);
     r.art = art;
     r.satzlaenge = l;
     r.anfang = anfang;
     r.groesse = groesse;
     r.laenge = art == rueckBereich ? ende - anfang : l;
-    std::memset(r.kopf, 0, sizeof r.kopf);
-    std::memcpy(r.kopf, rueckKennung, sizeof rueckKennung);
-    schreibe32(r.kopf + 8, art);
-    schreibe32(r.kopf + 12, l);
-    schreibe64(r.kopf + 16, uint64_t(anfang));
-    schreibe64(r.kopf + 24, uint64_t(groesse));
-    schreibe64(r.kopf + 32, uint64_t(r.laenge));
-
-    r.fd = dmsSys.open(r.pfad.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    kopfFuellen(r);
+    r.fd = rueckBereit(d);
     if (r.fd < 0)
         return dmsFehlerSchreiben;
     Pruefsumme summe;
     summe.dazu(r.kopf, 40);
     int16_t fehler = dmsOk;
     if (art == rueckBereich) {
+        // The kept bytes first, the header last.
         std::vector<uint8_t> puffer(size_t(std::min(blockGroesse(l), r.laenge)));
         for (int64_t i = 0; i < r.laenge && fehler == dmsOk;) {
             const int64_t n = std::min(int64_t(puffer.size()), r.laenge - i);
@@ -334,28 +345,37 @@ int16_t rueckAnlegen(tDmsDatei& d, Rueckdatei& r, int32_t art, int64_t anfang, i
             summe.dazu(puffer.data(), size_t(n));
             i += n;
         }
-    } else if (schreibenGanz(r.fd, satz, l, rueckKopf)) {
-        summe.dazu(satz, size_t(l));
+        if (fehler == dmsOk) {
+            schreibe64(r.kopf + 40, summe.wert());
+            if (!schreibenGanz(r.fd, r.kopf, rueckKopf, 0))
+                fehler = dmsFehlerSchreiben;
+        }
     } else {
-        fehler = dmsFehlerSchreiben;
-    }
-    if (fehler == dmsOk) {
+        // Header and record in one write: a part of it fails the checksum.
+        summe.dazu(satz, size_t(l));
         schreibe64(r.kopf + 40, summe.wert());
-        if (!schreibenGanz(r.fd, r.kopf, rueckKopf, 0))
+        std::vector<uint8_t> alles(r.kopf, r.kopf + rueckKopf);
+        alles.insert(alles.end(), satz, satz + l);
+        if (!schreibenGanz(r.fd, alles.data(), int64_t(alles.size()), 0))
             fehler = dmsFehlerSchreiben;
     }
-    if (fehler == dmsOk && sichern && (dmsSys.fdatasync(r.fd) != 0 || !ordnerSichern(d.Dateiname)))
-        fehler = dmsFehlerSchreiben;
+    if (fehler == dmsOk && sichern) {
+        if (dmsSys.fdatasync(r.fd) != 0)
+            fehler = dmsFehlerSchreiben;
+        else if (!d.Datei->RueckImOrdner && !(d.Datei->RueckImOrdner = ordnerSichern(d.Dateiname)))
+            fehler = dmsFehlerSchreiben;
+        else
+            d.Datei->RueckUngesichert = false;  // a flushed header replaces the void one
+    }
     if (fehler != dmsOk)
-        rueckEntfernen(r);
-    else if (sichern)
-        d.Datei->OrdnerUnsicher = false;
+        schreibenGanz(r.fd, leererKopf, rueckKopf, 0);
     return fehler;
 }
 
 // Puts the record file (fd) back as it was before the operation of r: the
-// kept bytes back in their place and the old size, or an append that was
-// cut short cut off. Then flushes it. Returns a result code.
+// kept bytes back in their place and the old size, or an append slot that
+// does not hold the new record cut off. Then flushes it. Returns a result
+// code.
 int16_t rueckAnwenden(int fd, const Rueckdatei& r)
 {
     const int32_t l = r.satzlaenge;
@@ -388,19 +408,16 @@ int16_t rueckAnwenden(int fd, const Rueckdatei& r)
     return dmsSys.fdatasync(fd) == 0 ? dmsOk : dmsFehlerSchreiben;
 }
 
-// Voids the rollback file once the operation is done (or taken back) and
-// the record file is on disk; with sichern the voiding is flushed before
-// the file is removed, so that no later opening can take the operation
-// back. When that fails the header is written again and 5 returned.
+// Voids the rollback file's header once the operation is done (or taken
+// back) and the record file is on disk; with sichern the voiding is flushed,
+// so that no later opening can take the operation back. When that fails the
+// header is written again and 5 returned.
 int16_t rueckAufgeben(Rueckdatei& r, bool sichern)
 {
-    static const uint8_t leer[rueckKopf] = {};
-    if (!schreibenGanz(r.fd, leer, rueckKopf, 0) || (sichern && dmsSys.fdatasync(r.fd) != 0)) {
+    if (!schreibenGanz(r.fd, leererKopf, rueckKopf, 0) || (sichern && dmsSys.fdatasync(r.fd) != 0)) {
         schreibenGanz(r.fd, r.kopf, rueckKopf, 0);
         return dmsFehlerSchreiben;
     }
-    rueckSchliessen(r);
-    dmsSys.unlink(r.pfad.c_str());  // a void one left behind goes at the next opening
     return dmsOk;
 }
 
@@ -409,15 +426,19 @@ int16_t rueckAufgeben(Rueckdatei& r, bool sichern)
 // the next opening tries again before anything else.
 void rueckZurueckspielen(tDmsDatei& d, Rueckdatei& r)
 {
-    if (rueckAnwenden(fdVon(d), r) == dmsOk && rueckAufgeben(r, r.art == rueckBereich) == dmsOk)
+    if (rueckAnwenden(fdVon(d), r) == dmsOk && rueckAufgeben(r, r.art == rueckBereich) == dmsOk) {
+        if (r.art == rueckAnhang)
+            d.Datei->RueckUngesichert = true;
         return;
-    rueckSchliessen(r);
+    }
     d.Datei->Rueckstand = true;
 }
 
 enum class Rueckzustand { vollstaendig, unvollstaendig, unlesbar };
 
 // Reads and checks the header and the checksum of an open rollback file.
+// Bytes behind the kept ones (left by an earlier, longer operation) do not
+// count.
 Rueckzustand rueckLesen(Rueckdatei& r)
 {
     const int64_t g = groesseVon(r.fd);
@@ -433,8 +454,8 @@ Rueckzustand rueckLesen(Rueckdatei& r)
     r.anfang = int64_t(lies64(r.kopf + 16));
     r.groesse = int64_t(lies64(r.kopf + 24));
     r.laenge = int64_t(lies64(r.kopf + 32));
-    bool passend = r.satzlaenge > 0 && r.satzlaenge <= 65535 && r.laenge == g - rueckKopf && passtIn32(r.groesse) &&
-                   r.anfang >= 0;
+    bool passend = r.satzlaenge > 0 && r.satzlaenge <= 65535 && r.laenge >= 0 && r.laenge <= g - rueckKopf &&
+                   passtIn32(r.groesse) && r.anfang >= 0;
     if (r.art == rueckBereich)
         passend = passend && r.anfang <= r.groesse && r.laenge <= r.groesse - r.anfang;
     else
@@ -455,22 +476,20 @@ Rueckzustand rueckLesen(Rueckdatei& r)
 }
 
 // Looks for the rollback file of an open record file: a complete one is
-// put back and removed, any other removed. Returns a result code; on
-// failure the rollback file stays for the next try.
+// put back, then voided; the rollback file is then removed. Returns a
+// result code; on failure a complete rollback file stays for the next try.
 int16_t rueckNachholen(tDmsDatei& d)
 {
+    tDmsOffeneDatei& o = *d.Datei;
+    const std::string pfad = DmsRueckdatei(d.Dateiname);
     Rueckdatei r;
-    r.pfad = DmsRueckdatei(d.Dateiname);
-    r.fd = dmsSys.open(r.pfad.c_str(), O_RDWR | O_CLOEXEC, 0);
+    r.fd = dmsSys.open(pfad.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (r.fd < 0)
         return errno == ENOENT ? dmsOk : dmsFehlerLesen;
     int16_t fehler = dmsOk;
     switch (rueckLesen(r)) {
     case Rueckzustand::unvollstaendig:
-        // Its operation had not begun to change the record file.
-        rueckSchliessen(r);
-        dmsSys.unlink(r.pfad.c_str());
-        break;
+        break;  // its operation had not begun to change the record file, or was done
     case Rueckzustand::unlesbar:
         fehler = dmsFehlerLesen;
         break;
@@ -480,10 +499,14 @@ int16_t rueckNachholen(tDmsDatei& d)
             fehler = rueckAufgeben(r, true);
         break;
     }
-    rueckSchliessen(r);
-    if (fehler == dmsOk)
-        d.Datei->Rueckstand = false;
-    return fehler;
+    dmsSys.close(r.fd);
+    if (fehler != dmsOk)
+        return fehler;
+    o.Rueckstand = false;
+    o.RueckUngesichert = false;
+    if (o.RueckFd < 0)
+        dmsSys.unlink(pfad.c_str());  // a void one left behind: made again when needed
+    return dmsOk;
 }
 
 // A file that is made empty loses a rollback file left beside it.
@@ -560,7 +583,7 @@ int16_t nachVorne(tDmsDatei& d, int64_t von, int64_t bis)
 // within one page; the callers that change records guard the others).
 bool vorOrtSchreiben(tDmsDatei& d, int64_t stelle, const uint8_t* satz)
 {
-    return ordnerFrisch(d) && satzSchreiben(d, stelle, satz);
+    return rueckVoidGesichert(d) && satzSchreiben(d, stelle, satz);
 }
 
 // Writes satz over the record at stelle: one write when it lies within one
@@ -601,7 +624,7 @@ int16_t anhaengen(tDmsDatei& d, int64_t groesse, const uint8_t* satz)
     if (fehler != dmsOk)
         rueckZurueckspielen(d, r);
     else
-        d.Datei->OrdnerUnsicher = true;
+        d.Datei->RueckUngesichert = true;
     return fehler;
 }
 
@@ -619,7 +642,7 @@ int16_t satzEntfernen(tDmsDatei& d, int64_t stelle, int64_t groesse)
         return dmsOk;
     };
     if (stelle + l >= groesse)  // the last record: only the cut, which is whole or not done
-        return ordnerFrisch(d) ? abschneiden() : int16_t(dmsFehlerSchreiben);
+        return rueckVoidGesichert(d) ? abschneiden() : int16_t(dmsFehlerSchreiben);
     return geschuetzt(d, stelle, groesse, groesse, [&]() -> int16_t {
         if (int16_t r = nachVorne(d, stelle + l, groesse))
             return r;
@@ -912,9 +935,23 @@ int16_t neuOeffnen(tDmsDatei& d)
     return dmsOk;
 }
 
+// Closes the rollback file of a record file and removes it, unless a
+// failed operation still needs it.
+void rueckSchliessen(tDmsOffeneDatei& o)
+{
+    if (o.RueckFd < 0)
+        return;
+    dmsSys.close(o.RueckFd);
+    o.RueckFd = -1;
+    if (!o.Rueckstand)
+        dmsSys.unlink(o.RueckPfad.c_str());
+}
+
 int16_t schliessen(tDmsDatei& d)
 {
     int16_t r = dmsOk;
+    if (d.Datei)
+        rueckSchliessen(*d.Datei);
     if (d.Offen && d.Datei && d.Datei->fd >= 0) {
         if (dmsSys.close(d.Datei->fd) != 0)
             r = dmsFehlerSchliessen;
@@ -1077,7 +1114,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         return umsortieren(d);
     }
     case dmsLeeren:
-        if (!ordnerFrisch(d) || dmsSys.ftruncate(fdVon(d), off_t(d.Datei->Zeiger)) != 0)
+        if (!rueckVoidGesichert(d) || dmsSys.ftruncate(fdVon(d), off_t(d.Datei->Zeiger)) != 0)
             return dmsFehlerSchreiben;
         std::memset(d.Puffer, 0, size_t(l));
         return dmsOk;
@@ -1106,6 +1143,7 @@ const tDmsSystem& DmsSystemStandard() { return standardSystem; }
 
 tDmsOffeneDatei::~tDmsOffeneDatei()
 {
+    rueckSchliessen(*this);
     if (fd >= 0)
         dmsSys.close(fd);
 }

@@ -75,11 +75,15 @@
 struct tDmsOffeneDatei {
     int fd = -1;
     int64_t Zeiger = 0;  // the shared file pointer (byte offset)
+    // The rollback file, open from the first operation that needs it until
+    // the record file is closed.
+    int RueckFd = -1;
+    std::string RueckPfad;
+    bool RueckImOrdner = false;     // its folder entry has been flushed
+    bool RueckUngesichert = false;  // an append voided it without a flush
     // A failed operation could not be taken back: its rollback file is put
     // back before the next operation.
     bool Rueckstand = false;
-    // An append's rollback file was removed, and the folder not flushed since.
-    bool OrdnerUnsicher = false;
     ~tDmsOffeneDatei();
 };
 
