@@ -98,6 +98,7 @@ int main(int argc, char** argv)
     v.buchungen = argumente.size() > 2 ? argumente[2].toInt() : 100000;
     v.konten = argumente.size() > 3 ? argumente[3].toInt() : 300;
     v.jahr = 2026;
+    v.ueberschreiben = true;  // the measuring client is made afresh at each run
     const int eingaben = argumente.size() > 4 ? argumente[4].toInt() : 1000;
     Dezimaltrenner = '.';
     BetraegeErzeugen();

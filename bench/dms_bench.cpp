@@ -112,7 +112,6 @@ int main(int argc, char** argv)
     const std::string pfad = ordner + "/dms_bench.JO";
     const std::string kopie = ordner + "/dms_bench_kopie.JO";
     zaehlenEinschalten();
-    if (getenv("OHNE")) dmsSys.sync_file_range = [](int, off_t, off_t, unsigned) { return 0; };
 
     uint8_t puffer[L];
     tDmsDatei d;

@@ -112,7 +112,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir temp;
     const std::string ordner = argc > 1 ? argv[1] : temp.path().toStdString();
-    tDemoVorgaben vorgaben{.buchungen = 2000, .konten = 5000};
+    tDemoVorgaben vorgaben{.buchungen = 2000, .konten = 5000, .ueberschreiben = true};
     if (argc > 2)
         vorgaben.konten = std::atoi(argv[2]);
     if (argc > 3)

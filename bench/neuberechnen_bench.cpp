@@ -111,6 +111,7 @@ int main(int argc, char** argv)
     v.buchungen = argc > 3 ? std::atoi(argv[3]) : 100000;
     v.konten = argc > 4 ? std::atoi(argv[4]) : 300;
     v.jahr = 2026;
+    v.ueberschreiben = true;  // the measuring client is made afresh at each run
 
     BetraegeErzeugen();
     std::printf("Demo-Mandant: %d Buchungen, %d Konten in %s\n", v.buchungen, v.konten, ordner.c_str());

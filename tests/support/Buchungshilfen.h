@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
 #include "common/Betrag.h"
 
 namespace buchungstest {
@@ -134,12 +134,11 @@ inline Kopf KopfLesen(const std::string& ma)
             wertBei<double>(b.data() + 90)};
 }
 
-// Sets a 32-bit field of the header file.
-inline void kopfSetzen(const std::string& ma, size_t stelle, int32_t wert)
+// Builds the client and opens it, the next automatic document number of
+// its header set to belegnummer. True when it is open.
+inline bool kundeMitBelegnummer(const Testordner& o, const TestKunde& k, int32_t belegnummer)
 {
-    std::vector<uint8_t> b = DateiLesen(ma);
-    std::memcpy(b.data() + stelle, &wert, 4);
-    DateiSchreiben(ma, b);
+    return KundeOeffnen(o, k, [belegnummer](const std::string& basis) { WertSetzen(basis + ".MA", 118, belegnummer); });
 }
 
 inline std::vector<TestKonto> konten()

@@ -8,12 +8,10 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "common/Fortschritt.h"
 #include "printing/Zeichenflaeche.h"
 
 class Testflaeche final : public Zeichenflaeche {
@@ -162,29 +160,6 @@ public:
     void JobBeenden() override { aufrufe << QStringLiteral("Ende"); }
     void JobAbbrechen() override { aufrufe << QStringLiteral("Abbruch"); }
     Zeichenflaeche* Messflaeche() override { return &messen; }
-};
-
-// The progress window of a test: notes its calls; Cancel counts as pressed
-// from the abbrechenNach-th question on (0: never).
-class Testfortschritt final : public FortschrittAnzeige {
-public:
-    int abbrechenNach = 0;
-    mutable int fragen = 0;
-    QStringList aufrufe;
-    FortschrittAnzeige* vorher;
-
-    Testfortschritt() { vorher = FortschrittAnzeigeSetzen(this); }
-    ~Testfortschritt() override { FortschrittAnzeigeSetzen(vorher); }
-
-    void Starten(const std::string& titel, int32_t maximum, bool abbrechbar) override
-    {
-        aufrufe << QStringLiteral("Starten %1 %2 %3").arg(QString::fromStdString(titel)).arg(maximum).arg(abbrechbar);
-    }
-    void Status(const std::string& text) override { aufrufe << "Status " + QString::fromStdString(text); }
-    void Setzen(int32_t position) override { aufrufe << QStringLiteral("Setzen %1").arg(position); }
-    void Fertig(const std::string& text) override { aufrufe << "Fertig " + QString::fromStdString(text); }
-    void Schliessen() override { aufrufe << QStringLiteral("Schliessen"); }
-    bool Abgebrochen() const override { return abbrechenNach > 0 && ++fragen >= abbrechenNach; }
 };
 
 // A journal in memory (same offsets as the file: every line ends in CR LF).

@@ -1,41 +1,41 @@
-// Helpers shared by the tests: scripted boxes and dialogs, counted and
-// failing system calls of the record file manager, files made byte by byte.
+// Helpers shared by the tests of the windows: the helpers without a window
+// (Kernhilfen.h), and besides them scripted dialogs and platform services,
+// input as a user gives it, what a field or the focus shows, and the PDF
+// files of a printout read back.
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-
-#include <cstdint>
-#include <deque>
-#include <functional>
-#include <map>
-#include <string>
-#include <vector>
-
-#include "common/Meldungen.h"
-#include "records/Dms.h"
-#include "plattform/Plattform.h"
-
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
-// Runs aktion on the next modal dialog of type T as soon as it is shown
-// (polling every 10 ms), so that a test can answer a dialog that its code
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include "Kernhilfen.h"
+#include "plattform/Plattform.h"
+
+// Runs aktion on the next modal dialog of type T (other than ausser) as
+// soon as it is in front (polling every 10 ms, from the event loop of
+// whatever runs then), so that a test can answer a dialog that its code
 // under test opens with exec().
 template <typename T>
-void beimNaechstenDialog(std::function<void(T*)> aktion)
+void beimNaechstenDialog(std::function<void(T*)> aktion, QWidget* ausser = nullptr)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, aktion] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            aktion(d);
-        }
+    QObject::connect(timer, &QTimer::timeout, [timer, aktion, ausser] {
+        QWidget* vorne = QApplication::activeModalWidget();
+        auto* d = qobject_cast<T*>(vorne);
+        if (!d || vorne == ausser)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        aktion(d);
     });
     timer->start();
 }
@@ -46,50 +46,37 @@ void beimNaechstenDialog(std::function<void(T*)> aktion)
 template <typename T>
 void imDialog(std::function<void(T*)> aktion)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, aktion] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            QVERIFY(QTest::qWaitForWindowActive(d));
-            aktion(d);
-            if (d->isVisible()) {
-                d->reject();
-                QFAIL("Der Dialog blieb offen.");
-            }
+    beimNaechstenDialog<T>([aktion](T* d) {
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        aktion(d);
+        if (d->isVisible()) {
+            d->reject();
+            QFAIL("Der Dialog blieb offen.");
         }
     });
-    timer->start();
 }
 
-// Boxes that answer from a script. Every box shown is recorded as
-// "Art: Text" (Art: Fehler, Hinweis, JaNein, OkAbbruch, Eingabe). A question
-// with no scripted answer is answered No / Cancel / the preset and counted
-// in ohneAntwort, so a test never waits on a box.
-class SkriptBoxen final : public Meldungen {
-public:
-    SkriptBoxen();
-    ~SkriptBoxen() override;
-
-    std::deque<bool> antworten;          // for FrageJaNein and FrageOkAbbruch
-    std::deque<std::string> eingaben;    // for Eingabe
-    std::vector<std::string> gezeigt;    // every box, in order
-    int ohneAntwort = 0;
-
-    void Fehler(const std::string& text) override;
-    void Hinweis(const std::string& text) override;
-    bool FrageJaNein(const std::string& text) override;
-    bool FrageOkAbbruch(const std::string& text) override;
-    std::string Eingabe(const std::string& titel, const std::string& frage, const std::string& vorgabe) override;
-
-    // All boxes shown, one per line (for failure messages).
-    QString Protokoll() const;
-
-private:
-    bool antworte(const std::string& art, const std::string& text);
-    Meldungen* vorher;
-};
+// Opens the dialog modally with exec(), as the main window does, and runs
+// schritte in it once it is active; a dialog that the steps leave open is
+// closed with done(Accepted) afterwards. Returns the dialog's result.
+template <typename T>
+int modalAusfuehren(T* dialog, const std::type_identity_t<std::function<void(T*)>>& schritte)
+{
+    bool gelaufen = false;
+    beimNaechstenDialog<T>([&gelaufen, schritte](T* d) {
+        gelaufen = true;
+        if (QTest::qWaitForWindowActive(d))
+            schritte(d);
+        else
+            QTest::qFail("Der Dialog wurde nicht aktiv.", __FILE__, __LINE__);
+        if (d->isVisible())
+            d->done(QDialog::Accepted);
+    });
+    const int ergebnis = dialog->exec();
+    if (!gelaufen)
+        QTest::qFail("Der Dialog lief nicht.", __FILE__, __LINE__);
+    return ergebnis;
+}
 
 // Open and save dialogs that return scripted names; records their calls.
 class SkriptDateiwahl final : public Dateiwahl {
@@ -139,115 +126,36 @@ public:
     }
 };
 
-// Counts the record file manager's system calls and fails chosen ones.
-// Installed on construction, the real calls restored on destruction.
-class Systemaufrufe {
-public:
-    Systemaufrufe();
-    ~Systemaufrufe();
-
-    static Systemaufrufe* aktiv;
-
-    int64_t preads = 0, pwrites = 0, fstats = 0, truncates = 0;
-    int64_t gelesen = 0, geschrieben = 0;  // bytes
-    // The n-th pwrite from now on (1 = the next) fails; 0: none.
-    int64_t pwriteFehlerBei = 0;
-    // When not -1, only the pwrites to this file descriptor count towards
-    // pwriteFehlerBei (and pwriteTeil), so that a test can fail the n-th
-    // write to one file, e.g. the journal's (JouDatei[JouHaupt].Datei->fd).
-    int pwriteFehlerNurFd = -1;
-    int64_t pwritesFd = 0;  // pwrites to that descriptor
-    // When the failing pwrite writes this many bytes before failing
-    // (a short write); -1: it writes nothing.
-    int64_t pwriteTeil = -1;
-    // Every pread from the n-th on fails; 0: none.
-    int64_t preadFehlerAb = 0;
-    // Only the n-th pread from now on (1 = the next) fails; 0: none.
-    int64_t preadFehlerBei = 0;
-    bool fehlerAusgeloest = false;
-    // close reports an error (after closing the file).
-    bool closeFehler = false;
-    // Opening this path fails with EACCES (a locked or write-protected file).
-    std::string openVerweigert;
-
-    void zuruecksetzen();
-};
-
-// A temporary folder with helpers for files built byte by byte.
-class Testordner {
-public:
-    Testordner();
-    QString pfad(const QString& name) const;
-    std::string datei(const std::string& name) const;
-    QTemporaryDir dir;
-};
-
-std::vector<uint8_t> DateiLesen(const std::string& pfad);
-void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt);
-
-// Byte-level builders for fixtures (little-endian, zero padded).
-struct Bytes {
-    std::vector<uint8_t> b;
-    explicit Bytes(size_t n) : b(n, 0) {}
-    Bytes& text(size_t off, const std::string& s);
-    Bytes& i16(size_t off, int16_t v);
-    Bytes& i32(size_t off, int32_t v);
-    Bytes& f64(size_t off, double v);
-    Bytes& byte(size_t off, uint8_t v);
-};
-
 class QAbstractButton;
 class QLineEdit;
 class QListWidget;
 
-// Input as a user gives it: the field emptied and the text typed key by
-// key (characters beyond ASCII as key events that carry their text); a
-// mouse click on a button (on a radio button's circle); a click on line i
-// of a list.
+// Input as a user gives it: one character typed into a widget (beyond
+// ASCII as a key event that carries its text); the field emptied and the
+// text typed key by key; a mouse click on a button (on a radio button's
+// circle); a click on line i of a list.
+void zeichenTippen(QWidget* w, QChar c);
 void tippen(QLineEdit* feld, const QString& text);
 void klicken(QAbstractButton* b);
 void zeileKlicken(QListWidget* l, int i);
 
-// A client of three files, built byte by byte to the record layouts.
-struct TestKonto {
-    std::string nummer;
-    char kategorie = '1';
-    char typ = '1';
-    std::string synonym, name1, name2;
-    double bestand = 0, saldo = 0, vorjahr = 0;
-    char art = '1';
-    int32_t buchungen = 0;
-};
-struct TestMwst {
-    std::string code;
-    char typ = 'V';
-    std::string name;
-    double satz = 0;
-    std::string konto;
-};
-struct TestBuchung {
-    std::string datum, soll, haben;
-    double betrag = 0;
-    std::string mwst, text;
-    int32_t nummer = 0;
-    int16_t flag = 0;
-};
-struct TestKunde {
-    std::string name = "Test AG";
-    double eroeffnung = 729025.0;  // 1.1.1997
-    double sammelsaldo = 0;
-    std::vector<TestKonto> konten;  // sorted by key when written
-    std::vector<TestMwst> mwst;
-    std::vector<TestBuchung> buchungen;  // written in the order given
-};
-// Writes NAME.MA, NAME.KT, NAME.JO into the folder; returns the header's path.
-std::string KundeBauen(const Testordner& o, const std::string& name, const TestKunde& k);
+// The field that has the focus (a combo box for its own line edit), and
+// the text of a line edit or an editable combo box (empty for others).
+QWidget* fokusfeld();
+QString feldtext(const QWidget* feld);
+// A field marked as faulty: its background is red.
+bool rot(const QWidget* feld);
 
-// The account records of a .KT file by key ("1" + number, "0", "M" + code).
-struct KontoStand {
-    double saldo = 0, bestand = 0;
-    int32_t buchungen = 0;
-    char kategorie = 0, typ = 0;
-    std::string name;
-};
-std::map<std::string, KontoStand> KontenLesen(const std::string& ktDatei);
+// The push buttons after feld in the focus chain, by object name, in order.
+QStringList knoepfeNach(QWidget* feld);
+// Real Tab presses from von until the focus is on ziel or halt (at most 20);
+// the way the focus went, by object name (a button without one by its text).
+QStringList tabBis(QWidget* von, QWidget* ziel, QWidget* halt);
+
+// A printout as a PDF file (poppler-utils): its number of pages (-1 when
+// pdfinfo cannot run, 0 when it names none); its text (a null string when
+// pdftotext cannot run), with -layout when asked for; the text of each
+// page, simplified.
+int pdfSeiten(const QString& pdf);
+QString pdfText(const QString& pdf, bool layout = false);
+QStringList pdfTexte(const QString& pdf, bool layout = false);

@@ -23,10 +23,12 @@
 #include "masterdata/Manform1.h"
 #include "masterdata/Mwstf.h"
 #include "masterdata/Neuform1.h"
+#include "printing/Prnform2.h"
 #include "shell/About.h"
 #include "plattform/Bild.h"
 #include "plattform/Hilfe.h"
 #include "shell/Passw.h"
+#include "shell/Pruefung.h"
 #include "plattform/Plattform.h"
 #include "plattform/Texte.h"
 
@@ -120,6 +122,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnExtras->addSeparator();
     mnNeuBer = eintrag(mnExtras, "mnNeuBer", QStringLiteral("&Neu berechnen"),
                        QStringLiteral("Alle Saldi aus dem Journal neu berechnen"));
+    mnPruefen = eintrag(mnExtras, "mnPruefen", QStringLiteral("Mandant &prüfen..."),
+                        QStringLiteral("Die Dateien des Mandanten prüfen, ohne etwas zu ändern"));
     mnExtras->addSeparator();
     mnNeuEr = eintrag(mnExtras, "mnNeuEr", QStringLiteral("Neu &eröffnen..."),
                       QStringLiteral("Ein neues Buchhaltungsjahr eröffnen"));
@@ -143,6 +147,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     connect(mnDrucker, &QAction::triggered, this, &TMainForm::mnDruckerClick);
     connect(mnBeenden, &QAction::triggered, this, &TMainForm::mnBeendenClick);
     connect(mnNeuBer, &QAction::triggered, this, &TMainForm::mnNeuBerClick);
+    connect(mnPruefen, &QAction::triggered, this, &TMainForm::mnPruefenClick);
     connect(mnLoeschen, &QAction::triggered, this, &TMainForm::mnLoeschenClick);
     connect(mnHilfe, &QAction::triggered, this, &TMainForm::mnHilfeClick);
     connect(mnMandant, &QAction::triggered, this, &TMainForm::mnMandantClick);
@@ -306,6 +311,20 @@ void TMainForm::mnNeuBerClick()
         return;
     NeuBerechnen();
     DmsMelden();
+}
+
+// The check of the open client, composed as pages in the page window, so
+// that it can be printed from there. Its password was given at opening.
+void TMainForm::mnPruefenClick()
+{
+    if (!notOpenMan())
+        return;
+    const tPruefergebnis ergebnis = MandantPruefen(Basisname, false);
+    TPrn& prn = Prn();
+    prn.Title = Utf8NachAnsi("Mandant prüfen").value_or(std::string());
+    prn.BeginOutput(false);
+    PruefberichtAufbereiten(prn, ergebnis);
+    prn.EndOutput();
 }
 
 void TMainForm::mnLoeschenClick()

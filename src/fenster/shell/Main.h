@@ -36,6 +36,7 @@ public:
     void mnDruckerClick();
     void mnBeendenClick();
     void mnNeuBerClick();
+    void mnPruefenClick();
     void mnLoeschenClick();
     void mnHilfeClick();
     void mnMandantClick();
@@ -59,7 +60,7 @@ public:
     QAction *mnMandant, *mnKtoStamm, *mnMwst;
     QAction *mnBil, *mnBestR, *mnBestZu, *mnEr, *mnLaufR, *mnLaufZu, *mnLaufVor, *mnLaufBudVer;
     QAction *mnJou, *mnTagJou, *mnKonto, *mnMwstAus, *mnExport, *mnKPlan;
-    QAction *mnKtImp, *mnKtSal, *mnVjSal, *mnManKop, *mnBak, *mnRest, *mnNeuBer, *mnNeuEr, *mnLoeschen;
+    QAction *mnKtImp, *mnKtSal, *mnVjSal, *mnManKop, *mnBak, *mnRest, *mnNeuBer, *mnPruefen, *mnNeuEr, *mnLoeschen;
     QAction *mnHilfe, *mnInfo;
 
     // The button bar: open, book, exit, information.

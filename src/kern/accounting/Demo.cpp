@@ -1,5 +1,9 @@
 #include "accounting/Demo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -168,36 +172,10 @@ const Vorgang vorgaenge[] = {
     {"1010", "1100", "", "Zahlung Kunde Post", 100, 2500, 2},
 };
 
-}  // namespace
-
-std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben)
+// The accounts, VAT codes and bookings of the demo, into the open client.
+// Returns an empty text or the message.
+std::string befuellen(const tDemoVorgaben& vorgaben, double eroeffnung)
 {
-    // The folder is made with every missing folder above it (a fresh
-    // account has no ~/.local/share yet).
-    std::error_code fehlerOrdner;
-    std::filesystem::create_directories(ordner, fehlerOrdner);
-    if (!std::filesystem::is_directory(ordner, fehlerOrdner))
-        return "Der Ordner \"" + ordner + "\" kann nicht angelegt werden.";
-
-    int jahr = vorgaben.jahr;
-    if (jahr <= 0) {
-        int m = 0, t = 0;
-        DatumDekodieren(Heute(), jahr, m, t);
-    }
-    const double eroeffnung = DatumKodieren(jahr, 1, 1);
-
-    tMandant kopf;
-    kopf.Name = ansi("Muster Handels AG");
-    kopf.Ort = ansi("3011 Bern");
-    kopf.Eroeffnungsdatum = eroeffnung;
-    kopf.Abschlussdatum = DatumKodieren(jahr, 12, 31);
-    kopf.Buchungsdatum = eroeffnung;
-    kopf.Belegnummer = 1;
-    kopf.MwstPflichtig = 1;
-    Basisname = ordner + "/Demo.MA";
-    if (MandantAnlegen(kopf) != dmsOk)
-        return "Der Demo-Mandant \"" + Basisname + "\" kann nicht angelegt werden (DMS: " + DmsText(DmsFehler) + ").";
-
     auto fehler = [](const char* was) { return std::string(was) + " (DMS: " + DmsText(DmsFehler) + ")"; };
 
     for (const Konto& k : kontenplan) {
@@ -312,5 +290,124 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
             return fehler("Buchung kann nicht gespeichert werden");
         ++i;
     }
+    return {};
+}
+
+const char* const endungen[] = {"KT", "JO", "MA"};  // the header last: it makes the client
+
+// Removes the files of a client under construction and their rollback
+// files (what a creation that failed or was killed left behind).
+void bauDateienEntfernen(const std::string& basis)
+{
+    for (const char* e : endungen) {
+        const std::string name = MandantDateiname(basis, e);
+        dmsSys.unlink(name.c_str());
+        dmsSys.unlink(DmsRueckdatei(name).c_str());
+    }
+}
+
+// Flushes a folder's entries; false when that fails.
+bool ordnerSichern(const std::string& ordner)
+{
+    int fd = dmsSys.open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = dmsSys.fsync(fd) == 0;
+    dmsSys.close(fd);
+    return ok;
+}
+
+}  // namespace
+
+std::string DemoVorhanden(const std::string& ordner)
+{
+    for (const char* e : {"MA", "KT", "JO"}) {
+        const std::string name = MandantDateiname(ordner + "/Demo.MA", e);
+        struct stat st {};
+        if (dmsSys.stat(name.c_str(), &st) == 0)
+            return name;
+    }
+    return {};
+}
+
+std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben)
+{
+    // The folder is made with every missing folder above it (a fresh
+    // account has no ~/.local/share yet).
+    std::error_code fehlerOrdner;
+    std::filesystem::create_directories(ordner, fehlerOrdner);
+    if (!std::filesystem::is_directory(ordner, fehlerOrdner))
+        return "Der Ordner \"" + ordner + "\" kann nicht angelegt werden.";
+
+    const std::string ziel = ordner + "/Demo.MA";
+    if (!vorgaben.ueberschreiben)
+        if (const std::string vorhanden = DemoVorhanden(ordner); !vorhanden.empty())
+            return "Die Datei \"" + vorhanden + "\" existiert bereits; der Demo-Mandant wird nicht angelegt.";
+
+    int jahr = vorgaben.jahr;
+    if (jahr <= 0) {
+        int m = 0, t = 0;
+        DatumDekodieren(Heute(), jahr, m, t);
+    }
+    const double eroeffnung = DatumKodieren(jahr, 1, 1);
+
+    // The client is built under names of its own beside the old files, and
+    // moved into place only when it is complete and on disk: a creation
+    // that fails part-way leaves the old files as they were.
+    const std::string bau = ordner + "/.Demo-im-Aufbau.MA";
+    MandantSchliessen();
+    bauDateienEntfernen(bau);
+    auto abbrechen = [&](const std::string& meldung) {
+        MandantSchliessen();
+        bauDateienEntfernen(bau);
+        return meldung;
+    };
+
+    tMandant kopf;
+    kopf.Name = ansi("Muster Handels AG");
+    kopf.Ort = ansi("3011 Bern");
+    kopf.Eroeffnungsdatum = eroeffnung;
+    kopf.Abschlussdatum = DatumKodieren(jahr, 12, 31);
+    kopf.Buchungsdatum = eroeffnung;
+    kopf.Belegnummer = 1;
+    kopf.MwstPflichtig = 1;
+    Basisname = bau;
+    if (MandantAnlegen(kopf) != dmsOk)
+        return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht angelegt werden (DMS: " +
+                         DmsText(DmsFehler) + ").");
+    if (std::string meldung = befuellen(vorgaben, eroeffnung); !meldung.empty())
+        return abbrechen(meldung);
+
+    // On disk before the names change.
+    for (tDmsDatei* d : {&KtoDatei[KtoHaupt], &JouDatei[JouHaupt], &ManDatei})
+        if (!d->Datei || dmsSys.fdatasync(d->Datei->fd) != 0)
+            return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht gesichert werden.");
+    MandantSchliessen();
+    if (!ordnerSichern(ordner))
+        return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht gesichert werden.");
+
+    // Into place, the header last. A rollback file of an old file would be
+    // put back onto the new one at its next opening: it goes first.
+    std::vector<std::string> verschoben;
+    for (const char* e : endungen) {
+        const std::string von = MandantDateiname(bau, e);
+        const std::string nach = MandantDateiname(ziel, e);
+        dmsSys.unlink(DmsRueckdatei(nach).c_str());
+        if (std::rename(von.c_str(), nach.c_str()) != 0) {
+            // Where there was no client, none is left half in place.
+            if (!vorgaben.ueberschreiben)
+                for (const std::string& name : verschoben)
+                    dmsSys.unlink(name.c_str());
+            return abbrechen("Die Datei \"" + nach + "\" kann nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
+        }
+        verschoben.push_back(nach);
+    }
+    // The files are in place; should flushing the folder fail, only their
+    // names wait in the system's cache.
+    ordnerSichern(ordner);
+
+    Basisname = ziel;
+    if (!MandantOeffnen())
+        return "Der Demo-Mandant \"" + ziel + "\" wurde angelegt, kann aber nicht geöffnet werden.";
     return {};
 }

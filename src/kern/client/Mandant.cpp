@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "common/Meldungen.h"
@@ -41,9 +43,15 @@ void alleSchliessen()
     Dms(dmsSchliessen, JouDatei[JouHaupt]);
 }
 
+// The largest file that the record file manager can address: its positions
+// and sizes are 32-bit byte offsets.
+constexpr int64_t hoechsteGroesse = INT32_MAX;
+
 // Checks a client file before it is opened. Returns the message for the
 // user, or an empty text when the file may be opened (or does not exist).
-std::string dateiPruefen(const std::string& name, int32_t satzlaenge)
+// A header file must hold its record: an empty one is refused as damaged,
+// not taken as a client without name and password.
+std::string dateiPruefen(const std::string& name, int32_t satzlaenge, bool kopf)
 {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
@@ -55,6 +63,13 @@ std::string dateiPruefen(const std::string& name, int32_t satzlaenge)
     if (::access(name.c_str(), R_OK | W_OK) != 0)
         return "Die Datei \"" + name + "\" kann nicht zum Lesen und Schreiben geöffnet werden "
                "(schreibgeschützt oder keine Berechtigung).";
+    if (int64_t(st.st_size) > hoechsteGroesse)
+        return "Die Datei \"" + name + "\" ist beschädigt: Sie ist mit " + std::to_string(st.st_size) +
+               " Bytes grösser als die 2 GiB, die eine Datei des Mandanten haben kann. "
+               "Der Mandant wird nicht geöffnet.";
+    if (kopf && st.st_size == 0)
+        return "Die Datei \"" + name + "\" ist beschädigt: Sie ist leer und enthält keinen Mandantenstamm. "
+               "Der Mandant wird nicht geöffnet.";
     if (st.st_size % satzlaenge != 0)
         return "Die Datei \"" + name + "\" ist beschädigt: Ihre Grösse (" + std::to_string(st.st_size) +
                " Bytes) ist kein Vielfaches der Satzlänge von " + std::to_string(satzlaenge) +
@@ -187,7 +202,7 @@ bool MandantOeffnen()
     // Damaged, foreign or locked files are refused before anything is opened.
     for (auto [name, laenge] : {std::pair{ManDateiname, tMandant::Laenge}, std::pair{KtoDateiname, tKonto::Laenge},
                                 std::pair{JouDateiname, tBuchung::Laenge}}) {
-        std::string fehler = dateiPruefen(name, laenge);
+        std::string fehler = dateiPruefen(name, laenge, name == ManDateiname);
         if (!fehler.empty()) {
             Boxen().Fehler(fehler);
             return false;
@@ -220,9 +235,9 @@ bool MandantOeffnen()
     // 5. The further views.
     SichtenEinrichten();
 
-    // 6. Header check.
-    Dms(dmsGroesse, ManDatei);
-    if (ManDatei.Dateigroesse > 0) {
+    // 6. Header check. Every header is checked: one that cannot be read
+    // (an empty one was refused above) closes the client.
+    if (MandantOffen()) {
         if (Dms(dmsErster, ManDatei) != dmsOk) {
             DmsMelden();
             Dms(dmsSchliessen, ManDatei);
@@ -230,6 +245,14 @@ bool MandantOeffnen()
             tMandant m = tMandant::Lesen(ManPuffer);
             if (m.Formatnummer != 3 || m.Kennwort.Verfahren > kennwortArgon2id) {
                 Boxen().Fehler(MsgText(4132, "Falsches Dateiformat!"));
+                Dms(dmsSchliessen, ManDatei);
+            } else if (!KennwortLesbar(m.Kennwort)) {
+                Boxen().Fehler("Die Datei \"" + ManDateiname + "\" ist beschädigt: Ihr Passwort-Hash verlangt " +
+                               std::to_string(m.Kennwort.Opslimit) + " Durchgänge über " +
+                               std::to_string(m.Kennwort.MemlimitKiB) + " KiB Speicher; zulässig sind höchstens " +
+                               std::to_string(KennwortHoechstDurchgaenge) + " Durchgänge über " +
+                               std::to_string(KennwortHoechstSpeicherKiB / 1024) +
+                               " MiB. Der Mandant wird nicht geöffnet.");
                 Dms(dmsSchliessen, ManDatei);
             } else if (!PasswortPruefen(m)) {
                 Dms(dmsSchliessen, ManDatei);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -170,9 +171,10 @@ enum : int32_t { rueckBereich = 1, rueckAnhang = 2 };
 
 uint64_t lies64(const uint8_t* p)
 {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
     return v;
 }
 
@@ -182,7 +184,7 @@ void schreibe64(uint8_t* p, uint64_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
-int32_t lies32(const uint8_t* p) { return int32_t(uint32_t(lies64(p) & 0xFFFFFFFFu)); }
+int32_t lies32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
 
 void schreibe32(uint8_t* p, int32_t v)
 {
@@ -190,14 +192,15 @@ void schreibe32(uint8_t* p, int32_t v)
         p[i] = uint8_t(uint32_t(v) >> (8 * i));
 }
 
-// The checksum: the bytes as little-endian 64-bit words (the last one
-// filled up with zeros), each mixed in by xor, a multiplication with the
-// FNV prime and a rotation by 31 bits, from the FNV offset basis.
+// The checksum. The bytes are read as little-endian 64-bit words (the last
+// one filled up with zeros); word i goes into lane i mod 4, each lane
+// starting from the FNV offset basis xor its number: a = rotl((a xor w) *
+// FNV prime, 31). The result mixes lanes 1, 2, 3 into lane 0 the same way.
 class Pruefsumme {
 public:
     void dazu(const uint8_t* p, size_t n)
     {
-        while (rest > 0 && n > 0) {
+        while (n > 0 && (rest > 0 || naechste != 0 || n < 32)) {
             teil[rest++] = *p++;
             --n;
             if (rest == 8) {
@@ -205,18 +208,24 @@ public:
                 rest = 0;
             }
         }
-        for (; n >= 8; p += 8, n -= 8)
-            wort(lies64(p));
-        std::memcpy(teil, p, n);
-        rest = n;
+        for (; n >= 32; p += 32, n -= 32) {
+            a[0] = schritt(a[0], lies64(p));
+            a[1] = schritt(a[1], lies64(p + 8));
+            a[2] = schritt(a[2], lies64(p + 16));
+            a[3] = schritt(a[3], lies64(p + 24));
+        }
+        if (n > 0)
+            dazu(p, n);
     }
     uint64_t wert() const
     {
-        if (rest == 0)
-            return h;
-        uint8_t letztes[8] = {};
-        std::memcpy(letztes, teil, rest);
-        return schritt(h, lies64(letztes));
+        uint64_t b[4] = {a[0], a[1], a[2], a[3]};
+        if (rest > 0) {
+            uint8_t letztes[8] = {};
+            std::memcpy(letztes, teil, rest);
+            b[naechste] = schritt(b[naechste], lies64(letztes));
+        }
+        return schritt(schritt(schritt(b[0], b[1]), b[2]), b[3]);
     }
 
 private:
@@ -225,10 +234,16 @@ private:
         h = (h ^ w) * 0x100000001b3ULL;
         return (h << 31) | (h >> 33);
     }
-    void wort(uint64_t w) { h = schritt(h, w); }
-    uint64_t h = 0xcbf29ce484222325ULL;
+    void wort(uint64_t w)
+    {
+        a[naechste] = schritt(a[naechste], w);
+        naechste = (naechste + 1) % 4;
+    }
+    uint64_t a[4] = {0xcbf29ce484222325ULL, 0xcbf29ce484222325ULL ^ 1, 0xcbf29ce484222325ULL ^ 2,
+                     0xcbf29ce484222325ULL ^ 3};
     uint8_t teil[8] = {};
-    size_t rest = 0;
+    size_t rest = 0;      // bytes in teil
+    size_t naechste = 0;  // lane of the next word
 };
 
 struct Rueckdatei {

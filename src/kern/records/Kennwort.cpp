@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -49,20 +50,40 @@ std::string PasswortEntschluesseln(const std::array<uint8_t, 12>& feld, const st
 
 namespace {
 // The password of an older header: empty when the field is zero (written by
-// this program) or when it unscrambles to an empty text.
-std::string altesPasswort(const tMandant& m, const std::string& schluessel)
+// this program) or holds the scramble of an empty password (twelve zero
+// bytes once unscrambled); nullopt when it is not zero and unscrambles to a
+// text that ends at its first byte with further bytes behind it, a password
+// that no entry matches.
+std::optional<std::string> altesPasswort(const tMandant& m, const std::string& schluessel)
 {
     if (feldLeer(m.Passwortfeld))
-        return {};
-    return PasswortEntschluesseln(m.Passwortfeld, schluessel);
+        return std::string();
+    std::string text = PasswortEntschluesseln(m.Passwortfeld, schluessel);
+    if (!text.empty())
+        return text;
+    std::array<uint8_t, 12> klar{};
+    for (size_t i = 0; i < 12; ++i)
+        klar[i] = uint8_t(m.Passwortfeld[i] ^ uint8_t(schluessel.size() == 11 ? schluessel[i % 11] : 0));
+    if (feldLeer(klar))
+        return std::string();
+    return std::nullopt;
 }
 }  // namespace
+
+bool KennwortLesbar(const tKennwort& k)
+{
+    if (k.Verfahren != kennwortArgon2id)
+        return true;
+    return k.Opslimit >= crypto_pwhash_OPSLIMIT_MIN && k.Opslimit <= KennwortHoechstDurchgaenge &&
+           k.MemlimitKiB >= crypto_pwhash_MEMLIMIT_MIN / 1024 && k.MemlimitKiB <= KennwortHoechstSpeicherKiB;
+}
 
 bool KennwortGesetzt(const tMandant& m, const std::string& schluessel)
 {
     if (m.Kennwort.Verfahren != kennwortKeines)
         return true;
-    return !altesPasswort(m, schluessel).empty();
+    const auto alt = altesPasswort(m, schluessel);
+    return !alt || !alt->empty();
 }
 
 bool KennwortSetzen(tMandant& m, const std::string& passwort)
@@ -87,13 +108,14 @@ bool KennwortSetzen(tMandant& m, const std::string& passwort)
 bool KennwortPruefen(const tMandant& m, const std::string& eingabe, const std::string& schluessel)
 {
     switch (m.Kennwort.Verfahren) {
-    case kennwortKeines:
-        return altesPasswort(m, schluessel) == eingabe;
+    case kennwortKeines: {
+        const auto alt = altesPasswort(m, schluessel);
+        return alt && *alt == eingabe;
+    }
     case kennwortArgon2id: {
-        // Limits far beyond what this program writes come from a damaged
-        // header; refuse them instead of trying to allocate gigabytes.
-        if (m.Kennwort.Opslimit < crypto_pwhash_OPSLIMIT_MIN || m.Kennwort.Opslimit > 64 ||
-            m.Kennwort.MemlimitKiB < crypto_pwhash_MEMLIMIT_MIN / 1024 || m.Kennwort.MemlimitKiB > 4u * 1024 * 1024)
+        // Limits beyond what this program writes come from a damaged header;
+        // refuse them instead of spending minutes and gigabytes.
+        if (!KennwortLesbar(m.Kennwort))
             return false;
         std::array<uint8_t, 32> hash{};
         if (!hashBerechnen(eingabe, m.Kennwort, hash))
@@ -109,5 +131,8 @@ bool KennwortErneuern(tMandant& m, const std::string& schluessel)
 {
     if (m.Kennwort.Verfahren != kennwortKeines || feldLeer(m.Passwortfeld))
         return true;
-    return KennwortSetzen(m, altesPasswort(m, schluessel));
+    const auto alt = altesPasswort(m, schluessel);
+    if (!alt)
+        return true;  // matches no entry: kept, never turned into "no password"
+    return KennwortSetzen(m, *alt);
 }

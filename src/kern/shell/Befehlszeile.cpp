@@ -15,13 +15,15 @@
 #include "common/Meldungen.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "shell/Pruefung.h"
 
 namespace {
 
 const char* const hilfetext =
     "Aufruf: fibu [MANDANT.MA]\n"
     "        fibu --neu-berechnen MANDANT.MA\n"
-    "        fibu --demo ORDNER [--buchungen N] [--konten N]\n"
+    "        fibu --pruefen MANDANT.MA\n"
+    "        fibu --demo ORDNER [--buchungen N] [--konten N] [--ueberschreiben]\n"
     "        fibu --befehle DATEI [--drucken] [--pdf DATEI]\n"
     "\n"
     "Finanz-Buchhaltung: doppelte Buchhaltung für eine Person oder eine kleine Firma.\n"
@@ -29,9 +31,13 @@ const char* const hilfetext =
     "\n"
     "  --neu-berechnen MANDANT.MA  alle Saldi aus dem Journal neu berechnen, ohne Fenster;\n"
     "                              ein Passwort wird von der Standardeingabe gelesen\n"
+    "  --pruefen MANDANT.MA        die drei Dateien des Mandanten prüfen, ohne zu schreiben:\n"
+    "                              Sätze, Schlüssel, Saldi und Zähler gegen das Journal;\n"
+    "                              Ende 0: alles stimmt, 1: Abweichungen, 2: nicht lesbar\n"
     "  --demo ORDNER               einen Demo-Mandanten Demo.MA im ORDNER anlegen\n"
     "  --buchungen N               mit N Buchungen über ein Jahr (Vorgabe 400)\n"
     "  --konten N                  mit insgesamt etwa N Konten (Vorgabe: der Kontenplan)\n"
+    "  --ueberschreiben            einen vorhandenen Demo-Mandanten im ORDNER ersetzen\n"
     "  --befehle DATEI             eine Datei mit Befehlszeilen der Seitenbeschreibung\n"
     "                              aufbereiten und in der Seitenansicht zeigen\n"
     "  --drucken                   sie statt dessen auf dem Drucker ausgeben\n"
@@ -111,6 +117,19 @@ int neuBerechnen(const std::string& datei)
     return 0;
 }
 
+// Checks the client and prints the report; the exit code is the check's.
+int pruefen(const std::string& datei)
+{
+    KonsolenFenster fenster;
+    MandantFensterSetzen(&fenster);
+    const tPruefergebnis e = MandantPruefen(datei, true);
+    MandantFensterSetzen(nullptr);
+    for (const std::string& zeile : PruefberichtZeilen(e))
+        std::printf("%s\n", zeile.c_str());
+    std::fflush(stdout);
+    return e.Code;
+}
+
 int demo(const std::string& ordner, const tDemoVorgaben& vorgaben)
 {
     BetraegeErzeugen();
@@ -119,8 +138,11 @@ int demo(const std::string& ordner, const tDemoVorgaben& vorgaben)
     tMandant m = tMandant::Lesen(ManPuffer);
     MandantSchliessen();
     BetraegeFreigeben();
-    if (!meldung.empty())
+    if (!meldung.empty()) {
+        if (!vorgaben.ueberschreiben && !DemoVorhanden(ordner).empty())
+            meldung += " Mit --ueberschreiben werden die vorhandenen Dateien ersetzt.";
         return fehler(meldung);
+    }
     std::printf("Demo-Mandant angelegt: %s (%d Buchungen)\n", datei.c_str(), int(m.Buchungsanzahl));
     return 0;
 }
@@ -146,9 +168,18 @@ bool BefehlszeileAusfuehren(int argc, char** argv, int& exitcode)
         exitcode = neuBerechnen(a[1]);
         return true;
     }
+    if (a.size() == 2 && a[0] == "--pruefen") {
+        exitcode = pruefen(a[1]);
+        return true;
+    }
     if (a.size() >= 2 && a[0] == "--demo" && a[1].rfind("--", 0) != 0) {
         tDemoVorgaben vorgaben;
         for (size_t i = 2; i < a.size(); i += 2) {
+            if (a[i] == "--ueberschreiben") {  // a flag without a value
+                vorgaben.ueberschreiben = true;
+                i -= 1;
+                continue;
+            }
             int32_t* ziel = a[i] == "--buchungen" ? &vorgaben.buchungen : a[i] == "--konten" ? &vorgaben.konten : nullptr;
             if (!ziel) {
                 exitcode = fehler("unbekannte Option \"" + a[i] + "\" (siehe fibu --help)", 2);

@@ -1,6 +1,9 @@
 // The uses of the program without windows:
 //   fibu --neu-berechnen KUNDE.MA    rebuild every balance from the journal
-//   fibu --demo ORDNER [--buchungen N] [--konten N]
+//   fibu --pruefen KUNDE.MA          check the three files, writing nothing
+//                                    (exit 0: all agree, 1: differences,
+//                                    2: a file cannot be read)
+//   fibu --demo ORDNER [--buchungen N] [--konten N] [--ueberschreiben]
 //                                    create a demo client
 //   fibu --help
 // and the arguments of the one use that needs the windows:

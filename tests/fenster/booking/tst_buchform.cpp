@@ -49,15 +49,6 @@ namespace {
 
 QWidget* fokus() { return QApplication::focusWidget(); }
 
-// The field that has the focus: a combo box for its own line edit.
-QWidget* fokusfeld()
-{
-    QWidget* w = fokus();
-    if (w && qobject_cast<QComboBox*>(w->parentWidget()))
-        return w->parentWidget();
-    return w;
-}
-
 // The widget that takes the keys of a field.
 QWidget* eingabeteil(QWidget* feld)
 {
@@ -73,12 +64,7 @@ void tippen(const QString& text)
     for (QChar c : text) {
         QWidget* w = fokus();
         QVERIFY(w);
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QKeyEvent druck(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(w, &druck);
-        }
+        zeichenTippen(w, c);
     }
 }
 
@@ -97,17 +83,6 @@ void ersetzen(const QString& text)
         taste(Qt::Key_Delete);
     else
         tippen(text);
-}
-
-bool rot(QWidget* feld) { return feld->palette().color(QPalette::Base) == QColor(255, 0, 0); }
-
-QString feldtext(QWidget* w)
-{
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    return {};
 }
 
 // The first and the last column of the image, within the rectangle, with
@@ -147,15 +122,16 @@ private:
     std::string ma, kt, jo;
     double jetzt = 0;
 
-    // Builds the client, opens it and shows the window.
+    // Builds the client with the next automatic document number, opens it
+    // and shows the window.
     void oeffnen(const TestKunde& k, int32_t belegnummer = 100);
+    void zeigen();
     void schliessen();
     std::map<std::string, KontoStand> stand() { return KontenLesen(kt); }
     QList<QWidget*> felder() const
     {
         return {form->edKey, form->edBel, form->edMwstC, form->edSKonto, form->edHKonto, form->edBetrag, form->edText};
     }
-    void klick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     // Clicks into the field and replaces its text.
     void setzen(QWidget* feld, const QString& text)
     {
@@ -166,13 +142,7 @@ private:
     // Types a booking from edKey on, Enter after every field; the Enter in
     // edText confirms.
     void kette(const Eingabe& e);
-    void zeileKlicken(int zeile)
-    {
-        QListWidgetItem* item = form->AusBild->item(zeile);
-        QVERIFY(item);
-        QTest::mouseClick(form->AusBild->viewport(), Qt::LeftButton, {},
-                          form->AusBild->visualItemRect(item).center());
-    }
+    void zeileKlicken(int zeile) { ::zeileKlicken(form->AusBild, zeile); }
     // The booking shown: its text and its line in the list.
     void istAktuell(const QString& text, int zeile)
     {
@@ -185,12 +155,7 @@ private:
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
     }
-    QString protokoll()
-    {
-        QString p = boxen->Protokoll();
-        boxen->gezeigt.clear();
-        return p;
-    }
+    QString protokoll() { return boxen->ProtokollAbholen(); }
 
 private slots:
     void initTestCase();
@@ -291,12 +256,15 @@ void TestBuchform::cleanup()
 
 void TestBuchform::oeffnen(const TestKunde& k, int32_t belegnummer)
 {
-    Basisname = KundeBauen(*ordner, "Kunde", k);
+    QVERIFY(kundeMitBelegnummer(*ordner, k, belegnummer));
     ma = Basisname;
     kt = ordner->datei("Kunde.KT");
     jo = ordner->datei("Kunde.JO");
-    kopfSetzen(ma, 118, belegnummer);
-    QVERIFY(MandantOeffnen());
+    zeigen();
+}
+
+void TestBuchform::zeigen()
+{
     form = new TBuchForm;
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
@@ -339,7 +307,7 @@ void TestBuchform::buchungMitTastatur()
     QCOMPARE(form->AusBild->currentItem()->text(),
              QStringLiteral(" 5      01.03.97        1020      /3000       Zahlung Kunde Huber              999.95"));
 
-    klick(form->bteing);
+    klicken(form->bteing);
     QVERIFY(form->edKey->isEnabled());
     QVERIFY(!form->AusBild->isEnabled());
     QVERIFY(!form->bteing->isEnabled());
@@ -384,7 +352,7 @@ void TestBuchform::vorsteuer()
     // The box offers the client's VAT codes.
     QCOMPARE(form->edMwstC->count(), 1);
     QCOMPARE(form->edMwstC->itemText(0), QStringLiteral("V1"));
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "20.3.1997", .mwst = "V1", .soll = "6000", .haben = "BANK", .betrag = "107.60", .text = "Drucker"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -415,7 +383,7 @@ void TestBuchform::sammelbuchung()
     oeffnen(kunde());
     QVERIFY(!form->Sammelpanel->isVisible());
 
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {true};
     kette({.datum = "1.4.97", .soll = konten[0], .haben = konten[1], .betrag = "500", .text = "Rechnung total"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -460,7 +428,7 @@ void TestBuchform::gebuchtIstAufPlatte()
 {
     oeffnen(kunde());
     const auto vorher = stand();
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {true};
     kette({.datum = "5.3.97", .soll = "4000", .haben = "", .betrag = "60", .text = "Offen"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -485,7 +453,7 @@ void TestBuchform::gebuchtIstAufPlatte()
     setzen(form->edHKonto, "4000");
     setzen(form->edBetrag, "60");
     setzen(form->edText, "Ausgleich");
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
     QCOMPARE(JournalLesen(jo).size(), size_t(7));
     QCOMPARE(staende(stand()), staendeMit(vorher, {{"14000", 0, 2}, {"0", 0, 2}}));
@@ -520,11 +488,11 @@ void TestBuchform::datumAendernVerschiebt()
     }
     QCOMPARE(form->edText->currentText(), QStringLiteral("Buchung %1").arg(buchung));
 
-    klick(form->btaend);
+    klicken(form->btaend);
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
     QCOMPARE(fokus(), form->edKey);
     setzen(form->edKey, datum);
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());  // no question after a change
     QVERIFY(!form->edKey->isEnabled());
 
@@ -567,11 +535,11 @@ void TestBuchform::aendern()
     QFETCH(QString, aenderungen);
     oeffnen(kunde());
     const auto vorher = stand();
-    klick(form->btaend);
+    klicken(form->btaend);
     auto* w = form->findChild<QWidget*>(feld);
     QVERIFY(w);
     setzen(w, text);
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QVERIFY(!form->edKey->isEnabled());
     QCOMPARE(feldtext(w), angezeigt);
@@ -588,13 +556,13 @@ void TestBuchform::duplizieren()
     oeffnen(kunde());
     zeileKlicken(1);
     istAktuell(QStringLiteral("Barverkauf an Kunde MEIER"), 1);
-    klick(form->btdupl);
+    klicken(form->btdupl);
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Dupliz."));
     // The fields keep the booking's values.
     QCOMPARE(form->edKey->text(), QStringLiteral("10.01.1997"));
     QCOMPARE(form->edBetrag->text(), QStringLiteral("250.00"));
     setzen(form->edKey, "15.2.97");
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QVERIFY(!form->edKey->isEnabled());
 
@@ -615,13 +583,13 @@ void TestBuchform::loeschen()
 
     // Cancel keeps it.
     boxen->antworten = {false};
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(JournalLesen(jo).size(), size_t(5));
     QCOMPARE(staende(stand()), staende(vorher));
 
     boxen->antworten = {true};
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 3, 4, 5}));
     QCOMPARE(staende(stand()), staendeMit(vorher, {{"11000", -250, -1}, {"13000", 250, -1}}));
@@ -638,7 +606,7 @@ void TestBuchform::letzteLoeschen()
     oeffnen(kunde());
     istAktuell(QStringLiteral("Zahlung Kunde Huber"), 4);
     boxen->antworten = {true};
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 2, 3, 4}));
     QCOMPARE(form->AusBild->count(), 4);
@@ -651,7 +619,7 @@ void TestBuchform::letzteLoeschen()
     form->AusBild->setFocus(Qt::TabFocusReason);
     istAktuell(QStringLiteral("B\u00dcROMATERIAL"), 3);
     // It can be changed at once.
-    klick(form->btaend);
+    klicken(form->btaend);
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
     taste(Qt::Key_Escape);
     // Closed and opened again, the window shows it as the end of the journal.
@@ -666,14 +634,14 @@ void TestBuchform::einzigeLoeschen()
     oeffnen(kundeMit(1));
     istAktuell(QStringLiteral("Buchung 1"), 0);
     boxen->antworten = {true};
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(DateiLesen(jo).size(), size_t(0));
     QCOMPARE(form->AusBild->count(), 0);
     QCOMPARE(form->BildScroll->maximum(), 0);
     for (QWidget* f : felder())
         QCOMPARE(feldtext(f), QString());
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 12, Fehler beim Löschen"));
 }
 
@@ -696,13 +664,13 @@ void TestBuchform::suchenText()
                                QStringLiteral("BÜROMATERIAL"), "Zahlung Kunde Huber"};
     // From the first booking, so that "nothing found" has one to go back to.
     zeileKlicken(0);
-    klick(form->btsuch);
+    klicken(form->btsuch);
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Suchen"));
     QVERIFY(form->edKey->isEnabled());
     for (QWidget* f : felder())
         setzen(f, QString());
     setzen(form->edText, suchtext);
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QVERIFY(!form->edKey->isEnabled());
     if (gefunden.isEmpty()) {
         QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
@@ -711,20 +679,20 @@ void TestBuchform::suchenText()
         QCOMPARE(protokoll(), QString());
         istAktuell(texte[gefunden[0] - 1], gefunden[0] - 1);
         for (int i = 1; i < gefunden.size(); ++i) {
-            klick(form->btweiters);
+            klicken(form->btweiters);
             QCOMPARE(protokoll(), QString());
             istAktuell(texte[gefunden[i] - 1], gefunden[i] - 1);
         }
         // At the end: not found, the booking found last stays current.
-        klick(form->btweiters);
+        klicken(form->btweiters);
         QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
         istAktuell(texte[gefunden.last() - 1], gefunden.last() - 1);
     }
     // "&Suchen" again shows the criteria of this search.
-    klick(form->btsuch);
+    klicken(form->btsuch);
     QCOMPARE(form->edText->currentText(), suchtext);
     QCOMPARE(form->edKey->text(), QString());
-    klick(form->CancelBtn);
+    klicken(form->CancelBtn);
     QVERIFY(!form->edKey->isEnabled());
     QVERIFY(!form->edText->currentText().isEmpty());
     // Searching writes nothing.
@@ -752,13 +720,13 @@ void TestBuchform::suchenDatum()
     oeffnen(kunde());
     const QStringList texte = {"Miete Januar", "Barverkauf an Kunde MEIER", "Ware von Lieferant",
                                QStringLiteral("BÜROMATERIAL"), "Zahlung Kunde Huber"};
-    klick(form->btsuch);
+    klicken(form->btsuch);
     for (QWidget* f : felder())
         setzen(f, QString());
     setzen(form->edKey, datum);
     setzen(form->edSKonto, soll);
     setzen(form->edBetrag, betrag);
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QVERIFY(!form->edKey->isEnabled());
     int letzte = 5;  // the booking current before
     if (gefunden.isEmpty()) {
@@ -766,12 +734,12 @@ void TestBuchform::suchenDatum()
     } else {
         for (int i = 0; i < gefunden.size(); ++i) {
             if (i > 0)
-                klick(form->btweiters);
+                klicken(form->btweiters);
             QCOMPARE(protokoll(), QString());
             istAktuell(texte[gefunden[i] - 1], gefunden[i] - 1);
         }
         letzte = gefunden.last();
-        klick(form->btweiters);
+        klicken(form->btweiters);
         QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
     }
     istAktuell(texte[letzte - 1], letzte - 1);
@@ -786,17 +754,17 @@ void TestBuchform::leeresJournal()
     QCOMPARE(form->AusBild->currentRow(), -1);
     for (QWidget* f : felder())
         QCOMPARE(feldtext(f), QString());
-    klick(form->btaend);
+    klicken(form->btaend);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 13, Ungültige Funktion"));
     QVERIFY(!form->edKey->isEnabled());
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 12, Fehler beim Löschen"));
     QVERIFY(!form->edKey->isEnabled());
-    klick(form->btweiters);
+    klicken(form->btweiters);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
 
     // The first booking.
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "2.1.97", .soll = "6000", .haben = "1000", .betrag = "12.5", .text = "Erste"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -821,7 +789,7 @@ void TestBuchform::kontenGleich()
     oeffnen(kunde());
     const auto vorher = DateiLesen(kt);
     const auto jVorher = DateiLesen(jo);
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "2.2.97", .soll = soll, .haben = haben, .betrag = "10", .text = "Gleich"});
     QCOMPARE(protokoll(), QStringLiteral("Fehler: Konto Soll und Haben sind gleich!"));
@@ -834,7 +802,7 @@ void TestBuchform::kontenGleich()
     // Corrected, the same entry is booked.
     setzen(form->edHKonto, "1020");
     boxen->antworten = {false};
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
     QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 2, 3, 6, 4, 5}));
 }
@@ -866,7 +834,7 @@ void TestBuchform::feldfehler()
     oeffnen(kunde());
     const auto vorher = DateiLesen(kt);
     const auto jVorher = DateiLesen(jo);
-    klick(form->bteing);
+    klicken(form->bteing);
     setzen(form->edKey, "15.1.97");
     setzen(form->edSKonto, "6000");
     setzen(form->edHKonto, "1020");
@@ -879,7 +847,7 @@ void TestBuchform::feldfehler()
     taste(Qt::Key_Tab);
     QVERIFY(fokusfeld() != w);
     QVERIFY(rot(w));
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QVERIFY(rot(w));
     QVERIFY(form->edKey->isEnabled());
@@ -892,7 +860,7 @@ void TestBuchform::feldfehler()
     setzen(w, feld == "edKey" ? "15.1.97" : feld == "edBetrag" ? "10" : feld == "edText" ? "Fehler" :
                          feld == "edSKonto" ? "6000" : feld == "edHKonto" ? "1020" : "");
     boxen->antworten = {false};
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QVERIFY(!rot(w));
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
     QCOMPARE(JournalLesen(jo).size(), size_t(6));
@@ -922,7 +890,7 @@ void TestBuchform::kontoPanel()
     QCOMPARE(form->lbSKonto->text(), QStringLiteral("Bank"));
     QCOMPARE(form->lbSSaldo->text(), QStringLiteral("5000.00 S"));
     QCOMPARE(form->lbHKonto->text(), QStringLiteral("Erlöse"));
-    klick(form->bteing);
+    klicken(form->bteing);
     for (QWidget* f : {static_cast<QWidget*>(form->edSKonto), static_cast<QWidget*>(form->edHKonto)}) {
         QLabel* n = f == form->edSKonto ? form->lbSKonto : form->lbHKonto;
         QLabel* s = f == form->edSKonto ? form->lbSSaldo : form->lbHSaldo;
@@ -968,7 +936,7 @@ void TestBuchform::rollbereich()
     for (int i = 0; i < form->AusBild->count(); ++i)
         QVERIFY(form->AusBild->item(i)->text().startsWith(QStringLiteral(" %1 ").arg(maximum + i + 1)));
     // A new booking at the end: the range grows and the list follows.
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "31.1.97", .betrag = "1", .text = "Neu"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -1077,7 +1045,7 @@ void TestBuchform::zeileUndRollbalken()
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
     QCOMPARE(form->edText->currentText(), QStringLiteral("Buchung 3"));
     QVERIFY(!form->BildScroll->isEnabled());
-    klick(form->CancelBtn);
+    klicken(form->CancelBtn);
     QVERIFY(form->BildScroll->isEnabled());
 }
 
@@ -1100,11 +1068,11 @@ void TestBuchform::belegnummer()
     QFETCH(QString, beleg);
     QFETCH(int, danach);
     oeffnen(kunde(), zaehler);
-    klick(form->bteing);
+    klicken(form->bteing);
     QCOMPARE(form->edBel->text(), zaehler ? QString::number(zaehler) : QString());
     if (eingabe == "#") {
         setzen(form->edBel, "77");
-        klick(form->SpeedButton2);
+        klicken(form->SpeedButton2);
         QCOMPARE(form->edBel->text(), QStringLiteral("100"));
     } else if (eingabe != "=") {
         setzen(form->edBel, eingabe);
@@ -1112,21 +1080,21 @@ void TestBuchform::belegnummer()
     setzen(form->edBetrag, "5");
     setzen(form->edText, "Beleg");
     boxen->antworten = {true};
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
     QCOMPARE(QString::fromStdString(JournalLesen(jo)[5].beleg), beleg);
     QCOMPARE(KopfLesen(ma).beleg, danach);
     // The next entry proposes the counter.
     QCOMPARE(form->edBel->text(), danach ? QString::number(danach) : QString());
-    klick(form->CancelBtn);
+    klicken(form->CancelBtn);
     QVERIFY(!form->edKey->isEnabled());
-    klick(form->bteing);
+    klicken(form->bteing);
     QCOMPARE(form->edBel->text(), danach ? QString::number(danach) : QString());
-    klick(form->CancelBtn);
+    klicken(form->CancelBtn);
     // A change that keeps the stored number leaves the counter.
-    klick(form->btaend);
+    klicken(form->btaend);
     setzen(form->edBetrag, "6");
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QCOMPARE(KopfLesen(ma).beleg, danach);
 }
@@ -1135,7 +1103,7 @@ void TestBuchform::belegnummer()
 void TestBuchform::sternMarke()
 {
     oeffnen(kunde());
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "1.3.97", .betrag = "7", .text = "Heute"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -1152,26 +1120,26 @@ void TestBuchform::abbrechen()
     oeffnen(kunde());
     const auto jVorher = DateiLesen(jo);
     const auto kVorher = DateiLesen(kt);
-    klick(form->btaend);
+    klicken(form->btaend);
     setzen(form->edBetrag, "1");
     setzen(form->edText, "Verworfen");
-    klick(form->CancelBtn);
+    klicken(form->CancelBtn);
     QVERIFY(!form->edKey->isEnabled());
     QCOMPARE(form->edBetrag->text(), QStringLiteral("999.95"));
     istAktuell(QStringLiteral("Zahlung Kunde Huber"), 4);
     // Escape in Edit acts as Abbruch and leaves the window open.
-    klick(form->bteing);
+    klicken(form->bteing);
     setzen(form->edText, "Weg");
     taste(Qt::Key_Escape);
     QVERIFY(form->isVisible());
     QVERIFY(!form->edKey->isEnabled());
     istAktuell(QStringLiteral("Zahlung Kunde Huber"), 4);
     // OK in Browse does nothing.
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(DateiLesen(jo), jVorher);
     QCOMPARE(DateiLesen(kt), kVorher);
     // Abbruch in Browse closes the window.
-    klick(form->CancelBtn);
+    klicken(form->CancelBtn);
     QVERIFY(!form->isVisible());
 }
 
@@ -1183,7 +1151,7 @@ void TestBuchform::kurzesDatum()
         b.datum = b.datum.substr(2);
     oeffnen(k);
     QCOMPARE(form->edKey->text(), QStringLiteral("01.03.97"));
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "10.1.1997", .soll = "6000", .haben = "1000", .betrag = "3", .text = "Kurz"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -1207,15 +1175,15 @@ void TestBuchform::kommaAlsDezimaltrenner()
     QVERIFY(form->AusBild->item(4)->text().endsWith(QStringLiteral("       999,95")));
     QVERIFY(form->AusBild->item(4)->text().startsWith(QStringLiteral(" 5      01.03.97")));
 
-    klick(form->btaend);
+    klicken(form->btaend);
     setzen(form->edBetrag, "1000,5");
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QCOMPARE(JournalLesen(jo)[4].betrag, 1000.5);
     QCOMPARE(form->edBetrag->text(), QStringLiteral("1000,50"));
     QVERIFY(form->AusBild->item(4)->text().endsWith(QStringLiteral("      1000,50")));
 
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "2.3.97", .soll = "", .haben = "1020", .betrag = "12,5", .text = "Rest"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -1226,9 +1194,8 @@ void TestBuchform::kommaAlsDezimaltrenner()
 // Opened as the main window does it, with exec().
 void TestBuchform::modalGeoeffnet()
 {
-    Basisname = KundeBauen(*ordner, "Kunde", kunde());
+    QVERIFY(KundeOeffnen(*ordner, kunde()));
     jo = ordner->datei("Kunde.JO");
-    QVERIFY(MandantOeffnen());
     TBuchForm fenster;
     SkriptHilfe hilfe;
     Hilfe* vorher = Dienste().hilfe;
@@ -1322,7 +1289,7 @@ void TestBuchform::hilfsknoepfe()
     for (QToolButton* b : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4,
                            form->SpeedButton5})
         QVERIFY(!b->isEnabled());
-    klick(form->bteing);
+    klicken(form->bteing);
     for (QToolButton* b : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4,
                            form->SpeedButton5})
         QVERIFY(b->isEnabled());
@@ -1334,7 +1301,7 @@ void TestBuchform::hilfsknoepfe()
         k->Kal1->setSelectedDate(QDate(1997, 3, 14));
         QTest::mouseClick(k->OKBtn, Qt::LeftButton);
     });
-    klick(form->SpeedButton1);
+    klicken(form->SpeedButton1);
     wiederAktiv();
     QCOMPARE(gezeigt, QDate(1997, 3, 1));
     QCOMPARE(form->edKey->text(), QStringLiteral("14.03.1997"));
@@ -1350,7 +1317,7 @@ void TestBuchform::hilfsknoepfe()
                                   d->ktotab->visualRect(m->index(r, 2)).center());
         QTest::mouseClick(d->OKBtn, Qt::LeftButton);
     });
-    klick(form->SpeedButton3);
+    klicken(form->SpeedButton3);
     wiederAktiv();
     QCOMPARE(start, QStringLiteral("1020"));
     QCOMPARE(form->edSKonto->text(), QStringLiteral("6000"));
@@ -1361,20 +1328,20 @@ void TestBuchform::hilfsknoepfe()
         start = d->ktotab->model()->index(d->GewaehlteZeile() - 1, 0).data().toString();
         QTest::mouseClick(d->CancelBtn, Qt::LeftButton);
     });
-    klick(form->SpeedButton4);
+    klicken(form->SpeedButton4);
     wiederAktiv();
     QCOMPARE(start, QStringLiteral("3000"));
     QCOMPARE(form->edHKonto->text(), QStringLiteral("3000"));
 
     // The document number button after a typed number.
     setzen(form->edBel, "9");
-    klick(form->SpeedButton2);
+    klicken(form->SpeedButton2);
     QCOMPARE(form->edBel->text(), QStringLiteral("100"));
 
     setzen(form->edBetrag, "20");
     setzen(form->edText, "Hilfsknoepfe");
     boxen->antworten = {false};
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
     const Satz s = JournalLesen(jo)[5];
     QCOMPARE(s.datum, std::string("19970314"));
@@ -1393,7 +1360,7 @@ void TestBuchform::offenerRestBeimOeffnen()
     QCOMPARE(form->lbSammel->text(), QStringLiteral("Restbetrag/Sammelbuchung:"));
     QCOMPARE(form->lbSammelBetr->text(), QStringLiteral("42.50 H"));
     // The part that closes it.
-    klick(form->bteing);
+    klicken(form->bteing);
     boxen->antworten = {false};
     kette({.datum = "2.3.97", .soll = "", .haben = "3000", .betrag = "42.50", .text = "Rest"});
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
@@ -1459,29 +1426,29 @@ void TestBuchform::lesefehlerBeimOeffnen()
 void TestBuchform::suchenRolltListe()
 {
     oeffnen(kundeMit(30));
-    klick(form->btsuch);
+    klicken(form->btsuch);
     for (QWidget* f : felder())
         setzen(f, QString());
     setzen(form->edText, "buchung 1");
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QCOMPARE(form->Listenanfang(), 0);
     istAktuell(QStringLiteral("Buchung 1"), 0);
     for (int n = 10; n <= 19; ++n) {
-        klick(form->btweiters);
+        klicken(form->btweiters);
         QCOMPARE(protokoll(), QString());
         QCOMPARE(form->edText->currentText(), QStringLiteral("Buchung %1").arg(n));
     }
     QCOMPARE(form->Listenanfang(), 7);
     istAktuell(QStringLiteral("Buchung 19"), 11);
-    klick(form->btweiters);
+    klicken(form->btweiters);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
     istAktuell(QStringLiteral("Buchung 19"), 11);
     QCOMPARE(form->Listenanfang(), 7);
     // "&Weiters." goes on after the booking current now.
     zeileKlicken(3);
     istAktuell(QStringLiteral("Buchung 11"), 3);
-    klick(form->btweiters);
+    klicken(form->btweiters);
     istAktuell(QStringLiteral("Buchung 12"), 4);
 }
 
@@ -1504,7 +1471,7 @@ void TestBuchform::journalFehlerEingabe()
     const auto vorher = stand();
     const auto jVorher = DateiLesen(jo);
     const auto kopfVorher = DateiLesen(ma);
-    klick(form->bteing);
+    klicken(form->bteing);
     Systemaufrufe sys;
     sys.pwriteFehlerNurFd = journal ? JouDatei[JouHaupt].Datei->fd : KtoDatei[KtoHaupt].Datei->fd;
     sys.pwriteFehlerBei = 1;
@@ -1527,7 +1494,7 @@ void TestBuchform::journalFehlerEingabe()
     // Once the disk takes it, the same entry is booked once.
     sys.pwriteFehlerBei = 0;
     boxen->antworten = {false};
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
     const auto j = JournalLesen(jo);
     QCOMPARE(nummern(j), QList<int>({1, 2, 3, 6, 4, 5}));
@@ -1572,13 +1539,13 @@ void TestBuchform::journalFehlerAendern()
     const auto vorher = stand();
     const auto jVorher = DateiLesen(jo);
     const auto kopfVorher = DateiLesen(ma);
-    klick(form->btaend);
+    klicken(form->btaend);
     auto* w = form->findChild<QWidget*>(feld);
     setzen(w, text);
     Systemaufrufe sys;
     sys.pwriteFehlerNurFd = journal ? JouDatei[JouHaupt].Datei->fd : KtoDatei[KtoHaupt].Datei->fd;
     sys.pwriteFehlerBei = fehlerBei;
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QVERIFY(sys.fehlerAusgeloest);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));
     QVERIFY(form->edKey->isEnabled());
@@ -1591,7 +1558,7 @@ void TestBuchform::journalFehlerAendern()
 
     // Confirmed again, the change is posted once.
     sys.pwriteFehlerBei = 0;
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QVERIFY(!form->edKey->isEnabled());
     QCOMPARE(nummern(JournalLesen(jo)), reihenfolge);
@@ -1600,18 +1567,18 @@ void TestBuchform::journalFehlerAendern()
 
     // Abbruch after a failed change restores the stored booking, and
     // changing it again posts from there.
-    klick(form->btaend);
+    klicken(form->btaend);
     setzen(form->edBetrag, "1");
     sys.pwriteFehlerBei = fehlerBei;
     sys.pwritesFd = 0;
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));
-    klick(form->CancelBtn);
+    klicken(form->CancelBtn);
     QCOMPARE(form->edBetrag->text(), feld == "edBetrag" ? QStringLiteral("1000.00") : QStringLiteral("999.95"));
     sys.pwriteFehlerBei = 0;
-    klick(form->btaend);
+    klicken(form->btaend);
     setzen(form->edText, "Nachher");
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QCOMPARE(staende(stand()), staendeMit(vorher, aenderungenAus(aenderungen)));
 }
@@ -1627,7 +1594,7 @@ void TestBuchform::journalFehlerLoeschen()
     sys.pwriteFehlerNurFd = JouDatei[JouHaupt].Datei->fd;
     sys.pwriteFehlerBei = 1;
     boxen->antworten = {true};
-    klick(form->btloe);
+    klicken(form->btloe);
     QVERIFY(sys.fehlerAusgeloest);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
                                          "Fehler: DMS: 05, Fehler beim Schreiben"));
@@ -1641,7 +1608,7 @@ void TestBuchform::journalFehlerLoeschen()
     // Again without the fault: deleted, the balances back.
     sys.pwriteFehlerBei = 0;
     boxen->antworten = {true};
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(nummern(JournalLesen(jo)), QList<int>({1, 3, 4, 5}));
     QCOMPARE(staende(stand()), staendeMit(vorher, {{"11000", -250, -1}, {"13000", 250, -1}}));
@@ -1655,7 +1622,7 @@ void TestBuchform::loeschenVerkleinertBereich()
     zeileKlicken(5);
     istAktuell(QStringLiteral("Buchung 7"), 5);
     boxen->antworten = {true};
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(form->BildScroll->maximum(), 0);
     QCOMPARE(form->Listenanfang(), 0);
@@ -1667,31 +1634,23 @@ void TestBuchform::loeschenVerkleinertBereich()
 // A record whose Status is not 3 can be neither changed nor deleted.
 void TestBuchform::ungespeicherterSatz()
 {
-    Basisname = KundeBauen(*ordner, "Kunde", kunde());
-    jo = ordner->datei("Kunde.JO");
-    std::vector<uint8_t> b = DateiLesen(jo);
-    b[172 * 2 + 12] = 1;
-    DateiSchreiben(jo, b);
-    kt = ordner->datei("Kunde.KT");
-    ma = Basisname;
-    QVERIFY(MandantOeffnen());
-    form = new TBuchForm;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    TestKunde k = kunde();
+    k.buchungen[2].status = 1;
+    oeffnen(k, 0);
     const auto kVorher = DateiLesen(kt);
     zeileKlicken(2);
     istAktuell(QStringLiteral("Ware von Lieferant"), 2);
-    klick(form->btaend);
+    klicken(form->btaend);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 13, Ungültige Funktion"));
     QVERIFY(!form->edKey->isEnabled());
-    klick(form->btloe);
+    klicken(form->btloe);
     QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 12, Fehler beim Löschen"));
     QCOMPARE(DateiLesen(jo), b);
     QCOMPARE(DateiLesen(kt), kVorher);
     // A duplicate of it is a booking of its own.
-    klick(form->btdupl);
+    klicken(form->btdupl);
     boxen->antworten = {};
-    klick(form->OKBtn);
+    klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     const auto j = JournalLesen(jo);
     QCOMPARE(nummern(j), QList<int>({1, 2, 3, 6, 4, 5}));
@@ -1717,12 +1676,12 @@ void TestBuchform::maximalLaengen()
     QFETCH(QString, feld);
     QFETCH(int, laenge);
     oeffnen(kunde());
-    klick(form->bteing);
+    klicken(form->bteing);
     auto* w = form->findChild<QWidget*>(feld);
     QVERIFY(w);
     setzen(w, QString(laenge + 5, QLatin1Char('7')));
     QCOMPARE(feldtext(w), QString(laenge, QLatin1Char('7')));
-    klick(form->CancelBtn);
+    klicken(form->CancelBtn);
 }
 
 // The date field holds the date of the booking shown when an entry or a
@@ -1752,9 +1711,9 @@ void TestBuchform::getipptesDatum()
     Meldungen* skript = nullptr;
     if (weg == QLatin1String("Aendern")) {
         zeileKlicken(1);
-        klick(form->btaend);
+        klicken(form->btaend);
     } else {
-        klick(form->bteing);
+        klicken(form->bteing);
     }
     if (weg == QLatin1String("Weitere")) {
         skript = BoxenSetzen(&echteBoxen);
@@ -1829,7 +1788,7 @@ void TestBuchform::feldtaste()
     QVERIFY(f && b);
     QCOMPARE(b->toolTip(), tipp);
     QCOMPARE(b->focusPolicy(), Qt::NoFocus);
-    klick(form->bteing);
+    klicken(form->bteing);
     setzen(f, feld == QLatin1String("edBel") ? QStringLiteral("9") : feldtext(f));
     QString gesehen;
     if (feld != QLatin1String("edBel")) {
@@ -1873,7 +1832,7 @@ void TestBuchform::rechnertaste()
     qputenv("FIBU_RECHNER", "testrechner");
     QCOMPARE(form->SpeedButton6->toolTip(), QStringLiteral("Taschenrechner (Alt+R)"));
     if (imEdit) {
-        klick(form->bteing);
+        klicken(form->bteing);
         setzen(form->edBetrag, QStringLiteral("12"));
     }
     QCOMPARE(fokus(), imEdit ? static_cast<QWidget*>(form->edBetrag) : form->AusBild);
@@ -1909,7 +1868,7 @@ void TestBuchform::textWieGetippt()
     oeffnen(kunde());
     form->edText->clear();
     form->edText->addItems({QStringLiteral("Büromaterial"), QStringLiteral("Miete Geschäft")});
-    klick(form->bteing);
+    klicken(form->bteing);
     setzen(form->edBetrag, QStringLiteral("12"));
     QTest::mouseClick(form->edText->lineEdit(), Qt::LeftButton);
     QCOMPARE(fokusfeld(), form->edText);
@@ -1951,18 +1910,8 @@ void TestBuchform::kopfUeberSpalten()
     // the highlight colours).
     k.buchungen = {{"19970105", "S1", "1020", 1234.50, "", "Telefon", 1},
                    {"19970106", "6000", "1020", 1, "", "Zweite", 2}};
-    Basisname = KundeBauen(*ordner, "Kunde", k);
-    {
-        Bytes jo(0);
-        jo.b = DateiLesen(ordner->datei("Kunde.JO"));
-        jo.text(50, "B1");
-        DateiSchreiben(ordner->datei("Kunde.JO"), jo.b);
-    }
-    ma = Basisname;
-    QVERIFY(MandantOeffnen());
-    form = new TBuchForm;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    k.buchungen[0].beleg = "B1";
+    oeffnen(k, 0);
     QCOMPARE(form->AusBild->item(0)->text(),
              QStringLiteral(" 1      05.01.97 B1     S1        /1020       Telefon                         1234.50"));
 

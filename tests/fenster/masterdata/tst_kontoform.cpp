@@ -19,85 +19,28 @@
 
 #include <functional>
 
+#include "Browserhilfen.h"
+#include "Stammhilfen.h"
 #include "Testhilfen.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "plattform/Felder.h"
-#include "common/Fortschritt.h"
 #include "masterdata/Kontodaten.h"
 #include "masterdata/Kontof1.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
 #include "plattform/Texte.h"
 
+using namespace stammtest;
+
 namespace {
-
-// The client of most tests. In file order (list index in brackets):
-// [0] collective account, [1] group, [2] title, [3] 1000 with postings,
-// [4] 1010 empty, [5] 1020 Bank, [6] 1090 balance without postings,
-// [7] 2000 Passiv, [8] 3000 Ertrag, [9] 4000 Aufwand, [10] 9000 Reserve;
-// then the VAT code. The opening balances add up to 0.
-TestKunde kunde()
-{
-    TestKunde k;
-    k.name = "Holz & Co";
-    k.konten = {
-        {"1", '1', 'A', "", "AKTIVEN", "", 0, 0},
-        {"10", '1', ' ', "", "Umlaufverm\xf6gen", "", 0, 0, 50},
-        {"1000", '1', '1', "KASSE", "Kasse", "", 100, 120, 100, '1', 2},
-        {"1010", '1', '1', "POST", "Postkonto", "", 0, 0},
-        {"1020", '1', '1', "BANK", "Bank Konto-", "korrent", 250, 250, 250},
-        {"1090", '1', '1', "", "Transit", "", 0, 40},
-        {"2000", '2', '1', "KRED", "Kreditoren", "", -350, -350, -350},
-        {"3000", '4', '1', "ERL", "Erl\xf6se", "", 0, -500, 0, '1', 1},
-        {"4000", '3', '1', "", "Warenaufwand", "", 0, 500, 0, '1', 1},
-        {"9000", '8', '1', "", "Steuerreserve", "", 0, 0},
-    };
-    k.mwst = {{"V1", 'V', "Vorsteuer", 7.6, "1170"}};
-    return k;
-}
-
-// Sets an amount of a record in the account file (budgets have no column
-// in TestKonto).
-void betragSetzen(const std::string& kt, const std::string& schluessel, size_t versatz, double wert)
-{
-    std::vector<uint8_t> b = DateiLesen(kt);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        if (std::string(reinterpret_cast<const char*>(b.data() + i)) == schluessel)
-            std::memcpy(b.data() + i + versatz, &wert, 8);
-    DateiSchreiben(kt, b);
-}
 
 // "Browse" or "Edit <mode caption>", followed by the controls that do not
 // fit the state. edKey and KtoArt are left to the tests (locked in a change).
 QString zustand(TKontoForm* d)
 {
-    const bool edit = d->edBez->isEnabled();
-    QStringList falsch;
-    auto soll = [&](QWidget* w, bool an) {
-        if (w->isEnabled() != an)
-            falsch << w->objectName() + (an ? " gesperrt" : " frei");
-    };
-    for (QWidget* w : {static_cast<QWidget*>(d->edSynonym), static_cast<QWidget*>(d->edBez2),
-                       static_cast<QWidget*>(d->edBetrVj), static_cast<QWidget*>(d->edBetrb),
-                       static_cast<QWidget*>(d->edBetrbz), static_cast<QWidget*>(d->KtoKat)})
-        soll(w, edit);
-    for (QWidget* w : {static_cast<QWidget*>(d->AusBild), static_cast<QWidget*>(d->bteing),
-                       static_cast<QWidget*>(d->btaend), static_cast<QWidget*>(d->btdupl),
-                       static_cast<QWidget*>(d->btloe), static_cast<QWidget*>(d->btsuch),
-                       static_cast<QWidget*>(d->btweiters)})
-        soll(w, !edit);
-    soll(d->btZurueck, true);
-    if (!edit) {
-        soll(d->edKey, false);
-        soll(d->KtoArt, false);
-        if (!d->lbTitel->text().isEmpty())
-            falsch << "lbTitel " + d->lbTitel->text();
-    }
-    QString s = edit ? "Edit " + d->lbTitel->text() : QStringLiteral("Browse");
-    if (!falsch.isEmpty())
-        s += " (" + falsch.join(QStringLiteral(", ")) + ")";
-    return s;
+    return browserZustand(d, d->edBez, {d->edSynonym, d->edBez2, d->edBetrVj, d->edBetrb, d->edBetrbz, d->KtoKat},
+                          {d->edKey, d->KtoArt});
 }
 
 // The edit area: the seven fields, then the indexes of category and type.
@@ -110,37 +53,7 @@ QStringList felder(TKontoForm* d)
     return l;
 }
 
-QStringList liste(TKontoForm* d)
-{
-    QStringList l;
-    for (int i = 0; i < d->AusBild->count(); ++i)
-        l << d->AusBild->item(i)->text();
-    return l;
-}
-
-// The selected line; -1 for none (nothing selected and no current line).
-int gewaehlt(TKontoForm* d)
-{
-    const QList<QListWidgetItem*> s = d->AusBild->selectedItems();
-    if (s.isEmpty())
-        return d->AusBild->currentRow() < 0 ? -1 : -2;
-    const int zeile = d->AusBild->row(s.first());
-    return zeile == d->AusBild->currentRow() ? zeile : -3;
-}
-
-bool rot(QWidget* w) { return w->palette().color(QPalette::Base) == QColor(255, 0, 0); }
-
-// The account file as it is on disk: its records' keys in file order, the
-// list lines of its accounts, one record by key.
-QStringList schluessel()
-{
-    QStringList l;
-    const std::vector<uint8_t> b = DateiLesen(KtoDateiname);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        l << QString::fromLatin1(reinterpret_cast<const char*>(b.data() + i));
-    return l;
-}
-
+// The list lines of the accounts in the account file on disk.
 QStringList dateiZeilen()
 {
     QStringList l;
@@ -151,21 +64,6 @@ QStringList dateiZeilen()
     return l;
 }
 
-std::vector<uint8_t> satzAufPlatte(const std::string& schl)
-{
-    const std::vector<uint8_t> b = DateiLesen(KtoDateiname);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        if (std::string(reinterpret_cast<const char*>(b.data() + i)) == schl)
-            return std::vector<uint8_t>(b.begin() + long(i), b.begin() + long(i) + 192);
-    return {};
-}
-
-tKonto kontoAufPlatte(const std::string& schl)
-{
-    const std::vector<uint8_t> s = satzAufPlatte(schl);
-    return s.empty() ? tKonto{} : tKonto::Lesen(s.data());
-}
-
 // A list line by its columns: number, kind/category/type, name, amount, side.
 QString zeileText(const QString& nummer, const QString& arten, const QString& name, const QString& betrag,
                   const QString& seite)
@@ -173,22 +71,6 @@ QString zeileText(const QString& nummer, const QString& arten, const QString& na
     return nummer.leftJustified(10) + "  " + arten + " " + name.leftJustified(46, QLatin1Char(' '), true) + " " +
            betrag.rightJustified(13) + " " + seite;
 }
-
-// Records every call of the progress window.
-class Protokollanzeige final : public FortschrittAnzeige {
-public:
-    QStringList aufrufe;
-    int setzen = 0;
-    void Starten(const std::string& t, int32_t m, bool a) override
-    {
-        aufrufe << QStringLiteral("Starten %1 %2 %3").arg(QString::fromStdString(t)).arg(m).arg(a);
-    }
-    void Status(const std::string& t) override { aufrufe << "Status " + QString::fromStdString(t); }
-    void Setzen(int32_t) override { ++setzen; }
-    void Fertig(const std::string& t) override { aufrufe << "Fertig " + QString::fromStdString(t); }
-    void Schliessen() override { aufrufe << "Schliessen"; }
-    bool Abgebrochen() const override { return false; }
-};
 
 const QString saldoText = QStringLiteral("Anfangsbestand-Saldo:  ");
 
@@ -205,33 +87,12 @@ private:
 
     void oeffnen(const TestKunde& k, const std::function<void(const std::string&)>& vorher = {})
     {
-        MandantSchliessen();
-        Basisname = KundeBauen(*ordner, "Kunde", k);
-        if (vorher)
-            vorher(ordner->datei("Kunde.KT"));
-        QVERIFY(MandantOeffnen());
+        QVERIFY(KundeOeffnen(*ordner, k, vorher));
     }
 
     // Opens the dialog modally, as the main window does, and runs schritte
-    // in it; the dialog is closed afterwards when the steps leave it open.
-    // Returns the dialog's result.
-    int imDialog(const std::function<void(TKontoForm*)>& schritte)
-    {
-        bool gelaufen = false;
-        beimNaechstenDialog<TKontoForm>([&](TKontoForm* d) {
-            gelaufen = true;
-            if (QTest::qWaitForWindowActive(d))
-                schritte(d);
-            else
-                QTest::qFail("Der Dialog wurde nicht aktiv.", __FILE__, __LINE__);
-            if (d->isVisible())
-                d->done(QDialog::Accepted);
-        });
-        const int ergebnis = form->exec();
-        if (!gelaufen)
-            QTest::qFail("Der Dialog lief nicht.", __FILE__, __LINE__);
-        return ergebnis;
-    }
+    // in it; returns the dialog's result.
+    int imDialog(const std::function<void(TKontoForm*)>& schritte) { return modalAusfuehren(form, schritte); }
 
     // "&Eingabe", the fields typed, the category and type chosen, OK.
     static void eingeben(TKontoForm* d, const QString& nummer, const QString& name, int kat, int art,
@@ -267,7 +128,7 @@ private slots:
     {
         ordner = new Testordner;
         boxen = new SkriptBoxen;
-        oeffnen(kunde());
+        oeffnen(kontenKunde());
     }
     void cleanup()
     {
@@ -357,7 +218,6 @@ void TestKontoform::aufbau()
 void TestKontoform::anzeigen()
 {
     Protokollanzeige fortschritt;
-    FortschrittAnzeige* vorher = FortschrittAnzeigeSetzen(&fortschritt);
     imDialog([&](TKontoForm* d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("Stammdaten Konto: Holz & Co"));
         QCOMPARE(zustand(d), QStringLiteral("Browse"));
@@ -377,7 +237,6 @@ void TestKontoform::anzeigen()
         QVERIFY(d->lbBilSal->isHidden());
         QVERIFY(d->isVisible());
     });
-    FortschrittAnzeigeSetzen(vorher);
     QCOMPARE(fortschritt.aufrufe, QStringList({"Starten Konten laden 2304 0", "Schliessen"}));
     QVERIFY(fortschritt.setzen >= 11);
     QCOMPARE(boxen->Protokoll(), QString());
@@ -401,11 +260,7 @@ void TestKontoform::zeileZeigen()
 {
     QFETCH(int, zeile);
     QFETCH(QStringList, erwartet);
-    oeffnen(kunde(), [](const std::string& kt) {
-        betragSetzen(kt, "11000", 118, 10);
-        betragSetzen(kt, "12000", 118, -400);
-        betragSetzen(kt, "12000", 126, 450);
-    });
+    oeffnen(kontenKundeMitBudget());
     imDialog([&](TKontoForm* d) {
         zeileKlicken(d->AusBild, zeile);
         QCOMPARE(gewaehlt(d), zeile);
@@ -539,12 +394,9 @@ void TestKontoform::neuesKontoAufDerPlatte()
                                          "1", "0"}));
     });
     // The new record, byte by byte, between 1090 and 2000.
-    Bytes r(192);
-    r.byte(0, '1').text(1, "1500").i16(13, 3).byte(15, '2').byte(16, '1').text(17, "B\xdcRO");
-    r.text(26, "B\xfcromaterial-").text(52, "lager");
-    r.f64(94, -1234567.89).f64(102, -1234567.89).f64(110, -1234567.89).f64(118, -0.5).f64(126, 3);
+    const std::vector<uint8_t> r = neuesKontoBytes();
     std::vector<uint8_t> erwartet = vorher;
-    erwartet.insert(erwartet.begin() + 7 * 192, r.b.begin(), r.b.end());
+    erwartet.insert(erwartet.begin() + 7 * 192, r.begin(), r.end());
     QCOMPARE(DateiLesen(KtoDateiname), erwartet);
 }
 
@@ -624,7 +476,7 @@ void TestKontoform::bilanzsumme()
 
 void TestKontoform::bilanzsummeBeimOeffnen()
 {
-    TestKunde k = kunde();
+    TestKunde k = kontenKunde();
     k.konten[6].bestand = -50;  // 2000: 100 + 250 - 50 = 300 too much
     k.konten.push_back({"1001", '1', '1', "", "Kasse 2", "", 1234567.5, 1234567.5});
     k.konten.push_back({"1002", '1', ' ', "", "Titel", "", 99, 0});        // a title takes no part
@@ -889,7 +741,7 @@ void TestKontoform::letzterDatensatz_data()
 void TestKontoform::letzterDatensatz()
 {
     QFETCH(bool, mitMwst);
-    TestKunde k = kunde();
+    TestKunde k = kontenKunde();
     if (!mitMwst)
         k.mwst.clear();
     oeffnen(k);
@@ -923,7 +775,7 @@ void TestKontoform::letzterDatensatz()
 void TestKontoform::leereDatei()
 {
     // An account file without any record, not even the collective account.
-    oeffnen(TestKunde{}, [](const std::string& kt) { DateiSchreiben(kt, {}); });
+    oeffnen(TestKunde{}, OhneKonten);
     boxen->antworten = {false};
     imDialog([&](TKontoForm* d) {
         QCOMPARE(d->AusBild->count(), 0);
@@ -1276,7 +1128,6 @@ void TestKontoform::listeNurZeilenweise()
     // After show the list is never filled again: every write edits its own
     // line, and the lines of the other records stay the same items.
     Protokollanzeige fortschritt;
-    FortschrittAnzeige* vorher = FortschrittAnzeigeSetzen(&fortschritt);
     boxen->antworten = {false, true};
     imDialog([&](TKontoForm* d) {
         QListWidgetItem* erste = d->AusBild->item(0);
@@ -1291,7 +1142,6 @@ void TestKontoform::listeNurZeilenweise()
         QCOMPARE(d->AusBild->count(), 11);
         QCOMPARE(liste(d), dateiZeilen());
     });
-    FortschrittAnzeigeSetzen(vorher);
     QCOMPARE(fortschritt.aufrufe, QStringList({"Starten Konten laden 2304 0", "Schliessen"}));
     QCOMPARE(boxen->Protokoll(),
              QStringLiteral("JaNein: Konto eingefügt. Weiter?\nOkAbbruch: Datensatz wirklich löschen?"));
@@ -1379,22 +1229,11 @@ void TestKontoform::tabErreichtOk()
         tippen(d->edBez, QStringLiteral("Per Tab"));
         // In the focus chain the first button after the last field is OK,
         // then Abbruch; "&Zurück" comes later.
-        QStringList knoepfe;
-        for (QWidget* w = d->edBetrbz->nextInFocusChain(); w != d->edBetrbz; w = w->nextInFocusChain())
-            if (qobject_cast<QPushButton*>(w))
-                knoepfe << w->objectName();
+        const QStringList knoepfe = knoepfeNach(d->edBetrbz);
         QCOMPARE(knoepfe.mid(0, 2), QStringList({"OKBtn", "CancelBtn"}));
         QVERIFY(knoepfe.indexOf(QStringLiteral("btZurueck")) > 1);
         // Real Tab presses from the last field: the option groups, then OK.
-        d->edBetrbz->setFocus();
-        QStringList weg;
-        while (weg.size() < 20 && QApplication::focusWidget() != d->OKBtn &&
-               QApplication::focusWidget() != d->btZurueck) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget* f = QApplication::focusWidget();
-            auto* b = qobject_cast<QAbstractButton*>(f);
-            weg << (f->objectName().isEmpty() && b ? b->text() : f->objectName());
-        }
+        const QStringList weg = tabBis(d->edBetrbz, d->OKBtn, d->btZurueck);
         QVERIFY2(QApplication::focusWidget() == d->OKBtn, qPrintable(weg.join(QStringLiteral(", "))));
         QCOMPARE(zustand(d), QStringLiteral("Edit Aendern"));
         // Enter on the focused OK confirms.
@@ -1411,7 +1250,7 @@ void TestKontoform::listeBleibtStehen()
     // Enough accounts that the list scrolls. 2000 Kreditoren opens at 450
     // instead of 350, so the panel shows the sum at first. The list stands
     // at its end, where a change of its height moves its top line.
-    TestKunde k = kunde();
+    TestKunde k = kontenKunde();
     k.konten[6].bestand = k.konten[6].saldo = k.konten[6].vorjahr = -450;
     for (int i = 0; i < 30; ++i)
         k.konten.push_back({std::to_string(1100 + i), '1', '1', "", "Konto " + std::to_string(i), "", 0, 0});
@@ -1453,7 +1292,6 @@ void TestKontoform::lesefehlerBeimFuellen()
     // the error is reported once the progress window has closed, and the
     // dialog works on.
     Protokollanzeige fortschritt;
-    FortschrittAnzeige* vorher = FortschrittAnzeigeSetzen(&fortschritt);
     Systemaufrufe s;
     s.preadFehlerBei = 5;
     boxen->antworten = {false};
@@ -1468,7 +1306,6 @@ void TestKontoform::lesefehlerBeimFuellen()
         zeileKlicken(d->AusBild, 3);
         QCOMPARE(d->edKey->text(), QStringLiteral("1000"));
     });
-    FortschrittAnzeigeSetzen(vorher);
     QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
 }
 

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 TestKunde kunde()
 {
     TestKunde k;
@@ -82,9 +81,7 @@ private:
 
     void oeffnen(const TestKunde& k)
     {
-        MandantSchliessen();
-        Basisname = KundeBauen(*ordner, "Kunde", k);
-        QVERIFY(MandantOeffnen());
+        QVERIFY(KundeOeffnen(*ordner, k));
         QCOMPARE(KontenLaden('1'), int16_t(0));
     }
 
@@ -319,10 +316,7 @@ void TestKtowahl::neuGeladeneTabelle()
 
 void TestKtowahl::leereTabelle()
 {
-    MandantSchliessen();
-    Basisname = KundeBauen(*ordner, "Leer", TestKunde{});
-    DateiSchreiben(ordner->datei("Leer.KT"), {});
-    QVERIFY(MandantOeffnen());
+    QVERIFY(KundeOeffnen(*ordner, TestKunde{}, OhneKonten, "Leer"));
     KontenLaden('1');
     QCOMPARE(Kontentabelle.Anzahl, 0);
     int zeilen = -1;

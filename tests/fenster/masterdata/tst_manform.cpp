@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "Stammhilfen.h"
 #include "Testhilfen.h"
 #include "accounting/Kontentabelle.h"
 #include "common/Datum.h"
@@ -28,36 +29,7 @@
 #include "shell/Passw.h"
 #include "shell/Start.h"
 
-namespace {
-
-TestKunde kunde()
-{
-    TestKunde k;
-    k.name = "Alt & Co";
-    k.konten = {
-        {"1000", '1', '1', "KASSE", "Kasse", "", 200, 500, 150},
-        {"2000", '2', '1', "", "Kreditoren", "", -100, -700, -90},
-        {"4", '3', 'A', "", "AUFWAND", "", 0, 0},
-        {"4000", '3', '1', "", "Warenaufwand", "", 0, 300, 280},
-        {"5", '3', ' ', "", "", "", 0, 0},
-        {"9000", '7', '1', "", "Hilfskonto", "", 0, -100, 0},
-    };
-    k.mwst = {{"V1", 'V', "Vorsteuer", 7.6, "1000"}};
-    k.buchungen = {{"19970110", "4000", "1000", 300, "", "Ware", 1}, {"19970111", "1000", "2000", 600, "", "Kredit", 2}};
-    return k;
-}
-
-// Sets a header field of the client file on disk.
-void kopfAendern(const std::string& ma, const std::function<void(tMandant&)>& aenderung)
-{
-    auto b = DateiLesen(ma);
-    tMandant m = tMandant::Lesen(b.data());
-    aenderung(m);
-    m.Schreiben(b.data());
-    DateiSchreiben(ma, b);
-}
-
-}  // namespace
+using namespace stammtest;
 
 class TestManform : public QObject {
     Q_OBJECT
@@ -195,8 +167,8 @@ void TestManform::stammdatenBearbeiten()
     Testordner o;
     SkriptBoxen boxen;
     boxen.antworten = {true};
-    const std::string ma = KundeBauen(o, "Stamm", kunde());
-    kopfAendern(ma, [](tMandant& m) {
+    const std::string ma = KundeBauen(o, "Stamm", jahresKunde());
+    KopfAendern(ma, [](tMandant& m) {
         KennwortSetzen(m, "alt");
         m.Belegnummer = 17;
         m.Rundung = 5;
@@ -262,7 +234,7 @@ void TestManform::datumsknoepfe()
     QFETCH(QString, erwartet);
     Testordner o;
     SkriptBoxen boxen;
-    const std::string ma = offen ? KundeBauen(o, "Stamm", kunde()) : o.datei("Neu.MA");
+    const std::string ma = offen ? KundeBauen(o, "Stamm", jahresKunde()) : o.datei("Neu.MA");
     dateiwahl.namen = {QString::fromStdString(ma)};
     QString gesehen;
     beimNaechstenDialog<TManForm>([&](TManForm* d) {
@@ -309,9 +281,9 @@ void TestManform::kalendertaste()
     Testordner o;
     SkriptBoxen boxen;
     const bool neu = dialog == QLatin1String("neu");
-    const std::string ma = neu ? o.datei("Neu.MA") : KundeBauen(o, "Stamm", kunde());
+    const std::string ma = neu ? o.datei("Neu.MA") : KundeBauen(o, "Stamm", jahresKunde());
     if (dialog == QLatin1String("Mandant"))
-        kopfAendern(ma, [](tMandant& m) { m.Abschlussdatum = DatumKodieren(1997, 12, 31); });
+        KopfAendern(ma, [](tMandant& m) { m.Abschlussdatum = DatumKodieren(1997, 12, 31); });
     QString gesehen, danach, tipp;
     imDialog<QDialog>([&](QDialog* d) {
         auto* f = d->findChild<QLineEdit*>(feld);
@@ -362,7 +334,7 @@ void TestManform::vorschlagNeueroeffnung()
     QFETCH(QString, vorschlag);
     Testordner o;
     SkriptBoxen boxen;
-    TestKunde k = kunde();
+    TestKunde k = jahresKunde();
     k.eroeffnung = eroeffnung;
     Basisname = KundeBauen(o, "Vorschlag", k);
     QVERIFY(MandantOeffnen());
@@ -392,7 +364,7 @@ void TestManform::neuEroeffnen()
     Testordner o;
     SkriptBoxen boxen;
     boxen.eingaben = {antwort.toStdString()};
-    const std::string ma = KundeBauen(o, "Jahr", kunde());
+    const std::string ma = KundeBauen(o, "Jahr", jahresKunde());
     const auto ktVorher = DateiLesen(o.datei("Jahr.KT"));
     Basisname = ma;
     QVERIFY(MandantOeffnen());
@@ -430,7 +402,7 @@ void TestManform::neuEroeffnenLesefehler()
     Testordner o;
     SkriptBoxen boxen;
     boxen.eingaben = {"ja"};
-    Basisname = KundeBauen(o, "Jahr", kunde());
+    Basisname = KundeBauen(o, "Jahr", jahresKunde());
     QVERIFY(MandantOeffnen());
     Systemaufrufe s;
     bool offen = false;

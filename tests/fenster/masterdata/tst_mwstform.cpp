@@ -21,12 +21,13 @@
 
 #include <functional>
 
+#include "Browserhilfen.h"
+#include "Stammhilfen.h"
 #include "Testhilfen.h"
 #include "accounting/Kontentabelle.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "plattform/Felder.h"
-#include "common/Fortschritt.h"
 #include "masterdata/Ktowahlf.h"
 #include "masterdata/Mwstdaten.h"
 #include "masterdata/Mwstf.h"
@@ -34,58 +35,15 @@
 #include "client/Mandant.h"
 #include "plattform/Texte.h"
 
+using namespace stammtest;
+
 namespace {
 
-// Records in file order: the collective account, six accounts, a
-// classification record of kind "A" (index 0 to 7), then the three VAT
-// codes (list lines 0 to 2) and a record of kind "Z" after them.
-TestKunde kunde()
-{
-    TestKunde k;
-    k.name = "Holz & Co";
-    k.konten = {
-        {"1", '1', 'A', "", "AKTIVEN", "", 0, 0},
-        {"1000", '1', '1', "KASSE", "Kasse", "", 0, 0},
-        {"1170", '1', '1', "VST", "Vorsteuer", "", 0, 0},
-        {"2200", '2', '1', "UST", "Umsatzsteuer", "", 0, 0},
-        {"3000", '4', '1', "ERL", "Erl\xf6se", "", 0, 0},
-        {"6000", '3', '1', "", "B\xfcro", "", 0, 0},
-    };
-    k.konten.push_back({"900", '1', '1', "", "Klassierung", "", 0, 0, 0, 'A'});
-    k.konten.push_back({"1", '7', '1', "", "Nach den Codes", "", 0, 0, 0, 'Z'});
-    k.mwst = {
-        {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
-        {"V24", 'V', "Vorsteuer 2.4%", 2.4, "1170"},
-        {"V76", 'V', "Vorsteuer Investitionen 7.6%", 7.6, "1170"},
-    };
-    return k;
-}
-
-constexpr int ersteMwst = 8 * 192;  // the first VAT position of kunde()
-
+// "Browse" or "Edit <mode caption>", followed by the controls that do not
+// fit the state.
 QString zustand(TMwstForm* d)
 {
-    const bool edit = d->edBez->isEnabled();
-    QStringList falsch;
-    auto soll = [&](QWidget* w, bool an) {
-        if (w->isEnabled() != an)
-            falsch << w->objectName() + (an ? " gesperrt" : " frei");
-    };
-    for (QWidget* w : {static_cast<QWidget*>(d->edKey), static_cast<QWidget*>(d->edBetra),
-                       static_cast<QWidget*>(d->edKonto), static_cast<QWidget*>(d->MwstTyp),
-                       static_cast<QWidget*>(d->SpeedButton3)})
-        soll(w, edit);
-    for (QWidget* w : {static_cast<QWidget*>(d->AusBild), static_cast<QWidget*>(d->bteing),
-                       static_cast<QWidget*>(d->btaend), static_cast<QWidget*>(d->btdupl),
-                       static_cast<QWidget*>(d->btloe)})
-        soll(w, !edit);
-    soll(d->btZurueck, true);
-    if (!edit && !d->lbTitel->text().isEmpty())
-        falsch << "lbTitel " + d->lbTitel->text();
-    QString s = edit ? "Edit " + d->lbTitel->text() : QStringLiteral("Browse");
-    if (!falsch.isEmpty())
-        s += " (" + falsch.join(QStringLiteral(", ")) + ")";
-    return s;
+    return browserZustand(d, d->edBez, {d->edKey, d->edBetra, d->edKonto, d->MwstTyp, d->SpeedButton3});
 }
 
 // The edit area: code, name, rate, account, the VAT type's index.
@@ -95,39 +53,11 @@ QStringList felder(TMwstForm* d)
             QString::number(d->MwstTypWahl->checkedId())};
 }
 
-QStringList liste(TMwstForm* d)
-{
-    QStringList l;
-    for (int i = 0; i < d->AusBild->count(); ++i)
-        l << d->AusBild->item(i)->text();
-    return l;
-}
-
-int gewaehlt(TMwstForm* d)
-{
-    const QList<QListWidgetItem*> s = d->AusBild->selectedItems();
-    if (s.isEmpty())
-        return d->AusBild->currentRow() < 0 ? -1 : -2;
-    const int zeile = d->AusBild->row(s.first());
-    return zeile == d->AusBild->currentRow() ? zeile : -3;
-}
-
-bool rot(QWidget* w) { return w->palette().color(QPalette::Base) == QColor(255, 0, 0); }
-
 // A list line by its columns.
 QString zeileText(const QString& code, char typ, const QString& name, double satz, const QString& konto)
 {
     return code.leftJustified(4) + "  " + QChar(typ) + " " + name.leftJustified(25, QLatin1Char(' '), true) + " " +
            QString::number(satz, 'f', 2).rightJustified(5) + "  " + konto.leftJustified(10, QLatin1Char(' '), true);
-}
-
-QStringList schluessel()
-{
-    QStringList l;
-    const std::vector<uint8_t> b = DateiLesen(KtoDateiname);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        l << QString::fromLatin1(reinterpret_cast<const char*>(b.data() + i));
-    return l;
 }
 
 // The lines of the VAT codes on disk.
@@ -141,39 +71,6 @@ QStringList dateiZeilen()
     return l;
 }
 
-std::vector<uint8_t> satzAufPlatte(const std::string& schl)
-{
-    const std::vector<uint8_t> b = DateiLesen(KtoDateiname);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        if (std::string(reinterpret_cast<const char*>(b.data() + i)) == schl)
-            return std::vector<uint8_t>(b.begin() + long(i), b.begin() + long(i) + 192);
-    return {};
-}
-
-// A VAT record as the dialog writes it, byte by byte.
-std::vector<uint8_t> mwstSatz(const std::string& code, char typ, const std::string& name, double satz,
-                              const std::string& konto)
-{
-    Bytes r(192);
-    r.byte(0, 'M').text(1, code).i16(13, 3).byte(15, uint8_t(typ)).byte(16, ' ');
-    r.text(26, name).text(52, konto).f64(94, satz);
-    return r.b;
-}
-
-class Protokollanzeige final : public FortschrittAnzeige {
-public:
-    QStringList aufrufe;
-    void Starten(const std::string& t, int32_t m, bool a) override
-    {
-        aufrufe << QStringLiteral("Starten %1 %2 %3").arg(QString::fromStdString(t)).arg(m).arg(a);
-    }
-    void Status(const std::string& t) override { aufrufe << "Status " + QString::fromStdString(t); }
-    void Setzen(int32_t) override {}
-    void Fertig(const std::string& t) override { aufrufe << "Fertig " + QString::fromStdString(t); }
-    void Schliessen() override { aufrufe << "Schliessen"; }
-    bool Abgebrochen() const override { return false; }
-};
-
 }  // namespace
 
 class TestMwstform : public QObject {
@@ -185,30 +82,11 @@ private:
     SkriptHilfe hilfe;
     TMwstForm* form = nullptr;
 
-    void oeffnen(const TestKunde& k)
-    {
-        MandantSchliessen();
-        Basisname = KundeBauen(*ordner, "Kunde", k);
-        QVERIFY(MandantOeffnen());
-    }
+    void oeffnen(const TestKunde& k) { QVERIFY(KundeOeffnen(*ordner, k)); }
 
-    int imDialog(const std::function<void(TMwstForm*)>& schritte)
-    {
-        bool gelaufen = false;
-        beimNaechstenDialog<TMwstForm>([&](TMwstForm* d) {
-            gelaufen = true;
-            if (QTest::qWaitForWindowActive(d))
-                schritte(d);
-            else
-                QTest::qFail("Der Dialog wurde nicht aktiv.", __FILE__, __LINE__);
-            if (d->isVisible())
-                d->done(QDialog::Accepted);
-        });
-        const int ergebnis = form->exec();
-        if (!gelaufen)
-            QTest::qFail("Der Dialog lief nicht.", __FILE__, __LINE__);
-        return ergebnis;
-    }
+    // Opens the dialog modally, as the main window does, and runs schritte
+    // in it; returns the dialog's result.
+    int imDialog(const std::function<void(TMwstForm*)>& schritte) { return modalAusfuehren(form, schritte); }
 
     // "&Eingabe", the fields typed, the type chosen, OK.
     static void eingeben(TMwstForm* d, const QString& code, const QString& name, const QString& satz,
@@ -243,7 +121,7 @@ private slots:
     {
         ordner = new Testordner;
         boxen = new SkriptBoxen;
-        oeffnen(kunde());
+        oeffnen(mwstKunde());
     }
     void cleanup()
     {
@@ -311,7 +189,6 @@ void TestMwstform::aufbau()
 void TestMwstform::anzeigen()
 {
     Protokollanzeige fortschritt;
-    FortschrittAnzeige* vorher = FortschrittAnzeigeSetzen(&fortschritt);
     // The account table of another moment: the dialog loads it afresh.
     KontenLaden('Z');
     imDialog([&](TMwstForm* d) {
@@ -330,7 +207,6 @@ void TestMwstform::anzeigen()
         QCOMPARE(felder(d), QStringList({"V24", "Vorsteuer 2.4%", "2.40", "1170", "0"}));
         QCOMPARE(KtoDatei[KtoHaupt].Position, ersteMwst + 192);
     });
-    FortschrittAnzeigeSetzen(vorher);
     QCOMPARE(fortschritt.aufrufe, QStringList({"Starten Code laden 2304 0", "Schliessen"}));
     // The accounts that take postings, and the collective account.
     QCOMPARE(Kontentabelle.Anzahl, 6);
@@ -339,7 +215,7 @@ void TestMwstform::anzeigen()
 
 void TestMwstform::ohneCodes()
 {
-    TestKunde k = kunde();
+    TestKunde k = mwstKunde();
     k.mwst.clear();
     oeffnen(k);
     boxen->antworten = {false};
@@ -362,7 +238,7 @@ void TestMwstform::ohneCodes()
                                                 "Fehler: DMS: 12, Fehler beim Löschen\n"
                                                 "JaNein: Datensatz eingefügt. Weiter?"));
     QCOMPARE(schluessel().mid(8), QStringList({"MV80", "Z1"}));
-    QCOMPARE(satzAufPlatte("MV80"), mwstSatz("V80", 'V', "Vorsteuer 8%", 8, "1170"));
+    QCOMPARE(satzAufPlatte("MV80"), MwstBytes("V80", 'V', "Vorsteuer 8%", 8, "1170"));
 }
 
 void TestMwstform::neuerCode_data()
@@ -405,7 +281,7 @@ void TestMwstform::neuerCode()
         QCOMPARE(QApplication::focusWidget(), d->AusBild);
     });
     QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Datensatz eingefügt. Weiter?"));
-    QCOMPARE(satzAufPlatte("M" + code.toStdString()), mwstSatz(code.toStdString(), t, "B\xfcrosteuer", 8.1, "2200"));
+    QCOMPARE(satzAufPlatte("M" + code.toStdString()), MwstBytes(code.toStdString(), t, "B\xfcrosteuer", 8.1, "2200"));
     QCOMPARE(schluessel().size(), 13);
     QCOMPARE(schluessel().last(), QStringLiteral("Z1"));
 }
@@ -431,7 +307,7 @@ void TestMwstform::weiterJa()
     QCOMPARE(boxen->Protokoll(),
              QStringLiteral("JaNein: Datensatz eingefügt. Weiter?\nJaNein: Datensatz eingefügt. Weiter?"));
     // An empty rate is 0, an empty account the collective account.
-    QCOMPARE(satzAufPlatte("MA2"), mwstSatz("A2", 'U', "Zweiter", 0, ""));
+    QCOMPARE(satzAufPlatte("MA2"), MwstBytes("A2", 'U', "Zweiter", 0, ""));
 }
 
 void TestMwstform::konto_data()
@@ -457,7 +333,7 @@ void TestMwstform::konto()
         QVERIFY(!rot(d->edKonto));
         QCOMPARE(liste(d), dateiZeilen());
     });
-    QCOMPARE(satzAufPlatte("MK1"), mwstSatz("K1", 'V', "Konto", 1, gespeichert.toStdString()));
+    QCOMPARE(satzAufPlatte("MK1"), MwstBytes("K1", 'V', "Konto", 1, gespeichert.toStdString()));
 }
 
 void TestMwstform::unbekanntesKonto_data()
@@ -491,14 +367,14 @@ void TestMwstform::unbekanntesKonto()
         QCOMPARE(d->edKonto->text(), QStringLiteral("2200"));
     });
     QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Datensatz eingefügt. Weiter?"));
-    QCOMPARE(satzAufPlatte("MK1"), mwstSatz("K1", 'V', "Konto", 1, "2200"));
+    QCOMPARE(satzAufPlatte("MK1"), MwstBytes("K1", 'V', "Konto", 1, "2200"));
 }
 
 void TestMwstform::kontentabelleNeuGeladen()
 {
     // The table still holds another client's accounts when the dialog opens.
     KontenLaden('1');
-    TestKunde k = kunde();
+    TestKunde k = mwstKunde();
     k.konten.push_back({"3333", '1', '1', "NEU", "Neues Konto", "", 0, 0});
     oeffnen(k);
     boxen->antworten = {false};
@@ -558,7 +434,7 @@ void TestMwstform::satz()
             QCOMPARE(d->AusBild->item(0)->text(), zeileText("S1", 'V', "Satz", gespeichert, "1170"));
     });
     if (gueltig)
-        QCOMPARE(satzAufPlatte("MS1"), mwstSatz("S1", 'V', "Satz", gespeichert, "1170"));
+        QCOMPARE(satzAufPlatte("MS1"), MwstBytes("S1", 'V', "Satz", gespeichert, "1170"));
     else
         QVERIFY(satzAufPlatte("MS1").empty());
 }
@@ -578,7 +454,7 @@ void TestMwstform::nameAusserhalbWindows1252()
         QCOMPARE(zustand(d), QStringLiteral("Browse"));
     });
     QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Datensatz eingefügt. Weiter?"));
-    QCOMPARE(satzAufPlatte("MW1"), mwstSatz("W1", 'V', "Omega 5% \x96 \x80", 5, "1170"));
+    QCOMPARE(satzAufPlatte("MW1"), MwstBytes("W1", 'V', "Omega 5% \x96 \x80", 5, "1170"));
 }
 
 void TestMwstform::aendern_data()
@@ -619,7 +495,7 @@ void TestMwstform::aendern()
     });
     QCOMPARE(boxen->Protokoll(), QString());
     QCOMPARE(schluessel().mid(8, 3), codes);
-    QCOMPARE(satzAufPlatte("M" + code.toStdString()), mwstSatz(code.toStdString(), 'U', "Ge\xe4ndert", 8.1, "1000"));
+    QCOMPARE(satzAufPlatte("M" + code.toStdString()), MwstBytes(code.toStdString(), 'U', "Ge\xe4ndert", 8.1, "1000"));
 }
 
 void TestMwstform::duplizieren()
@@ -637,7 +513,7 @@ void TestMwstform::duplizieren()
         QCOMPARE(liste(d), dateiZeilen());
     });
     QCOMPARE(boxen->Protokoll(), QString());
-    QCOMPARE(satzAufPlatte("MU80"), mwstSatz("U80", 'U', "Umsatzsteuer 7.6%", 8, "2200"));
+    QCOMPARE(satzAufPlatte("MU80"), MwstBytes("U80", 'U', "Umsatzsteuer 7.6%", 8, "2200"));
 }
 
 void TestMwstform::vorhanden()
@@ -683,7 +559,7 @@ void TestMwstform::loeschen()
     QFETCH(bool, antwort);
     QFETCH(QStringList, danach);
     // A booking still carries the code: deleting it is allowed all the same.
-    TestKunde k = kunde();
+    TestKunde k = mwstKunde();
     k.buchungen = {{"19970110", "6000", "1000", 107.6, "V76", "Ware", 1}};
     oeffnen(k);
     boxen->antworten = {antwort};
@@ -833,7 +709,7 @@ void TestMwstform::kontoWaehlen()
     // The chooser shows the accounts that take postings and the collective account.
     QCOMPARE(gewaehlteZeilen, 6);
     // The type stays as the first code showed it.
-    QCOMPARE(satzAufPlatte("MK1"), mwstSatz("K1", 'U', "", 0, bestaetigen ? "2200" : "1170"));
+    QCOMPARE(satzAufPlatte("MK1"), MwstBytes("K1", 'U', "", 0, bestaetigen ? "2200" : "1170"));
 }
 
 void TestMwstform::kontoWaehlenNurImEdit()
@@ -949,14 +825,14 @@ void TestMwstform::enterBestaetigt()
             QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Datensatz eingefügt. Weiter?"));
             QCOMPARE(zustand(d), QStringLiteral("Browse"));
             QCOMPARE(schluessel().size(), 13);
-            QCOMPARE(satzAufPlatte("MV50"), mwstSatz("V50", 'V', "Per Enter", 5, "2200"));
+            QCOMPARE(satzAufPlatte("MV50"), MwstBytes("V50", 'V', "Per Enter", 5, "2200"));
             QCOMPARE(gewaehlt(d), 2);
             QCOMPARE(liste(d), dateiZeilen());
         } else if (erwartet == QStringLiteral("geändert")) {
             QCOMPARE(boxen->Protokoll(), QString());
             QCOMPARE(zustand(d), QStringLiteral("Browse"));
             QCOMPARE(schluessel().size(), 12);
-            QCOMPARE(satzAufPlatte("MV24"), mwstSatz("V24", 'V', "Per Enter", 5, "2200"));
+            QCOMPARE(satzAufPlatte("MV24"), MwstBytes("V24", 'V', "Per Enter", 5, "2200"));
             QCOMPARE(gewaehlt(d), 1);
             QCOMPARE(liste(d), dateiZeilen());
         } else if (erwartet == QLatin1String("verworfen")) {
@@ -983,29 +859,18 @@ void TestMwstform::tabErreichtOk()
         tippen(d->edBez, QStringLiteral("Per Tab"));
         // In the focus chain the first button after the last field is OK,
         // then Abbruch; "&Zurück" comes later.
-        QStringList knoepfe;
-        for (QWidget* w = d->edKonto->nextInFocusChain(); w != d->edKonto; w = w->nextInFocusChain())
-            if (qobject_cast<QPushButton*>(w))
-                knoepfe << w->objectName();
+        const QStringList knoepfe = knoepfeNach(d->edKonto);
         QCOMPARE(knoepfe.mid(0, 2), QStringList({"OKBtn", "CancelBtn"}));
         QVERIFY(knoepfe.indexOf(QStringLiteral("btZurueck")) > 1);
         // Real Tab presses from the last field: the VAT type, then OK.
-        d->edKonto->setFocus();
-        QStringList weg;
-        while (weg.size() < 20 && QApplication::focusWidget() != d->OKBtn &&
-               QApplication::focusWidget() != d->btZurueck) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QWidget* f = QApplication::focusWidget();
-            auto* b = qobject_cast<QAbstractButton*>(f);
-            weg << (f->objectName().isEmpty() && b ? b->text() : f->objectName());
-        }
+        const QStringList weg = tabBis(d->edKonto, d->OKBtn, d->btZurueck);
         QVERIFY2(QApplication::focusWidget() == d->OKBtn, qPrintable(weg.join(QStringLiteral(", "))));
         QCOMPARE(zustand(d), QStringLiteral("Edit Eingabe"));
         // Enter on the focused OK confirms.
         QTest::keyClick(d->OKBtn, Qt::Key_Return);
         QCOMPARE(zustand(d), QStringLiteral("Browse"));
         // The type kept from U76, the current code before "&Eingabe".
-        QCOMPARE(satzAufPlatte("MT1"), mwstSatz("T1", 'U', "Per Tab", 0, ""));
+        QCOMPARE(satzAufPlatte("MT1"), MwstBytes("T1", 'U', "Per Tab", 0, ""));
         QCOMPARE(liste(d), dateiZeilen());
     });
     QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Datensatz eingefügt. Weiter?"));

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "Stammhilfen.h"
 #include "Testhilfen.h"
 #include "accounting/Kontentabelle.h"
 #include "common/Datum.h"
@@ -159,13 +160,6 @@ void tippen(QWidget* feld, const QString& eingabe)
     }
 }
 
-QString text(const QWidget* feld)
-{
-    if (auto* box = qobject_cast<const QComboBox*>(feld))
-        return box->currentText();
-    return qobject_cast<const QLineEdit*>(feld)->text();
-}
-
 void leeren(QWidget* feld)
 {
     if (auto* box = qobject_cast<QComboBox*>(feld))
@@ -182,15 +176,6 @@ QColor hintergrund(const QWidget* feld)
 QColor schrift(const QWidget* feld)
 {
     return feld->palette().color(QPalette::Text);
-}
-
-// The field that has the focus (a combo box for its edit part).
-QWidget* feldMitFokus()
-{
-    QWidget* w = QApplication::focusWidget();
-    if (w && qobject_cast<QComboBox*>(w->parentWidget()))
-        return w->parentWidget();
-    return w;
 }
 
 }  // namespace
@@ -259,37 +244,19 @@ void TestFelder::cleanup()
 void TestFelder::eingebenUndVerlassen(QWidget* feld, const QString& eingabe)
 {
     feld->setFocus();
-    QCOMPARE(feldMitFokus(), feld);
+    QCOMPARE(fokusfeld(), feld);
     leeren(feld);
     tippen(feld, eingabe);
-    QCOMPARE(text(feld), eingabe);
+    QCOMPARE(feldtext(feld), eingabe);
     QTest::keyClick(feld, Qt::Key_Tab);
-    QVERIFY(feldMitFokus() != feld);
+    QVERIFY(fokusfeld() != feld);
 }
 
 void TestFelder::mandantOeffnen(double abschluss)
 {
     boxen = std::make_unique<SkriptBoxen>();
     ordner = std::make_unique<Testordner>();
-    TestKunde k;  // opened on 1.1.1997
-    k.konten = {
-        {"1020", '1', '1', "BANK", "Bank", ""},
-        {"6", '3', 'A', "", "AUFWAND", ""},
-        {"6000", '3', '1', "BUERO", "B\xfcro", ""},
-    };
-    k.mwst = {
-        {"V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"},
-        {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
-    };
-    Basisname = KundeBauen(*ordner, "Kunde", k);
-    if (abschluss != 0) {
-        Bytes kopf(0);
-        kopf.b = DateiLesen(Basisname);
-        kopf.f64(82, abschluss);
-        DateiSchreiben(Basisname, kopf.b);
-    }
-    QVERIFY(MandantOeffnen());
-    QCOMPARE(KontenLaden('1'), dmsOk);
+    QVERIFY(stammtest::pruefKundeOeffnen(*ordner, abschluss));
     geoeffnet = true;
 }
 
@@ -330,7 +297,7 @@ void TestFelder::verlassen()
     QWidget* f = feld(name);
     QVERIFY(f);
     eingebenUndVerlassen(f, eingabe);
-    QCOMPARE(text(f), erwartet);
+    QCOMPARE(feldtext(f), erwartet);
     QCOMPARE(hintergrund(f), ungueltig ? rot : formularBasis);
     QCOMPARE(FelderPruefen(form.get()), ungueltig ? 1 : 0);
 }
@@ -486,9 +453,9 @@ void TestFelder::naechstesFeld()
     QWidget* start = feld(von);
     QVERIFY(start);
     start->setFocus();
-    QCOMPARE(feldMitFokus(), start);
+    QCOMPARE(fokusfeld(), start);
     QTest::keyClick(start, Qt::Key_Return);
-    QCOMPARE(feldMitFokus()->objectName(), nach);
+    QCOMPARE(fokusfeld()->objectName(), nach);
     QVERIFY(form->isVisible());
 }
 
@@ -647,7 +614,7 @@ void TestFelder::auswahlBeiFokus()
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         QCOMPARE(edit->cursorPosition(), 1);
     }
-    QCOMPARE(feldMitFokus(), f);
+    QCOMPARE(fokusfeld(), f);
     QCOMPARE(edit->selectedText(), ausgewaehlt ? inhalt : QString());
     // Typing replaces a selected text and adds to one that is not.
     QTest::keyClicks(QApplication::focusWidget(), "9");

@@ -60,25 +60,6 @@ public:
     }
 };
 
-// Calls aktion once a modal window of type T other than hinter is in
-// front (polling every 10 ms, from the event loop of whatever runs then).
-template <typename T>
-void sobaldImVordergrund(std::function<void(T*)> aktion, QWidget* hinter = nullptr)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, aktion, hinter] {
-        QWidget* vorne = QApplication::activeModalWidget();
-        auto* t = qobject_cast<T*>(vorne);
-        if (!t || vorne == hinter)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        aktion(t);
-    });
-    timer->start();
-}
-
 // The window a window belongs to as the window system sees it.
 QWindow* besitzerVon(QWidget* w) { return w->windowHandle() ? w->windowHandle()->transientParent() : nullptr; }
 
@@ -92,12 +73,7 @@ private:
     SkriptDateiwahl dateiwahl;
     QTemporaryDir* heim = nullptr;
 
-    void mandantOeffnen(const Testordner& o)
-    {
-        MandantSchliessen();
-        Basisname = KundeBauen(o, "Kunde", kunde());
-        QVERIFY(MandantOeffnen());
-    }
+    void mandantOeffnen(const Testordner& o) { QVERIFY(KundeOeffnen(o, kunde())); }
 
     // Runs schritt in the modal dialog that the menu command befehl opens
     // from the main window, inside the application's loop; afterwards the
@@ -159,7 +135,7 @@ bool TestBeenden::imModalenDialog(const QString& befehl, std::function<void(QDia
     qApp->installEventFilter(&waechter);
     bool eigenesEnde = false;
     bool schrittGelaufen = false;
-    sobaldImVordergrund<QDialog>([&](QDialog* d) {
+    beimNaechstenDialog<QDialog>([&](QDialog* d) {
         QVERIFY(QTest::qWaitForWindowActive(d));
         schritt(d);
         schrittGelaufen = true;
@@ -229,7 +205,7 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
     };
     // Answers the box in front with a key once it is active.
     auto boxBeantworten = [&](int taste) {
-        sobaldImVordergrund<QDialog>(
+        beimNaechstenDialog<QDialog>(
             [&, taste](QDialog* box) {
             QVERIFY(QTest::qWaitForWindowActive(box));
             besitzer = besitzerVon(box);
@@ -253,7 +229,7 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
             keinFensterAktiv();
             if (fenster.startsWith(QLatin1String("Kalender"))) {
                 const bool ok = fenster.endsWith(QLatin1String("OK"));
-                sobaldImVordergrund<TKalForm>([&, ok](TKalForm* k) {
+                beimNaechstenDialog<TKalForm>([&, ok](TKalForm* k) {
                     QVERIFY(QTest::qWaitForWindowActive(k));
                     besitzer = besitzerVon(k);
                     gezeigt = k->windowTitle();
@@ -262,7 +238,7 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
                 antwort = QString::number(KalenderOeffnen(QStringLiteral("05.03.1997")));
             } else if (fenster == QLatin1String("Kontoauswahl")) {
                 KontenLaden('1');
-                sobaldImVordergrund<TKtowahl>([&](TKtowahl* k) {
+                beimNaechstenDialog<TKtowahl>([&](TKtowahl* k) {
                     QVERIFY(QTest::qWaitForWindowActive(k));
                     besitzer = besitzerVon(k);
                     gezeigt = k->windowTitle();
@@ -273,7 +249,7 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
                 KontoWaehlen(nummer);
                 antwort = nummer;
             } else if (fenster == QLatin1String("Textliste")) {
-                sobaldImVordergrund<TTextListe>([&](TTextListe* t) {
+                beimNaechstenDialog<TTextListe>([&](TTextListe* t) {
                     QVERIFY(QTest::qWaitForWindowActive(t));
                     besitzer = besitzerVon(t);
                     gezeigt = t->windowTitle();
@@ -506,19 +482,19 @@ void TestBeenden::hilfsfensterUeberlebenIhrenBesitzer()
         QDialog eigen(haupt);
         eigen.setObjectName(QStringLiteral("eigen"));
         auto name = [](QWidget* w) { return w->parentWidget() ? w->parentWidget()->objectName() : QStringLiteral("-"); };
-        sobaldImVordergrund<QDialog>([&](QDialog* d) {
-            sobaldImVordergrund<TKalForm>([&](TKalForm* k) {
+        beimNaechstenDialog<QDialog>([&](QDialog* d) {
+            beimNaechstenDialog<TKalForm>([&](TKalForm* k) {
                 besitzer << name(k);
                 QTest::keyClick(k->Kal1, Qt::Key_Escape);
             });
             KalenderOeffnen(QString());
-            sobaldImVordergrund<TKtowahl>([&](TKtowahl* k) {
+            beimNaechstenDialog<TKtowahl>([&](TKtowahl* k) {
                 besitzer << name(k);
                 QTest::keyClick(k->ktotab, Qt::Key_Escape);
             });
             QString nummer;
             KontoWaehlen(nummer);
-            sobaldImVordergrund<TTextListe>([&](TTextListe* t) {
+            beimNaechstenDialog<TTextListe>([&](TTextListe* t) {
                 besitzer << name(t);
                 QTest::keyClick(t->edText, Qt::Key_Escape);
             });

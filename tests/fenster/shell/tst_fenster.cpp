@@ -32,29 +32,6 @@
 #include "plattform/Plattform.h"
 #include "shell/Start.h"
 
-namespace {
-
-std::string kundeAnlegen(const Testordner& o, const std::string& name, const std::string& passwort = {})
-{
-    const std::string basis = o.datei(name);
-    Bytes kopf(240);
-    kopf.i16(2, 3).text(4, "Muster AG");
-    if (!passwort.empty()) {
-        tMandant m = tMandant::Lesen(kopf.b.data());
-        KennwortSetzen(m, passwort);
-        m.Schreiben(kopf.b.data());
-    }
-    DateiSchreiben(basis + ".MA", kopf.b);
-    Bytes sammel(192);
-    sammel.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto");
-    DateiSchreiben(basis + ".KT", sammel.b);
-    DateiSchreiben(basis + ".JO", {});
-    return basis + ".MA";
-}
-
-
-}  // namespace
-
 class TestFenster : public QObject {
     Q_OBJECT
 
@@ -287,7 +264,7 @@ void TestFenster::buchhaltungLoeschen()
     if (antwort != QLatin1String("<abbruch>"))
         boxen.eingaben = {antwort.toStdString()};
     TMainForm f;
-    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Weg"))};
+    dateiwahl.namen = {QString::fromStdString(MusterkundeBauen(o, "Weg"))};
     f.mnLoeschen->trigger();  // the guard opens the client first
     QCOMPARE(boxen.gezeigt.at(0), std::string("Eingabe: Muster AG | Mandant wirklich löschen?\n(ja eingeben) | nein"));
     for (const char* e : {"Weg.MA", "Weg.KT", "Weg.JO"})
@@ -331,7 +308,7 @@ void TestFenster::oeffnenAusDemMenu()
     Testordner o;
     SkriptBoxen boxen;
     TMainForm f;
-    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Kunde"))};
+    dateiwahl.namen = {QString::fromStdString(MusterkundeBauen(o, "Kunde"))};
     f.mnOeffnen->trigger();
     QVERIFY(MandantOffen());
     QCOMPARE(dateiwahl.aufrufe.size(), 1);
@@ -357,7 +334,7 @@ void TestFenster::schliessen()
     Testordner o;
     SkriptBoxen boxen;
     TMainForm f;
-    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Kunde"))};
+    dateiwahl.namen = {QString::fromStdString(MusterkundeBauen(o, "Kunde"))};
     QVERIFY(f.notOpenMan());
     QVERIFY(f.notOpenMan());  // open already: no dialog
     QCOMPARE(dateiwahl.aufrufe.size(), 1);
@@ -373,7 +350,7 @@ void TestFenster::oeffnenBeimStart()
     Testordner o;
     SkriptBoxen boxen;
     TMainForm f;
-    f.Startmandant = QString::fromStdString(kundeAnlegen(o, "Start"));
+    f.Startmandant = QString::fromStdString(MusterkundeBauen(o, "Start"));
     QVERIFY(!MandantOffen());
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -420,7 +397,7 @@ void TestFenster::passwortDialogBeimOeffnen()
     SkriptBoxen boxen;
     TMainForm f;
     // Stored as Windows-1252 bytes: "Zürich" with 0xFC.
-    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Geschuetzt", "Z\xfcrich"))};
+    dateiwahl.namen = {QString::fromStdString(MusterkundeBauen(o, "Geschuetzt", {.hashPasswort = "Z\xfcrich"}))};
     beimNaechstenDialog<TPasswort>([](TPasswort* d) {
         QTest::keyClicks(d->edPasswort, QStringLiteral("zurich"));
         QTest::keyClick(d->edPasswort, Qt::Key_Return);
@@ -440,7 +417,7 @@ void TestFenster::beendenSchliesstAlles()
     SkriptBoxen boxen;
     auto* f = new TMainForm;
     f->show();
-    dateiwahl.namen = {QString::fromStdString(kundeAnlegen(o, "Kunde"))};
+    dateiwahl.namen = {QString::fromStdString(MusterkundeBauen(o, "Kunde"))};
     f->mnOeffnen->trigger();
     QVERIFY(MandantOffen());
     f->mnBeenden->trigger();

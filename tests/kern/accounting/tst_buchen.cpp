@@ -5,12 +5,11 @@
 
 #include <cstdlib>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
 #include "accounting/Kontentabelle.h"
 #include "common/Betrag.h"
-#include "common/Fortschritt.h"
 #include "records/Kennwort.h"
 #include "client/Mandant.h"
 
@@ -52,85 +51,14 @@ void buchungSetzen(const std::string& datum, const std::string& soll, const std:
     b.Schreiben(JouPuffer[JouHaupt]);
 }
 
-// Records every call of the progress window.
-class Protokollanzeige final : public FortschrittAnzeige {
-public:
-    QStringList aufrufe;
-    int setzen = 0;
-    void Starten(const std::string& t, int32_t m, bool a) override
-    {
-        aufrufe << QStringLiteral("Starten %1 %2 %3").arg(QString::fromStdString(t)).arg(m).arg(a);
-    }
-    void Status(const std::string& t) override { aufrufe << "Status " + QString::fromStdString(t); }
-    void Setzen(int32_t) override { ++setzen; }
-    void Fertig(const std::string& t) override { aufrufe << "Fertig " + QString::fromStdString(t); }
-    void Schliessen() override { aufrufe << "Schliessen"; }
-    bool Abgebrochen() const override { return false; }
-};
-
-// The three files of the open client, as bytes.
-struct Dateien {
-    std::vector<uint8_t> ma, kt, jo;
-};
-
-Dateien dateien() { return {DateiLesen(ManDateiname), DateiLesen(KtoDateiname), DateiLesen(JouDateiname)}; }
-
-// Which record (of length l) of two file contents differs first; empty
-// when they are the same.
-QString unterschied(const std::vector<uint8_t>& ist, const std::vector<uint8_t>& soll, size_t l)
-{
-    if (ist == soll)
-        return {};
-    if (ist.size() != soll.size())
-        return QStringLiteral("%1 statt %2 Sätze").arg(ist.size() / l).arg(soll.size() / l);
-    for (size_t i = 0; i < ist.size(); i += l)
-        if (!std::equal(ist.begin() + long(i), ist.begin() + long(i + l), soll.begin() + long(i)))
-            return QStringLiteral("Satz %1 verschieden").arg(i / l);
-    return {};
-}
-
-// Differences of the client's files from the expected ones, empty when
-// they are the same.
-QString unterschiede(const Dateien& ist, const Dateien& soll)
-{
-    QStringList u;
-    if (QString d = unterschied(ist.ma, soll.ma, 240); !d.isEmpty())
-        u << "MA: " + d;
-    if (QString d = unterschied(ist.kt, soll.kt, 192); !d.isEmpty())
-        u << "KT: " + d;
-    if (QString d = unterschied(ist.jo, soll.jo, 172); !d.isEmpty())
-        u << "JO: " + d;
-    return u.join(", ");
-}
-
 // Puts the files back and opens the client again, as after a restart.
-void dateienZurueck(const Dateien& d)
+void dateienZurueck(const Mandantdateien& d)
 {
-    MandantSchliessen();
-    DateiSchreiben(ManDateiname, d.ma);
-    DateiSchreiben(KtoDateiname, d.kt);
-    DateiSchreiben(JouDateiname, d.jo);
-    QVERIFY(MandantOeffnen());
+    QVERIFY(DateienZurueckschreiben(d));
     QCOMPARE(KontenLaden('1'), dmsOk);
 }
 
-// How a fault test fails a system call: the n-th write (nothing of it
-// landing, or part of it), or the n-th read.
-enum class Fehlerart { Schreiben, KurzSchreiben, Lesen };
-
-void fehlerSetzen(Systemaufrufe& sys, Fehlerart art, int n)
-{
-    if (art == Fehlerart::Lesen) {
-        sys.preadFehlerBei = n;
-    } else {
-        sys.pwriteFehlerBei = n;
-        sys.pwriteTeil = art == Fehlerart::KurzSchreiben ? 100 : -1;
-    }
-}
-
 }  // namespace
-
-Q_DECLARE_METATYPE(Fehlerart)
 
 class TestBuchen : public QObject {
     Q_OBJECT
@@ -148,8 +76,7 @@ private slots:
     {
         ordner = new Testordner;
         boxen = new SkriptBoxen;
-        Basisname = KundeBauen(*ordner, "Kunde", kunde());
-        QVERIFY(MandantOeffnen());
+        QVERIFY(KundeOeffnen(*ordner, kunde()));
         KontenLaden('1');
     }
     void cleanup()
@@ -334,8 +261,7 @@ void TestBuchen::kopfdatumSechsstellig()
     MandantSchliessen();
     TestKunde k = kunde();
     k.buchungen = {{"970101", "6000", "1020", 1, "", "alt", 1}};
-    Basisname = KundeBauen(*ordner, "Sechs", k);
-    QVERIFY(MandantOeffnen());
+    QVERIFY(KundeOeffnen(*ordner, k, {}, "Sechs"));
     QCOMPARE(Datumsbreite, 6);
     KontenLaden('1');
     buchungSetzen("970315", "6000", "1020", 1, {}, 2);
@@ -396,13 +322,13 @@ void TestBuchen::buchenBeiJedemFehler()
         setzen();
         QCOMPARE(Buchen(+1), dmsOk);
     }
-    const Dateien vorher = dateien();
+    const Mandantdateien vorher = DateienLesen();
     const double sammelrestVorher = Sammelrest;
     // The files as the posting leaves them when nothing fails.
     setzen();
     QCOMPARE(Buchen(vorzeichen), dmsOk);
-    const Dateien gebucht = dateien();
-    QVERIFY(!unterschiede(gebucht, vorher).isEmpty());
+    const Mandantdateien gebucht = DateienLesen();
+    QVERIFY(!Unterschiede(gebucht, vorher).isEmpty());
 
     bool ohneFehler = false;
     for (int n = 1; !ohneFehler && n < 500; ++n) {
@@ -411,7 +337,7 @@ void TestBuchen::buchenBeiJedemFehler()
         int16_t r;
         {
             Systemaufrufe sys;
-            fehlerSetzen(sys, art, n);
+            sys.fehlerSetzen(art, n);
             r = Buchen(vorzeichen);
             ohneFehler = !sys.fehlerAusgeloest;
         }
@@ -421,12 +347,12 @@ void TestBuchen::buchenBeiJedemFehler()
         if (r == dmsOk) {
             // Without a fault, or one that cost nothing (a read behind
             // the last record, which is where a walk through a file ends).
-            QVERIFY2(unterschiede(dateien(), gebucht).isEmpty(), qPrintable(beiFehler + ": " + unterschiede(dateien(), gebucht)));
+            QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(), qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), gebucht)));
             continue;
         }
         // Reported, and nothing of the posting is left: the balances still
         // match the journal, which does not hold the booking.
-        QVERIFY2(unterschiede(dateien(), vorher).isEmpty(), qPrintable(beiFehler + ": " + unterschiede(dateien(), vorher)));
+        QVERIFY2(Unterschiede(DateienLesen(), vorher).isEmpty(), qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), vorher)));
         QVERIFY2(r == dmsFehlerLesen || r == dmsFehlerSchreiben, qPrintable(beiFehler + ": " + QString::number(r)));
         QCOMPARE(DmsFehler, r);
         QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsanzahl, tMandant::Lesen(vorher.ma.data()).Buchungsanzahl);
@@ -435,7 +361,7 @@ void TestBuchen::buchenBeiJedemFehler()
         // without a fault gives the files of an undisturbed posting.
         setzen();
         QCOMPARE(Buchen(vorzeichen), dmsOk);
-        QVERIFY2(unterschiede(dateien(), gebucht).isEmpty(), qPrintable(beiFehler + ", danach: " + unterschiede(dateien(), gebucht)));
+        QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(), qPrintable(beiFehler + ", danach: " + Unterschiede(DateienLesen(), gebucht)));
     }
     QVERIFY(ohneFehler);
 }
@@ -457,8 +383,7 @@ void TestBuchen::neuBerechnenWieEinzelnGebucht()
     // One client posted booking by booking ...
     TestKunde einzeln = kunde();
     MandantSchliessen();
-    Basisname = KundeBauen(*ordner, "Einzeln", einzeln);
-    QVERIFY(MandantOeffnen());
+    QVERIFY(KundeOeffnen(*ordner, einzeln, {}, "Einzeln"));
     KontenLaden('1');
     for (const auto& b : buchungen) {
         if (b.flag != 0)
@@ -479,12 +404,9 @@ void TestBuchen::neuBerechnenWieEinzelnGebucht()
     }
     verdorben.konten.push_back({"4711", '7', '1', "", "??????", "", 0, 3});
     verdorben.sammelsaldo = 17;
-    Basisname = KundeBauen(*ordner, "Verdorben", verdorben);
-    QVERIFY(MandantOeffnen());
+    QVERIFY(KundeOeffnen(*ordner, verdorben, {}, "Verdorben"));
     Protokollanzeige anzeige;
-    FortschrittAnzeigeSetzen(&anzeige);
     QCOMPARE(NeuBerechnen(), dmsOk);
-    FortschrittAnzeigeSetzen(nullptr);
     QCOMPARE(anzeige.aufrufe, QStringList({"Starten Neu Berechnen 10 0", "Status Konten laden",
                                            "Status Konten initialisieren", "Status Journal berechnen",
                                            "Fertig Neuberechnung beendet"}));
@@ -515,8 +437,7 @@ void TestBuchen::neuBerechnenLeeresJournal()
         konto.saldo = 123;
         konto.buchungen = 5;
     }
-    Basisname = KundeBauen(*ordner, "Leer", k);
-    QVERIFY(MandantOeffnen());
+    QVERIFY(KundeOeffnen(*ordner, k, {}, "Leer"));
     QCOMPARE(NeuBerechnen(), dmsOk);
     for (const auto& [schluessel, konto] : stand()) {
         if (schluessel[0] == 'M')
@@ -556,11 +477,10 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
         {"19970112", "4711", "1020", 12.35, "", "neues Konto", 5},
         {"19970113", "6100", "1020", 99.95, "", "ohne MWST", 6},
     };
-    Basisname = KundeBauen(*ordner, "Fehler", k);
-    QVERIFY(MandantOeffnen());
-    const Dateien vorher = dateien();
+    QVERIFY(KundeOeffnen(*ordner, k, {}, "Fehler"));
+    const Mandantdateien vorher = DateienLesen();
     QCOMPARE(NeuBerechnen(), dmsOk);
-    const Dateien berechnet = dateien();
+    const Mandantdateien berechnet = DateienLesen();
     QCOMPARE(KontenLesen(KtoDateiname)["14711"].saldo, 12.35);
     QCOMPARE(KontenLesen(KtoDateiname)["11020"].buchungen, 5);
 
@@ -568,31 +488,29 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
     for (int n = 1; !ohneFehler && n < 2000; ++n) {
         dateienZurueck(vorher);
         Protokollanzeige anzeige;
-        FortschrittAnzeigeSetzen(&anzeige);
         int16_t r;
         {
             Systemaufrufe sys;
-            fehlerSetzen(sys, art, n);
+            sys.fehlerSetzen(art, n);
             r = NeuBerechnen();
             ohneFehler = !sys.fehlerAusgeloest;
         }
-        FortschrittAnzeigeSetzen(nullptr);
         const QString beiFehler = QStringLiteral("Fehler bei Aufruf %1").arg(n);
         if (ohneFehler)
             QCOMPARE(r, dmsOk);
         if (r == dmsOk) {
             // Without a fault, or one that cost nothing (a read behind
             // the last record).
-            QVERIFY2(unterschiede(dateien(), berechnet).isEmpty(), qPrintable(beiFehler + ": " + unterschiede(dateien(), berechnet)));
+            QVERIFY2(Unterschiede(DateienLesen(), berechnet).isEmpty(), qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), berechnet)));
             QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Fertig Neuberechnung beendet"));
             continue;
         }
         // It stops with the error, says so, and leaves no wrong balance:
         // the files are as they were. Only a failing read of the table
         // after the new balances are all written finds them written.
-        const bool wieVorher = unterschiede(dateien(), vorher).isEmpty();
-        const bool fertig = art == Fehlerart::Lesen && unterschiede(dateien(), berechnet).isEmpty();
-        QVERIFY2(wieVorher || fertig, qPrintable(beiFehler + ": " + unterschiede(dateien(), vorher)));
+        const bool wieVorher = Unterschiede(DateienLesen(), vorher).isEmpty();
+        const bool fertig = art == Fehlerart::Lesen && Unterschiede(DateienLesen(), berechnet).isEmpty();
+        QVERIFY2(wieVorher || fertig, qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), vorher)));
         QVERIFY2(r == dmsFehlerLesen || r == dmsFehlerSchreiben, qPrintable(beiFehler + ": " + QString::number(r)));
         QCOMPARE(DmsFehler, r);
         QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Schliessen"));
@@ -602,7 +520,7 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
         boxen->gezeigt.clear();
         // What stays in memory fits the files: another run gives the result.
         QCOMPARE(NeuBerechnen(), dmsOk);
-        QVERIFY2(unterschiede(dateien(), berechnet).isEmpty(), qPrintable(beiFehler + ", danach: " + unterschiede(dateien(), berechnet)));
+        QVERIFY2(Unterschiede(DateienLesen(), berechnet).isEmpty(), qPrintable(beiFehler + ", danach: " + Unterschiede(DateienLesen(), berechnet)));
     }
     QVERIFY(ohneFehler);
 }
@@ -700,13 +618,7 @@ void TestBuchen::befehlszeile()
     for (auto& konto : k.konten)
         konto.saldo = -1;
     const std::string ma = KundeBauen(*ordner, "Kommando", k);
-    {
-        auto kopf = DateiLesen(ma);
-        tMandant m = tMandant::Lesen(kopf.data());
-        QVERIFY(KennwortSetzen(m, "geheim"));
-        m.Schreiben(kopf.data());
-        DateiSchreiben(ma, kopf);
-    }
+    KopfAendern(ma, [](tMandant& m) { QVERIFY(KennwortSetzen(m, "geheim")); });
     auto lauf = [](const QStringList& argumente, const QByteArray& eingabe, QByteArray* fehler = nullptr) {
         QProcess p;
         p.start(QStringLiteral(FIBU_PROGRAMM), argumente);

@@ -2,7 +2,7 @@
 // synonym and VAT code, and the current entry.
 #include <QTest>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
 
@@ -52,8 +52,7 @@ private slots:
     {
         ordner = new Testordner;
         boxen = new SkriptBoxen;
-        Basisname = KundeBauen(*ordner, "Kunde", kunde());
-        QVERIFY(MandantOeffnen());
+        QVERIFY(KundeOeffnen(*ordner, kunde()));
     }
     void cleanup()
     {
@@ -121,11 +120,7 @@ void TestKontentabelle::zeilenUndSpalten()
     QCOMPARE(tKontentabelle::Spaltenbreiten, (std::array<int, 6>{75, 72, 342, 11, 12, 10}));
 
     // A table without accounts keeps its title row and one empty row.
-    MandantSchliessen();
-    TestKunde leer;
-    Basisname = KundeBauen(*ordner, "Leer", leer);
-    DateiSchreiben(ordner->datei("Leer.KT"), {});
-    QVERIFY(MandantOeffnen());
+    QVERIFY(KundeOeffnen(*ordner, TestKunde{}, OhneKonten, "Leer"));
     Sammelrest = 7;
     KontenLaden('1');
     QCOMPARE(Kontentabelle.Anzahl, 0);

@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
+#include "Stammhilfen.h"
 #include "accounting/Kontentabelle.h"
 #include "accounting/Sonderpruefung.h"
 #include "client/Mandant.h"
@@ -50,28 +51,7 @@ private slots:
 
 // A client opened on 1.1.1997, closed on abschluss (0: not closed), with
 // three accounts and two VAT codes.
-void TestSonderpruefung::mandantOeffnen(double abschluss)
-{
-    TestKunde k;
-    k.konten = {
-        {"1020", '1', '1', "BANK", "Bank", ""},
-        {"6", '3', 'A', "", "AUFWAND", ""},
-        {"6000", '3', '1', "BUERO", "B\xfcro", ""},
-    };
-    k.mwst = {
-        {"V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"},
-        {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
-    };
-    Basisname = KundeBauen(*ordner, "Kunde", k);
-    if (abschluss != 0) {
-        Bytes kopf(0);
-        kopf.b = DateiLesen(Basisname);
-        kopf.f64(82, abschluss);  // the closing date of the header
-        DateiSchreiben(Basisname, kopf.b);
-    }
-    QVERIFY(MandantOeffnen());
-    QCOMPARE(KontenLaden('1'), dmsOk);
-}
+void TestSonderpruefung::mandantOeffnen(double abschluss) { QVERIFY(stammtest::pruefKundeOeffnen(*ordner, abschluss)); }
 
 void TestSonderpruefung::pruefen_data()
 {

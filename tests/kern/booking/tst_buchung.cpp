@@ -13,7 +13,7 @@
 #include <set>
 
 #include "Buchungshilfen.h"
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
 #include "booking/Buchung.h"
@@ -33,10 +33,7 @@ std::vector<uint8_t> satzBytes(const std::string& datum, int32_t nummer, double 
                                const std::string& haben, const std::string& beleg, double betrag,
                                const std::string& mwst, const std::string& text, int16_t status = 3)
 {
-    Bytes r(L);
-    r.text(0, datum).i16(12, status).i32(16, nummer).f64(20, zeit).text(28, soll).text(39, haben).text(50, beleg);
-    r.f64(59, betrag).text(102, mwst).text(117, text);
-    return r.b;
+    return JournalBytes({datum, soll, haben, betrag, mwst, text, nummer, 0, zeit, beleg, status});
 }
 
 // The journal's bytes with a record inserted before record index, or
@@ -51,10 +48,7 @@ std::vector<uint8_t> ohneSatz(std::vector<uint8_t> jo, int index)
     jo.erase(jo.begin() + long(index) * L, jo.begin() + long(index + 1) * L);
     return jo;
 }
-std::vector<uint8_t> satzVon(const std::vector<uint8_t>& jo, int index)
-{
-    return std::vector<uint8_t>(jo.begin() + long(index) * L, jo.begin() + long(index + 1) * L);
-}
+std::vector<uint8_t> satzVon(const std::vector<uint8_t>& jo, int index) { return SatzVon(jo, index, L); }
 
 // The booking numbers of a journal's bytes, in file order.
 QList<int> nummernIn(const std::vector<uint8_t>& jo)
@@ -70,36 +64,6 @@ std::vector<uint8_t> kopfpuffer() { return std::vector<uint8_t>(ManPuffer, ManPu
 
 std::string S(const QByteArray& b) { return std::string(b.constData(), size_t(b.size())); }
 
-// The three files of the open client, as bytes.
-struct Dateien {
-    std::vector<uint8_t> ma, kt, jo;
-    bool operator==(const Dateien&) const = default;
-};
-Dateien dateien() { return {DateiLesen(ManDateiname), DateiLesen(KtoDateiname), DateiLesen(JouDateiname)}; }
-
-// Which files differ, and where first; empty when they are the same.
-QString unterschiede(const Dateien& ist, const Dateien& soll)
-{
-    QStringList u;
-    auto vergleichen = [&u](const char* name, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t l) {
-        if (a == b)
-            return;
-        if (a.size() != b.size()) {
-            u << QStringLiteral("%1: %2 statt %3 Sätze").arg(QLatin1String(name)).arg(a.size() / l).arg(b.size() / l);
-            return;
-        }
-        for (size_t i = 0; i < a.size(); i += l)
-            if (!std::equal(a.begin() + long(i), a.begin() + long(i + l), b.begin() + long(i))) {
-                u << QStringLiteral("%1: Satz %2 verschieden").arg(QLatin1String(name)).arg(i / l);
-                return;
-            }
-    };
-    vergleichen("MA", ist.ma, soll.ma, 240);
-    vergleichen("KT", ist.kt, soll.kt, 192);
-    vergleichen("JO", ist.jo, soll.jo, L);
-    return u.join(QStringLiteral(", "));
-}
-
 // What a command that failed must leave as it was, beside the files.
 struct Zustand {
     std::vector<uint8_t> kopf, satz;
@@ -108,20 +72,6 @@ struct Zustand {
     bool operator==(const Zustand&) const = default;
 };
 Zustand zustand() { return {kopfpuffer(), puffer(), JouDatei[JouHaupt].Position, Sammelrest}; }
-
-// How a fault test fails a system call: the n-th write (nothing of it
-// landing, or part of it), or the n-th read.
-enum class Fehlerart { Schreiben, KurzSchreiben, Lesen };
-
-void fehlerSetzen(Systemaufrufe& sys, Fehlerart art, int n)
-{
-    if (art == Fehlerart::Lesen) {
-        sys.preadFehlerBei = n;
-    } else {
-        sys.pwriteFehlerBei = n;
-        sys.pwriteTeil = art == Fehlerart::KurzSchreiben ? 100 : -1;
-    }
-}
 
 // The journal and its rollback file at the moment the injected fault fires
 // (after the failing call, as far as it wrote), taken on top of the
@@ -214,7 +164,6 @@ QStringList buchung5() { return {"01.03.1997", "", "", "1020", "3000", "999.95",
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Fehlerart)
 Q_DECLARE_METATYPE(Befehl)
 
 class TestBuchungen : public QObject {
@@ -230,30 +179,19 @@ private:
     // window does.
     void oeffnen(const TestKunde& k, int32_t belegnummer = 100)
     {
-        Basisname = KundeBauen(*ordner, "Kunde", k);
+        QVERIFY(kundeMitBelegnummer(*ordner, k, belegnummer));
         ma = Basisname;
         kt = ordner->datei("Kunde.KT");
         jo = ordner->datei("Kunde.JO");
-        kopfSetzen(ma, 118, belegnummer);
-        QVERIFY(MandantOeffnen());
         QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
     }
     // The files back as they were, the client opened again.
-    void dateienZurueck(const Dateien& d)
+    void dateienZurueck(const Mandantdateien& d)
     {
-        MandantSchliessen();
-        DateiSchreiben(ma, d.ma);
-        DateiSchreiben(kt, d.kt);
-        DateiSchreiben(jo, d.jo);
-        QVERIFY(MandantOeffnen());
+        QVERIFY(DateienZurueckschreiben(d));
         QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
     }
-    QString protokoll()
-    {
-        QString p = boxen->Protokoll();
-        boxen->gezeigt.clear();
-        return p;
-    }
+    QString protokoll() { return boxen->ProtokollAbholen(); }
 
 private slots:
     void initTestCase()
@@ -627,9 +565,9 @@ void TestBuchungen::loeschen()
         QCOMPARE(JouDatei[JouHaupt].Position, 0);
         QCOMPARE(puffer(), std::vector<uint8_t>(L, 0));
         // Nothing left to delete.
-        const Dateien d = dateien();
+        const Mandantdateien d = DateienLesen();
         QCOMPARE(BuchungLoeschen(), int16_t(dmsFehlerVernichten));
-        QCOMPARE(unterschiede(dateien(), d), QString());
+        QCOMPARE(Unterschiede(DateienLesen(), d), QString());
     } else {
         QCOMPARE(JournalIndex(), aktuell);
         QCOMPARE(puffer(), satzVon(jNachher, aktuell));
@@ -654,7 +592,7 @@ void TestBuchungen::kontenGleich()
     QFETCH(QString, soll);
     QFETCH(QString, haben);
     oeffnen(kunde());
-    const Dateien vorher = dateien();
+    const Mandantdateien vorher = DateienLesen();
     const Zustand zVorher = zustand();
     QStringList felder = buchung5();
     felder[1] = "100";  // the proposed document number: not used up
@@ -663,7 +601,7 @@ void TestBuchungen::kontenGleich()
     const tBuchungsEingabe e = eingabe(felder);
     QCOMPARE(aendern ? BuchungAendern(e) : BuchungEingeben(e), int16_t(buchungKontenGleich));
     QCOMPARE(DmsFehler, int16_t(buchungKontenGleich));
-    QCOMPARE(unterschiede(dateien(), vorher), QString());
+    QCOMPARE(Unterschiede(DateienLesen(), vorher), QString());
     QVERIFY(zustand() == zVorher);
     QCOMPARE(BuchungMelden(buchungKontenGleich), int16_t(buchungKontenGleich));
     QCOMPARE(protokoll(), QStringLiteral("Fehler: Konto Soll und Haben sind gleich!"));
@@ -692,14 +630,14 @@ void TestBuchungen::nichtGespeichert()
         QCOMPARE(JournalGehe(2), int16_t(dmsOk));
     }
     QVERIFY(!BuchungGespeichert());
-    const Dateien vorher = dateien();
+    const Mandantdateien vorher = DateienLesen();
     const Zustand zVorher = zustand();
     const tBuchungsEingabe e = eingabe({"10.01.1997", "", "", "4000", "2000", "80", "Ware von Lieferant"});
     QCOMPARE(BuchungAendern(e), int16_t(dmsFehlerFunktion));
     QCOMPARE(BuchungLoeschbar(), int16_t(dmsFehlerVernichten));
     QCOMPARE(BuchungLoeschen(), int16_t(dmsFehlerVernichten));
     QCOMPARE(DmsFehler, int16_t(dmsFehlerVernichten));
-    QCOMPARE(unterschiede(dateien(), vorher), QString());
+    QCOMPARE(Unterschiede(DateienLesen(), vorher), QString());
     QVERIFY(zustand() == zVorher);
     if (leer) {
         QCOMPARE(BuchungWeitersuchen(), int16_t(dmsFehlerNichtGefunden));
@@ -766,7 +704,7 @@ void TestBuchungen::suchen()
     QFETCH(QStringList, felder);
     QFETCH(QList<int>, gefunden);
     oeffnen(kunde());
-    const Dateien vorher = dateien();
+    const Mandantdateien vorher = DateienLesen();
     QCOMPARE(JournalGehe(start), int16_t(dmsOk));
     const std::vector<uint8_t> startSatz = puffer();
     const tBuchungsEingabe k = eingabe(felder);
@@ -793,7 +731,7 @@ void TestBuchungen::suchen()
     QCOMPARE(DmsFehler, int16_t(dmsFehlerNichtGefunden));
     QCOMPARE(JournalIndex(), letzte);
     QCOMPARE(puffer(), gefunden.isEmpty() ? startSatz : satzVon(vorher.jo, letzte));
-    QCOMPARE(unterschiede(dateien(), vorher), QString());
+    QCOMPARE(Unterschiede(DateienLesen(), vorher), QString());
     QCOMPARE(BuchungSuchenAb(0), gefunden.isEmpty() ? int16_t(dmsFehlerNichtGefunden) : int16_t(dmsOk));
 }
 
@@ -850,11 +788,11 @@ void TestBuchungen::belegnummerBeimAendern()
 // The booking number follows the header's highest number, not the journal's.
 void TestBuchungen::buchungsnummerAusKopf()
 {
-    Basisname = KundeBauen(*ordner, "Kunde", kunde());
+    QVERIFY(KundeOeffnen(*ordner, kunde(), [](const std::string& basis) {
+        WertSetzen(basis + ".MA", 114, int32_t(41));  // the highest booking number
+    }));
     ma = Basisname;
     jo = ordner->datei("Kunde.JO");
-    kopfSetzen(ma, 114, 41);
-    QVERIFY(MandantOeffnen());
     QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
     QCOMPARE(BuchungEingeben(eingabe({"02.03.1997", "", "", "6000", "1020", "1", "Nummer"})), int16_t(dmsOk));
     QCOMPARE(JournalLesen(jo)[5].nummer, 42);
@@ -927,12 +865,12 @@ void TestBuchungen::beiJedemFehler()
         return -1;
     };
     oeffnen(kundeMitMwst());
-    const Dateien vorher = dateien();
+    const Mandantdateien vorher = DateienLesen();
     QCOMPARE(JournalGehe(index), int16_t(dmsOk));
     QCOMPARE(ausfuehren(), int16_t(dmsOk));
-    const Dateien gebucht = dateien();
+    const Mandantdateien gebucht = DateienLesen();
     if (befehl != Befehl::Suchen)
-        QVERIFY(!unterschiede(gebucht, vorher).isEmpty());
+        QVERIFY(!Unterschiede(gebucht, vorher).isEmpty());
     // The bookings that are there before and after: at no moment missing;
     // the one entered or deleted there at most once.
     const QList<int> nVorher = nummernIn(vorher.jo), nGebucht = nummernIn(gebucht.jo);
@@ -954,7 +892,7 @@ void TestBuchungen::beiJedemFehler()
         std::optional<std::vector<uint8_t>> rueck;
         {
             Systemaufrufe sys;
-            fehlerSetzen(sys, art, n);
+            sys.fehlerSetzen(art, n);
             ImFehler imFehler;
             r = ausfuehren();
             ohneFehler = !sys.fehlerAusgeloest;
@@ -977,20 +915,20 @@ void TestBuchungen::beiJedemFehler()
             QCOMPARE(r, int16_t(dmsOk));
         if (r == dmsOk) {
             // Without a fault, or one that cost nothing.
-            QVERIFY2(unterschiede(dateien(), gebucht).isEmpty(),
-                     qPrintable(beiFehler + ": " + unterschiede(dateien(), gebucht)));
+            QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(),
+                     qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), gebucht)));
             continue;
         }
         ++fehler;
         QVERIFY2(r == dmsFehlerLesen || r == dmsFehlerSchreiben, qPrintable(beiFehler + ": " + QString::number(r)));
         QCOMPARE(DmsFehler, r);
-        QVERIFY2(unterschiede(dateien(), vorher).isEmpty(),
-                 qPrintable(beiFehler + ": " + unterschiede(dateien(), vorher)));
+        QVERIFY2(Unterschiede(DateienLesen(), vorher).isEmpty(),
+                 qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), vorher)));
         QVERIFY2(zustand() == zVorher, qPrintable(beiFehler + ": Kopf, aktuelle Buchung oder Sammelrest verändert"));
         // Again without a fault: the files of an undisturbed run.
         QCOMPARE(ausfuehren(), int16_t(dmsOk));
-        QVERIFY2(unterschiede(dateien(), gebucht).isEmpty(),
-                 qPrintable(beiFehler + ", danach: " + unterschiede(dateien(), gebucht)));
+        QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(),
+                 qPrintable(beiFehler + ", danach: " + Unterschiede(DateienLesen(), gebucht)));
     }
     QVERIFY(ohneFehler);
     QVERIFY(fehler > 0);
@@ -1002,7 +940,7 @@ void TestBuchungen::beiJedemFehler()
 void TestBuchungen::neuePostingFehltBeimAendern()
 {
     oeffnen(kunde());
-    const Dateien vorher = dateien();
+    const Mandantdateien vorher = DateienLesen();
     const Zustand zVorher = zustand();
     QStringList felder = buchung5();
     felder[3] = "1000";
@@ -1021,7 +959,7 @@ void TestBuchungen::neuePostingFehltBeimAendern()
     }
     QCOMPARE(r, int16_t(dmsFehlerSchreiben));
     QCOMPARE(journalImFehler, vorher.jo);
-    QCOMPARE(unterschiede(dateien(), vorher), QString());
+    QCOMPARE(Unterschiede(DateienLesen(), vorher), QString());
     QVERIFY(zustand() == zVorher);
     QCOMPARE(BuchungsMeldung(r), std::string("DMS: 05, Fehler beim Schreiben"));
 }

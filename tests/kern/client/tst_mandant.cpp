@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
 #include "records/Kennwort.h"
 #include "client/Mandant.h"
 
@@ -35,46 +35,6 @@ public:
     }
     void MandantNeuAnlegen() override { ++neuAngelegt; }
 };
-
-struct Kunde {
-    int16_t format = 3;
-    std::vector<uint8_t> passwortfeld;  // 12 scrambled bytes, or empty
-    std::string hashPasswort;           // set through KennwortSetzen
-    std::vector<std::string> journalSchluessel;
-    bool ohneJournal = false;
-    bool ohneKonten = false;
-};
-
-// A client of three files built byte by byte; returns the header's path.
-std::string anlegen(const Testordner& o, const std::string& name, const Kunde& k)
-{
-    const std::string basis = o.datei(name);
-    Bytes kopf(240);
-    kopf.i16(2, k.format).text(4, "Muster AG").text(35, "3000 Bern");
-    for (size_t i = 0; i < k.passwortfeld.size(); ++i)
-        kopf.byte(61 + i, k.passwortfeld[i]);
-    if (!k.hashPasswort.empty()) {
-        tMandant m = tMandant::Lesen(kopf.b.data());
-        KennwortSetzen(m, k.hashPasswort);
-        m.Schreiben(kopf.b.data());
-    }
-    DateiSchreiben(basis + ".MA", kopf.b);
-    if (!k.ohneKonten) {
-        Bytes sammel(192);
-        sammel.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto");
-        DateiSchreiben(basis + ".KT", sammel.b);
-    }
-    if (!k.ohneJournal) {
-        std::vector<uint8_t> jo;
-        for (const auto& s : k.journalSchluessel) {
-            Bytes b(172);
-            b.text(0, s).i16(12, 3).text(117, "Buchung");
-            jo.insert(jo.end(), b.b.begin(), b.b.end());
-        }
-        DateiSchreiben(basis + ".JO", jo);
-    }
-    return basis + ".MA";
-}
 
 std::vector<uint8_t> verwuerfelt(const std::string& p)
 {
@@ -163,7 +123,7 @@ void TestMandant::oeffnenOhnePasswort()
 {
     Testordner o;
     SkriptBoxen boxen;
-    Basisname = anlegen(o, "Kunde", {});
+    Basisname = MusterkundeBauen(o, "Kunde");
     QVERIFY(MandantOeffnen());
     QVERIFY(MandantOffen());
     QVERIFY(KtoDatei[KtoHaupt].Offen);
@@ -195,10 +155,10 @@ void TestMandant::datumsbreite()
     QFETCH(int, breite);
     Testordner o;
     SkriptBoxen boxen;
-    Kunde k;
+    Musterkunde k;
     for (const QString& s : schluessel)
         k.journalSchluessel.push_back(s.toStdString());
-    Basisname = anlegen(o, "Kunde", k);
+    Basisname = MusterkundeBauen(o, "Kunde", k);
     QVERIFY(MandantOeffnen());
     QCOMPARE(Datumsbreite, breite);
     QCOMPARE(Datumsmuster, std::string(breite == 6 ? "yymmdd" : "yyyymmdd"));
@@ -208,9 +168,9 @@ void TestMandant::falschesFormat()
 {
     Testordner o;
     SkriptBoxen boxen;
-    Kunde k;
+    Musterkunde k;
     k.format = 2;
-    Basisname = anlegen(o, "Kunde", k);
+    Basisname = MusterkundeBauen(o, "Kunde", k);
     QVERIFY(!MandantOeffnen());
     QVERIFY(allesZu());
     QCOMPARE(boxen.Protokoll(), QStringLiteral("Fehler: Falsches Dateiformat!"));
@@ -235,9 +195,9 @@ void TestMandant::passwortHash()
     QFETCH(int, falsch);
     Testordner o;
     SkriptBoxen boxen;
-    Kunde k;
+    Musterkunde k;
     k.hashPasswort = "Geheim";
-    Basisname = anlegen(o, "Kunde", k);
+    Basisname = MusterkundeBauen(o, "Kunde", k);
     for (const QString& e : eingaben)
         fenster->passwoerter.push_back(e.toStdString());
     QCOMPARE(MandantOeffnen(), offen);
@@ -257,10 +217,10 @@ void TestMandant::altesPasswortWirdBeimSchreibenGehasht()
 {
     Testordner o;
     SkriptBoxen boxen;
-    Kunde k;
+    Musterkunde k;
     k.passwortfeld = verwuerfelt("Zwoelf-Chars");  // 12 characters: no zero byte
     k.journalSchluessel = {"970315"};
-    Basisname = anlegen(o, "Alt", k);
+    Basisname = MusterkundeBauen(o, "Alt", k);
     fenster->passwoerter = {"Zwoelf-Char", "Zwoelf-Chars"};
     QVERIFY(MandantOeffnen());
     QCOMPARE(boxen.Protokoll(), QStringLiteral("Fehler: Passwort falsch!"));
@@ -285,9 +245,9 @@ void TestMandant::altesPasswortWirdBeimSchreibenGehasht()
 void TestMandant::fehlendesJournal()
 {
     Testordner o;
-    Kunde k;
+    Musterkunde k;
     k.ohneJournal = true;
-    Basisname = anlegen(o, "Kunde", k);
+    Basisname = MusterkundeBauen(o, "Kunde", k);
     {
         SkriptBoxen boxen;
         boxen.antworten = {false};
@@ -346,9 +306,9 @@ void TestMandant::beschaedigteDateien()
     QFETCH(QString, meldung);
     Testordner o;
     SkriptBoxen boxen;
-    Kunde k;
+    Musterkunde k;
     k.journalSchluessel = {"19970101", "19970102", "19970103"};
-    Basisname = anlegen(o, "Kunde", k);
+    Basisname = MusterkundeBauen(o, "Kunde", k);
     const std::string pfad = o.datei("Kunde." + datei.toStdString());
     if (groesse < 0) {
         QFile::remove(QString::fromStdString(pfad));
@@ -378,7 +338,7 @@ void TestMandant::gesperrterKopf()
 {
     Testordner o;
     SkriptBoxen boxen;
-    Basisname = anlegen(o, "Kunde", {});
+    Basisname = MusterkundeBauen(o, "Kunde");
     Systemaufrufe sys;
     sys.openVerweigert = o.datei("Kunde.MA");
     QVERIFY(!MandantOeffnen());
@@ -420,9 +380,9 @@ void TestMandant::sichtenUndSchliessen()
 {
     Testordner o;
     SkriptBoxen boxen;
-    Kunde k;
+    Musterkunde k;
     k.journalSchluessel = {"19970101", "19970202"};
-    Basisname = anlegen(o, "Kunde", k);
+    Basisname = MusterkundeBauen(o, "Kunde", k);
     QVERIFY(MandantOeffnen());
     for (int i = 1; i < 4; ++i) {
         QVERIFY(KtoDatei[i].Offen);
@@ -450,17 +410,17 @@ void TestMandant::anderenMandantOeffnen()
 {
     Testordner o;
     SkriptBoxen boxen;
-    Kunde a;
+    Musterkunde a;
     a.journalSchluessel = {"970101"};
-    Basisname = anlegen(o, "A", a);
+    Basisname = MusterkundeBauen(o, "A", a);
     QVERIFY(MandantOeffnen());
     QCOMPARE(Datumsbreite, 6);
-    Kunde b;
+    Musterkunde b;
     b.format = 1;
-    Basisname = anlegen(o, "B", b);
+    Basisname = MusterkundeBauen(o, "B", b);
     QVERIFY(!MandantOeffnen());  // A is closed first, B refused
     QVERIFY(allesZu());
-    Basisname = anlegen(o, "C", {});
+    Basisname = MusterkundeBauen(o, "C");
     QVERIFY(MandantOeffnen());
     QCOMPARE(Datumsbreite, 8);
     QCOMPARE(QString::fromStdString(KtoDateiname), QString::fromStdString(o.datei("C.KT")));

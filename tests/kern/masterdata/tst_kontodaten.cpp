@@ -10,7 +10,8 @@
 #include <map>
 #include <string>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
+#include "Stammhilfen.h"
 #include "client/Mandant.h"
 #include "masterdata/Kontodaten.h"
 #include "masterdata/Stammdaten.h"
@@ -18,6 +19,8 @@
 
 Q_DECLARE_METATYPE(tKonto)
 Q_DECLARE_METATYPE(tKontoEingabe)
+
+using namespace stammtest;
 
 namespace {
 
@@ -83,62 +86,6 @@ std::vector<uint8_t> bytesVon(const tKonto& k)
     return b;
 }
 
-// The client of the file tests. In file order (record index in brackets):
-// [0] collective account, [1] group, [2] title, [3] 1000 with postings,
-// [4] 1010 empty, [5] 1020 Bank, [6] 1090 balance without postings,
-// [7] 2000 Passiv, [8] 3000 Ertrag, [9] 4000 Aufwand, [10] 9000 Reserve;
-// then the VAT code. The opening balances add up to 0.
-TestKunde kunde()
-{
-    TestKunde k;
-    k.konten = {
-        {"1", '1', 'A', "", "AKTIVEN", "", 0, 0},
-        {"10", '1', ' ', "", "Umlaufverm\xf6gen", "", 0, 0, 50},
-        {"1000", '1', '1', "KASSE", "Kasse", "", 100, 120, 100, '1', 2},
-        {"1010", '1', '1', "POST", "Postkonto", "", 0, 0},
-        {"1020", '1', '1', "BANK", "Bank Konto-", "korrent", 250, 250, 250},
-        {"1090", '1', '1', "", "Transit", "", 0, 40},
-        {"2000", '2', '1', "KRED", "Kreditoren", "", -350, -350, -350},
-        {"3000", '4', '1', "ERL", "Erl\xf6se", "", 0, -500, 0, '1', 1},
-        {"4000", '3', '1', "", "Warenaufwand", "", 0, 500, 0, '1', 1},
-        {"9000", '8', '1', "", "Steuerreserve", "", 0, 0},
-    };
-    k.mwst = {{"V1", 'V', "Vorsteuer", 7.6, "1170"}};
-    return k;
-}
-
-const QStringList kundeSchluessel = {"0",     "11",    "110",   "11000", "11010", "11020",
-                                     "11090", "12000", "13000", "14000", "19000", "MV1"};
-
-tDmsDatei& konten() { return KtoDatei[KtoHaupt]; }
-
-// The account file as it is on disk: its keys in file order, one record.
-QStringList schluessel()
-{
-    QStringList l;
-    const std::vector<uint8_t> b = DateiLesen(KtoDateiname);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        l << QString::fromLatin1(reinterpret_cast<const char*>(b.data() + i));
-    return l;
-}
-
-std::vector<uint8_t> satzAufPlatte(const std::string& schl)
-{
-    const std::vector<uint8_t> b = DateiLesen(KtoDateiname);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        if (std::string(reinterpret_cast<const char*>(b.data() + i)) == schl)
-            return std::vector<uint8_t>(b.begin() + long(i), b.begin() + long(i) + 192);
-    return {};
-}
-
-tKonto kontoAufPlatte(const std::string& schl)
-{
-    const std::vector<uint8_t> s = satzAufPlatte(schl);
-    return s.empty() ? tKonto{} : tKonto::Lesen(s.data());
-}
-
-std::vector<uint8_t> puffer() { return std::vector<uint8_t>(konten().Puffer, konten().Puffer + 192); }
-
 // Record i becomes current, and the edit area shows it.
 tKontoEingabe zeigen(int i)
 {
@@ -176,19 +123,14 @@ private:
     Testordner* ordner = nullptr;
     SkriptBoxen* boxen = nullptr;
 
-    void oeffnen(const TestKunde& k)
-    {
-        MandantSchliessen();
-        Basisname = KundeBauen(*ordner, "Kunde", k);
-        QVERIFY(MandantOeffnen());
-    }
+    void oeffnen(const TestKunde& k) { QVERIFY(KundeOeffnen(*ordner, k)); }
 
 private slots:
     void init()
     {
         ordner = new Testordner;
         boxen = new SkriptBoxen;
-        oeffnen(kunde());
+        oeffnen(kontenKunde());
     }
     void cleanup()
     {
@@ -633,14 +575,7 @@ void TestKontodaten::anzeige()
     QFETCH(QStringList, texte);
     QFETCH(QList<double>, betraege);
     QFETCH(QList<int>, wahl);
-    // Budgets have no column in TestKonto.
-    std::vector<uint8_t> kt = DateiLesen(KtoDateiname);
-    Bytes b(0);
-    b.b = kt;
-    b.f64(3 * 192 + 118, 10).f64(7 * 192 + 118, -400).f64(7 * 192 + 126, 450);
-    MandantSchliessen();
-    DateiSchreiben(KtoDateiname, b.b);
-    QVERIFY(MandantOeffnen());
+    oeffnen(kontenKundeMitBudget());
     const tKontoEingabe e = zeigen(satz);
     auto latin = [](const std::string& t) { return QString::fromLatin1(t.c_str()); };
     QCOMPARE(QStringList({latin(e.Nummer), latin(e.Synonym), latin(e.Bezeichnung1), latin(e.Bezeichnung2)}), texte);
@@ -748,14 +683,11 @@ void TestKontodaten::neuesKontoAufDerPlatte()
     double summe = 0;
     QCOMPARE(KontoSchreiben(konten(), e, true, summe), dmsOk);
     // The new record, byte by byte, between 1090 and 2000.
-    Bytes r(192);
-    r.byte(0, '1').text(1, "1500").i16(13, 3).byte(15, '2').byte(16, '1').text(17, "B\xdcRO");
-    r.text(26, "B\xfcromaterial-").text(52, "lager");
-    r.f64(94, -1234567.89).f64(102, -1234567.89).f64(110, -1234567.89).f64(118, -0.5).f64(126, 3);
+    const std::vector<uint8_t> r = neuesKontoBytes();
     std::vector<uint8_t> erwartet = vorher;
-    erwartet.insert(erwartet.begin() + 7 * 192, r.b.begin(), r.b.end());
+    erwartet.insert(erwartet.begin() + 7 * 192, r.begin(), r.end());
     QCOMPARE(DateiLesen(KtoDateiname), erwartet);
-    QCOMPARE(QByteArray::fromStdString(KontoListenzeile(tKonto::Lesen(r.b.data()))),
+    QCOMPARE(QByteArray::fromStdString(KontoListenzeile(tKonto::Lesen(r.data()))),
              zeile("1500", "1 2 1", "B\xfcromateriallager", "1234567.89", "H"));
     QCOMPARE(summe, -1234567.89);
 }
@@ -808,7 +740,7 @@ void TestKontodaten::aendern()
     QCOMPARE(k.Synonym, e.Synonym);
     QCOMPARE(k.Bezeichnung1, e.Bezeichnung1);
     QCOMPARE(summeAufPlatte(), summe);
-    QCOMPARE(schluessel(), kundeSchluessel);
+    QCOMPARE(schluessel(), kontenKundeSchluessel);
     // The locks of the change: the account with postings or with a
     // balance of its own keeps number and type.
     QCOMPARE(KontoGesperrt(vorher), satz == 3 || satz == 6);
@@ -833,7 +765,7 @@ void TestKontodaten::sammelkontoAufDerPlatte()
     erwartet.b = vorher;
     erwartet.text(26, std::string(26, '\0')).text(26, "Sammelkonto Rest").text(52, "offen");
     QCOMPARE(satzAufPlatte("0"), erwartet.b);
-    QCOMPARE(schluessel(), kundeSchluessel);
+    QCOMPARE(schluessel(), kontenKundeSchluessel);
     // It can never be deleted.
     QCOMPARE(KontoLoeschenPruefen(konten().Puffer), stammNichtLoeschbar);
 }
@@ -945,7 +877,7 @@ void TestKontodaten::schreibenBeiJedemSchreibfehler()
     QFETCH(QString, nummer);
     int fehler = 0;
     for (int n = 1; n < 100; ++n) {
-        oeffnen(kunde());
+        oeffnen(kontenKunde());
         tKontoEingabe e = zeigen(satz);
         e.Kontoart = '1';
         e.Nummer = nummer.toStdString();
@@ -963,7 +895,7 @@ void TestKontodaten::schreibenBeiJedemSchreibfehler()
         // The changed account is there under its old or its new number.
         const std::map<QString, int> stand = zaehlen();
         const QString alt = QString::fromStdString(tKonto::Lesen(gezeigt.data()).Schluessel());
-        for (const QString& k : kundeSchluessel)
+        for (const QString& k : kontenKundeSchluessel)
             if (k != alt || neu)
                 QVERIFY2(stand.count(k), qPrintable(k + " fehlt"));
         QVERIFY(stand.count(alt) || stand.count("1" + nummer));
@@ -1007,7 +939,7 @@ void TestKontodaten::loeschen()
     QCOMPARE(int(KontoLoeschenPruefen(konten().Puffer)), pruefung);
     if (pruefung != dmsOk)
         return;
-    QStringList erwartet = kundeSchluessel;
+    QStringList erwartet = kontenKundeSchluessel;
     erwartet.removeAt(satz);
     double s = 0;
     QCOMPARE(KontoLoeschen(konten(), false, s), dmsOk);
@@ -1028,7 +960,7 @@ void TestKontodaten::letzterDatensatz_data()
 void TestKontodaten::letzterDatensatz()
 {
     QFETCH(bool, mitMwst);
-    TestKunde k = kunde();
+    TestKunde k = kontenKunde();
     if (!mitMwst)
         k.mwst.clear();
     oeffnen(k);
@@ -1050,7 +982,7 @@ void TestKontodaten::loeschenBeiJedemSchreibfehler()
     // keeps the account's share, and no record is missing at that moment.
     int fehler = 0;
     for (int n = 1; n < 100; ++n) {
-        oeffnen(kunde());
+        oeffnen(kontenKunde());
         zeigen(5);
         double summe = 250;
         int16_t r;
@@ -1062,7 +994,7 @@ void TestKontodaten::loeschenBeiJedemSchreibfehler()
             ausgeloest = s.fehlerAusgeloest;
         }
         const std::map<QString, int> stand = zaehlen();
-        for (const QString& k : kundeSchluessel)
+        for (const QString& k : kontenKundeSchluessel)
             if (k != QLatin1String("11020") || ausgeloest)
                 QVERIFY2(stand.count(k), qPrintable(k + " fehlt"));
         if (!ausgeloest) {
@@ -1113,7 +1045,7 @@ void TestKontodaten::bilanzsumme()
     QCOMPARE(tKonto::Lesen(konten().Puffer).Nummer, std::string("2050"));
     QCOMPARE(KontoLoeschen(konten(), false, summe), dmsOk);
     QCOMPARE(summe, 0.0);
-    QCOMPARE(schluessel(), kundeSchluessel);
+    QCOMPARE(schluessel(), kontenKundeSchluessel);
 }
 
 void TestKontodaten::suchvorlageBleibt()

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <functional>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
+#include "Stammhilfen.h"
 #include "client/Mandant.h"
 #include "common/Datum.h"
 #include "masterdata/Mandantdaten.h"
@@ -18,38 +19,9 @@
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
 
+using namespace stammtest;
+
 namespace {
-
-// Accounts in file order after the collective account (record index in
-// brackets): [1] 1000 Aktiv, [2] 2000 Passiv, [3] group, [4] 4000 Aufwand,
-// [5] title, [6] 9000 Hilfskonto; [7] the VAT code. Two bookings.
-TestKunde kunde()
-{
-    TestKunde k;
-    k.name = "Alt & Co";
-    k.konten = {
-        {"1000", '1', '1', "KASSE", "Kasse", "", 200, 500, 150},
-        {"2000", '2', '1', "", "Kreditoren", "", -100, -700, -90},
-        {"4", '3', 'A', "", "AUFWAND", "", 0, 0},
-        {"4000", '3', '1', "", "Warenaufwand", "", 0, 300, 280},
-        {"5", '3', ' ', "", "", "", 0, 0},
-        {"9000", '7', '1', "", "Hilfskonto", "", 0, -100, 0},
-    };
-    k.mwst = {{"V1", 'V', "Vorsteuer", 7.6, "1000"}};
-    k.buchungen = {{"19970110", "4000", "1000", 300, "", "Ware", 1},
-                   {"19970111", "1000", "2000", 600, "", "Kredit", 2}};
-    return k;
-}
-
-// Sets header fields of the client file on disk.
-void kopfAendern(const std::string& ma, const std::function<void(tMandant&)>& aenderung)
-{
-    auto b = DateiLesen(ma);
-    tMandant m = tMandant::Lesen(b.data());
-    aenderung(m);
-    m.Schreiben(b.data());
-    DateiSchreiben(ma, b);
-}
 
 tMandantEingabe eingabe()
 {
@@ -59,11 +31,6 @@ tMandantEingabe eingabe()
     e.Eroeffnungsdatum = DatumKodieren(1997, 1, 1);
     e.Belegnummer = 100;
     return e;
-}
-
-std::vector<uint8_t> satzVon(const std::vector<uint8_t>& datei, int i, int l = 192)
-{
-    return std::vector<uint8_t>(datei.begin() + long(i) * l, datei.begin() + long(i + 1) * l);
 }
 
 double f64(const std::vector<uint8_t>& b, size_t off)
@@ -82,20 +49,15 @@ private:
     Testordner* ordner = nullptr;
     SkriptBoxen* boxen = nullptr;
 
-    // The client of kunde(), opened; budgets to be moved on account 1000.
+    // The client of jahresKunde(), opened; budgets to be moved on account 1000.
     std::string oeffnen()
     {
-        MandantSchliessen();
-        const std::string ma = KundeBauen(*ordner, "Jahr", kunde());
-        auto kt = DateiLesen(ordner->datei("Jahr.KT"));
-        Bytes b(0);
-        b.b = kt;
-        b.f64(1 * 192 + 118, 1000).f64(1 * 192 + 126, 1200);
-        DateiSchreiben(ordner->datei("Jahr.KT"), b.b);
-        Basisname = ma;
-        if (!MandantOeffnen())
+        TestKunde k = jahresKunde();
+        k.konten[0].budget = 1000;
+        k.konten[0].budgetZukunft = 1200;
+        if (!KundeOeffnen(*ordner, k, {}, "Jahr"))
             QTest::qFail("Der Mandant lässt sich nicht öffnen.", __FILE__, __LINE__);
-        return ma;
+        return Basisname;
     }
 
     bool eroeffnen()
@@ -142,9 +104,7 @@ void TestMandantdaten::neuerMandant()
     QVERIFY(KtoDatei[KtoHaupt].Offen && JouDatei[JouHaupt].Offen);
     // The files, byte by byte: the collective account, an empty journal,
     // the header with the latest-booking date equal to the opening date.
-    Bytes sammel(192);
-    sammel.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto");
-    QCOMPARE(DateiLesen(ordner->datei("Neu.KT")), sammel.b);
+    QCOMPARE(DateiLesen(ordner->datei("Neu.KT")), SammelkontoBytes());
     QCOMPARE(DateiLesen(ordner->datei("Neu.JO")).size(), size_t(0));
     Bytes kopf(240);
     kopf.i16(2, 3).text(4, "M\xfcller Holzbau GmbH").text(35, "3600 Thun").f64(74, 729025.0).f64(90, 729025.0);
@@ -208,8 +168,8 @@ void TestMandantdaten::stammdatenBearbeiten()
     QFETCH(QString, passwort);
     QFETCH(QString, gilt);
     MandantSchliessen();
-    const std::string ma = KundeBauen(*ordner, "Stamm", kunde());
-    kopfAendern(ma, [](tMandant& m) {
+    const std::string ma = KundeBauen(*ordner, "Stamm", jahresKunde());
+    KopfAendern(ma, [](tMandant& m) {
         KennwortSetzen(m, "alt");
         m.Belegnummer = 17;
         m.Buchungsdatum = DatumKodieren(1997, 1, 11);
@@ -381,14 +341,14 @@ void TestMandantdaten::neuEroeffnen()
     QCOMPARE(f64(kt, aufwand + 110), 300.0);
     // Every other byte of the accounts stays; the VAT code is untouched.
     for (int i = 0; i < 8; ++i) {
-        std::vector<uint8_t> a = satzVon(kt, i), b = satzVon(ktVorher, i);
+        std::vector<uint8_t> a = SatzVon(kt, i, 192), b = SatzVon(ktVorher, i, 192);
         for (size_t off : {94, 102, 110, 118})
             std::memset(a.data() + off, 0, 8), std::memset(b.data() + off, 0, 8);
         std::memset(a.data() + 154, 0, 4);
         std::memset(b.data() + 154, 0, 4);
         QCOMPARE(a, b);
     }
-    QCOMPARE(satzVon(kt, 7), satzVon(ktVorher, 7));
+    QCOMPARE(SatzVon(kt, 7, 192), SatzVon(ktVorher, 7, 192));
 }
 
 void TestMandantdaten::neuEroeffnenBeiJedemLesefehler()
@@ -424,7 +384,7 @@ void TestMandantdaten::neuEroeffnenBeiJedemLesefehler()
         QCOMPARE(tMandant::Lesen(DateiLesen(ma).data()).Eroeffnungsdatum, DatumKodieren(1998, 1, 1));
         QCOMPARE(DateiLesen(ordner->datei("Jahr.JO")).size(), size_t(0));
         for (int i = 0; i < 8; ++i)
-            QCOMPARE(satzVon(kt, i), satzVon(i < n - 1 ? nachher : vorher, i));
+            QCOMPARE(SatzVon(kt, i, 192), SatzVon(i < n - 1 ? nachher : vorher, i, 192));
     }
     // The collective account, six accounts, and the VAT code that ends the run.
     QCOMPARE(fehler, 8);
@@ -468,9 +428,9 @@ void TestMandantdaten::neuEroeffnenBeiJedemSchreibfehler()
         // title without amounts) tell nothing.
         bool altGesehen = false;
         for (int i = 0; i < 8; ++i) {
-            if (satzVon(nachher, i) == satzVon(vorher, i))
+            if (SatzVon(nachher, i, 192) == SatzVon(vorher, i, 192))
                 continue;
-            const bool neu = satzVon(kt, i) == satzVon(nachher, i), alt = satzVon(kt, i) == satzVon(vorher, i);
+            const bool neu = SatzVon(kt, i, 192) == SatzVon(nachher, i, 192), alt = SatzVon(kt, i, 192) == SatzVon(vorher, i, 192);
             QVERIFY2(neu || alt, qPrintable(QStringLiteral("Satz %1 halb geschrieben").arg(i)));
             if (neu)
                 QVERIFY2(kopfNeu && !altGesehen, qPrintable(QStringLiteral("Satz %1 zu früh").arg(i)));

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
+#include "Stammhilfen.h"
 #include "client/Mandant.h"
 #include "masterdata/Mwstdaten.h"
 #include "masterdata/Stammdaten.h"
@@ -16,64 +17,17 @@
 
 Q_DECLARE_METATYPE(tMwstCode)
 
+using namespace stammtest;
+
 namespace {
 
-// Records in file order: the collective account, six accounts, a
-// classification record of kind "A" (index 0 to 7), then the three VAT
-// codes (index 8 to 10) and a record of kind "Z" after them.
+// The client of the VAT code master, with a booking that carries a code:
+// deleting the code is allowed all the same.
 TestKunde kunde()
 {
-    TestKunde k;
-    k.konten = {
-        {"1", '1', 'A', "", "AKTIVEN", "", 0, 0},
-        {"1000", '1', '1', "KASSE", "Kasse", "", 0, 0},
-        {"1170", '1', '1', "VST", "Vorsteuer", "", 0, 0},
-        {"2200", '2', '1', "UST", "Umsatzsteuer", "", 0, 0},
-        {"3000", '4', '1', "ERL", "Erl\xf6se", "", 0, 0},
-        {"6000", '3', '1', "", "B\xfcro", "", 0, 0},
-    };
-    k.konten.push_back({"900", '1', '1', "", "Klassierung", "", 0, 0, 0, 'A'});
-    k.konten.push_back({"1", '7', '1', "", "Nach den Codes", "", 0, 0, 0, 'Z'});
-    k.mwst = {
-        {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
-        {"V24", 'V', "Vorsteuer 2.4%", 2.4, "1170"},
-        {"V76", 'V', "Vorsteuer Investitionen 7.6%", 7.6, "1170"},
-    };
-    // A booking carries a code: deleting it is allowed all the same.
+    TestKunde k = mwstKunde();
     k.buchungen = {{"19970110", "6000", "1000", 107.6, "V76", "Ware", 1}};
     return k;
-}
-
-constexpr int ersteMwst = 8 * 192;  // the first VAT position of kunde()
-
-tDmsDatei& konten() { return KtoDatei[KtoHaupt]; }
-
-QStringList schluessel()
-{
-    QStringList l;
-    const std::vector<uint8_t> b = DateiLesen(KtoDateiname);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        l << QString::fromLatin1(reinterpret_cast<const char*>(b.data() + i));
-    return l;
-}
-
-std::vector<uint8_t> satzAufPlatte(const std::string& schl)
-{
-    const std::vector<uint8_t> b = DateiLesen(KtoDateiname);
-    for (size_t i = 0; i + 192 <= b.size(); i += 192)
-        if (std::string(reinterpret_cast<const char*>(b.data() + i)) == schl)
-            return std::vector<uint8_t>(b.begin() + long(i), b.begin() + long(i) + 192);
-    return {};
-}
-
-// A VAT record as the master writes it, byte by byte.
-std::vector<uint8_t> mwstSatz(const std::string& code, char typ, const std::string& name, double satz,
-                              const std::string& konto)
-{
-    Bytes r(192);
-    r.byte(0, 'M').text(1, code).i16(13, 3).byte(15, uint8_t(typ)).byte(16, ' ');
-    r.text(26, name).text(52, konto).f64(94, satz);
-    return r.b;
 }
 
 tMwstCode code(const std::string& c, char typ, const std::string& name, double satz, const std::string& konto)
@@ -86,8 +40,6 @@ tMwstCode code(const std::string& c, char typ, const std::string& name, double s
     e.Konto = konto;
     return e;
 }
-
-std::vector<uint8_t> puffer() { return std::vector<uint8_t>(konten().Puffer, konten().Puffer + 192); }
 
 // The VAT code at list line i becomes current.
 tMwstCode zeigen(int i)
@@ -107,12 +59,7 @@ private:
     SkriptBoxen* boxen = nullptr;
     QStringList anfang;  // the keys of kunde()'s account file
 
-    void oeffnen(const TestKunde& k)
-    {
-        MandantSchliessen();
-        Basisname = KundeBauen(*ordner, "Kunde", k);
-        QVERIFY(MandantOeffnen());
-    }
+    void oeffnen(const TestKunde& k) { QVERIFY(KundeOeffnen(*ordner, k)); }
 
 private slots:
     void init()
@@ -227,12 +174,12 @@ void TestMwstdaten::eintragen_data()
     QTest::addColumn<QByteArray>("erwartet");
     auto b = [](const std::vector<uint8_t>& v) { return QByteArray(reinterpret_cast<const char*>(v.data()), 192); };
     QTest::newRow("Vorsteuer") << code("V80", 'V', "Vorsteuer 8%", 8, "1170")
-                               << b(mwstSatz("V80", 'V', "Vorsteuer 8%", 8, "1170"));
+                               << b(MwstBytes("V80", 'V', "Vorsteuer 8%", 8, "1170"));
     QTest::newRow("Umsatzsteuer") << code("U1", 'U', "Umsatz", 0.5, "2200")
-                                  << b(mwstSatz("U1", 'U', "Umsatz", 0.5, "2200"));
-    QTest::newRow("anderer Typ wird Vorsteuer") << code("X", 'x', "", 0, "") << b(mwstSatz("X", 'V', "", 0, ""));
+                                  << b(MwstBytes("U1", 'U', "Umsatz", 0.5, "2200"));
+    QTest::newRow("anderer Typ wird Vorsteuer") << code("X", 'x', "", 0, "") << b(MwstBytes("X", 'V', "", 0, ""));
     QTest::newRow("Windows-1252") << code("W1", 'V', "Omega 5% \x96 \x80", 5, "1170")
-                                  << b(mwstSatz("W1", 'V', "Omega 5% \x96 \x80", 5, "1170"));
+                                  << b(MwstBytes("W1", 'V', "Omega 5% \x96 \x80", 5, "1170"));
 }
 
 void TestMwstdaten::eintragen()
@@ -266,13 +213,13 @@ void TestMwstdaten::neuerCode()
     const std::string c = code.toStdString();
     QCOMPARE(MwstSchreiben(konten(), ::code(c, typ, "B\xfcrosteuer", 8.1, "2200"), true), dmsOk);
     QCOMPARE(konten().Position, ersteMwst + index * 192);
-    QCOMPARE(satzAufPlatte("M" + c), mwstSatz(c, typ, "B\xfcrosteuer", 8.1, "2200"));
+    QCOMPARE(satzAufPlatte("M" + c), MwstBytes(c, typ, "B\xfcrosteuer", 8.1, "2200"));
     QCOMPARE(puffer(), satzAufPlatte("M" + c));
     QCOMPARE(schluessel().size(), 13);
     QCOMPARE(schluessel().last(), QStringLiteral("Z1"));
     // An empty rate is 0, an empty account the collective account.
     QCOMPARE(MwstSchreiben(konten(), ::code("A2", 'U', "Zweiter", 0, ""), true), dmsOk);
-    QCOMPARE(satzAufPlatte("MA2"), mwstSatz("A2", 'U', "Zweiter", 0, ""));
+    QCOMPARE(satzAufPlatte("MA2"), MwstBytes("A2", 'U', "Zweiter", 0, ""));
 }
 
 void TestMwstdaten::ohneCodes()
@@ -286,7 +233,7 @@ void TestMwstdaten::ohneCodes()
     QCOMPARE(MwstSchreiben(konten(), code("V80", 'V', "Vorsteuer 8%", 8, "1170"), true), dmsOk);
     QCOMPARE(konten().Position, ersteMwst);
     QCOMPARE(schluessel().mid(8), QStringList({"MV80", "Z1"}));
-    QCOMPARE(satzAufPlatte("MV80"), mwstSatz("V80", 'V', "Vorsteuer 8%", 8, "1170"));
+    QCOMPARE(satzAufPlatte("MV80"), MwstBytes("V80", 'V', "Vorsteuer 8%", 8, "1170"));
 }
 
 void TestMwstdaten::aendern_data()
@@ -317,7 +264,7 @@ void TestMwstdaten::aendern()
     QCOMPARE(konten().Position, ersteMwst + index * 192);
     QCOMPARE(schluessel().mid(8, 3), codes);
     QCOMPARE(schluessel().size(), 12);
-    QCOMPARE(satzAufPlatte("M" + e.Code), mwstSatz(e.Code, 'U', "Ge\xe4ndert", 8.1, "1000"));
+    QCOMPARE(satzAufPlatte("M" + e.Code), MwstBytes(e.Code, 'U', "Ge\xe4ndert", 8.1, "1000"));
 }
 
 void TestMwstdaten::duplizieren()
@@ -327,8 +274,8 @@ void TestMwstdaten::duplizieren()
     e.Satz = 8;
     QCOMPARE(MwstSchreiben(konten(), e, true), dmsOk);
     QCOMPARE(konten().Position, ersteMwst + 192);
-    QCOMPARE(satzAufPlatte("MU80"), mwstSatz("U80", 'U', "Umsatzsteuer 7.6%", 8, "2200"));
-    QCOMPARE(satzAufPlatte("MU76"), mwstSatz("U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"));
+    QCOMPARE(satzAufPlatte("MU80"), MwstBytes("U80", 'U', "Umsatzsteuer 7.6%", 8, "2200"));
+    QCOMPARE(satzAufPlatte("MU76"), MwstBytes("U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"));
 }
 
 void TestMwstdaten::vorhanden()

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Testhilfen.h"
+#include "Kernhilfen.h"
+#include "Stammhilfen.h"
 #include "client/Mandant.h"
-#include "common/Fortschritt.h"
 #include "masterdata/Kontodaten.h"
 #include "masterdata/Mwstdaten.h"
 #include "masterdata/Stammdaten.h"
@@ -19,56 +19,17 @@
 
 Q_DECLARE_METATYPE(tKontoEingabe)
 
+using namespace stammtest;
+
 namespace {
 
-// In file order (record index in brackets): [0] collective account,
-// [1] group, [2] title, [3] 1000, [4] 1010, [5] 1020 Bank, [6] 1090,
-// [7] 2000 Passiv, [8] 3000 Ertrag, [9] 4000 Aufwand, [10] 9000, [11] the
-// VAT code.
-TestKunde kunde()
-{
-    TestKunde k;
-    k.konten = {
-        {"1", '1', 'A', "", "AKTIVEN", "", 0, 0},
-        {"10", '1', ' ', "", "Umlaufverm\xf6gen", "", 0, 0, 50},
-        {"1000", '1', '1', "KASSE", "Kasse", "", 100, 120, 100, '1', 2},
-        {"1010", '1', '1', "POST", "Postkonto", "", 0, 0},
-        {"1020", '1', '1', "BANK", "Bank Konto-", "korrent", 250, 250, 250},
-        {"1090", '1', '1', "", "Transit", "", 0, 40},
-        {"2000", '2', '1', "KRED", "Kreditoren", "", -350, -350, -350},
-        {"3000", '4', '1', "ERL", "Erl\xf6se", "", 0, -500, 0, '1', 1},
-        {"4000", '3', '1', "", "Warenaufwand", "", 0, 500, 0, '1', 1},
-        {"9000", '8', '1', "", "Steuerreserve", "", 0, 0},
-    };
-    k.mwst = {{"V1", 'V', "Vorsteuer", 7.6, "1170"}};
-    return k;
-}
-
-const QStringList alleKonten = {"0",     "11",    "110",   "11000", "11010", "11020",
-                                "11090", "12000", "13000", "14000", "19000"};
-
-tDmsDatei& konten() { return KtoDatei[KtoHaupt]; }
+// The accounts of kontenKunde(), in file order, without the VAT code.
+const QStringList alleKonten = kontenKundeSchluessel.mid(0, 11);
 
 QString schluessel(const uint8_t* satz) { return QString::fromLatin1(reinterpret_cast<const char*>(satz)); }
 
 // The current record: its key and its record index.
 QString aktuell() { return schluessel(konten().Puffer) + "@" + QString::number(konten().Position / 192); }
-
-// Records every call of the progress window.
-class Protokollanzeige final : public FortschrittAnzeige {
-public:
-    QStringList aufrufe;
-    int setzen = 0;
-    void Starten(const std::string& t, int32_t m, bool a) override
-    {
-        aufrufe << QStringLiteral("Starten %1 %2 %3").arg(QString::fromStdString(t)).arg(m).arg(a);
-    }
-    void Status(const std::string& t) override { aufrufe << "Status " + QString::fromStdString(t); }
-    void Setzen(int32_t) override { ++setzen; }
-    void Fertig(const std::string& t) override { aufrufe << "Fertig " + QString::fromStdString(t); }
-    void Schliessen() override { aufrufe << "Schliessen"; }
-    bool Abgebrochen() const override { return false; }
-};
 
 // A search template as the account master stores it from its edit area.
 std::vector<uint8_t> vorlage(const tKontoEingabe& e)
@@ -90,11 +51,10 @@ private:
     // leer: an account file without any record, not even the collective account.
     void oeffnen(const TestKunde& k, bool leer = false)
     {
-        MandantSchliessen();
-        Basisname = KundeBauen(*ordner, "Kunde", k);
-        if (leer)
-            DateiSchreiben(ordner->datei("Kunde.KT"), {});
-        QVERIFY(MandantOeffnen());
+        QVERIFY(KundeOeffnen(*ordner, k, [leer](const std::string& basis) {
+            if (leer)
+                OhneKonten(basis);
+        }));
     }
 
     // The run of a master: its keys, in order.
@@ -110,7 +70,7 @@ private slots:
     {
         ordner = new Testordner;
         boxen = new SkriptBoxen;
-        oeffnen(kunde());
+        oeffnen(kontenKunde());
     }
     void cleanup()
     {
@@ -153,16 +113,14 @@ void TestStammdaten::listeLesen()
     QFETCH(bool, mwst);
     QFETCH(QStringList, erwartet);
     QFETCH(int, erste);
-    TestKunde k = ::kunde();
+    TestKunde k = kontenKunde();
     if (kunde != QLatin1String("Kunde"))
         k.mwst.clear();
     oeffnen(k, kunde == QLatin1String("leer"));
     Protokollanzeige fortschritt;
-    FortschrittAnzeige* vorher = FortschrittAnzeigeSetzen(&fortschritt);
     QStringList gelesen;
     int32_t erstePosition = -1;
     const int16_t r = lesen(mwst, gelesen, erstePosition);
-    FortschrittAnzeigeSetzen(vorher);
     QCOMPARE(r, dmsOk);
     QCOMPARE(DmsFehler, dmsOk);
     QCOMPARE(gelesen, erwartet);
@@ -181,7 +139,6 @@ void TestStammdaten::listeBeiJedemLesefehler()
     // the file stays as it was at every moment.
     const std::vector<uint8_t> datei = DateiLesen(KtoDateiname);
     Protokollanzeige fortschritt;
-    FortschrittAnzeige* vorher = FortschrittAnzeigeSetzen(&fortschritt);
     int fehler = 0;
     for (int n = 1; n < 50; ++n) {
         fortschritt.aufrufe.clear();
@@ -207,7 +164,6 @@ void TestStammdaten::listeBeiJedemLesefehler()
         QCOMPARE(gelesen, alleKonten.mid(0, n - 1));
         QCOMPARE(fortschritt.aufrufe.last(), QStringLiteral("Schliessen"));
     }
-    FortschrittAnzeigeSetzen(vorher);
     // Eleven accounts and the VAT code that ends the run.
     QCOMPARE(fehler, 12);
     QCOMPARE(boxen->Protokoll(), QString());

@@ -1,0 +1,510 @@
+#include "shell/Pruefung.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "accounting/Buchen.h"
+#include "accounting/Kontentabelle.h"
+#include "client/Mandant.h"
+#include "common/Ansi.h"
+#include "common/Betrag.h"
+#include "common/Datum.h"
+#include "printing/Aufbereiter.h"
+#include "records/Dms.h"
+#include "records/Kennwort.h"
+#include "records/Satzarten.h"
+
+using namespace satz;
+
+namespace {
+
+namespace fk = feld::konto;
+namespace fw = feld::mwst;
+namespace fb = feld::buchung;
+namespace fm = feld::mandant;
+
+// The largest file the record file manager can address.
+constexpr int64_t Groesstmoeglich = int64_t(INT32_MAX);
+
+struct tDatei {
+    std::string name;
+    int32_t laenge = 0;
+    std::vector<uint8_t> bytes;
+    size_t anzahl() const { return bytes.size() / size_t(laenge); }
+    const uint8_t* satz(size_t i) const { return bytes.data() + i * size_t(laenge); }
+};
+
+std::string zitat(const std::string& s) { return "\"" + s + "\""; }
+std::string u8(const std::string& ansi) { return AnsiNachUtf8(ansi); }
+
+// Reads a whole file without opening it for writing; an error text, or
+// empty.
+std::string lesen(tDatei& d)
+{
+    const std::string fehler = "Die Datei " + zitat(d.name) + " kann nicht gelesen werden";
+    struct stat st {};
+    if (::stat(d.name.c_str(), &st) != 0)
+        return fehler + " (sie fehlt).";
+    if (!S_ISREG(st.st_mode))
+        return fehler + " (sie ist keine gewöhnliche Datei).";
+    if (st.st_size > Groesstmoeglich)
+        return fehler + " (sie ist grösser als 2 GiB).";
+    int fd = ::open(d.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fehler + " (keine Berechtigung).";
+    d.bytes.resize(size_t(st.st_size));
+    size_t gelesen = 0;
+    while (gelesen < d.bytes.size()) {
+        ssize_t n = ::pread(fd, d.bytes.data() + gelesen, d.bytes.size() - gelesen, off_t(gelesen));
+        if (n <= 0)
+            break;
+        gelesen += size_t(n);
+    }
+    ::close(fd);
+    if (gelesen != d.bytes.size())
+        return fehler + ".";
+    return {};
+}
+
+bool beendet(const uint8_t* p, size_t n) { return std::memchr(p, 0, n) != nullptr; }
+
+bool endlich(const uint8_t* satz, std::initializer_list<int> stellen)
+{
+    for (int s : stellen)
+        if (!std::isfinite(leseF64(satz + s)))
+            return false;
+    return true;
+}
+
+// Why a record cannot be taken as it stands; empty when it can.
+std::string kontoSatzFehler(const uint8_t* k)
+{
+    const uint8_t art = k[fk::Kontoart];
+    if (!((art >= '0' && art <= '9') || (art >= 'A' && art <= 'B') || art == 'M'))
+        return "unbekannte Satzart";
+    if (art == 'M') {
+        if (!beendet(k + fw::Code, fw::CodeLaenge) || !beendet(k + fw::Bezeichnung, fw::BezeichnungLaenge) ||
+            !beendet(k + fw::Konto, fw::KontoLaenge))
+            return "ein Text reicht über sein Feld hinaus";
+        if (!endlich(k, {fw::Satz}))
+            return "der Satz ist keine Zahl";
+        return {};
+    }
+    if (!beendet(k + fk::Nummer, fk::NummerLaenge) || !beendet(k + fk::Synonym, fk::SynonymLaenge) ||
+        !beendet(k + fk::Bezeichnung1, fk::BezeichnungLaenge) || !beendet(k + fk::Bezeichnung2, fk::BezeichnungLaenge))
+        return "ein Text reicht über sein Feld hinaus";
+    if (!endlich(k, {fk::Bestand, fk::Saldo, fk::Vorjahr, fk::Budget, fk::BudgetZukunft}))
+        return "ein Betrag ist keine Zahl";
+    return {};
+}
+
+bool ziffern(const std::string& s)
+{
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+std::string buchungSatzFehler(const uint8_t* b)
+{
+    if (!beendet(b + fb::Datum, fb::DatumLaenge) || !beendet(b + fb::Soll, fb::KontoLaenge) ||
+        !beendet(b + fb::Haben, fb::KontoLaenge) || !beendet(b + fb::Beleg, fb::BelegLaenge) ||
+        !beendet(b + fb::MwstCode, fb::MwstCodeLaenge) || !beendet(b + fb::Text, fb::TextLaenge))
+        return "ein Text reicht über sein Feld hinaus";
+    const std::string datum = leseText(b + fb::Datum, fb::DatumLaenge);
+    if ((datum.size() != 6 && datum.size() != 8) || !ziffern(datum) || SchluesselDatum(datum) <= 0)
+        return "das Datum " + zitat(u8(datum)) + " ist kein gültiger Datumsschlüssel";
+    if (!endlich(b, {fb::Betrag, fb::Zeitstempel}))
+        return "ein Betrag ist keine Zahl";
+    return {};
+}
+
+class tPruefer {
+public:
+    tPruefergebnis e;
+
+    void befund(const std::string& text)
+    {
+        e.Befunde.push_back(text);
+        if (e.Code == tPruefergebnis::Stimmt)
+            e.Code = tPruefergebnis::Abweichung;
+    }
+    void beschaedigt(const tDatei& d, const std::string& text)
+    {
+        befund("Die Datei " + zitat(d.name) + " ist beschädigt: " + text);
+    }
+
+    // Size, key order, unique keys, Status and readable fields of a file.
+    // Returns, per record, whether it can be taken.
+    std::vector<bool> saetzePruefen(const tDatei& d, bool eindeutig, std::string (*satzFehler)(const uint8_t*),
+                                    int statusStelle)
+    {
+        if (size_t rest = d.bytes.size() % size_t(d.laenge))
+            beschaedigt(d, "Sie endet mit einem unvollständigen Satz (" + std::to_string(rest) + " Bytes).");
+        std::vector<bool> gut(d.anzahl(), true);
+        for (size_t i = 0; i < d.anzahl(); ++i) {
+            const uint8_t* s = d.satz(i);
+            const std::string satz = "Satz " + std::to_string(i + 1);
+            if (satzFehler) {
+                if (std::string grund = satzFehler(s); !grund.empty()) {
+                    beschaedigt(d, satz + " ist unlesbar (" + grund + ").");
+                    gut[i] = false;
+                    continue;
+                }
+            }
+            if (int16_t status = leseI16(s + statusStelle); status != 3) {
+                beschaedigt(d, satz + " hat den Status " + std::to_string(status) + " statt 3.");
+                gut[i] = false;
+            }
+            if (i == 0)
+                continue;
+            const int v = DmsSchluesselVergleich(d.satz(i - 1), s, size_t(d.laenge));
+            const std::string schluessel = zitat(u8(leseText(s, size_t(d.laenge))));
+            if (v > 0)
+                beschaedigt(d, satz + " steht nicht in der Reihenfolge der Schlüssel (" + schluessel + " nach " +
+                                   zitat(u8(leseText(d.satz(i - 1), size_t(d.laenge)))) + ").");
+            else if (v == 0 && eindeutig)
+                beschaedigt(d, satz + " hat denselben Schlüssel " + schluessel + " wie Satz " + std::to_string(i) + ".");
+        }
+        return gut;
+    }
+
+    void rueckdateiPruefen(const tDatei& d)
+    {
+        struct stat st {};
+        const std::string rueck = DmsRueckdatei(d.name);
+        if (::stat(rueck.c_str(), &st) == 0)
+            befund("Neben der Datei " + zitat(d.name) + " liegt die Rücksicherung " + zitat(rueck) +
+                   " einer unterbrochenen Änderung; das nächste Öffnen spielt sie zurück oder entfernt sie.");
+    }
+};
+
+// The state of the open client, kept aside while the recalculation runs on
+// the copies.
+struct tSicherung {
+    std::string basis = Basisname, man = ManDateiname, kto = KtoDateiname, jou = JouDateiname;
+    tDmsDatei manDatei = ManDatei;
+    std::array<tDmsDatei, 4> ktoDatei{KtoDatei[0], KtoDatei[1], KtoDatei[2], KtoDatei[3]};
+    std::array<tDmsDatei, 4> jouDatei{JouDatei[0], JouDatei[1], JouDatei[2], JouDatei[3]};
+    std::vector<uint8_t> manPuffer{ManPuffer, ManPuffer + sizeof ManPuffer};
+    std::vector<uint8_t> ktoPuffer{&KtoPuffer[0][0], &KtoPuffer[0][0] + sizeof KtoPuffer};
+    std::vector<uint8_t> jouPuffer{&JouPuffer[0][0], &JouPuffer[0][0] + sizeof JouPuffer};
+    int breite = Datumsbreite;
+    std::string muster = Datumsmuster;
+    tKontentabelle tabelle = Kontentabelle;
+    double sammelrest = Sammelrest;
+    int16_t fehler = DmsFehler;
+
+    ~tSicherung()
+    {
+        Basisname = basis;
+        ManDateiname = man;
+        KtoDateiname = kto;
+        JouDateiname = jou;
+        ManDatei = manDatei;
+        for (int i = 0; i < 4; ++i) {
+            KtoDatei[i] = ktoDatei[size_t(i)];
+            JouDatei[i] = jouDatei[size_t(i)];
+        }
+        std::memcpy(ManPuffer, manPuffer.data(), manPuffer.size());
+        std::memcpy(&KtoPuffer[0][0], ktoPuffer.data(), ktoPuffer.size());
+        std::memcpy(&JouPuffer[0][0], jouPuffer.data(), jouPuffer.size());
+        Datumsbreite = breite;
+        Datumsmuster = muster;
+        Kontentabelle = tabelle;
+        Sammelrest = sammelrest;
+        DmsFehler = fehler;
+    }
+};
+
+bool schreiben(const std::string& pfad, const uint8_t* p, size_t n)
+{
+    int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    size_t geschrieben = 0;
+    while (geschrieben < n) {
+        ssize_t w = ::write(fd, p + geschrieben, n - geschrieben);
+        if (w <= 0)
+            break;
+        geschrieben += size_t(w);
+    }
+    return ::close(fd) == 0 && geschrieben == n;
+}
+
+struct tNeuBerechnet {
+    std::vector<uint8_t> kopf;
+    std::vector<uint8_t> konten;
+};
+
+// Recalculates the client on copies of its whole records in a temporary
+// folder. The text of what failed, or empty.
+std::string neuBerechnen(const tDatei& ma, const tDatei& kt, const tDatei& jo, int breite, tNeuBerechnet& ergebnis)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string vorlage = std::string(tmp && *tmp ? tmp : "/tmp") + "/fibu-pruefen-XXXXXX";
+    if (!::mkdtemp(vorlage.data()))
+        return "kein temporärer Ordner";
+    const std::string ordner = vorlage;
+    const std::string basis = ordner + "/P.MA";
+    std::string fehler;
+    {
+        tSicherung sicherung;
+        Basisname = basis;
+        ManDateiname = MandantDateiname(basis, "MA");
+        KtoDateiname = MandantDateiname(basis, "KT");
+        JouDateiname = MandantDateiname(basis, "JO");
+        for (auto [name, d] : {std::pair{ManDateiname, &ma}, std::pair{KtoDateiname, &kt}, std::pair{JouDateiname, &jo}})
+            if (fehler.empty() && !schreiben(name, d->bytes.data(), d->anzahl() * size_t(d->laenge)))
+                fehler = "die Kopie in " + zitat(ordner) + " wurde nicht geschrieben";
+        SteuerbloeckeEinrichten();
+        for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
+            if (fehler.empty() && Dms(dmsOeffnen, *d) != dmsOk)
+                fehler = "die Kopie wurde nicht geöffnet";
+        if (fehler.empty()) {
+            SichtenEinrichten();
+            Datumsbreite = breite;
+            Datumsmuster = breite == 6 ? "yymmdd" : "yyyymmdd";
+            if (Dms(dmsErster, ManDatei) != dmsOk)
+                fehler = "DMS: " + DmsText(DmsFehler);
+        }
+        if (fehler.empty())
+            if (int16_t r = NeuBerechnen(); r != dmsOk)
+                fehler = "DMS: " + DmsText(r);
+        if (fehler.empty())
+            ergebnis.kopf.assign(ManPuffer, ManPuffer + tMandant::Laenge);
+        for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
+            if (d->Offen)
+                Dms(dmsSchliessen, *d);
+    }
+    if (fehler.empty()) {
+        tDatei kopie{ordner + "/P.KT", tKonto::Laenge, {}};
+        if (!lesen(kopie).empty())
+            fehler = "die Kopie wurde nicht gelesen";
+        ergebnis.konten = std::move(kopie.bytes);
+    }
+    for (const char* endung : {"MA", "KT", "JO"}) {
+        const std::string name = ordner + "/P." + endung;
+        ::unlink(DmsRueckdatei(name).c_str());
+        ::unlink(name.c_str());
+    }
+    ::rmdir(ordner.c_str());
+    return fehler;
+}
+
+// "Konto "1000" Kasse", or "Sammelkonto".
+std::string kontoName(const uint8_t* k)
+{
+    const std::string nummer = leseText(k + fk::Nummer, fk::NummerLaenge);
+    if (nummer.empty())
+        return "Sammelkonto";
+    const std::string name = KontoBezeichnung(leseText(k + fk::Bezeichnung1, fk::BezeichnungLaenge),
+                                              leseText(k + fk::Bezeichnung2, fk::BezeichnungLaenge));
+    return "Konto " + zitat(u8(nummer)) + (name.empty() ? std::string() : " " + u8(name));
+}
+
+}  // namespace
+
+tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
+{
+    tPruefer p;
+    tDatei ma{MandantDateiname(basis, "MA"), tMandant::Laenge, {}};
+    tDatei kt{MandantDateiname(basis, "KT"), tKonto::Laenge, {}};
+    tDatei jo{MandantDateiname(basis, "JO"), tBuchung::Laenge, {}};
+    p.e.Mandant = ma.name;
+
+    // 1. The three files, read whole; one that cannot be read ends the check.
+    for (tDatei* d : {&ma, &kt, &jo})
+        if (std::string f = lesen(*d); !f.empty()) {
+            p.e.Befunde.push_back(f);
+            p.e.Code = tPruefergebnis::Unlesbar;
+        }
+    if (p.e.Code == tPruefergebnis::Unlesbar)
+        return p.e;
+
+    // 2. The header, and its password.
+    std::optional<tMandant> kopf;
+    if (ma.anzahl() == 0) {
+        p.beschaedigt(ma, "Sie enthält keinen Kopfsatz.");
+    } else {
+        kopf = tMandant::Lesen(ma.satz(0));
+        if (passwortFragen && kopf->Formatnummer == 3 && !PasswortPruefen(*kopf)) {
+            p.e.Befunde.assign(1, "Der Mandant " + zitat(ma.name) +
+                                      " wurde nicht geprüft: Das Passwort wurde nicht bestätigt.");
+            p.e.Code = tPruefergebnis::Unlesbar;
+            return p.e;
+        }
+        p.e.Angaben.push_back("Mandant: " + u8(kopf->Name));
+        if (ma.bytes.size() != size_t(tMandant::Laenge))
+            p.beschaedigt(ma, "Sie enthält " + std::to_string(ma.bytes.size()) + " Bytes statt eines Kopfsatzes von " +
+                                  std::to_string(tMandant::Laenge) + " Bytes.");
+        if (kopf->Formatnummer != 3) {
+            p.beschaedigt(ma, "Sie hat das Dateiformat " + std::to_string(kopf->Formatnummer) + " statt 3.");
+            kopf.reset();
+        }
+    }
+    for (const tDatei* d : {&ma, &kt, &jo})
+        p.rueckdateiPruefen(*d);
+
+    // 3. The records of the account file and the journal.
+    const std::vector<bool> ktGut = p.saetzePruefen(kt, true, kontoSatzFehler, fk::Status);
+    const std::vector<bool> joGut = p.saetzePruefen(jo, false, buchungSatzFehler, fb::Status);
+
+    // The accounts and VAT codes by number, as posting finds them.
+    std::map<std::string, size_t> konten;  // number -> record (postable accounts, collective account)
+    std::set<std::string> kontoNummern;    // every account number
+    size_t kontoAnzahl = 0, mwstAnzahl = 0;
+    for (size_t i = 0; i < kt.anzahl(); ++i) {
+        if (!ktGut[i])
+            continue;
+        const uint8_t* k = kt.satz(i);
+        if (k[fk::Kontoart] == 'M') {
+            ++mwstAnzahl;
+            continue;
+        }
+        ++kontoAnzahl;
+        const std::string nummer = leseText(k + fk::Nummer, fk::NummerLaenge);
+        kontoNummern.insert(nummer);
+        if (k[fk::Kontotyp] == '1' && k[fk::Kontoart] <= '9')
+            konten.emplace(nummer, i);
+    }
+    bool sammelkonto = false;
+    for (size_t i = 0; i < kt.anzahl(); ++i)
+        if (ktGut[i] && kt.satz(i)[fk::Kontoart] == '0')
+            sammelkonto = true;
+    p.e.Angaben.push_back("Kontendatei " + zitat(kt.name) + ": " + std::to_string(kt.anzahl()) + " Sätze, " +
+                          std::to_string(kontoAnzahl) + " Konten, " + std::to_string(mwstAnzahl) + " Mwst-Codes");
+    if (!sammelkonto)
+        p.beschaedigt(kt, "Das Sammelkonto fehlt.");
+
+    // 4. VAT codes whose account is missing.
+    for (size_t i = 0; i < kt.anzahl(); ++i) {
+        const uint8_t* k = kt.satz(i);
+        if (!ktGut[i] || k[fk::Kontoart] != 'M')
+            continue;
+        const std::string code = u8(leseText(k + fw::Code, fw::CodeLaenge));
+        const std::string konto = leseText(k + fw::Konto, fw::KontoLaenge);
+        if (konto.empty())
+            p.befund("Der Mwst-Code " + zitat(code) + " nennt kein Mwst-Konto.");
+        else if (!konten.count(konto))
+            p.befund("Das Mwst-Konto " + zitat(u8(konto)) + " des Mwst-Codes " + zitat(code) + " fehlt.");
+    }
+
+    // 5. The journal: its date-key width, bookings on missing accounts.
+    int breite = 0;
+    size_t ausgenommen = 0;
+    for (size_t i = 0; i < jo.anzahl(); ++i) {
+        if (!joGut[i])
+            continue;
+        const uint8_t* b = jo.satz(i);
+        const std::string datum = leseText(b + fb::Datum, fb::DatumLaenge);
+        const std::string satz = "Satz " + std::to_string(i + 1);
+        if (breite == 0)
+            breite = int(datum.size());
+        else if (int(datum.size()) != breite)
+            p.beschaedigt(jo, satz + " hat einen Datumsschlüssel mit " + std::to_string(datum.size()) +
+                                  " Stellen, das Journal " + std::to_string(breite) + " Stellen.");
+        if (leseI16(b + fb::Buchungsflag) != 0)
+            ++ausgenommen;
+        const std::string buchung = "Buchung Nr. " + std::to_string(leseI32(b + fb::Nummer)) + " vom " +
+                                    DatumText(SchluesselDatum(datum)) + " (" + satz + " des Journals): ";
+        for (auto [seite, stelle] : {std::pair{"Soll", fb::Soll}, std::pair{"Haben", fb::Haben}}) {
+            const std::string konto = leseText(b + stelle, fb::KontoLaenge);
+            if (konto.empty() ? !sammelkonto : !konten.count(konto))
+                p.befund(buchung + (konto.empty() ? std::string("Das Sammelkonto") : std::string("Das ") + seite +
+                                                                                         "konto " + zitat(u8(konto))) +
+                         " fehlt.");
+        }
+    }
+    if (breite == 0)
+        breite = 8;
+    std::string joAngabe = "Journal " + zitat(jo.name) + ": " + std::to_string(jo.anzahl()) + " Buchungen";
+    if (ausgenommen)
+        joAngabe += ", davon " + std::to_string(ausgenommen) + " von der Neuberechnung ausgenommen";
+    p.e.Angaben.push_back(joAngabe);
+    p.e.Angaben.push_back("Datumsschlüssel des Journals: " + std::to_string(breite) + " Stellen (" +
+                          (breite == 6 ? "yymmdd" : "yyyymmdd") + ")");
+
+    // 6. Stored balances and counters against the recalculated ones.
+    if (!kopf)
+        return p.e;
+    tNeuBerechnet neu;
+    if (std::string f = neuBerechnen(ma, kt, jo, breite, neu); !f.empty()) {
+        p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + f + ").");
+        return p.e;
+    }
+    std::map<std::string, const uint8_t*> neuNachSchluessel;
+    for (size_t i = 0; i + tKonto::Laenge <= neu.konten.size(); i += tKonto::Laenge)
+        neuNachSchluessel.emplace(leseText(neu.konten.data() + i, tKonto::Laenge), neu.konten.data() + i);
+    size_t verglichen = 0;
+    for (size_t i = 0; i < kt.anzahl(); ++i) {
+        const uint8_t* k = kt.satz(i);
+        if (!ktGut[i] || k[fk::Kontoart] == 'M')
+            continue;
+        auto it = neuNachSchluessel.find(leseText(k, tKonto::Laenge));
+        if (it == neuNachSchluessel.end())
+            continue;
+        ++verglichen;
+        const std::string name = kontoName(k);
+        const double gespeichert = leseF64(k + fk::Saldo), berechnet = leseF64(it->second + fk::Saldo);
+        if (!IstNull(gespeichert - berechnet))
+            p.befund(name + ": gespeicherter Saldo " + SaldoMitSeite(gespeichert) + ", aus dem Journal " +
+                     SaldoMitSeite(berechnet) + ".");
+        const int32_t gezaehlt = leseI32(k + fk::Buchungen), gebucht = leseI32(it->second + fk::Buchungen);
+        if (gezaehlt != gebucht)
+            p.befund(name + ": " + std::to_string(gezaehlt) + " Buchungen gespeichert, aus dem Journal " +
+                     std::to_string(gebucht) + ".");
+    }
+    p.e.Angaben.push_back("Saldi verglichen: " + std::to_string(verglichen) + " Konten");
+    const tMandant berechnet = tMandant::Lesen(neu.kopf.data());
+    if (kopf->Buchungsanzahl != berechnet.Buchungsanzahl)
+        p.befund("Kopf: Anzahl der Buchungen " + std::to_string(kopf->Buchungsanzahl) + ", aus dem Journal " +
+                 std::to_string(berechnet.Buchungsanzahl) + ".");
+    if (kopf->Buchungsnummer != berechnet.Buchungsnummer)
+        p.befund("Kopf: höchste Buchungsnummer " + std::to_string(kopf->Buchungsnummer) + ", aus dem Journal " +
+                 std::to_string(berechnet.Buchungsnummer) + ".");
+    if (kopf->Buchungsdatum != berechnet.Buchungsdatum && !(std::isnan(kopf->Buchungsdatum) && std::isnan(berechnet.Buchungsdatum)))
+        p.befund("Kopf: Datum der letzten Buchung " + DatumText(kopf->Buchungsdatum) + ", aus dem Journal " +
+                 DatumText(berechnet.Buchungsdatum) + ".");
+    return p.e;
+}
+
+std::vector<std::string> PruefberichtZeilen(const tPruefergebnis& e)
+{
+    std::vector<std::string> z;
+    z.push_back("Prüfung des Mandanten " + zitat(e.Mandant));
+    for (const std::string& a : e.Angaben)
+        z.push_back(a);
+    if (e.Code == tPruefergebnis::Stimmt)
+        z.push_back("Keine Abweichungen gefunden.");
+    else if (e.Code == tPruefergebnis::Abweichung)
+        z.push_back(std::to_string(e.Befunde.size()) + (e.Befunde.size() == 1 ? " Abweichung:" : " Abweichungen:"));
+    for (const std::string& b : e.Befunde)
+        z.push_back(b);
+    return z;
+}
+
+void PruefberichtAufbereiten(TAufbereiter& prn, const tPruefergebnis& e)
+{
+    const std::vector<std::string> zeilen = PruefberichtZeilen(e);
+    for (size_t i = 0; i < zeilen.size(); ++i) {
+        if (i > 0 && prn.LinesLeft() < 2)
+            prn.FormFeed();
+        // Texts the code page cannot hold (a file name) keep their bytes.
+        const std::string text = Utf8NachAnsi(zeilen[i]).value_or(zeilen[i]);
+        prn.Text(0, 180, text);
+        prn.NewLine();
+        if (i == 0)
+            prn.NewLine();
+    }
+}

@@ -1,0 +1,49 @@
+// The integrity check of a client ("fibu --pruefen KUNDE.MA", "Mandant
+// prüfen..." of the main window).
+//
+// The check reads the three files of a client as they are on disk and
+// writes none of them: a file that the record file manager would refuse is
+// still read, record by record, so that its damage can be told. It finds
+//  - the number of records of each file, the journal's date-key width;
+//  - a file that ends with a part of a record, records out of key order,
+//    duplicated keys in the account file, records whose texts run past
+//    their fields, whose amounts are no numbers, or whose Status is not 3;
+//  - a rollback file left beside a file by an interrupted change;
+//  - stored balances and booking counts of the accounts, and the header's
+//    counters, against the ones recalculation gives from the journal;
+//  - VAT codes whose account is missing, bookings whose accounts are
+//    missing.
+// The balances are recalculated by the one recalculation of the program
+// (NeuBerechnen), run on copies of the files in a temporary folder, so
+// that the check and the posting never disagree about the rules. The state
+// of the open client is kept aside meanwhile and put back afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TAufbereiter;
+
+struct tPruefergebnis {
+    enum : int { Stimmt = 0, Abweichung = 1, Unlesbar = 2 };
+    // 0: everything agrees; 1: something differs; 2: a file cannot be
+    // read (or the password was not given), nothing more was checked.
+    int Code = Stimmt;
+    std::string Mandant;               // the header file checked
+    std::vector<std::string> Angaben;  // what was found: counts, widths (UTF-8)
+    std::vector<std::string> Befunde;  // every difference, one German text each (UTF-8)
+};
+
+// Checks the client whose header file is basis (any of its three names).
+// passwortFragen: a password of the header is asked through the installed
+// MandantFenster (three tries), as opening asks it; false for the open
+// client, whose password has been given.
+tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen);
+
+// The result as text lines: a title, the findings, the figures.
+std::vector<std::string> PruefberichtZeilen(const tPruefergebnis& e);
+
+// Composes the result as pages through the composer (a screen composition
+// or a printout, as the composer was begun); the caller begins and ends
+// the output.
+void PruefberichtAufbereiten(TAufbereiter& prn, const tPruefergebnis& e);

@@ -1,0 +1,278 @@
+// The integrity check of a client: every planted fault found with its
+// text, the demo client clean, unreadable files, and the files never
+// written, through the core function and through "fibu --pruefen".
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+
+#include "Kernhilfen.h"
+#include "accounting/Buchen.h"
+#include "accounting/Demo.h"
+#include "accounting/Kontentabelle.h"
+#include "client/Mandant.h"
+#include "shell/Pruefung.h"
+
+Q_DECLARE_METATYPE(std::function<void(const std::string&)>)
+
+namespace {
+
+using tPflanzen = std::function<void(const std::string& basis)>;
+
+// A clean client: two bookings, one of them against the collective
+// account, a VAT code whose account is there; every balance, count and
+// header counter as recalculation gives it.
+TestKunde sauber()
+{
+    TestKunde k;
+    k.sammelsaldo = -50;
+    k.konten = {{.nummer = "1000", .kategorie = '1', .name1 = "Kasse", .saldo = 150, .buchungen = 2},
+                {.nummer = "1170", .kategorie = '1', .name1 = "Vorsteuer"},
+                {.nummer = "2000", .kategorie = '2', .name1 = "Bank", .saldo = -100, .buchungen = 1}};
+    k.mwst = {{"V1", 'V', "Vorsteuer 8%", 8.0, "1170"}};
+    k.buchungen = {{.datum = "19970101", .soll = "1000", .haben = "2000", .betrag = 100, .text = "Einlage", .nummer = 1},
+                   {.datum = "19970101", .soll = "1000", .haben = "", .betrag = 50, .text = "Sammel", .nummer = 2}};
+    return k;
+}
+
+std::string kundeBauen(const Testordner& o)
+{
+    const std::string ma = KundeBauen(o, "Kunde", sauber());
+    // The collective account (record 1 of the account file) has one booking.
+    WertSetzen(o.datei("Kunde.KT"), 154, int32_t(1));
+    return ma;
+}
+
+// The files of a folder, with their bytes.
+std::map<QString, std::vector<uint8_t>> ordnerInhalt(const Testordner& o)
+{
+    std::map<QString, std::vector<uint8_t>> inhalt;
+    for (const QString& name : QDir(o.dir.path()).entryList(QDir::Files | QDir::Hidden))
+        inhalt[name] = DateiLesen(o.datei(name.toStdString()));
+    return inhalt;
+}
+
+struct tLauf {
+    int code = -1;
+    QString ausgabe;
+};
+tLauf programm(const QStringList& argumente, const QByteArray& eingabe = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(FIBU_PROGRAMM), argumente);
+    p.write(eingabe);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return {-99, {}};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -98,
+            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+}
+
+QString befunde(const tPruefergebnis& e)
+{
+    QStringList l;
+    for (const std::string& b : e.Befunde)
+        l << QString::fromStdString(b);
+    return l.join(QLatin1Char('\n'));
+}
+
+// Changes the bytes of one record of a file through f.
+void satzAendern(const std::string& pfad, int satz, int laenge, const std::function<void(uint8_t*)>& f)
+{
+    std::vector<uint8_t> b = DateiLesen(pfad);
+    f(b.data() + size_t(satz) * size_t(laenge));
+    DateiSchreiben(pfad, b);
+}
+
+}  // namespace
+
+class TestPruefung : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { MandantSchliessen(); }
+    void sauberGeprueft();
+    void fehlerGefunden_data();
+    void fehlerGefunden();
+    void demoSauber();
+    void unlesbar_data();
+    void unlesbar();
+    void passwortFalsch();
+    void offenerMandantBleibt();
+};
+
+void TestPruefung::sauberGeprueft()
+{
+    Testordner o;
+    const std::string ma = kundeBauen(o);
+    const tPruefergebnis e = MandantPruefen(ma, false);
+    QVERIFY2(e.Befunde.empty(), qPrintable(befunde(e)));
+    QCOMPARE(e.Code, 0);
+    const std::vector<std::string> angaben = {
+        "Mandant: Test AG", "Kontendatei \"" + o.datei("Kunde.KT") + "\": 5 Sätze, 4 Konten, 1 Mwst-Codes",
+        "Journal \"" + o.datei("Kunde.JO") + "\": 2 Buchungen", "Datumsschlüssel des Journals: 8 Stellen (yyyymmdd)",
+        "Saldi verglichen: 4 Konten"};
+    QCOMPARE(e.Angaben, angaben);
+}
+
+void TestPruefung::fehlerGefunden_data()
+{
+    QTest::addColumn<tPflanzen>("pflanzen");
+    QTest::addColumn<QString>("text");
+    constexpr int K = tKonto::Laenge, J = tBuchung::Laenge;
+    // The account file: "0", "11000", "11170", "12000", "MV1".
+    QTest::newRow("Satz ausser Reihenfolge") << tPflanzen([](const std::string& b) {
+        std::vector<uint8_t> kt = DateiLesen(b + ".KT");
+        std::swap_ranges(kt.begin() + 2 * K, kt.begin() + 3 * K, kt.begin() + 3 * K);
+        DateiSchreiben(b + ".KT", kt);
+    }) << "ist beschädigt: Satz 4 steht nicht in der Reihenfolge der Schlüssel (\"11170\" nach \"12000\").";
+    QTest::newRow("doppelter Schlüssel") << tPflanzen([](const std::string& b) {
+        std::vector<uint8_t> kt = DateiLesen(b + ".KT");
+        kt.insert(kt.begin() + 2 * K, kt.begin() + K, kt.begin() + 2 * K);
+        DateiSchreiben(b + ".KT", kt);
+    }) << "ist beschädigt: Satz 3 hat denselben Schlüssel \"11000\" wie Satz 2.";
+    QTest::newRow("abgerissener Satz") << tPflanzen([](const std::string& b) {
+        std::vector<uint8_t> jo = DateiLesen(b + ".JO");
+        jo.insert(jo.end(), jo.begin(), jo.begin() + 100);
+        DateiSchreiben(b + ".JO", jo);
+    }) << "ist beschädigt: Sie endet mit einem unvollständigen Satz (100 Bytes).";
+    QTest::newRow("Satz aus zwei Buchungen") << tPflanzen([](const std::string& b) {
+        // The start of the next booking over the end of this one.
+        satzAendern(b + ".JO", 1, J, [](uint8_t* s) { std::memset(s, '9', 20); });
+    }) << "ist beschädigt: Satz 2 ist unlesbar (ein Text reicht über sein Feld hinaus).";
+    QTest::newRow("Betrag keine Zahl") << tPflanzen([](const std::string& b) {
+        satzAendern(b + ".KT", 1, K, [](uint8_t* s) { std::memset(s + 102, 0xFF, 8); });
+    }) << "ist beschädigt: Satz 2 ist unlesbar (ein Betrag ist keine Zahl).";
+    QTest::newRow("falscher Status") << tPflanzen([](const std::string& b) {
+        satzAendern(b + ".KT", 1, K, [](uint8_t* s) { s[13] = 0; });
+    }) << "ist beschädigt: Satz 2 hat den Status 0 statt 3.";
+    QTest::newRow("Saldo von Hand geändert") << tPflanzen([](const std::string& b) {
+        WertSetzen(b + ".KT", size_t(K) + 102, 160.0);
+    }) << "Konto \"1000\" Kasse: gespeicherter Saldo 160.00 S, aus dem Journal 150.00 S.";
+    QTest::newRow("Buchungszähler eines Kontos") << tPflanzen([](const std::string& b) {
+        WertSetzen(b + ".KT", size_t(3 * K) + 154, int32_t(7));
+    }) << "Konto \"2000\" Bank: 7 Buchungen gespeichert, aus dem Journal 1.";
+    QTest::newRow("Kopf: Anzahl der Buchungen") << tPflanzen([](const std::string& b) {
+        WertSetzen(b + ".MA", 122, int32_t(3));
+    }) << "Kopf: Anzahl der Buchungen 3, aus dem Journal 2.";
+    QTest::newRow("Kopf: höchste Buchungsnummer") << tPflanzen([](const std::string& b) {
+        WertSetzen(b + ".MA", 114, int32_t(1));
+    }) << "Kopf: höchste Buchungsnummer 1, aus dem Journal 2.";
+    QTest::newRow("Mwst-Konto fehlt") << tPflanzen([](const std::string& b) {
+        satzAendern(b + ".KT", 4, K, [](uint8_t* s) { s[55] = '1'; });  // "1170" -> "1171"
+    }) << "Das Mwst-Konto \"1171\" des Mwst-Codes \"V1\" fehlt.";
+    QTest::newRow("Buchung auf fehlendem Konto") << tPflanzen([](const std::string& b) {
+        satzAendern(b + ".JO", 0, J, [](uint8_t* s) { s[42] = '1'; });  // credit "2000" -> "2001"
+    }) << "Buchung Nr. 1 vom 01.01.1997 (Satz 1 des Journals): Das Habenkonto \"2001\" fehlt.";
+    QTest::newRow("Datumsschlüssel gemischt") << tPflanzen([](const std::string& b) {
+        satzAendern(b + ".JO", 1, J, [](uint8_t* s) { std::memcpy(s, "970101\0\0", 8); });
+    }) << "ist beschädigt: Satz 2 hat einen Datumsschlüssel mit 6 Stellen, das Journal 8 Stellen.";
+    QTest::newRow("Rücksicherung liegt daneben") << tPflanzen([](const std::string& b) {
+        DateiSchreiben(b + ".JO-rueck", {1, 2, 3});
+    }) << "liegt die Rücksicherung";
+}
+
+void TestPruefung::fehlerGefunden()
+{
+    QFETCH(tPflanzen, pflanzen);
+    QFETCH(QString, text);
+    Testordner o;
+    const std::string ma = kundeBauen(o);
+    pflanzen(o.datei("Kunde"));
+    const auto vorher = ordnerInhalt(o);
+
+    const tPruefergebnis e = MandantPruefen(ma, false);
+    QVERIFY2(befunde(e).contains(text), qPrintable(befunde(e)));
+    QCOMPARE(e.Code, 1);
+    QVERIFY(ordnerInhalt(o) == vorher);
+
+    const tLauf lauf = programm({"--pruefen", QString::fromStdString(ma)});
+    QVERIFY2(lauf.ausgabe.contains(text), qPrintable(lauf.ausgabe));
+    QCOMPARE(lauf.code, 1);
+    QVERIFY(ordnerInhalt(o) == vorher);
+}
+
+void TestPruefung::demoSauber()
+{
+    Testordner o;
+    QCOMPARE(DemoAnlegen(o.datei("demo"), {}), std::string());
+    MandantSchliessen();
+    const std::string ma = o.datei("demo/Demo.MA");
+    const std::vector<uint8_t> kt = DateiLesen(o.datei("demo/Demo.KT")), jo = DateiLesen(o.datei("demo/Demo.JO"));
+    const tPruefergebnis e = MandantPruefen(ma, false);
+    QVERIFY2(e.Befunde.empty(), qPrintable(befunde(e)));
+    QCOMPARE(e.Code, 0);
+    const tLauf lauf = programm({"--pruefen", QString::fromStdString(ma)});
+    QCOMPARE(lauf.code, 0);
+    QVERIFY2(lauf.ausgabe.contains("Keine Abweichungen gefunden."), qPrintable(lauf.ausgabe));
+    QVERIFY(DateiLesen(o.datei("demo/Demo.KT")) == kt);
+    QVERIFY(DateiLesen(o.datei("demo/Demo.JO")) == jo);
+}
+
+void TestPruefung::unlesbar_data()
+{
+    QTest::addColumn<tPflanzen>("pflanzen");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Journal fehlt") << tPflanzen([](const std::string& b) { QFile::remove(QString::fromStdString(b + ".JO")); })
+                                   << "Die Datei \"%1.JO\" kann nicht gelesen werden (sie fehlt).";
+    QTest::newRow("Kopf ist ein Ordner") << tPflanzen([](const std::string& b) {
+        QFile::remove(QString::fromStdString(b + ".MA"));
+        QDir().mkdir(QString::fromStdString(b + ".MA"));
+    }) << "Die Datei \"%1.MA\" kann nicht gelesen werden (sie ist keine gewöhnliche Datei).";
+}
+
+void TestPruefung::unlesbar()
+{
+    QFETCH(tPflanzen, pflanzen);
+    QFETCH(QString, text);
+    Testordner o;
+    const std::string ma = kundeBauen(o);
+    pflanzen(o.datei("Kunde"));
+    const QString erwartet = text.arg(QString::fromStdString(o.datei("Kunde")));
+    const tPruefergebnis e = MandantPruefen(ma, false);
+    QCOMPARE(e.Code, 2);
+    QCOMPARE(befunde(e), erwartet);
+    const tLauf lauf = programm({"--pruefen", QString::fromStdString(ma)});
+    QCOMPARE(lauf.code, 2);
+    QVERIFY2(lauf.ausgabe.contains(erwartet), qPrintable(lauf.ausgabe));
+}
+
+void TestPruefung::passwortFalsch()
+{
+    Testordner o;
+    Musterkunde m;
+    m.hashPasswort = "geheim";
+    const std::string ma = MusterkundeBauen(o, "Muster", m);
+    const auto vorher = ordnerInhalt(o);
+    const tLauf falsch = programm({"--pruefen", QString::fromStdString(ma)}, "a\nb\nc\n");
+    QCOMPARE(falsch.code, 2);
+    QVERIFY2(falsch.ausgabe.contains("Passwort falsch!"), qPrintable(falsch.ausgabe));
+    QVERIFY2(falsch.ausgabe.contains("Das Passwort wurde nicht bestätigt."), qPrintable(falsch.ausgabe));
+    const tLauf richtig = programm({"--pruefen", QString::fromStdString(ma)}, "geheim\n");
+    QVERIFY2(richtig.ausgabe.contains("Saldi verglichen"), qPrintable(richtig.ausgabe));
+    QVERIFY(ordnerInhalt(o) == vorher);
+}
+
+// The check of the open client leaves it open as it was: its blocks, its
+// buffers and its account table.
+void TestPruefung::offenerMandantBleibt()
+{
+    Testordner o;
+    Basisname = kundeBauen(o);
+    QVERIFY(MandantOeffnen());
+    const std::string kto = KtoDatei[KtoHaupt].Dateiname;
+    QVERIFY(KontenLaden('1') == dmsOk);
+    const int32_t anzahl = Kontentabelle.Anzahl;
+    QCOMPARE(MandantPruefen(Basisname, false).Code, 0);
+    QVERIFY(MandantOffen());
+    QCOMPARE(KtoDatei[KtoHaupt].Dateiname, kto);
+    QCOMPARE(Kontentabelle.Anzahl, anzahl);
+    QVERIFY(KontoNachNummer("1000") >= 0);
+    QCOMPARE(Dms(dmsErster, KtoDatei[KtoHaupt]), int16_t(dmsOk));
+    QCOMPARE(Dms(dmsErster, JouDatei[JouHaupt]), int16_t(dmsOk));
+    QCOMPARE(satz::leseText(JouPuffer[JouHaupt] + feld::buchung::Text, feld::buchung::TextLaenge), std::string("Einlage"));
+}
+
+QTEST_GUILESS_MAIN(TestPruefung)
+#include "tst_pruefung.moc"

@@ -1,0 +1,419 @@
+#include "Kernhilfen.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+
+#include "client/Mandant.h"
+#include "records/Kennwort.h"
+#include "records/Satzarten.h"
+
+SkriptBoxen::SkriptBoxen() : vorher(BoxenSetzen(this)) {}
+SkriptBoxen::~SkriptBoxen() { BoxenSetzen(vorher); }
+
+void SkriptBoxen::Fehler(const std::string& text) { gezeigt.push_back("Fehler: " + text); }
+void SkriptBoxen::Hinweis(const std::string& text) { gezeigt.push_back("Hinweis: " + text); }
+
+bool SkriptBoxen::antworte(const std::string& art, const std::string& text)
+{
+    gezeigt.push_back(art + ": " + text);
+    if (antworten.empty()) {
+        ++ohneAntwort;
+        return false;
+    }
+    bool a = antworten.front();
+    antworten.pop_front();
+    return a;
+}
+
+bool SkriptBoxen::FrageJaNein(const std::string& text) { return antworte("JaNein", text); }
+bool SkriptBoxen::FrageOkAbbruch(const std::string& text) { return antworte("OkAbbruch", text); }
+
+std::string SkriptBoxen::Eingabe(const std::string& titel, const std::string& frage, const std::string& vorgabe)
+{
+    gezeigt.push_back("Eingabe: " + titel + " | " + frage + " | " + vorgabe);
+    if (eingaben.empty()) {
+        ++ohneAntwort;
+        return vorgabe;
+    }
+    std::string e = eingaben.front();
+    eingaben.pop_front();
+    return e;
+}
+
+QString SkriptBoxen::Protokoll() const
+{
+    QStringList l;
+    for (const auto& s : gezeigt)
+        l << QString::fromStdString(s);
+    return l.join(QLatin1Char('\n'));
+}
+
+QString SkriptBoxen::ProtokollAbholen()
+{
+    const QString p = Protokoll();
+    gezeigt.clear();
+    return p;
+}
+
+Protokollanzeige::Protokollanzeige(bool positionen)
+    : positionenNotieren(positionen), vorher(FortschrittAnzeigeSetzen(this))
+{
+}
+Protokollanzeige::~Protokollanzeige() { FortschrittAnzeigeSetzen(vorher); }
+
+void Protokollanzeige::Starten(const std::string& titel, int32_t maximum, bool abbrechbar)
+{
+    aufrufe << QStringLiteral("Starten %1 %2 %3").arg(QString::fromStdString(titel)).arg(maximum).arg(abbrechbar);
+}
+void Protokollanzeige::Status(const std::string& text) { aufrufe << "Status " + QString::fromStdString(text); }
+void Protokollanzeige::Setzen(int32_t position)
+{
+    ++setzen;
+    if (positionenNotieren)
+        aufrufe << QStringLiteral("Setzen %1").arg(position);
+}
+void Protokollanzeige::Fertig(const std::string& text) { aufrufe << "Fertig " + QString::fromStdString(text); }
+void Protokollanzeige::Schliessen() { aufrufe << QStringLiteral("Schliessen"); }
+bool Protokollanzeige::Abgebrochen() const { return abbrechenNach > 0 && ++fragen >= abbrechenNach; }
+
+Systemaufrufe* Systemaufrufe::aktiv = nullptr;
+
+Systemaufrufe::Systemaufrufe()
+{
+    aktiv = this;
+    dmsSys.pread = [](int fd, void* b, size_t n, off_t s) -> ssize_t {
+        Systemaufrufe* a = aktiv;
+        ++a->preads;
+        if ((a->preadFehlerAb && a->preads >= a->preadFehlerAb) || a->preads == a->preadFehlerBei) {
+            a->fehlerAusgeloest = true;
+            errno = EIO;
+            return -1;
+        }
+        ssize_t r = DmsSystemStandard().pread(fd, b, n, s);
+        if (r > 0)
+            a->gelesen += r;
+        return r;
+    };
+    dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
+        Systemaufrufe* a = aktiv;
+        ++a->pwrites;
+        // The counter that the failure looks at: every pwrite, or only
+        // those to the chosen descriptor.
+        const bool gezaehlt = a->pwriteFehlerNurFd < 0 || fd == a->pwriteFehlerNurFd;
+        if (a->pwriteFehlerNurFd >= 0 && gezaehlt)
+            ++a->pwritesFd;
+        const int64_t zaehler = a->pwriteFehlerNurFd < 0 ? a->pwrites : a->pwritesFd;
+        if (a->pwriteFehlerBei && gezaehlt && zaehler == a->pwriteFehlerBei) {
+            a->fehlerAusgeloest = true;
+            if (a->pwriteTeil > 0 && size_t(a->pwriteTeil) < n) {
+                // A short write: part of the data lands, then the disk is full.
+                DmsSystemStandard().pwrite(fd, b, size_t(a->pwriteTeil), s);
+                a->pwriteFehlerBei = zaehler + 1;  // the retry fails
+                return a->pwriteTeil;
+            }
+            errno = ENOSPC;
+            return -1;
+        }
+        ssize_t r = DmsSystemStandard().pwrite(fd, b, n, s);
+        if (r > 0)
+            a->geschrieben += r;
+        return r;
+    };
+    dmsSys.open = [](const char* pfad, int flags, mode_t modus) {
+        if (!aktiv->openVerweigert.empty() && aktiv->openVerweigert == pfad) {
+            errno = EACCES;
+            return -1;
+        }
+        return DmsSystemStandard().open(pfad, flags, modus);
+    };
+    dmsSys.close = [](int fd) {
+        int r = DmsSystemStandard().close(fd);
+        if (aktiv->closeFehler) {
+            errno = EIO;
+            return -1;
+        }
+        return r;
+    };
+    dmsSys.fstat = [](int fd, struct stat* st) {
+        ++aktiv->fstats;
+        return DmsSystemStandard().fstat(fd, st);
+    };
+    dmsSys.ftruncate = [](int fd, off_t l) {
+        ++aktiv->truncates;
+        return DmsSystemStandard().ftruncate(fd, l);
+    };
+}
+
+Systemaufrufe::~Systemaufrufe()
+{
+    dmsSys = DmsSystemStandard();
+    aktiv = nullptr;
+}
+
+void Systemaufrufe::zuruecksetzen()
+{
+    preads = pwrites = fstats = truncates = gelesen = geschrieben = 0;
+    pwriteFehlerBei = 0;
+    pwriteFehlerNurFd = -1;
+    pwritesFd = 0;
+    pwriteTeil = -1;
+    preadFehlerAb = 0;
+    preadFehlerBei = 0;
+    fehlerAusgeloest = false;
+}
+
+void Systemaufrufe::fehlerSetzen(Fehlerart art, int n)
+{
+    if (art == Fehlerart::Lesen) {
+        preadFehlerBei = n;
+    } else {
+        pwriteFehlerBei = n;
+        pwriteTeil = art == Fehlerart::KurzSchreiben ? 100 : -1;
+    }
+}
+
+Testordner::Testordner() { QVERIFY2(dir.isValid(), "kein temporärer Ordner"); }
+QString Testordner::pfad(const QString& name) const { return dir.filePath(name); }
+std::string Testordner::datei(const std::string& name) const
+{
+    return dir.filePath(QString::fromStdString(name)).toStdString();
+}
+
+std::vector<uint8_t> DateiLesen(const std::string& pfad)
+{
+    if (!QFileInfo(QString::fromStdString(pfad)).isFile())
+        return {};
+    std::ifstream f(pfad, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt)
+{
+    std::ofstream f(pfad, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(inhalt.data()), std::streamsize(inhalt.size()));
+}
+
+std::vector<std::vector<uint8_t>> Saetze(const std::vector<uint8_t>& datei, size_t laenge)
+{
+    std::vector<std::vector<uint8_t>> s;
+    for (size_t i = 0; i + laenge <= datei.size(); i += laenge)
+        s.emplace_back(datei.begin() + long(i), datei.begin() + long(i + laenge));
+    return s;
+}
+
+std::vector<uint8_t> SatzVon(const std::vector<uint8_t>& datei, int i, int laenge)
+{
+    return std::vector<uint8_t>(datei.begin() + long(i) * laenge, datei.begin() + long(i + 1) * laenge);
+}
+
+Bytes& Bytes::text(size_t off, const std::string& s)
+{
+    std::memcpy(b.data() + off, s.data(), s.size());
+    return *this;
+}
+
+Bytes& Bytes::i16(size_t off, int16_t v)
+{
+    auto u = uint16_t(v);
+    b[off] = uint8_t(u & 0xFF);
+    b[off + 1] = uint8_t(u >> 8);
+    return *this;
+}
+
+Bytes& Bytes::i32(size_t off, int32_t v)
+{
+    auto u = uint32_t(v);
+    for (int i = 0; i < 4; ++i)
+        b[off + size_t(i)] = uint8_t((u >> (8 * i)) & 0xFF);
+    return *this;
+}
+
+Bytes& Bytes::f64(size_t off, double v)
+{
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i)
+        b[off + size_t(i)] = uint8_t((u >> (8 * i)) & 0xFF);
+    return *this;
+}
+
+Bytes& Bytes::byte(size_t off, uint8_t v)
+{
+    b[off] = v;
+    return *this;
+}
+
+std::vector<uint8_t> KontoBytes(const TestKonto& t)
+{
+    Bytes r(192);
+    r.byte(0, uint8_t(t.art)).text(1, t.nummer).i16(13, 3).byte(15, uint8_t(t.kategorie)).byte(16, uint8_t(t.typ));
+    r.text(17, t.synonym).text(26, t.name1).text(52, t.name2);
+    r.f64(94, t.bestand).f64(102, t.saldo).f64(110, t.vorjahr).f64(118, t.budget).f64(126, t.budgetZukunft);
+    r.i32(154, t.buchungen);
+    return r.b;
+}
+
+std::vector<uint8_t> SammelkontoBytes(double saldo)
+{
+    Bytes r(192);
+    r.byte(0, '0').i16(13, 3).byte(15, '7').byte(16, '1').text(26, "Sammelkonto").f64(102, saldo);
+    return r.b;
+}
+
+std::vector<uint8_t> MwstBytes(const std::string& code, char typ, const std::string& name, double satz,
+                               const std::string& konto)
+{
+    Bytes r(192);
+    r.byte(0, 'M').text(1, code).i16(13, 3).byte(15, uint8_t(typ)).byte(16, ' ');
+    r.text(26, name).text(52, konto).f64(94, satz);
+    return r.b;
+}
+
+std::vector<uint8_t> JournalBytes(const TestBuchung& b)
+{
+    Bytes r(172);
+    r.text(0, b.datum).i16(12, b.status).i16(14, b.flag).i32(16, b.nummer).f64(20, b.zeit);
+    r.text(28, b.soll).text(39, b.haben).text(50, b.beleg);
+    r.f64(59, b.betrag).text(102, b.mwst).text(117, b.text);
+    return r.b;
+}
+
+std::string KundeBauen(const Testordner& o, const std::string& name, const TestKunde& k)
+{
+    const std::string basis = o.datei(name);
+    Bytes kopf(240);
+    kopf.i16(2, 3).text(4, k.name).f64(74, k.eroeffnung).f64(90, k.eroeffnung);
+    kopf.i32(122, int32_t(k.buchungen.size()));
+    int32_t hoechste = 0;
+    for (const auto& b : k.buchungen)
+        hoechste = std::max(hoechste, b.nummer);
+    kopf.i32(114, hoechste);
+    DateiSchreiben(basis + ".MA", kopf.b);
+
+    std::map<std::string, std::vector<uint8_t>> saetze;
+    saetze["0"] = SammelkontoBytes(k.sammelsaldo);
+    for (const auto& t : k.konten)
+        saetze[std::string(1, t.art) + t.nummer] = KontoBytes(t);
+    for (const auto& m : k.mwst)
+        saetze["M" + m.code] = MwstBytes(m.code, m.typ, m.name, m.satz, m.konto);
+    std::vector<uint8_t> kt;
+    for (const auto& [schluessel, satz] : saetze)
+        kt.insert(kt.end(), satz.begin(), satz.end());
+    DateiSchreiben(basis + ".KT", kt);
+
+    std::vector<uint8_t> jo;
+    for (const auto& b : k.buchungen) {
+        const std::vector<uint8_t> r = JournalBytes(b);
+        jo.insert(jo.end(), r.begin(), r.end());
+    }
+    DateiSchreiben(basis + ".JO", jo);
+    return basis + ".MA";
+}
+
+bool KundeOeffnen(const Testordner& o, const TestKunde& k, const std::function<void(const std::string&)>& vorher,
+                  const std::string& name)
+{
+    MandantSchliessen();
+    Basisname = KundeBauen(o, name, k);
+    if (vorher)
+        vorher(o.datei(name));
+    return MandantOeffnen();
+}
+
+void KopfAendern(const std::string& ma, const std::function<void(tMandant&)>& aenderung)
+{
+    std::vector<uint8_t> b = DateiLesen(ma);
+    tMandant m = tMandant::Lesen(b.data());
+    aenderung(m);
+    m.Schreiben(b.data());
+    DateiSchreiben(ma, b);
+}
+
+void OhneKonten(const std::string& basis) { DateiSchreiben(basis + ".KT", {}); }
+
+std::string MusterkundeBauen(const Testordner& o, const std::string& name, const Musterkunde& k)
+{
+    const std::string basis = o.datei(name);
+    Bytes kopf(240);
+    kopf.i16(2, k.format).text(4, "Muster AG").text(35, "3000 Bern");
+    for (size_t i = 0; i < k.passwortfeld.size(); ++i)
+        kopf.byte(61 + i, k.passwortfeld[i]);
+    if (!k.hashPasswort.empty()) {
+        tMandant m = tMandant::Lesen(kopf.b.data());
+        KennwortSetzen(m, k.hashPasswort);
+        m.Schreiben(kopf.b.data());
+    }
+    DateiSchreiben(basis + ".MA", kopf.b);
+    if (!k.ohneKonten)
+        DateiSchreiben(basis + ".KT", SammelkontoBytes());
+    if (!k.ohneJournal) {
+        std::vector<uint8_t> jo;
+        for (const auto& s : k.journalSchluessel) {
+            TestBuchung b;
+            b.datum = s;
+            b.text = "Buchung";
+            const std::vector<uint8_t> r = JournalBytes(b);
+            jo.insert(jo.end(), r.begin(), r.end());
+        }
+        DateiSchreiben(basis + ".JO", jo);
+    }
+    return basis + ".MA";
+}
+
+std::map<std::string, KontoStand> KontenLesen(const std::string& ktDatei)
+{
+    std::map<std::string, KontoStand> m;
+    auto b = DateiLesen(ktDatei);
+    for (size_t i = 0; i + 192 <= b.size(); i += 192) {
+        const uint8_t* r = b.data() + i;
+        KontoStand k;
+        double d;
+        std::memcpy(&d, r + 102, 8);
+        k.saldo = d;
+        std::memcpy(&d, r + 94, 8);
+        k.bestand = d;
+        std::memcpy(&k.buchungen, r + 154, 4);
+        k.kategorie = char(r[15]);
+        k.typ = char(r[16]);
+        k.name = std::string(reinterpret_cast<const char*>(r + 26));
+        m[std::string(reinterpret_cast<const char*>(r))] = k;
+    }
+    return m;
+}
+
+Mandantdateien DateienLesen() { return {DateiLesen(ManDateiname), DateiLesen(KtoDateiname), DateiLesen(JouDateiname)}; }
+
+QString Unterschiede(const Mandantdateien& ist, const Mandantdateien& soll)
+{
+    QStringList u;
+    auto vergleichen = [&u](const char* name, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t l) {
+        if (a == b)
+            return;
+        if (a.size() != b.size()) {
+            u << QStringLiteral("%1: %2 statt %3 Sätze").arg(QLatin1String(name)).arg(a.size() / l).arg(b.size() / l);
+            return;
+        }
+        for (size_t i = 0; i < a.size(); i += l)
+            if (!std::equal(a.begin() + long(i), a.begin() + long(i + l), b.begin() + long(i))) {
+                u << QStringLiteral("%1: Satz %2 verschieden").arg(QLatin1String(name)).arg(i / l);
+                return;
+            }
+    };
+    vergleichen("MA", ist.ma, soll.ma, 240);
+    vergleichen("KT", ist.kt, soll.kt, 192);
+    vergleichen("JO", ist.jo, soll.jo, 172);
+    return u.join(QStringLiteral(", "));
+}
+
+bool DateienZurueckschreiben(const Mandantdateien& d)
+{
+    MandantSchliessen();
+    DateiSchreiben(ManDateiname, d.ma);
+    DateiSchreiben(KtoDateiname, d.kt);
+    DateiSchreiben(JouDateiname, d.jo);
+    return MandantOeffnen();
+}

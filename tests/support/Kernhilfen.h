@@ -1,0 +1,268 @@
+// Helpers shared by the tests that need no window (the tests of the core
+// link these alone): scripted boxes, the progress window of a test, counted
+// and failing system calls of the record file manager, files, records and
+// clients built byte by byte, and the open client's files read back.
+//
+// The builders write the record layouts themselves, offset by offset, so
+// that a fixture never depends on the record codecs under test.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/Fortschritt.h"
+#include "common/Meldungen.h"
+#include "records/Dms.h"
+
+// Boxes that answer from a script. Every box shown is recorded as
+// "Art: Text" (Art: Fehler, Hinweis, JaNein, OkAbbruch, Eingabe). A question
+// with no scripted answer is answered No / Cancel / the preset and counted
+// in ohneAntwort, so a test never waits on a box.
+class SkriptBoxen final : public Meldungen {
+public:
+    SkriptBoxen();
+    ~SkriptBoxen() override;
+    SkriptBoxen(const SkriptBoxen&) = delete;
+    SkriptBoxen& operator=(const SkriptBoxen&) = delete;
+
+    std::deque<bool> antworten;          // for FrageJaNein and FrageOkAbbruch
+    std::deque<std::string> eingaben;    // for Eingabe
+    std::vector<std::string> gezeigt;    // every box, in order
+    int ohneAntwort = 0;
+
+    void Fehler(const std::string& text) override;
+    void Hinweis(const std::string& text) override;
+    bool FrageJaNein(const std::string& text) override;
+    bool FrageOkAbbruch(const std::string& text) override;
+    std::string Eingabe(const std::string& titel, const std::string& frage, const std::string& vorgabe) override;
+
+    // All boxes shown, one per line (for failure messages).
+    QString Protokoll() const;
+    // The same, and the record starts afresh: the boxes of one step.
+    QString ProtokollAbholen();
+
+private:
+    bool antworte(const std::string& art, const std::string& text);
+    Meldungen* vorher;
+};
+
+// The progress window of a test, installed while it lives (the one before
+// it is installed again afterwards). Every call is noted as a line:
+// "Starten Konten laden 2304 0", "Status ...", "Fertig ...", "Schliessen",
+// and "Setzen 12" only when the positions are asked for; setzen counts the
+// positions set. Cancel counts as pressed from the abbrechenNach-th question
+// on (0: never).
+class Protokollanzeige final : public FortschrittAnzeige {
+public:
+    explicit Protokollanzeige(bool positionenNotieren = false);
+    ~Protokollanzeige() override;
+    Protokollanzeige(const Protokollanzeige&) = delete;
+    Protokollanzeige& operator=(const Protokollanzeige&) = delete;
+
+    QStringList aufrufe;
+    int setzen = 0;
+    int abbrechenNach = 0;
+    mutable int fragen = 0;
+
+    void Starten(const std::string& titel, int32_t maximum, bool abbrechbar) override;
+    void Status(const std::string& text) override;
+    void Setzen(int32_t position) override;
+    void Fertig(const std::string& text) override;
+    void Schliessen() override;
+    bool Abgebrochen() const override;
+
+private:
+    bool positionenNotieren;
+    FortschrittAnzeige* vorher;
+};
+
+// How a fault test fails a system call: the n-th write (nothing of it
+// landing, or part of it), or the n-th read.
+enum class Fehlerart { Schreiben, KurzSchreiben, Lesen };
+Q_DECLARE_METATYPE(Fehlerart)
+
+// Counts the record file manager's system calls and fails chosen ones.
+// Installed on construction, the real calls restored on destruction.
+class Systemaufrufe {
+public:
+    Systemaufrufe();
+    ~Systemaufrufe();
+    Systemaufrufe(const Systemaufrufe&) = delete;
+    Systemaufrufe& operator=(const Systemaufrufe&) = delete;
+
+    static Systemaufrufe* aktiv;
+
+    int64_t preads = 0, pwrites = 0, fstats = 0, truncates = 0;
+    int64_t gelesen = 0, geschrieben = 0;  // bytes
+    // The n-th pwrite from now on (1 = the next) fails; 0: none.
+    int64_t pwriteFehlerBei = 0;
+    // When not -1, only the pwrites to this file descriptor count towards
+    // pwriteFehlerBei (and pwriteTeil), so that a test can fail the n-th
+    // write to one file, e.g. the journal's (JouDatei[JouHaupt].Datei->fd).
+    int pwriteFehlerNurFd = -1;
+    int64_t pwritesFd = 0;  // pwrites to that descriptor
+    // When the failing pwrite writes this many bytes before failing
+    // (a short write); -1: it writes nothing.
+    int64_t pwriteTeil = -1;
+    // Every pread from the n-th on fails; 0: none.
+    int64_t preadFehlerAb = 0;
+    // Only the n-th pread from now on (1 = the next) fails; 0: none.
+    int64_t preadFehlerBei = 0;
+    bool fehlerAusgeloest = false;
+    // close reports an error (after closing the file).
+    bool closeFehler = false;
+    // Opening this path fails with EACCES (a locked or write-protected file).
+    std::string openVerweigert;
+
+    void zuruecksetzen();
+    // The n-th call of the kind fails: a write that lands nothing, a write
+    // that lands 100 bytes and then finds the disk full, or a read.
+    void fehlerSetzen(Fehlerart art, int n);
+};
+
+// A temporary folder with helpers for files built byte by byte.
+class Testordner {
+public:
+    Testordner();
+    QString pfad(const QString& name) const;
+    std::string datei(const std::string& name) const;
+    QTemporaryDir dir;
+};
+
+std::vector<uint8_t> DateiLesen(const std::string& pfad);
+void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt);
+
+// Writes a value over the bytes at stelle of a file (as the layouts store
+// it: little-endian), e.g. a counter or a date of the header.
+template <typename T>
+void WertSetzen(const std::string& pfad, size_t stelle, T wert)
+{
+    std::vector<uint8_t> b = DateiLesen(pfad);
+    std::memcpy(b.data() + stelle, &wert, sizeof wert);
+    DateiSchreiben(pfad, b);
+}
+
+// The records of a file's contents (of length laenge), record i by itself.
+std::vector<std::vector<uint8_t>> Saetze(const std::vector<uint8_t>& datei, size_t laenge);
+std::vector<uint8_t> SatzVon(const std::vector<uint8_t>& datei, int i, int laenge);
+
+// Byte-level builders for fixtures (little-endian, zero padded).
+struct Bytes {
+    std::vector<uint8_t> b;
+    explicit Bytes(size_t n) : b(n, 0) {}
+    Bytes& text(size_t off, const std::string& s);
+    Bytes& i16(size_t off, int16_t v);
+    Bytes& i32(size_t off, int32_t v);
+    Bytes& f64(size_t off, double v);
+    Bytes& byte(size_t off, uint8_t v);
+};
+
+// The records of a client's files, as the fixtures give them.
+struct TestKonto {
+    std::string nummer;
+    char kategorie = '1';
+    char typ = '1';
+    std::string synonym, name1, name2;
+    double bestand = 0, saldo = 0, vorjahr = 0;
+    char art = '1';
+    int32_t buchungen = 0;
+    double budget = 0, budgetZukunft = 0;
+};
+struct TestMwst {
+    std::string code;
+    char typ = 'V';
+    std::string name;
+    double satz = 0;
+    std::string konto;
+};
+struct TestBuchung {
+    std::string datum, soll, haben;
+    double betrag = 0;
+    std::string mwst, text;
+    int32_t nummer = 0;
+    int16_t flag = 0;
+    double zeit = 0;
+    std::string beleg;
+    int16_t status = 3;
+};
+
+// One record, byte by byte to its layout: an account (192 bytes, stored),
+// the collective account, a VAT code, a journal record (172 bytes).
+std::vector<uint8_t> KontoBytes(const TestKonto& k);
+std::vector<uint8_t> SammelkontoBytes(double saldo = 0);
+std::vector<uint8_t> MwstBytes(const std::string& code, char typ, const std::string& name, double satz,
+                               const std::string& konto);
+std::vector<uint8_t> JournalBytes(const TestBuchung& b);
+
+// A client of three files, built byte by byte to the record layouts.
+struct TestKunde {
+    std::string name = "Test AG";
+    double eroeffnung = 729025.0;  // 1.1.1997
+    double sammelsaldo = 0;
+    std::vector<TestKonto> konten;  // sorted by key when written
+    std::vector<TestMwst> mwst;
+    std::vector<TestBuchung> buchungen;  // written in the order given
+};
+// Writes NAME.MA, NAME.KT, NAME.JO into the folder; returns the header's path.
+std::string KundeBauen(const Testordner& o, const std::string& name, const TestKunde& k);
+// Closes the open client, builds k as NAME in the folder and opens it as
+// the client of the program. vorher, when given, may change the files
+// before they are opened (it gets their path without the extension). True
+// when the client is open.
+bool KundeOeffnen(const Testordner& o, const TestKunde& k,
+                  const std::function<void(const std::string& basis)>& vorher = {},
+                  const std::string& name = "Kunde");
+// For vorher: an account file without any record, not even the collective
+// account.
+void OhneKonten(const std::string& basis);
+
+// Changes fields of the header record of a client file on disk.
+struct tMandant;
+void KopfAendern(const std::string& ma, const std::function<void(tMandant&)>& aenderung);
+
+// The smallest client, "Muster AG": a header of format format, the
+// collective account, journal records of the given date keys, a password
+// in the scrambled field of older writers or as a hash; without the
+// account file or the journal when asked for.
+struct Musterkunde {
+    int16_t format = 3;
+    std::vector<uint8_t> passwortfeld;  // 12 scrambled bytes, or empty
+    std::string hashPasswort;           // set through KennwortSetzen
+    std::vector<std::string> journalSchluessel;
+    bool ohneJournal = false;
+    bool ohneKonten = false;
+};
+// Writes its files as NAME.MA, NAME.KT, NAME.JO; returns the header's path.
+std::string MusterkundeBauen(const Testordner& o, const std::string& name, const Musterkunde& k = {});
+
+// The account records of a .KT file by key ("1" + number, "0", "M" + code).
+struct KontoStand {
+    double saldo = 0, bestand = 0;
+    int32_t buchungen = 0;
+    char kategorie = 0, typ = 0;
+    std::string name;
+};
+std::map<std::string, KontoStand> KontenLesen(const std::string& ktDatei);
+
+// The three files of the open client, as bytes.
+struct Mandantdateien {
+    std::vector<uint8_t> ma, kt, jo;
+    bool operator==(const Mandantdateien&) const = default;
+};
+Mandantdateien DateienLesen();
+// Which files differ, and where first ("KT: Satz 3 verschieden", "JO: 5
+// statt 4 Sätze"); empty when they are the same.
+QString Unterschiede(const Mandantdateien& ist, const Mandantdateien& soll);
+// Puts the files back and opens the client again, as after a restart. True
+// when it is open.
+bool DateienZurueckschreiben(const Mandantdateien& d);
