@@ -282,6 +282,16 @@ std::vector<uint8_t> JournalBytes(const TestBuchung& b)
     return r.b;
 }
 
+std::vector<uint8_t> JournalBytes(const std::vector<TestBuchung>& buchungen)
+{
+    std::vector<uint8_t> jo;
+    for (const auto& b : buchungen) {
+        const std::vector<uint8_t> r = JournalBytes(b);
+        jo.insert(jo.end(), r.begin(), r.end());
+    }
+    return jo;
+}
+
 std::string KundeBauen(const Testordner& o, const std::string& name, const TestKunde& k)
 {
     const std::string basis = o.datei(name);
@@ -305,12 +315,7 @@ std::string KundeBauen(const Testordner& o, const std::string& name, const TestK
         kt.insert(kt.end(), satz.begin(), satz.end());
     DateiSchreiben(basis + ".KT", kt);
 
-    std::vector<uint8_t> jo;
-    for (const auto& b : k.buchungen) {
-        const std::vector<uint8_t> r = JournalBytes(b);
-        jo.insert(jo.end(), r.begin(), r.end());
-    }
-    DateiSchreiben(basis + ".JO", jo);
+    DateiSchreiben(basis + ".JO", JournalBytes(k.buchungen));
     return basis + ".MA";
 }
 
@@ -351,15 +356,14 @@ std::string MusterkundeBauen(const Testordner& o, const std::string& name, const
     if (!k.ohneKonten)
         DateiSchreiben(basis + ".KT", SammelkontoBytes());
     if (!k.ohneJournal) {
-        std::vector<uint8_t> jo;
+        std::vector<TestBuchung> buchungen;
         for (const auto& s : k.journalSchluessel) {
             TestBuchung b;
             b.datum = s;
             b.text = "Buchung";
-            const std::vector<uint8_t> r = JournalBytes(b);
-            jo.insert(jo.end(), r.begin(), r.end());
+            buchungen.push_back(b);
         }
-        DateiSchreiben(basis + ".JO", jo);
+        DateiSchreiben(basis + ".JO", JournalBytes(buchungen));
     }
     return basis + ".MA";
 }

@@ -192,7 +192,7 @@ struct TestBuchung {
     int32_t nummer = 0;
     int16_t flag = 0;
     double zeit = 0;
-    std::string beleg;
+    std::string beleg = {};
     int16_t status = 3;
 };
 
@@ -203,6 +203,8 @@ std::vector<uint8_t> SammelkontoBytes(double saldo = 0);
 std::vector<uint8_t> MwstBytes(const std::string& code, char typ, const std::string& name, double satz,
                                const std::string& konto);
 std::vector<uint8_t> JournalBytes(const TestBuchung& b);
+// A journal file of these records, in the order given.
+std::vector<uint8_t> JournalBytes(const std::vector<TestBuchung>& buchungen);
 
 // A client of three files, built byte by byte to the record layouts.
 struct TestKunde {
@@ -236,9 +238,9 @@ void KopfAendern(const std::string& ma, const std::function<void(tMandant&)>& ae
 // account file or the journal when asked for.
 struct Musterkunde {
     int16_t format = 3;
-    std::vector<uint8_t> passwortfeld;  // 12 scrambled bytes, or empty
-    std::string hashPasswort;           // set through KennwortSetzen
-    std::vector<std::string> journalSchluessel;
+    std::vector<uint8_t> passwortfeld = {};  // 12 scrambled bytes, or empty
+    std::string hashPasswort = {};           // set through KennwortSetzen
+    std::vector<std::string> journalSchluessel = {};
     bool ohneJournal = false;
     bool ohneKonten = false;
 };

@@ -1636,6 +1636,7 @@ void TestBuchform::ungespeicherterSatz()
 {
     TestKunde k = kunde();
     k.buchungen[2].status = 1;
+    const std::vector<uint8_t> b = JournalBytes(k.buchungen);
     oeffnen(k, 0);
     const auto kVorher = DateiLesen(kt);
     zeileKlicken(2);

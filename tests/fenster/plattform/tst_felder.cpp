@@ -34,7 +34,7 @@ constexpr double tag31Dezember1997 = 729389.0;
 
 // The dialog's own background, so that "normal" is not the style's white.
 const QColor formularBasis(250, 250, 210);
-const QColor rot(255, 0, 0);
+const QColor fehlerRot(255, 0, 0);
 const QColor schwarz(0, 0, 0);
 const QColor grau(128, 128, 128);
 
@@ -298,7 +298,7 @@ void TestFelder::verlassen()
     QVERIFY(f);
     eingebenUndVerlassen(f, eingabe);
     QCOMPARE(feldtext(f), erwartet);
-    QCOMPARE(hintergrund(f), ungueltig ? rot : formularBasis);
+    QCOMPARE(hintergrund(f), ungueltig ? fehlerRot : formularBasis);
     QCOMPARE(FelderPruefen(form.get()), ungueltig ? 1 : 0);
 }
 
@@ -306,7 +306,7 @@ void TestFelder::rotVerschwindetNachKorrektur()
 {
     eingebenUndVerlassen(form->edBetrag, "0,00");
     QCOMPARE(form->edBetrag->text(), QString("0.00"));
-    QCOMPARE(hintergrund(form->edBetrag), rot);
+    QCOMPARE(hintergrund(form->edBetrag), fehlerRot);
     // The colour is the field's own: its neighbours keep theirs.
     QCOMPARE(hintergrund(form->edDatum), formularBasis);
 
@@ -366,8 +366,8 @@ void TestFelder::felderZaehlen()
     form->edKey->setText("A B");
     form->edDatum->setText("1,2");
     QCOMPARE(FelderPruefen(form.get()), 2);
-    QCOMPARE(hintergrund(form->edBetrag), rot);
-    QCOMPARE(hintergrund(form->edKey), rot);
+    QCOMPARE(hintergrund(form->edBetrag), fehlerRot);
+    QCOMPARE(hintergrund(form->edKey), fehlerRot);
     QCOMPARE(hintergrund(form->edAus), formularBasis);
     QCOMPARE(form->edAus->text(), QString("\t"));
     // Valid fields are normalised on the way.
@@ -377,7 +377,7 @@ void TestFelder::felderZaehlen()
     // stays red.
     form->edAus->setEnabled(true);
     QCOMPARE(FelderPruefen(form.get()), 3);
-    QCOMPARE(hintergrund(form->edAus), rot);
+    QCOMPARE(hintergrund(form->edAus), fehlerRot);
     form->edAus->setEnabled(false);
     QCOMPARE(FelderPruefen(form.get()), 2);
     QCOMPARE(hintergrund(form->edAus), formularBasis);
@@ -421,8 +421,8 @@ void TestFelder::felderFreigeben()
     // The invalid amount is found again, and so is the empty mandatory
     // field that was disabled before.
     QCOMPARE(FelderPruefen(form.get()), 2);
-    QCOMPARE(hintergrund(form->edBetrag), rot);
-    QCOMPARE(hintergrund(form->edAus), rot);
+    QCOMPARE(hintergrund(form->edBetrag), fehlerRot);
+    QCOMPARE(hintergrund(form->edAus), fehlerRot);
 
     // A single field given as the form.
     FelderFreigeben(form->edDatum, false);
@@ -498,7 +498,7 @@ void TestFelder::sonderPruefung()
     eingebenUndVerlassen(f, eingabe);
     QCOMPARE(f->text(), erwartet);
     QCOMPARE(Tag(f), tagNachher);
-    QCOMPARE(hintergrund(f), ungueltig ? rot : formularBasis);
+    QCOMPARE(hintergrund(f), ungueltig ? fehlerRot : formularBasis);
     QCOMPARE(FelderPruefen(form.get()), ungueltig ? 1 : 0);
 }
 
@@ -509,7 +509,7 @@ void TestFelder::markeBleibtBisZurNaechstenSonderpruefung()
     QLineEdit* f = form->edSonder;
     eingebenUndVerlassen(f, "9999");
     QCOMPARE(Tag(f), 1202);
-    QCOMPARE(hintergrund(f), rot);
+    QCOMPARE(hintergrund(f), fehlerRot);
 
     // Corrected, but not left yet: the plain check still finds the mark.
     f->setFocus();
@@ -517,7 +517,7 @@ void TestFelder::markeBleibtBisZurNaechstenSonderpruefung()
     QTest::keyClicks(f, "BANK");
     QCOMPARE(FeldPruefen(f), true);
     QCOMPARE(FelderPruefen(form.get()), 1);
-    QCOMPARE(hintergrund(f), rot);
+    QCOMPARE(hintergrund(f), fehlerRot);
     QCOMPARE(f->text(), QString("BANK"));
 
     // Leaving it runs the special check.
@@ -536,7 +536,7 @@ void TestFelder::okErstNachKorrektur()
     QTest::mouseClick(form->OKBtn, Qt::LeftButton);
     QVERIFY(form->isVisible());
     QCOMPARE(form->result(), int(QDialog::Rejected));
-    QCOMPARE(hintergrund(form->edSonder), rot);
+    QCOMPARE(hintergrund(form->edSonder), fehlerRot);
 
     eingebenUndVerlassen(form->edSonder, "BUERO");
     QCOMPARE(form->edSonder->text(), QString("6000"));

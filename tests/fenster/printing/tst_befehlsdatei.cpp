@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "Testhilfen.h"
+
 class TestBefehlsdatei : public QObject {
     Q_OBJECT
 
@@ -71,17 +73,12 @@ void TestBefehlsdatei::druckInPdf()
     QByteArray fehler;
     QCOMPARE(lauf({QStringLiteral("--befehle"), befehle_, QStringLiteral("--pdf"), pdf}, &fehler), 0);
     QVERIFY2(QFile::exists(pdf), fehler.constData());
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!info.waitForStarted())
+    const int seiten = pdfSeiten(pdf);
+    if (seiten < 0)
         QSKIP("pdfinfo fehlt (Paket poppler-utils)");
-    QVERIFY(info.waitForFinished());
-    const QString seiten = QString::fromUtf8(info.readAllStandardOutput());
-    QVERIFY2(seiten.contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))), qPrintable(seiten));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished());
-    const QString inhalt = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(seiten, 3);
+    const QString inhalt = pdfText(pdf);
+    QVERIFY2(!inhalt.isNull(), "pdftotext fehlt (Paket poppler-utils)");
     QVERIFY2(inhalt.contains(QStringLiteral("Bilanz per 31.12.1997 \u2013 Gr\u00f6\u00dfe")), qPrintable(inhalt));
     QVERIFY2(inhalt.contains(QLatin1String("Erfolgsrechnung")), qPrintable(inhalt));
     QVERIFY2(inhalt.contains(QLatin1String("Dritte Seite")), qPrintable(inhalt));
@@ -173,15 +170,6 @@ long hoechsterSpeicherDerKinder()
     return r.ru_maxrss;
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!text.waitForFinished())
-        return QStringLiteral("(pdftotext fehlt)");
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
-
 }  // namespace
 
 void TestBefehlsdatei::zeileOhneEndeInBegrenztemSpeicher()
@@ -213,6 +201,7 @@ void TestBefehlsdatei::zeileOhneEndeInBegrenztemSpeicher()
     const long mehr = hoechsterSpeicherDerKinder() - vorher;
     QVERIFY2(mehr < 64 * 1024, qPrintable(QStringLiteral("%1 KiB mehr als bei der kleinen Datei").arg(mehr)));
     const QString text = pdfText(pdf);
+    QVERIFY2(!text.isNull(), "pdftotext fehlt (Paket poppler-utils)");
     QVERIFY2(text.contains(QLatin1String("Davor")) && text.contains(QLatin1String("Danach")),
              qPrintable(text + QString::fromUtf8(fehler)));
 }
@@ -232,7 +221,9 @@ void TestBefehlsdatei::bildAusEinerFifo()
     const QString pdf = ordner_.filePath(QStringLiteral("bild.pdf"));
     QByteArray fehler;
     QCOMPARE(lauf({QStringLiteral("--befehle"), datei, QStringLiteral("--pdf"), pdf}, &fehler), 0);
-    QVERIFY2(pdfText(pdf).contains(QLatin1String("Nach dem Bild")), fehler.constData());
+    const QString text = pdfText(pdf);
+    QVERIFY2(!text.isNull(), "pdftotext fehlt (Paket poppler-utils)");
+    QVERIFY2(text.contains(QLatin1String("Nach dem Bild")), fehler.constData());
 }
 
 QTEST_MAIN(TestBefehlsdatei)

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,33 +58,6 @@ private:
     QtDruckerdienst dienst_;
     QString ordner_;
 };
-
-// Number of pages of a PDF file (pdfinfo), -1 when it cannot be read.
-int pdfSeiten(const QString& pdf)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!info.waitForFinished())
-        return -1;
-    QRegularExpression muster(QStringLiteral("Pages:\\s+(\\d+)"));
-    auto treffer = muster.match(QString::fromUtf8(info.readAllStandardOutput()));
-    return treffer.hasMatch() ? treffer.captured(1).toInt() : -1;
-}
-
-// The text of each page of a PDF file (pdftotext), trimmed.
-QStringList pdfTexte(const QString& pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished())
-        return {};
-    QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!seiten.isEmpty() && seiten.constLast().trimmed().isEmpty())
-        seiten.removeLast();
-    for (QString& s : seiten)
-        s = s.simplified();
-    return seiten;
-}
 
 }  // namespace
 
@@ -145,17 +117,12 @@ void TestQtDrucker::zweiSeitenAlsPdf()
     p.EndOutput();
     QVERIFY(!p.Printing);
 
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!info.waitForStarted())
+    const int n = pdfSeiten(pdf);
+    if (n < 0)
         QSKIP("pdfinfo fehlt (Paket poppler-utils)");
-    QVERIFY(info.waitForFinished());
-    const QString ausgabe = QString::fromUtf8(info.readAllStandardOutput());
-    QVERIFY2(ausgabe.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(ausgabe));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished());
-    const QString inhalt = QString::fromUtf8(text.readAllStandardOutput());
+    QCOMPARE(n, 2);
+    const QString inhalt = pdfText(pdf);
+    QVERIFY2(!inhalt.isNull(), "pdftotext fehlt (Paket poppler-utils)");
     QVERIFY2(inhalt.contains(QLatin1String("Bilanz per 31.12.1997")), qPrintable(inhalt));
     QVERIFY2(inhalt.contains(QLatin1String("Erfolgsrechnung Seite zwei")), qPrintable(inhalt));
 }
@@ -289,7 +256,7 @@ void TestQtDrucker::journalDrucken()
         QStringList erwartet;
         for (const QString& s : seiten)
             erwartet << QStringLiteral("Bericht Seite ") + s;
-        QCOMPARE(pdfTexte(dienst.dateien[j]), erwartet);
+        QCOMPARE(pdfTexte(dienst.dateien[j], true), erwartet);
     }
     // The preview is back on the page shown before, with its journal.
     QVERIFY(p.Previewing);

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -67,30 +66,6 @@ private:
 };
 
 namespace {
-
-int pdfSeiten(const QString& datei)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {datei});
-    if (!info.waitForFinished())
-        return -1;
-    auto treffer = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
-    return treffer.hasMatch() ? treffer.captured(1).toInt() : -1;
-}
-
-QStringList pdfTexte(const QString& datei)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {datei, QStringLiteral("-")});
-    if (!text.waitForFinished())
-        return {};
-    QStringList seiten = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!seiten.isEmpty() && seiten.constLast().trimmed().isEmpty())
-        seiten.removeLast();
-    for (QString& s : seiten)
-        s = s.simplified();
-    return seiten;
-}
 
 // The texts of the page shown, from its page list.
 QStringList vorschauTexte()

@@ -138,7 +138,7 @@ void TestFenster::hauptfensterUndMenu_data()
                             << QStringList({"&Konten importieren... (aus)", "Konten&saldo übernehmen... (aus)",
                                             "&Vorjahressaldo übertragen... (aus)", "&Mandant kopieren... (aus)",
                                             "Mandant &sichern... (aus)", "Mandant &zurückladen... (aus)", "-",
-                                            "&Neu berechnen", "-", "Neu &eröffnen...", "Buchhaltung &löschen"});
+                                            "&Neu berechnen", "Mandant &prüfen...", "-", "Neu &eröffnen...", "Buchhaltung &löschen"});
     QTest::newRow("Hilfe") << "&Hilfe" << QStringList({"&Hilfe", "-", "Inf&o..."});
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "Kernhilfen.h"
@@ -139,6 +140,7 @@ public:
     static inline tDmsSystem echt{};
     static inline int64_t zaehler = 0, fehlerBei = 0;
     static inline bool ausgeloest = false;
+    static inline std::function<void()> beimFehler;  // runs at the moment of the fault
 
 private:
     static bool faellt()
@@ -146,6 +148,8 @@ private:
         if (++zaehler != fehlerBei)
             return false;
         ausgeloest = true;
+        if (beimFehler)
+            beimFehler();
         errno = ENOSPC;
         return true;
     }
@@ -428,6 +432,21 @@ void TestBeschaedigt::demoFehlerUnterwegs()
         MandantSchliessen();
     }
     const auto alt = ordnerAbbild(o);
+    // The client's own three files, as they stand at the moment of a fault:
+    // the old ones, or (once they are moved into place) the new ones whole.
+    auto mandant = [&] {
+        std::map<std::string, Abbild> m;
+        for (const char* e : {"Demo.MA", "Demo.KT", "Demo.JO"})
+            m[e] = abbild(o.datei(e));
+        return m;
+    };
+    bool zwischendurchHeil = true;
+    Stoerung::beimFehler = [&] {
+        const auto m = mandant();
+        const bool neu = m.at("Demo.JO").groesse == 4 * 172 && m.at("Demo.MA").groesse == 240;
+        if (m != alt && !neu)
+            zwischendurchHeil = false;
+    };
     int fehlgeschlagen = 0;
     for (int64_t n = 1;; ++n) {
         SkriptBoxen b;
@@ -438,6 +457,7 @@ void TestBeschaedigt::demoFehlerUnterwegs()
             meldung = DemoAnlegen(ordner, demo(4, true));
             ausgeloest = Stoerung::ausgeloest;
         }
+        QVERIFY2(zwischendurchHeil, qPrintable(QString::number(n)));
         MandantSchliessen();
         const auto jetzt = ordnerAbbild(o);
         if (meldung.empty() || meldung.find("wurde angelegt") != std::string::npos) {
@@ -461,6 +481,7 @@ void TestBeschaedigt::demoFehlerUnterwegs()
             }
         }
     }
+    Stoerung::beimFehler = nullptr;
     qInfo("%d von %lld Fehlern liessen den alten Mandanten stehen", fehlgeschlagen, static_cast<long long>(Stoerung::zaehler));
     QVERIFY(fehlgeschlagen > 100);
 }

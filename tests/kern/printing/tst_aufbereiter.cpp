@@ -21,6 +21,7 @@
 #include "printing/Aufbereiter.h"
 #include "printing/Befehle.h"
 #include "printing/QtFlaeche.h"
+#include "Kernhilfen.h"
 #include "Testflaeche.h"
 
 namespace {
@@ -311,7 +312,7 @@ void TestAufbereiter::journalLoeschen()
 
 void TestAufbereiter::fortschritt()
 {
-    Testfortschritt f;
+    Protokollanzeige f(true);
     Aufbau a;
     a.drucker.hoehe = 3300;  // 279.4 mm
     a.prn->BeginOutput(false);
@@ -325,7 +326,7 @@ void TestAufbereiter::fortschritt()
 
 void TestAufbereiter::abbrechen()
 {
-    Testfortschritt f;
+    Protokollanzeige f(true);
     f.abbrechenNach = 25;
     Aufbau a;
     TAufbereiter& p = *a.prn;

@@ -12,6 +12,7 @@
 #include "common/Betrag.h"
 #include "printing/Aufbereiter.h"
 #include "printing/Befehle.h"
+#include "Kernhilfen.h"
 #include "Testflaeche.h"
 
 namespace {
@@ -54,7 +55,7 @@ struct Aufbau {
 struct Grenzaufbau {
     Testflaeche vorschau, temp;
     Testdrucker drucker;
-    Testfortschritt fortschritt;
+    Protokollanzeige fortschritt{true};
     std::vector<std::string> journal;
     tSchrift schrift;
     std::unique_ptr<TAufbereiter> prn;

@@ -21,6 +21,31 @@ namespace {
 
 using tPflanzen = std::function<void(const std::string& basis)>;
 
+TestKonto konto(const std::string& nummer, char kategorie, const std::string& name, double saldo, int32_t buchungen)
+{
+    TestKonto k;
+    k.nummer = nummer;
+    k.kategorie = kategorie;
+    k.name1 = name;
+    k.saldo = saldo;
+    k.buchungen = buchungen;
+    return k;
+}
+
+// A booking of 1.1.1997.
+TestBuchung buchung(const std::string& soll, const std::string& haben, double betrag, const std::string& text,
+                    int32_t nummer)
+{
+    TestBuchung b;
+    b.datum = "19970101";
+    b.soll = soll;
+    b.haben = haben;
+    b.betrag = betrag;
+    b.text = text;
+    b.nummer = nummer;
+    return b;
+}
+
 // A clean client: two bookings, one of them against the collective
 // account, a VAT code whose account is there; every balance, count and
 // header counter as recalculation gives it.
@@ -28,12 +53,10 @@ TestKunde sauber()
 {
     TestKunde k;
     k.sammelsaldo = -50;
-    k.konten = {{.nummer = "1000", .kategorie = '1', .name1 = "Kasse", .saldo = 150, .buchungen = 2},
-                {.nummer = "1170", .kategorie = '1', .name1 = "Vorsteuer"},
-                {.nummer = "2000", .kategorie = '2', .name1 = "Bank", .saldo = -100, .buchungen = 1}};
+    k.konten = {konto("1000", '1', "Kasse", 150, 2), konto("1170", '1', "Vorsteuer", 0, 0),
+                konto("2000", '2', "Bank", -100, 1)};
     k.mwst = {{"V1", 'V', "Vorsteuer 8%", 8.0, "1170"}};
-    k.buchungen = {{.datum = "19970101", .soll = "1000", .haben = "2000", .betrag = 100, .text = "Einlage", .nummer = 1},
-                   {.datum = "19970101", .soll = "1000", .haben = "", .betrag = 50, .text = "Sammel", .nummer = 2}};
+    k.buchungen = {buchung("1000", "2000", 100, "Einlage", 1), buchung("1000", "", 50, "Sammel", 2)};
     return k;
 }
 
