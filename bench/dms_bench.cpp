@@ -26,7 +26,7 @@ constexpr int L = 172;
 
 struct Zaehler {
     long preads = 0, pwrites = 0, flushes = 0;
-    double flush = 0, sfr = 0, tr = 0;
+    double flush = 0;  // seconds in the flushes
 } zaehler;
 
 double jetzt()
@@ -40,7 +40,6 @@ struct Ergebnis {
 };
 Ergebnis ergebnis(double t0, int n)
 {
-    std::fprintf(stderr, "sfr %.3f tr %.3f\n", zaehler.sfr/n*1e3, zaehler.tr/n*1e3);
     return {(jetzt() - t0) / n, double(zaehler.preads) / n, double(zaehler.pwrites) / n, double(zaehler.flushes) / n,
             zaehler.flush / n};
 }
@@ -60,18 +59,6 @@ void zaehlenEinschalten()
         double t = jetzt();
         int r = DmsSystemStandard().fdatasync(fd);
         zaehler.flush += jetzt() - t;
-        return r;
-    };
-    dmsSys.sync_file_range = [](int fd, off_t a, off_t b, unsigned f) {
-        double t = jetzt();
-        int r = DmsSystemStandard().sync_file_range(fd, a, b, f);
-        zaehler.sfr += jetzt() - t;
-        return r;
-    };
-    dmsSys.ftruncate = [](int fd, off_t a) {
-        double t = jetzt();
-        int r = DmsSystemStandard().ftruncate(fd, a);
-        zaehler.tr += jetzt() - t;
         return r;
     };
     dmsSys.fsync = [](int fd) {

@@ -80,6 +80,19 @@ void Protokollanzeige::Fertig(const std::string& text) { aufrufe << "Fertig " + 
 void Protokollanzeige::Schliessen() { aufrufe << QStringLiteral("Schliessen"); }
 bool Protokollanzeige::Abgebrochen() const { return abbrechenNach > 0 && ++fragen >= abbrechenNach; }
 
+bool SkriptMandantfenster::PasswortAbfragen(std::string& eingabe)
+{
+    ++abfragen;
+    if (passwoerter.empty() || passwoerter.front() == "<abbruch>") {
+        if (!passwoerter.empty())
+            passwoerter.pop_front();
+        return false;
+    }
+    eingabe = passwoerter.front();
+    passwoerter.pop_front();
+    return true;
+}
+
 Systemaufrufe* Systemaufrufe::aktiv = nullptr;
 
 Systemaufrufe::Systemaufrufe()
@@ -183,6 +196,23 @@ std::string Testordner::datei(const std::string& name) const
     return dir.filePath(QString::fromStdString(name)).toStdString();
 }
 
+void Testplatz::anlegen()
+{
+    ordner = new Testordner;
+    boxen = new SkriptBoxen;
+}
+
+QString Testplatz::abbauen()
+{
+    MandantSchliessen();
+    const QString gezeigt = boxen ? boxen->Protokoll() : QString();
+    delete boxen;
+    boxen = nullptr;
+    delete ordner;
+    ordner = nullptr;
+    return gezeigt;
+}
+
 std::vector<uint8_t> DateiLesen(const std::string& pfad)
 {
     if (!QFileInfo(QString::fromStdString(pfad)).isFile())
@@ -245,6 +275,31 @@ Bytes& Bytes::byte(size_t off, uint8_t v)
 {
     b[off] = v;
     return *this;
+}
+
+TestKonto EinKonto(const std::string& nummer, char kategorie, const std::string& name, double saldo,
+                   int32_t buchungen)
+{
+    TestKonto k;
+    k.nummer = nummer;
+    k.kategorie = kategorie;
+    k.name1 = name;
+    k.saldo = saldo;
+    k.buchungen = buchungen;
+    return k;
+}
+
+TestBuchung EineBuchung(const std::string& soll, const std::string& haben, double betrag, const std::string& text,
+                        int32_t nummer)
+{
+    TestBuchung b;
+    b.datum = "19970101";
+    b.soll = soll;
+    b.haben = haben;
+    b.betrag = betrag;
+    b.text = text;
+    b.nummer = nummer;
+    return b;
 }
 
 std::vector<uint8_t> KontoBytes(const TestKonto& t)
@@ -319,8 +374,7 @@ std::string KundeBauen(const Testordner& o, const std::string& name, const TestK
     return basis + ".MA";
 }
 
-bool KundeOeffnen(const Testordner& o, const TestKunde& k, const std::function<void(const std::string&)>& vorher,
-                  const std::string& name)
+bool KundeOeffnen(const Testordner& o, const TestKunde& k, const Dateiaenderung& vorher, const std::string& name)
 {
     MandantSchliessen();
     Basisname = KundeBauen(o, name, k);
@@ -339,6 +393,15 @@ void KopfAendern(const std::string& ma, const std::function<void(tMandant&)>& ae
 }
 
 void OhneKonten(const std::string& basis) { DateiSchreiben(basis + ".KT", {}); }
+
+std::vector<uint8_t> Verwuerfelt(const std::string& passwort, const std::string& schluessel)
+{
+    std::vector<uint8_t> f(12, 0);
+    std::memcpy(f.data(), passwort.data(), std::min<size_t>(12, passwort.size()));
+    for (size_t i = 0; i < 12; ++i)
+        f[i] ^= uint8_t(schluessel[i % schluessel.size()]);
+    return f;
+}
 
 std::string MusterkundeBauen(const Testordner& o, const std::string& name, const Musterkunde& k)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/Fortschritt.h"
+#include "client/Mandant.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"
 
@@ -90,6 +91,30 @@ private:
 // landing, or part of it), or the n-th read.
 enum class Fehlerart { Schreiben, KurzSchreiben, Lesen };
 Q_DECLARE_METATYPE(Fehlerart)
+// Each kind with its name, for the rows of a test's table.
+struct BenannteFehlerart {
+    const char* name;
+    Fehlerart art;
+};
+inline constexpr BenannteFehlerart Fehlerarten[] = {
+    {"Schreibfehler", Fehlerart::Schreiben}, {"halb geschrieben", Fehlerart::KurzSchreiben}, {"Lesefehler", Fehlerart::Lesen}};
+
+// The password dialog and the new-client question of opening a client,
+// answered from a script, installed while it lives: the entries in order
+// (an entry "<abbruch>", or none left, cancels); counts both.
+class SkriptMandantfenster final : public MandantFenster {
+public:
+    SkriptMandantfenster() { MandantFensterSetzen(this); }
+    ~SkriptMandantfenster() override { MandantFensterSetzen(nullptr); }
+    SkriptMandantfenster(const SkriptMandantfenster&) = delete;
+    SkriptMandantfenster& operator=(const SkriptMandantfenster&) = delete;
+
+    std::deque<std::string> passwoerter;
+    int abfragen = 0;
+    int neuAngelegt = 0;
+    bool PasswortAbfragen(std::string& eingabe) override;
+    void MandantNeuAnlegen() override { ++neuAngelegt; }
+};
 
 // Counts the record file manager's system calls and fails chosen ones.
 // Installed on construction, the real calls restored on destruction.
@@ -137,6 +162,18 @@ public:
     QString pfad(const QString& name) const;
     std::string datei(const std::string& name) const;
     QTemporaryDir dir;
+};
+
+// The folder and the scripted boxes of a test, made afresh for every test
+// function: the test class derives from it and calls anlegen() in init and
+// abbauen() in cleanup, which closes the client, removes the boxes and the
+// folder, and returns the boxes shown, for the test to check.
+class Testplatz {
+protected:
+    Testordner* ordner = nullptr;
+    SkriptBoxen* boxen = nullptr;
+    void anlegen();
+    QString abbauen();
 };
 
 std::vector<uint8_t> DateiLesen(const std::string& pfad);
@@ -196,6 +233,13 @@ struct TestBuchung {
     int16_t status = 3;
 };
 
+// Short forms: an account of kind 1 and type 1 with a name, its balance
+// and its bookings; a booking of 1.1.1997 without VAT.
+TestKonto EinKonto(const std::string& nummer, char kategorie, const std::string& name, double saldo,
+                   int32_t buchungen);
+TestBuchung EineBuchung(const std::string& soll, const std::string& haben, double betrag, const std::string& text,
+                        int32_t nummer);
+
 // One record, byte by byte to its layout: an account (192 bytes, stored),
 // the collective account, a VAT code, a journal record (172 bytes).
 std::vector<uint8_t> KontoBytes(const TestKonto& k);
@@ -217,12 +261,14 @@ struct TestKunde {
 };
 // Writes NAME.MA, NAME.KT, NAME.JO into the folder; returns the header's path.
 std::string KundeBauen(const Testordner& o, const std::string& name, const TestKunde& k);
+// A change of a client's files between building and opening them; it gets
+// their path without the extension. Also a column of a test's table.
+using Dateiaenderung = std::function<void(const std::string& basis)>;
+Q_DECLARE_METATYPE(Dateiaenderung)
 // Closes the open client, builds k as NAME in the folder and opens it as
-// the client of the program. vorher, when given, may change the files
-// before they are opened (it gets their path without the extension). True
-// when the client is open.
-bool KundeOeffnen(const Testordner& o, const TestKunde& k,
-                  const std::function<void(const std::string& basis)>& vorher = {},
+// the client of the program, its files changed by vorher first when given.
+// True when the client is open.
+bool KundeOeffnen(const Testordner& o, const TestKunde& k, const Dateiaenderung& vorher = {},
                   const std::string& name = "Kunde");
 // For vorher: an account file without any record, not even the collective
 // account.
@@ -231,6 +277,10 @@ void OhneKonten(const std::string& basis);
 // Changes fields of the header record of a client file on disk.
 struct tMandant;
 void KopfAendern(const std::string& ma, const std::function<void(tMandant&)>& aenderung);
+
+// A password as older writers stored it in the header (12 bytes from
+// offset 61): zero padded and scrambled with the key.
+std::vector<uint8_t> Verwuerfelt(const std::string& passwort, const std::string& schluessel);
 
 // The smallest client, "Muster AG": a header of format format, the
 // collective account, journal records of the given date keys, a password

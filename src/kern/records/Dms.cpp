@@ -161,9 +161,12 @@ void vorausSchreiben(int fd, int64_t stelle, int64_t n)
 //  40  uint64   checksum of bytes 0 to 39 and of the bytes that follow
 //  48  zero up to 64, then the kept bytes (kind 2: the new record)
 //
-// All numbers little-endian. A rollback file is complete when its size is
-// 64 plus the number at 32 and the checksum matches; it is written header
-// last, so one cut short or torn is never complete.
+// All numbers little-endian. A rollback file is complete when it holds at
+// least 64 plus the number at 32 bytes (more are left from an earlier,
+// longer operation) and the checksum matches; a write cut short or torn,
+// or a header not yet written, never gives a complete one. The file stays
+// open while its record file is open, each operation writes over it, and
+// zeroes its header (voids it) when done; closing removes it.
 
 constexpr int64_t rueckKopf = 64;
 constexpr uint8_t rueckKennung[8] = {'F', 'I', 'B', 'U', 'R', 'U', 'C', 'K'};
@@ -184,7 +187,10 @@ void schreibe64(uint8_t* p, uint64_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
-int32_t lies32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
+int32_t lies32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
 
 void schreibe32(uint8_t* p, int32_t v)
 {
@@ -328,8 +334,8 @@ void kopfFuellen(Rueckdatei& r)
 // [anfang, ende) of the record file (rueckBereich: they are kept) or that
 // appends satz at groesse (rueckAnhang). With sichern the rollback file
 // (and, once, its folder entry) is flushed before this returns: only then
-// may the record file change. On failure its header is void again and the
-// record file untouched.
+// may the record file change. On failure the record file is untouched and
+// the header void again.
 int16_t rueckAnlegen(tDmsDatei& d, Rueckdatei& r, int32_t art, int64_t anfang, int64_t ende, int64_t groesse,
                      const uint8_t* satz, bool sichern)
 {
@@ -382,16 +388,19 @@ int16_t rueckAnlegen(tDmsDatei& d, Rueckdatei& r, int32_t art, int64_t anfang, i
         else
             d.Datei->RueckUngesichert = false;  // a flushed header replaces the void one
     }
-    if (fehler != dmsOk)
-        schreibenGanz(r.fd, leererKopf, rueckKopf, 0);
+    // A complete header that cannot be voided again is put back (to no
+    // effect: the record file is untouched) before anything else.
+    if (fehler != dmsOk && !schreibenGanz(r.fd, leererKopf, rueckKopf, 0))
+        d.Datei->Rueckstand = true;
     return fehler;
 }
 
 // Puts the record file (fd) back as it was before the operation of r: the
-// kept bytes back in their place and the old size, or an append slot that
-// does not hold the new record cut off. Then flushes it. Returns a result
-// code.
-int16_t rueckAnwenden(int fd, const Rueckdatei& r)
+// kept bytes back in their place and the old size. An append is cut off
+// when it failed (fehlgeschlagen); found at an opening, only when its slot
+// does not hold the whole new record (a whole one may have been reported
+// as stored). Then flushes the file. Returns a result code.
+int16_t rueckAnwenden(int fd, const Rueckdatei& r, bool fehlgeschlagen)
 {
     const int32_t l = r.satzlaenge;
     if (r.art == rueckAnhang) {
@@ -400,11 +409,13 @@ int16_t rueckAnwenden(int fd, const Rueckdatei& r)
             return dmsFehlerLesen;
         if (g != r.groesse + l)
             return dmsOk;  // not begun (or another size since: nothing of it left)
-        std::vector<uint8_t> neu(static_cast<size_t>(l)), da(static_cast<size_t>(l));
-        if (lesenGanz(r.fd, neu.data(), l, rueckKopf) != l || lesenGanz(fd, da.data(), l, r.groesse) != l)
-            return dmsFehlerLesen;
-        if (neu == da)
-            return dmsOk;  // the record is whole: the append is done
+        if (!fehlgeschlagen) {
+            std::vector<uint8_t> neu(static_cast<size_t>(l)), da(static_cast<size_t>(l));
+            if (lesenGanz(r.fd, neu.data(), l, rueckKopf) != l || lesenGanz(fd, da.data(), l, r.groesse) != l)
+                return dmsFehlerLesen;
+            if (neu == da)
+                return dmsOk;  // the record is whole: the append is done
+        }
         if (dmsSys.ftruncate(fd, off_t(r.groesse)) != 0)
             return dmsFehlerSchreiben;
     } else {
@@ -441,7 +452,7 @@ int16_t rueckAufgeben(Rueckdatei& r, bool sichern)
 // the next opening tries again before anything else.
 void rueckZurueckspielen(tDmsDatei& d, Rueckdatei& r)
 {
-    if (rueckAnwenden(fdVon(d), r) == dmsOk && rueckAufgeben(r, r.art == rueckBereich) == dmsOk) {
+    if (rueckAnwenden(fdVon(d), r, true) == dmsOk && rueckAufgeben(r, r.art == rueckBereich) == dmsOk) {
         if (r.art == rueckAnhang)
             d.Datei->RueckUngesichert = true;
         return;
@@ -509,16 +520,17 @@ int16_t rueckNachholen(tDmsDatei& d)
         fehler = dmsFehlerLesen;
         break;
     case Rueckzustand::vollstaendig:
-        fehler = rueckAnwenden(fdVon(d), r);
+        fehler = rueckAnwenden(fdVon(d), r, false);
         if (fehler == dmsOk)
             fehler = rueckAufgeben(r, true);
+        if (fehler == dmsOk)
+            o.RueckUngesichert = false;
         break;
     }
     dmsSys.close(r.fd);
     if (fehler != dmsOk)
         return fehler;
     o.Rueckstand = false;
-    o.RueckUngesichert = false;
     if (o.RueckFd < 0)
         dmsSys.unlink(pfad.c_str());  // a void one left behind: made again when needed
     return dmsOk;
@@ -588,7 +600,10 @@ int16_t nachVorne(tDmsDatei& d, int64_t von, int64_t bis)
             return dmsFehlerLesen;
         if (!schreibenGanz(fdVon(d), puffer.data(), n, anfang - l))
             return dmsFehlerSchreiben;
-        vorausSchreiben(fdVon(d), anfang - l, n);
+        // Not the last block: the cut of a deletion that follows would wait
+        // for its last page to reach the disk.
+        if (anfang + n < bis)
+            vorausSchreiben(fdVon(d), anfang - l, n);
         anfang += n;
     }
     return dmsOk;

@@ -112,12 +112,10 @@ struct Eingabe {
 
 }  // namespace
 
-class TestBuchform : public QObject {
+class TestBuchform : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
     TBuchForm* form = nullptr;
     std::string ma, kt, jo;
     double jetzt = 0;
@@ -239,19 +237,15 @@ void TestBuchform::initTestCase()
 void TestBuchform::init()
 {
     HeuteSetzen(jetzt);
-    ordner = new Testordner;
-    boxen = new SkriptBoxen;
+    anlegen();
 }
 
 void TestBuchform::cleanup()
 {
     schliessen();
-    QCOMPARE(boxen->Protokoll(), QString());
-    QCOMPARE(boxen->ohneAntwort, 0);
-    delete boxen;
-    boxen = nullptr;
-    delete ordner;
-    ordner = nullptr;
+    const int ohneAntwort = boxen->ohneAntwort;
+    QCOMPARE(abbauen(), QString());
+    QCOMPARE(ohneAntwort, 0);
 }
 
 void TestBuchform::oeffnen(const TestKunde& k, int32_t belegnummer)

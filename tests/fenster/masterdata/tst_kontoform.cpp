@@ -76,12 +76,10 @@ const QString saldoText = QStringLiteral("Anfangsbestand-Saldo:  ");
 
 }  // namespace
 
-class TestKontoform : public QObject {
+class TestKontoform : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
     SkriptHilfe hilfe;
     TKontoForm* form = nullptr;
 
@@ -126,15 +124,12 @@ private slots:
     }
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
         oeffnen(kontenKunde());
     }
     void cleanup()
     {
-        MandantSchliessen();
-        delete boxen;
-        delete ordner;
+        abbauen();
     }
 
     void aufbau();

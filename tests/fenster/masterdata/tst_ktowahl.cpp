@@ -72,12 +72,10 @@ char* toString(const Eintrag& e)
 
 }  // namespace
 
-class TestKtowahl : public QObject {
+class TestKtowahl : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
 
     void oeffnen(const TestKunde& k)
     {
@@ -89,16 +87,12 @@ private slots:
     void initTestCase() { Ktowahl(); }
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
         oeffnen(kunde());
     }
     void cleanup()
     {
-        MandantSchliessen();
-        QCOMPARE(boxen->Protokoll(), QString());
-        delete boxen;
-        delete ordner;
+        QCOMPARE(abbauen(), QString());
     }
 
     void aufbau();

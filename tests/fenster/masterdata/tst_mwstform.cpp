@@ -73,12 +73,10 @@ QStringList dateiZeilen()
 
 }  // namespace
 
-class TestMwstform : public QObject {
+class TestMwstform : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
     SkriptHilfe hilfe;
     TMwstForm* form = nullptr;
 
@@ -119,15 +117,12 @@ private slots:
     }
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
         oeffnen(mwstKunde());
     }
     void cleanup()
     {
-        MandantSchliessen();
-        delete boxen;
-        delete ordner;
+        abbauen();
     }
 
     void aufbau();

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 std::vector<uint8_t> bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 // Types a text into the edit field and presses a button, as the user does
@@ -46,13 +45,11 @@ const QStringList vorgabe = {"Miete", "Porto", "Zinsen"};
 
 }  // namespace
 
-class TestTextliste : public QObject {
+class TestTextliste : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
     QTemporaryDir* heim = nullptr;
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
 
     QString dateiImOrdner() const { return ordner->pfad(QStringLiteral("Vorgtext.txt")); }
 
@@ -68,16 +65,8 @@ private slots:
         Textliste();
     }
     void cleanupTestCase() { delete heim; }
-    void init()
-    {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
-    }
-    void cleanup()
-    {
-        delete boxen;
-        delete ordner;
-    }
+    void init() { anlegen(); }
+    void cleanup() { abbauen(); }
 
     void dateiSchreiben();
     void dateiLesen_data();

@@ -59,6 +59,15 @@ private:
     QString ordner_;
 };
 
+// A printer of 300 dpi on A4 that prints into the PDF file datei.
+void alsPdf(QPrinter& drucker, const QString& datei)
+{
+    drucker.setOutputFormat(QPrinter::PdfFormat);
+    drucker.setOutputFileName(datei);
+    drucker.setResolution(300);
+    drucker.setPageSize(QPageSize(QPageSize::A4));
+}
+
 }  // namespace
 
 void TestQtDrucker::druckMitMetrikDesDruckers()
@@ -95,19 +104,11 @@ void TestQtDrucker::zweiSeitenAlsPdf()
     QTemporaryDir ordner;
     const QString pdf = ordner.filePath(QStringLiteral("bericht.pdf"));
     QPrinter drucker(QPrinter::HighResolution);
-    drucker.setOutputFormat(QPrinter::PdfFormat);
-    drucker.setOutputFileName(pdf);
-    drucker.setResolution(300);
-    drucker.setPageSize(QPageSize(QPageSize::A4));
+    alsPdf(drucker, pdf);
     QtDruckerdienst dienst(drucker);
     QtFlaeche vorschau(96, 96, 800, 1100);
     QtFlaeche scratch(300, 300, 2480, 3508, false);
-    tAufbereiterUmgebung u;
-    u.Vorschau = &vorschau;
-    u.TempPrn = &scratch;
-    u.Drucker = &dienst;
-    u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
-    TAufbereiter p(u);
+    TAufbereiter p({&vorschau, &scratch, &dienst, [] { return std::make_unique<Journaldatei>(); }});
     p.Command("Rand;6;6;6;6");
     p.BeginOutput(true);
     QVERIFY(p.Printing);
@@ -219,19 +220,11 @@ void TestQtDrucker::journalDrucken()
 
     QTemporaryDir ordner;
     QPrinter drucker(QPrinter::HighResolution);
-    drucker.setOutputFormat(QPrinter::PdfFormat);
-    drucker.setOutputFileName(ordner.filePath(QStringLiteral("leer.pdf")));
-    drucker.setResolution(300);
-    drucker.setPageSize(QPageSize(QPageSize::A4));
+    alsPdf(drucker, ordner.filePath(QStringLiteral("leer.pdf")));
     JobDateien dienst(drucker, ordner.path());
     QtFlaeche vorschau(96, 96, 800, 1100);
     QtFlaeche scratch(300, 300, 2480, 3508, false);
-    tAufbereiterUmgebung u;
-    u.Vorschau = &vorschau;
-    u.TempPrn = &scratch;
-    u.Drucker = &dienst;
-    u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
-    TAufbereiter p(u);
+    TAufbereiter p({&vorschau, &scratch, &dienst, [] { return std::make_unique<Journaldatei>(); }});
     p.BeginOutput(false);
     for (int seite = 1; seite <= 5; ++seite) {
         if (seite > 1)

@@ -10,43 +10,14 @@
 #include "shell/Main.h"
 #include "shell/Start.h"
 
-Q_DECLARE_METATYPE(std::function<void(const std::string&)>)
-
 namespace {
-
-using tPflanzen = std::function<void(const std::string& basis)>;
-
-TestKonto konto(const std::string& nummer, char kategorie, const std::string& name, double saldo, int32_t buchungen)
-{
-    TestKonto k;
-    k.nummer = nummer;
-    k.kategorie = kategorie;
-    k.name1 = name;
-    k.saldo = saldo;
-    k.buchungen = buchungen;
-    return k;
-}
-
-// A booking of 1.1.1997.
-TestBuchung buchung(const std::string& soll, const std::string& haben, double betrag, const std::string& text,
-                    int32_t nummer)
-{
-    TestBuchung b;
-    b.datum = "19970101";
-    b.soll = soll;
-    b.haben = haben;
-    b.betrag = betrag;
-    b.text = text;
-    b.nummer = nummer;
-    return b;
-}
 
 // One booking between two accounts; balances and counters agree.
 TestKunde kunde()
 {
     TestKunde k;
-    k.konten = {konto("1000", '1', "Kasse", 100, 1), konto("2000", '2', "Bank", -100, 1)};
-    k.buchungen = {buchung("1000", "2000", 100, "Einlage", 1)};
+    k.konten = {EinKonto("1000", '1', "Kasse", 100, 1), EinKonto("2000", '2', "Bank", -100, 1)};
+    k.buchungen = {EineBuchung("1000", "2000", 100, "Einlage", 1)};
     return k;
 }
 
@@ -85,17 +56,17 @@ void TestPruefen::cleanup()
 
 void TestPruefen::menuZeigtErgebnis_data()
 {
-    QTest::addColumn<tPflanzen>("pflanzen");
+    QTest::addColumn<Dateiaenderung>("pflanzen");
     QTest::addColumn<QStringList>("befunde");
-    QTest::newRow("sauber") << tPflanzen() << QStringList({"Keine Abweichungen gefunden."});
+    QTest::newRow("sauber") << Dateiaenderung() << QStringList({"Keine Abweichungen gefunden."});
     QTest::newRow("Saldo von Hand geändert")
-        << tPflanzen([](const std::string& b) { WertSetzen(b + ".KT", 192 + 102, 120.0); })
+        << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".KT", 192 + 102, 120.0); })
         << QStringList({"1 Abweichung:", "Konto \"1000\" Kasse: gespeicherter Saldo 120.00 S, aus dem Journal 100.00 S."});
 }
 
 void TestPruefen::menuZeigtErgebnis()
 {
-    QFETCH(tPflanzen, pflanzen);
+    QFETCH(Dateiaenderung, pflanzen);
     QFETCH(QStringList, befunde);
     Testordner o;
     SkriptBoxen boxen;

@@ -60,12 +60,10 @@ void dateienZurueck(const Mandantdateien& d)
 
 }  // namespace
 
-class TestBuchen : public QObject {
+class TestBuchen : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
     std::map<std::string, KontoStand> stand() { return KontenLesen(KtoDateiname); }
     double saldo(const std::string& nummer) { return stand()["1" + nummer].saldo; }
 
@@ -74,17 +72,13 @@ private slots:
     void cleanupTestCase() { BetraegeFreigeben(); }
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
         QVERIFY(KundeOeffnen(*ordner, kunde()));
         KontenLaden('1');
     }
     void cleanup()
     {
-        MandantSchliessen();
-        QCOMPARE(boxen->Protokoll(), QString());
-        delete boxen;
-        delete ordner;
+        QCOMPARE(abbauen(), QString());
     }
 
     void vorsteuer();
@@ -297,14 +291,8 @@ void TestBuchen::buchenBeiJedemFehler_data()
         {"beide Konten neu", "9000", "0500", 12, "", +1},
         {"zurücknehmen mit Umsatzsteuer", "1020", "3000", 107.60, "U76", -1},
     };
-    const struct {
-        const char* name;
-        Fehlerart art;
-    } arten[] = {{"Schreibfehler", Fehlerart::Schreiben},
-                 {"halb geschrieben", Fehlerart::KurzSchreiben},
-                 {"Lesefehler", Fehlerart::Lesen}};
     for (const auto& f : faelle)
-        for (const auto& a : arten)
+        for (const auto& a : Fehlerarten)
             QTest::addRow("%s, %s", f.name, a.name) << f.soll << f.haben << f.betrag << f.mwst << f.vorzeichen << a.art;
 }
 
@@ -452,9 +440,8 @@ void TestBuchen::neuBerechnenLeeresJournal()
 void TestBuchen::neuBerechnenBeiJedemFehler_data()
 {
     QTest::addColumn<Fehlerart>("art");
-    QTest::newRow("Schreibfehler") << Fehlerart::Schreiben;
-    QTest::newRow("halb geschrieben") << Fehlerart::KurzSchreiben;
-    QTest::newRow("Lesefehler") << Fehlerart::Lesen;
+    for (const auto& a : Fehlerarten)
+        QTest::newRow(a.name) << a.art;
 }
 
 void TestBuchen::neuBerechnenBeiJedemFehler()

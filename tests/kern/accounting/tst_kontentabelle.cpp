@@ -40,26 +40,20 @@ QStringList nummern()
 
 }  // namespace
 
-class TestKontentabelle : public QObject {
+class TestKontentabelle : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
 
 private slots:
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
         QVERIFY(KundeOeffnen(*ordner, kunde()));
     }
     void cleanup()
     {
-        MandantSchliessen();
-        QCOMPARE(boxen->Protokoll(), QString());
-        delete boxen;
-        delete ordner;
+        QCOMPARE(abbauen(), QString());
     }
 
     void ladenNachModus_data();

@@ -2,8 +2,6 @@
 // open client: what passes, the normalised text, and the mark on the Tag.
 #include <QTest>
 
-#include <memory>
-
 #include "Kernhilfen.h"
 #include "Stammhilfen.h"
 #include "accounting/Kontentabelle.h"
@@ -20,28 +18,22 @@ constexpr double tag31Dezember1997 = 729389.0;
 
 }  // namespace
 
-class TestSonderpruefung : public QObject {
+class TestSonderpruefung : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    std::unique_ptr<Testordner> ordner;
-    std::unique_ptr<SkriptBoxen> boxen;
     void mandantOeffnen(double abschluss);
 
 private slots:
     void init()
     {
         HeuteSetzen(heuteTest);
-        ordner = std::make_unique<Testordner>();
-        boxen = std::make_unique<SkriptBoxen>();
+        anlegen();
     }
     void cleanup()
     {
-        MandantSchliessen();
-        QCOMPARE(boxen->Protokoll(), QString());
-        boxen.reset();
-        ordner.reset();
         HeuteSetzen(0);
+        QCOMPARE(abbauen(), QString());
     }
 
     void pruefen_data();

@@ -166,12 +166,10 @@ QStringList buchung5() { return {"01.03.1997", "", "", "1020", "3000", "999.95",
 
 Q_DECLARE_METATYPE(Befehl)
 
-class TestBuchungen : public QObject {
+class TestBuchungen : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
     std::string ma, kt, jo;
     double jetzt = 0;
 
@@ -205,18 +203,12 @@ private slots:
     {
         HeuteSetzen(jetzt);
         Dezimaltrenner = '.';
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
     }
     void cleanup()
     {
-        MandantSchliessen();
         Dezimaltrenner = '.';
-        QCOMPARE(boxen->Protokoll(), QString());
-        delete boxen;
-        boxen = nullptr;
-        delete ordner;
-        ordner = nullptr;
+        QCOMPARE(abbauen(), QString());
     }
 
     void ausEingabe_data();
@@ -829,14 +821,8 @@ void TestBuchungen::beiJedemFehler_data()
         {"Löschen mitten", Befehl::Loeschen, 1, {}},
         {"Löschen der letzten, mit Vorsteuer", Befehl::Loeschen, 5, {}},
     };
-    const struct {
-        const char* name;
-        Fehlerart art;
-    } arten[] = {{"Schreibfehler", Fehlerart::Schreiben},
-                 {"halb geschrieben", Fehlerart::KurzSchreiben},
-                 {"Lesefehler", Fehlerart::Lesen}};
     for (const auto& f : faelle)
-        for (const auto& a : arten)
+        for (const auto& a : Fehlerarten)
             QTest::addRow("%s, %s", f.name, a.name) << f.befehl << f.index << f.felder << a.art;
     QTest::newRow("Suche, Lesefehler") << Befehl::Suchen << 0
                                        << QStringList{"", "", "", "", "", "", "huber"} << Fehlerart::Lesen;

@@ -23,21 +23,6 @@ namespace {
 
 const std::string schluessel = "Ab3-Cd4-Ef5";
 
-class SkriptFenster final : public MandantFenster {
-public:
-    std::deque<std::string> passwoerter;
-    int abfragen = 0;
-    bool PasswortAbfragen(std::string& eingabe) override
-    {
-        ++abfragen;
-        if (passwoerter.empty())
-            return false;
-        eingabe = passwoerter.front();
-        passwoerter.pop_front();
-        return true;
-    }
-    void MandantNeuAnlegen() override {}
-};
 
 // What a file holds, compared by its bytes (not its time stamps), without
 // reading gigabytes: its size, the blocks it takes on disk, all its bytes
@@ -106,15 +91,6 @@ void vergleichen(const std::map<std::string, Abbild>& ist, const std::map<std::s
     }
 }
 
-std::array<uint8_t, 12> verwuerfelt(const std::string& p)
-{
-    std::array<uint8_t, 12> f{};
-    std::memcpy(f.data(), p.data(), std::min<size_t>(12, p.size()));
-    for (size_t i = 0; i < 12; ++i)
-        f[i] ^= uint8_t(schluessel[i % 11]);
-    return f;
-}
-
 // Fails the n-th call of the record file manager that opens, writes, cuts
 // or flushes a file (1 = the next), through its table of system calls.
 class Stoerung {
@@ -170,7 +146,7 @@ class TestBeschaedigt : public QObject {
     Q_OBJECT
 
 private:
-    SkriptFenster* fenster = nullptr;
+    SkriptMandantfenster* fenster = nullptr;
 
 private slots:
     void initTestCase()
@@ -180,13 +156,11 @@ private slots:
     }
     void init()
     {
-        fenster = new SkriptFenster;
-        MandantFensterSetzen(fenster);
+        fenster = new SkriptMandantfenster;
     }
     void cleanup()
     {
         MandantSchliessen();
-        MandantFensterSetzen(nullptr);
         delete fenster;
     }
 
@@ -262,7 +236,7 @@ void TestBeschaedigt::beschaedigterMandant()
         // The first byte unscrambles to zero, the rest to other bytes: what a
         // header scrambled with another key shows.
         h.byte(144, 0).i32(145, 0).i32(149, 0);
-        auto feld = verwuerfelt("Geheimnis");
+        auto feld = Verwuerfelt("Geheimnis", schluessel);
         feld[0] = uint8_t(schluessel[0]);
         for (size_t i = 0; i < 12; ++i)
             h.byte(61 + i, feld[i]);
@@ -333,13 +307,13 @@ void TestBeschaedigt::altesPasswortfeld_data()
     QTest::addColumn<QByteArray>("feld");  // 12 bytes at offset 61
     QTest::addColumn<bool>("gesetzt");
     QTest::addColumn<QString>("passt");  // the entry that opens; "-": none
-    auto f = [](const std::array<uint8_t, 12>& a) { return QByteArray(reinterpret_cast<const char*>(a.data()), 12); };
-    auto andererSchluessel = verwuerfelt("Geheimnis");
+    auto f = [](const std::vector<uint8_t>& a) { return QByteArray(reinterpret_cast<const char*>(a.data()), 12); };
+    auto andererSchluessel = Verwuerfelt("Geheimnis", schluessel);
     andererSchluessel[0] = uint8_t(schluessel[0]);
-    auto nurErstesNull = verwuerfelt("");
+    auto nurErstesNull = Verwuerfelt("", schluessel);
     nurErstesNull[11] ^= 0x20;
-    QTest::newRow("leeres Passwort, wie ältere Programme es speichern") << f(verwuerfelt("")) << false << "";
-    QTest::newRow("Passwort") << f(verwuerfelt("Geheimnis")) << true << "Geheimnis";
+    QTest::newRow("leeres Passwort, wie ältere Programme es speichern") << f(Verwuerfelt("", schluessel)) << false << "";
+    QTest::newRow("Passwort") << f(Verwuerfelt("Geheimnis", schluessel)) << true << "Geheimnis";
     QTest::newRow("erstes Zeichen passt zum Schlüssel") << f(andererSchluessel) << true << "-";
     QTest::newRow("nur das letzte Byte nicht leer") << f(nurErstesNull) << true << "-";
 }

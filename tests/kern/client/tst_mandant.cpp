@@ -16,34 +16,6 @@ namespace {
 
 const std::string schluessel = "Ab3-Cd4-Ef5";
 
-class SkriptFenster final : public MandantFenster {
-public:
-    std::deque<std::string> passwoerter;  // an entry "<abbruch>" cancels
-    int abfragen = 0;
-    int neuAngelegt = 0;
-    bool PasswortAbfragen(std::string& eingabe) override
-    {
-        ++abfragen;
-        if (passwoerter.empty() || passwoerter.front() == "<abbruch>") {
-            if (!passwoerter.empty())
-                passwoerter.pop_front();
-            return false;
-        }
-        eingabe = passwoerter.front();
-        passwoerter.pop_front();
-        return true;
-    }
-    void MandantNeuAnlegen() override { ++neuAngelegt; }
-};
-
-std::vector<uint8_t> verwuerfelt(const std::string& p)
-{
-    std::vector<uint8_t> f(12, 0);
-    std::memcpy(f.data(), p.data(), std::min<size_t>(12, p.size()));
-    for (size_t i = 0; i < 12; ++i)
-        f[i] ^= uint8_t(schluessel[i % 11]);
-    return f;
-}
 
 bool allesZu()
 {
@@ -56,19 +28,17 @@ class TestMandant : public QObject {
     Q_OBJECT
 
 private:
-    SkriptFenster* fenster = nullptr;
+    SkriptMandantfenster* fenster = nullptr;
 
 private slots:
     void initTestCase() { ::setenv("FIBU_PASSWORT_SCHLUESSEL", schluessel.c_str(), 1); }
     void init()
     {
-        fenster = new SkriptFenster;
-        MandantFensterSetzen(fenster);
+        fenster = new SkriptMandantfenster;
     }
     void cleanup()
     {
         MandantSchliessen();
-        MandantFensterSetzen(nullptr);
         delete fenster;
     }
 
@@ -218,7 +188,7 @@ void TestMandant::altesPasswortWirdBeimSchreibenGehasht()
     Testordner o;
     SkriptBoxen boxen;
     Musterkunde k;
-    k.passwortfeld = verwuerfelt("Zwoelf-Chars");  // 12 characters: no zero byte
+    k.passwortfeld = Verwuerfelt("Zwoelf-Chars", schluessel);  // 12 characters: no zero byte
     k.journalSchluessel = {"970315"};
     Basisname = MusterkundeBauen(o, "Alt", k);
     fenster->passwoerter = {"Zwoelf-Char", "Zwoelf-Chars"};

@@ -116,28 +116,22 @@ std::map<QString, int> zaehlen()
 
 }  // namespace
 
-class TestKontodaten : public QObject {
+class TestKontodaten : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
 
     void oeffnen(const TestKunde& k) { QVERIFY(KundeOeffnen(*ordner, k)); }
 
 private slots:
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
         oeffnen(kontenKunde());
     }
     void cleanup()
     {
-        MandantSchliessen();
-        QCOMPARE(boxen->Protokoll(), QString());
-        delete boxen;
-        delete ordner;
+        QCOMPARE(abbauen(), QString());
     }
 
     void listenzeile_data();

@@ -42,12 +42,10 @@ double f64(const std::vector<uint8_t>& b, size_t off)
 
 }  // namespace
 
-class TestMandantdaten : public QObject {
+class TestMandantdaten : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
 
     // The client of jahresKunde(), opened; budgets to be moved on account 1000.
     std::string oeffnen()
@@ -68,15 +66,11 @@ private:
 private slots:
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
     }
     void cleanup()
     {
-        MandantSchliessen();
-        QCOMPARE(boxen->Protokoll(), QString());
-        delete boxen;
-        delete ordner;
+        QCOMPARE(abbauen(), QString());
     }
 
     void neuerMandant();

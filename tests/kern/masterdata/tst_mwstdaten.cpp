@@ -51,12 +51,10 @@ tMwstCode zeigen(int i)
 
 }  // namespace
 
-class TestMwstdaten : public QObject {
+class TestMwstdaten : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
     QStringList anfang;  // the keys of kunde()'s account file
 
     void oeffnen(const TestKunde& k) { QVERIFY(KundeOeffnen(*ordner, k)); }
@@ -64,17 +62,13 @@ private:
 private slots:
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
         oeffnen(kunde());
         anfang = schluessel();
     }
     void cleanup()
     {
-        MandantSchliessen();
-        QCOMPARE(boxen->Protokoll(), QString());
-        delete boxen;
-        delete ordner;
+        QCOMPARE(abbauen(), QString());
     }
 
     void listenzeile_data();

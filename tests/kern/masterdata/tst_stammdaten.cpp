@@ -41,12 +41,10 @@ std::vector<uint8_t> vorlage(const tKontoEingabe& e)
 
 }  // namespace
 
-class TestStammdaten : public QObject {
+class TestStammdaten : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-    Testordner* ordner = nullptr;
-    SkriptBoxen* boxen = nullptr;
 
     // leer: an account file without any record, not even the collective account.
     void oeffnen(const TestKunde& k, bool leer = false)
@@ -68,15 +66,12 @@ private:
 private slots:
     void init()
     {
-        ordner = new Testordner;
-        boxen = new SkriptBoxen;
+        anlegen();
         oeffnen(kontenKunde());
     }
     void cleanup()
     {
-        MandantSchliessen();
-        delete boxen;
-        delete ordner;
+        abbauen();
     }
 
     void listeLesen_data();

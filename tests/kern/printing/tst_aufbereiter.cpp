@@ -39,12 +39,8 @@ struct Aufbau {
 
     Aufbau()
     {
-        tAufbereiterUmgebung u;
-        u.Vorschau = &vorschau;
-        u.TempPrn = &temp;
-        u.Drucker = &drucker;
-        u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
-        prn = std::make_unique<TAufbereiter>(u);
+        prn = std::make_unique<TAufbereiter>(
+            tAufbereiterUmgebung{&vorschau, &temp, &drucker, [] { return std::make_unique<Journaldatei>(); }});
         prn->FontRef = &schrift;
         prn->Title = "Mero-Daten";
     }
@@ -394,12 +390,8 @@ void TestAufbereiter::druckbereich()
         bool DruckAusVorschau() const override { return gesperrt; }
     };
     Aufbau a;
-    tAufbereiterUmgebung u;
-    u.Vorschau = &a.vorschau;
-    u.TempPrn = &a.temp;
-    u.Drucker = &a.drucker;
-    u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
-    auto* v = new Vorschaudruck(u);
+    auto* v = new Vorschaudruck(
+        {&a.vorschau, &a.temp, &a.drucker, [] { return std::make_unique<Journaldatei>(); }});
     a.prn.reset(v);
     a.prn->FontRef = &a.schrift;
     a.seiten(5);

@@ -30,11 +30,8 @@ struct Aufbau {
     Aufbau()
     {
         vorschau.aufloesungX = vorschau.aufloesungY = 96;
-        tAufbereiterUmgebung u;
-        u.Vorschau = &vorschau;
-        u.TempPrn = &temp;
-        u.NeuesJournal = [this] { return std::make_unique<Speicherjournal>(&journal); };
-        prn = std::make_unique<TAufbereiter>(u);
+        prn = std::make_unique<TAufbereiter>(tAufbereiterUmgebung{
+            &vorschau, &temp, nullptr, [this] { return std::make_unique<Speicherjournal>(&journal); }});
         prn->FontRef = &schrift;
         prn->BeginOutput(false);
         temp.aufrufe.clear();
@@ -62,12 +59,8 @@ struct Grenzaufbau {
 
     Grenzaufbau()
     {
-        tAufbereiterUmgebung u;
-        u.Vorschau = &vorschau;
-        u.TempPrn = &temp;
-        u.Drucker = &drucker;
-        u.NeuesJournal = [this] { return std::make_unique<Speicherjournal>(&journal); };
-        prn = std::make_unique<TAufbereiter>(u);
+        prn = std::make_unique<TAufbereiter>(tAufbereiterUmgebung{
+            &vorschau, &temp, &drucker, [this] { return std::make_unique<Speicherjournal>(&journal); }});
         prn->FontRef = &schrift;
     }
 

@@ -1,9 +1,16 @@
 // The record file manager under failing writes and reads: whatever write
 // fails, and however much of it lands, no record is ever missing from the
-// file, and a failure is reported as such.
+// file, and a failure is reported as such. And whatever system call fails
+// (a write or flush of the rollback file, opening it, the record file's
+// own calls), the operation is refused and the file is as it was, at once
+// and after the next opening; when the disk fails for good, the next
+// operation or opening puts the file right.
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -61,6 +68,108 @@ struct Block {
 // Records in the files below: enough for more than one block of moves.
 constexpr int anzahl = 24000;
 
+// Fails the n-th system call of the record file manager from its
+// installation on, of whatever kind (dauerhaft: that one and every later
+// one), and names the calls made.
+class Ausfall {
+public:
+    Ausfall(int64_t n, bool fuerImmer) : bei(n), dauerhaft(fuerImmer)
+    {
+        aktiv = this;
+        dmsSys.open = [](const char* p, int f, mode_t m) {
+            return aktiv->faellt("open") ? fehler(EIO) : DmsSystemStandard().open(p, f, m);
+        };
+        dmsSys.close = [](int fd) {
+            int r = DmsSystemStandard().close(fd);
+            return aktiv->faellt("close") ? fehler(EIO) : r;
+        };
+        dmsSys.pread = [](int fd, void* b, size_t n, off_t s) -> ssize_t {
+            return aktiv->faellt("pread") ? fehler(EIO) : DmsSystemStandard().pread(fd, b, n, s);
+        };
+        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
+            return aktiv->faellt("pwrite") ? fehler(ENOSPC) : DmsSystemStandard().pwrite(fd, b, n, s);
+        };
+        dmsSys.ftruncate = [](int fd, off_t l) {
+            return aktiv->faellt("ftruncate") ? fehler(EIO) : DmsSystemStandard().ftruncate(fd, l);
+        };
+        dmsSys.fstat = [](int fd, struct stat* st) {
+            return aktiv->faellt("fstat") ? fehler(EIO) : DmsSystemStandard().fstat(fd, st);
+        };
+        dmsSys.unlink = [](const char* p) {
+            return aktiv->faellt("unlink") ? fehler(EIO) : DmsSystemStandard().unlink(p);
+        };
+        dmsSys.stat = [](const char* p, struct stat* st) {
+            return aktiv->faellt("stat") ? fehler(EIO) : DmsSystemStandard().stat(p, st);
+        };
+        dmsSys.fdatasync = [](int fd) {
+            return aktiv->faellt("fdatasync") ? fehler(EIO) : DmsSystemStandard().fdatasync(fd);
+        };
+        dmsSys.fsync = [](int fd) { return aktiv->faellt("fsync") ? fehler(EIO) : DmsSystemStandard().fsync(fd); };
+        dmsSys.sync_file_range = [](int fd, off_t s, off_t n, unsigned int a) {
+            return aktiv->faellt("sync_file_range") ? fehler(EIO) : DmsSystemStandard().sync_file_range(fd, s, n, a);
+        };
+    }
+    ~Ausfall()
+    {
+        dmsSys = DmsSystemStandard();
+        aktiv = nullptr;
+    }
+    Ausfall(const Ausfall&) = delete;
+    Ausfall& operator=(const Ausfall&) = delete;
+
+    static Ausfall* aktiv;
+    int64_t aufrufe = 0;
+    const int64_t bei;
+    const bool dauerhaft;
+    bool ausgeloest = false;
+    std::string welcher;  // the call that failed first
+
+private:
+    static int fehler(int e)
+    {
+        errno = e;
+        return -1;
+    }
+    bool faellt(const char* name)
+    {
+        ++aufrufe;
+        if (aufrufe != bei && !(dauerhaft && aufrufe > bei))
+            return false;
+        if (!ausgeloest)
+            welcher = name;
+        ausgeloest = true;
+        return true;
+    }
+};
+Ausfall* Ausfall::aktiv = nullptr;
+
+bool vorhanden(const std::string& pfad)
+{
+    struct stat st {};
+    return ::stat(pfad.c_str(), &st) == 0;
+}
+
+// The file after an operation of the kind given on a file of n records
+// satz(2 * i): the record at an index removed, or one inserted, or changed.
+std::vector<uint8_t> nachVorgang(int n, const std::string& vorgang, int index, const std::vector<uint8_t>& neu)
+{
+    std::vector<std::vector<uint8_t>> saetze;
+    for (int i = 0; i < n; ++i)
+        saetze.push_back(satz(2 * i));
+    if (vorgang == "loeschen" || vorgang == "aendern")
+        saetze.erase(saetze.begin() + index);
+    if (vorgang != "loeschen") {
+        auto stelle = std::upper_bound(saetze.begin(), saetze.end(), neu, [](const auto& a, const auto& b) {
+            return DmsSchluesselVergleich(a.data(), b.data(), L) < 0;
+        });
+        saetze.insert(stelle, neu);
+    }
+    std::vector<uint8_t> b;
+    for (const auto& s : saetze)
+        b.insert(b.end(), s.begin(), s.end());
+    return b;
+}
+
 }  // namespace
 
 class TestDmsFehler : public QObject {
@@ -75,6 +184,8 @@ private slots:
     void lesefehlerSchreibtNichts();
     void lesefehlerIstKeinDateiende_data();
     void lesefehlerIstKeinDateiende();
+    void jederSystemaufrufDarfFehlschlagen_data();
+    void jederSystemaufrufDarfFehlschlagen();
 };
 
 void TestDmsFehler::einfuegenBeiJedemSchreibfehler_data()
@@ -273,6 +384,104 @@ void TestDmsFehler::lesefehlerIstKeinDateiende()
     QCOMPARE(n, gelesen);
     QCOMPARE(DmsDateiende(b.d), ende);
     QCOMPARE(DmsFehler, dmsFehlerLesen);
+}
+
+void TestDmsFehler::jederSystemaufrufDarfFehlschlagen_data()
+{
+    QTest::addColumn<QString>("vorgang");  // einfuegen, loeschen, aendern
+    QTest::addColumn<int>("saetze");       // records in the file
+    QTest::addColumn<int>("index");        // the record deleted or changed
+    QTest::addColumn<int>("ziel");         // key number of the new version (odd: between two)
+    QTest::addColumn<bool>("dauerhaft");   // every call from the failing one on fails
+
+    // 12,000 records of 100 bytes: the moves take two blocks. 40 records:
+    // an append at byte 4000 crosses a page boundary, as does the record
+    // at index 40 (bytes 4000 to 4099).
+    constexpr int n = 12000;
+    for (bool dauerhaft : {false, true}) {
+        const char* art = dauerhaft ? "Platte fällt aus" : "ein Aufruf";
+        auto zeile = [&](const char* was, const char* vorgang, int saetze, int index, int ziel) {
+            QTest::addRow("%s, %s", was, art) << vorgang << saetze << index << ziel << dauerhaft;
+        };
+        zeile("Einfügen in der Mitte", "einfuegen", n, 0, n + 1);
+        zeile("Einfügen vorne", "einfuegen", n, 0, -1);
+        zeile("Anhängen über eine Seitengrenze", "einfuegen", 40, 0, 81);
+        zeile("Löschen vorne", "loeschen", n, 0, 0);
+        zeile("Löschen in der Mitte", "loeschen", n, n / 2, 0);
+        zeile("Schlüssel nach hinten", "aendern", n, 10, 2 * n - 5);
+        zeile("Schlüssel nach vorne", "aendern", n, n - 10, 3);
+        zeile("Ändern über eine Seitengrenze", "aendern", 50, 40, 80);
+    }
+}
+
+void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
+{
+    QFETCH(QString, vorgang);
+    QFETCH(int, saetze);
+    QFETCH(int, index);
+    QFETCH(int, ziel);
+    QFETCH(bool, dauerhaft);
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    const std::string rueck = DmsRueckdatei(pfad);
+    anlegen(pfad, saetze);
+    const auto original = DateiLesen(pfad);
+    // The changed record keeps its key ("Ändern über eine Seitengrenze")
+    // or gets a new one; version 7 marks the new contents.
+    const auto neu = satz(ziel, 7);
+    const auto erwartet = nachVorgang(saetze, vorgang.toStdString(), index, neu);
+
+    bool ohneFehler = false;
+    for (int64_t n = 1; !ohneFehler; ++n) {
+        QVERIFY2(n < 300, "Der Vorgang hört nicht auf, Systemaufrufe zu machen.");
+        DateiSchreiben(pfad, original);
+        int16_t r;
+        std::string welcher;
+        Block b(pfad);
+        QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+        b.d.Position = index * L;
+        std::memcpy(b.puffer, neu.data(), L);
+        {
+            Ausfall ausfall(n, dauerhaft);
+            if (vorgang == QLatin1String("einfuegen"))
+                r = Dms(dmsEinfuegen, b.d);
+            else if (vorgang == QLatin1String("loeschen"))
+                r = Dms(dmsLoeschen, b.d);
+            else
+                r = Dms(dmsAendern, b.d);
+            ohneFehler = !ausfall.ausgeloest;
+            welcher = ausfall.welcher;
+        }
+        const QByteArray fall = QByteArray("Aufruf ") + QByteArray::number(qint64(n)) + " (" + welcher.c_str() + ")";
+        const auto jetzt = DateiLesen(pfad);
+        std::vector<uint8_t> gilt;  // what the file holds from now on
+        if (ohneFehler || r == dmsOk) {
+            // Done (a failed hint or the removal of a void rollback file
+            // does not stop an operation).
+            QVERIFY2(ohneFehler || welcher == "sync_file_range" || welcher == "close" || welcher == "fstat" ||
+                         welcher == "unlink",
+                     fall);
+            QVERIFY2(jetzt == erwartet, fall);
+            gilt = erwartet;
+        } else if (!dauerhaft) {
+            // Refused, and the file as it was at once.
+            QVERIFY2(r == dmsFehlerSchreiben || r == dmsFehlerLesen, fall);
+            QVERIFY2(jetzt == original, fall);
+            gilt = original;
+        } else {
+            // Refused, the disk gone: the next operation on the file puts
+            // it right first (before or after the operation, never torn).
+            QVERIFY2(r == dmsFehlerSchreiben || r == dmsFehlerLesen, fall);
+            QVERIFY2(Dms(dmsErster, b.d) == dmsOk, fall);
+            gilt = DateiLesen(pfad);
+            QVERIFY2(gilt == original || gilt == erwartet, fall);
+        }
+        QCOMPARE(Dms(dmsSchliessen, b.d), int16_t(0));
+        QVERIFY2(!vorhanden(rueck), fall);
+        // The next opening finds nothing to put back.
+        QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
+        QVERIFY2(DateiLesen(pfad) == gilt, fall);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDmsFehler)

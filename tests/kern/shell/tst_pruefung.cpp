@@ -15,36 +15,7 @@
 #include "client/Mandant.h"
 #include "shell/Pruefung.h"
 
-Q_DECLARE_METATYPE(std::function<void(const std::string&)>)
-
 namespace {
-
-using tPflanzen = std::function<void(const std::string& basis)>;
-
-TestKonto konto(const std::string& nummer, char kategorie, const std::string& name, double saldo, int32_t buchungen)
-{
-    TestKonto k;
-    k.nummer = nummer;
-    k.kategorie = kategorie;
-    k.name1 = name;
-    k.saldo = saldo;
-    k.buchungen = buchungen;
-    return k;
-}
-
-// A booking of 1.1.1997.
-TestBuchung buchung(const std::string& soll, const std::string& haben, double betrag, const std::string& text,
-                    int32_t nummer)
-{
-    TestBuchung b;
-    b.datum = "19970101";
-    b.soll = soll;
-    b.haben = haben;
-    b.betrag = betrag;
-    b.text = text;
-    b.nummer = nummer;
-    return b;
-}
 
 // A clean client: two bookings, one of them against the collective
 // account, a VAT code whose account is there; every balance, count and
@@ -53,10 +24,10 @@ TestKunde sauber()
 {
     TestKunde k;
     k.sammelsaldo = -50;
-    k.konten = {konto("1000", '1', "Kasse", 150, 2), konto("1170", '1', "Vorsteuer", 0, 0),
-                konto("2000", '2', "Bank", -100, 1)};
+    k.konten = {EinKonto("1000", '1', "Kasse", 150, 2), EinKonto("1170", '1', "Vorsteuer", 0, 0),
+                EinKonto("2000", '2', "Bank", -100, 1)};
     k.mwst = {{"V1", 'V', "Vorsteuer 8%", 8.0, "1170"}};
-    k.buchungen = {buchung("1000", "2000", 100, "Einlage", 1), buchung("1000", "", 50, "Sammel", 2)};
+    k.buchungen = {EineBuchung("1000", "2000", 100, "Einlage", 1), EineBuchung("1000", "", 50, "Sammel", 2)};
     return k;
 }
 
@@ -141,64 +112,64 @@ void TestPruefung::sauberGeprueft()
 
 void TestPruefung::fehlerGefunden_data()
 {
-    QTest::addColumn<tPflanzen>("pflanzen");
+    QTest::addColumn<Dateiaenderung>("pflanzen");
     QTest::addColumn<QString>("text");
     constexpr int K = tKonto::Laenge, J = tBuchung::Laenge;
     // The account file: "0", "11000", "11170", "12000", "MV1".
-    QTest::newRow("Satz ausser Reihenfolge") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Satz ausser Reihenfolge") << Dateiaenderung([](const std::string& b) {
         std::vector<uint8_t> kt = DateiLesen(b + ".KT");
         std::swap_ranges(kt.begin() + 2 * K, kt.begin() + 3 * K, kt.begin() + 3 * K);
         DateiSchreiben(b + ".KT", kt);
     }) << "ist beschädigt: Satz 4 steht nicht in der Reihenfolge der Schlüssel (\"11170\" nach \"12000\").";
-    QTest::newRow("doppelter Schlüssel") << tPflanzen([](const std::string& b) {
+    QTest::newRow("doppelter Schlüssel") << Dateiaenderung([](const std::string& b) {
         std::vector<uint8_t> kt = DateiLesen(b + ".KT");
         kt.insert(kt.begin() + 2 * K, kt.begin() + K, kt.begin() + 2 * K);
         DateiSchreiben(b + ".KT", kt);
     }) << "ist beschädigt: Satz 3 hat denselben Schlüssel \"11000\" wie Satz 2.";
-    QTest::newRow("abgerissener Satz") << tPflanzen([](const std::string& b) {
+    QTest::newRow("abgerissener Satz") << Dateiaenderung([](const std::string& b) {
         std::vector<uint8_t> jo = DateiLesen(b + ".JO");
         jo.insert(jo.end(), jo.begin(), jo.begin() + 100);
         DateiSchreiben(b + ".JO", jo);
     }) << "ist beschädigt: Sie endet mit einem unvollständigen Satz (100 Bytes).";
-    QTest::newRow("Satz aus zwei Buchungen") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Satz aus zwei Buchungen") << Dateiaenderung([](const std::string& b) {
         // The start of the next booking over the end of this one.
         satzAendern(b + ".JO", 1, J, [](uint8_t* s) { std::memset(s, '9', 20); });
     }) << "ist beschädigt: Satz 2 ist unlesbar (ein Text reicht über sein Feld hinaus).";
-    QTest::newRow("Betrag keine Zahl") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Betrag keine Zahl") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 1, K, [](uint8_t* s) { std::memset(s + 102, 0xFF, 8); });
     }) << "ist beschädigt: Satz 2 ist unlesbar (ein Betrag ist keine Zahl).";
-    QTest::newRow("falscher Status") << tPflanzen([](const std::string& b) {
+    QTest::newRow("falscher Status") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 1, K, [](uint8_t* s) { s[13] = 0; });
     }) << "ist beschädigt: Satz 2 hat den Status 0 statt 3.";
-    QTest::newRow("Saldo von Hand geändert") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Saldo von Hand geändert") << Dateiaenderung([](const std::string& b) {
         WertSetzen(b + ".KT", size_t(K) + 102, 160.0);
     }) << "Konto \"1000\" Kasse: gespeicherter Saldo 160.00 S, aus dem Journal 150.00 S.";
-    QTest::newRow("Buchungszähler eines Kontos") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Buchungszähler eines Kontos") << Dateiaenderung([](const std::string& b) {
         WertSetzen(b + ".KT", size_t(3 * K) + 154, int32_t(7));
     }) << "Konto \"2000\" Bank: 7 Buchungen gespeichert, aus dem Journal 1.";
-    QTest::newRow("Kopf: Anzahl der Buchungen") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Kopf: Anzahl der Buchungen") << Dateiaenderung([](const std::string& b) {
         WertSetzen(b + ".MA", 122, int32_t(3));
     }) << "Kopf: Anzahl der Buchungen 3, aus dem Journal 2.";
-    QTest::newRow("Kopf: höchste Buchungsnummer") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Kopf: höchste Buchungsnummer") << Dateiaenderung([](const std::string& b) {
         WertSetzen(b + ".MA", 114, int32_t(1));
     }) << "Kopf: höchste Buchungsnummer 1, aus dem Journal 2.";
-    QTest::newRow("Mwst-Konto fehlt") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Mwst-Konto fehlt") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 4, K, [](uint8_t* s) { s[55] = '1'; });  // "1170" -> "1171"
     }) << "Das Mwst-Konto \"1171\" des Mwst-Codes \"V1\" fehlt.";
-    QTest::newRow("Buchung auf fehlendem Konto") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Buchung auf fehlendem Konto") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".JO", 0, J, [](uint8_t* s) { s[42] = '1'; });  // credit "2000" -> "2001"
     }) << "Buchung Nr. 1 vom 01.01.1997 (Satz 1 des Journals): Das Habenkonto \"2001\" fehlt.";
-    QTest::newRow("Datumsschlüssel gemischt") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Datumsschlüssel gemischt") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".JO", 1, J, [](uint8_t* s) { std::memcpy(s, "970101\0\0", 8); });
     }) << "ist beschädigt: Satz 2 hat einen Datumsschlüssel mit 6 Stellen, das Journal 8 Stellen.";
-    QTest::newRow("Rücksicherung liegt daneben") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Rücksicherung liegt daneben") << Dateiaenderung([](const std::string& b) {
         DateiSchreiben(b + ".JO-rueck", {1, 2, 3});
     }) << "liegt die Rücksicherung";
 }
 
 void TestPruefung::fehlerGefunden()
 {
-    QFETCH(tPflanzen, pflanzen);
+    QFETCH(Dateiaenderung, pflanzen);
     QFETCH(QString, text);
     Testordner o;
     const std::string ma = kundeBauen(o);
@@ -235,11 +206,11 @@ void TestPruefung::demoSauber()
 
 void TestPruefung::unlesbar_data()
 {
-    QTest::addColumn<tPflanzen>("pflanzen");
+    QTest::addColumn<Dateiaenderung>("pflanzen");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Journal fehlt") << tPflanzen([](const std::string& b) { QFile::remove(QString::fromStdString(b + ".JO")); })
+    QTest::newRow("Journal fehlt") << Dateiaenderung([](const std::string& b) { QFile::remove(QString::fromStdString(b + ".JO")); })
                                    << "Die Datei \"%1.JO\" kann nicht gelesen werden (sie fehlt).";
-    QTest::newRow("Kopf ist ein Ordner") << tPflanzen([](const std::string& b) {
+    QTest::newRow("Kopf ist ein Ordner") << Dateiaenderung([](const std::string& b) {
         QFile::remove(QString::fromStdString(b + ".MA"));
         QDir().mkdir(QString::fromStdString(b + ".MA"));
     }) << "Die Datei \"%1.MA\" kann nicht gelesen werden (sie ist keine gewöhnliche Datei).";
@@ -247,7 +218,7 @@ void TestPruefung::unlesbar_data()
 
 void TestPruefung::unlesbar()
 {
-    QFETCH(tPflanzen, pflanzen);
+    QFETCH(Dateiaenderung, pflanzen);
     QFETCH(QString, text);
     Testordner o;
     const std::string ma = kundeBauen(o);

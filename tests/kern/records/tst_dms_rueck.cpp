@@ -1,0 +1,488 @@
+// The rollback file of the record file manager: what an opening does with
+// the rollback file it finds (none, complete, cut short or torn), built byte
+// by byte; and the order in which an operation writes and flushes the
+// rollback file and the record file, which is what makes it safe against a
+// power failure at any moment.
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+
+#include "Kernhilfen.h"
+#include "records/Dms.h"
+
+namespace {
+
+constexpr int L = 8;  // record length: key (up to 6) + zero + tag byte
+
+using Bytefolge = std::vector<uint8_t>;
+
+Bytefolge satzAus(const std::string& key, uint8_t tag = 0)
+{
+    Bytefolge s(L, 0);
+    std::memcpy(s.data(), key.data(), key.size());
+    s[L - 1] = tag;
+    return s;
+}
+
+// Records "key/tag" one after another ("a/1 b/2"); "~" stands for a torn
+// record (bytes of two), "0" for a record of zeros.
+Bytefolge saetze(const QString& liste)
+{
+    Bytefolge b;
+    for (const QString& s : liste.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        Bytefolge r;
+        if (s == QLatin1String("~"))
+            r = {'d', 0, 0, 0, 'e', 0, 0, 5};
+        else if (s == QLatin1String("0"))
+            r = Bytefolge(L, 0);
+        else
+            r = satzAus(s.section(QLatin1Char('/'), 0, 0).toStdString(), uint8_t(s.section(QLatin1Char('/'), 1).toInt()));
+        b.insert(b.end(), r.begin(), r.end());
+    }
+    return b;
+}
+
+// The checksum of a rollback file, computed here on its own: little-endian
+// 64-bit words (the last one zero-filled), word i into lane i mod 4, each
+// lane from the FNV offset basis xor its number, a = rotl((a ^ w) * prime,
+// 31); then lanes 1 to 3 mixed into lane 0 the same way.
+uint64_t pruefsumme(const Bytefolge& b)
+{
+    auto schritt = [](uint64_t h, uint64_t w) {
+        h = (h ^ w) * 0x100000001b3ULL;
+        return (h << 31) | (h >> 33);
+    };
+    uint64_t a[4];
+    for (int j = 0; j < 4; ++j)
+        a[j] = 0xcbf29ce484222325ULL ^ uint64_t(j);
+    for (size_t i = 0; i * 8 < b.size(); ++i) {
+        uint64_t w = 0;
+        for (size_t k = 0; k < 8 && i * 8 + k < b.size(); ++k)
+            w |= uint64_t(b[i * 8 + k]) << (8 * k);
+        a[i % 4] = schritt(a[i % 4], w);
+    }
+    return schritt(schritt(schritt(a[0], a[1]), a[2]), a[3]);
+}
+
+// A rollback file: header (magic, kind, record length, offset, old size,
+// length, checksum), then the bytes.
+Bytefolge rueckdatei(int32_t art, int64_t anfang, int64_t groesse, const Bytefolge& daten)
+{
+    Bytes k(64);
+    k.text(0, "FIBURUCK").i32(8, art).i32(12, L);
+    for (int i = 0; i < 8; ++i) {
+        k.byte(size_t(16 + i), uint8_t(uint64_t(anfang) >> (8 * i)));
+        k.byte(size_t(24 + i), uint8_t(uint64_t(groesse) >> (8 * i)));
+        k.byte(size_t(32 + i), uint8_t(uint64_t(daten.size()) >> (8 * i)));
+    }
+    Bytefolge summiert(k.b.begin(), k.b.begin() + 40);
+    summiert.insert(summiert.end(), daten.begin(), daten.end());
+    const uint64_t s = pruefsumme(summiert);
+    for (int i = 0; i < 8; ++i)
+        k.byte(size_t(40 + i), uint8_t(s >> (8 * i)));
+    Bytefolge r = k.b;
+    r.insert(r.end(), daten.begin(), daten.end());
+    return r;
+}
+
+bool vorhanden(const std::string& pfad)
+{
+    struct stat st {};
+    return ::stat(pfad.c_str(), &st) == 0;
+}
+
+struct Block {
+    uint8_t puffer[L] = {};
+    tDmsDatei d;
+    explicit Block(const std::string& pfad)
+    {
+        Dms(dmsInit, d);
+        d.Dateiname = pfad;
+        d.Puffer = puffer;
+        d.Satzlaenge = L;
+    }
+    ~Block() { Dms(dmsSchliessen, d); }
+    void setze(const std::string& key, uint8_t tag)
+    {
+        auto s = satzAus(key, tag);
+        std::memcpy(puffer, s.data(), L);
+    }
+};
+
+// One system call of the record file manager, as the protocol sees it.
+struct Aufruf {
+    std::string was;    // "pwrite", "ftruncate", "fdatasync", "fsync", ...
+    std::string datei;  // "J" the record file, "R" the rollback file, "O" a folder
+    int64_t stelle = 0;
+    std::string inhalt;  // pwrite: "Kopf" (a rollback header), "leer" (a voided one), "Daten"
+};
+
+// Records the writing calls (and the folders opened) while it lives.
+class Mitschrift {
+public:
+    Mitschrift(std::string journal)
+    {
+        aktiv = this;
+        pfad = std::move(journal);
+        dmsSys.open = [](const char* p, int f, mode_t m) {
+            int fd = DmsSystemStandard().open(p, f, m);
+            if (fd >= 0)
+                aktiv->namen[fd] = p == aktiv->pfad ? "J" : p == DmsRueckdatei(aktiv->pfad) ? "R" : "O";
+            return fd;
+        };
+        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
+            const auto* p = static_cast<const uint8_t*>(b);
+            std::string inhalt = "Daten";
+            if (aktiv->name(fd) == "R" && s == 0)
+                inhalt = std::memcmp(p, "FIBURUCK", 8) == 0 ? "Kopf" : "leer";
+            aktiv->aufrufe.push_back({"pwrite", aktiv->name(fd), int64_t(s), inhalt});
+            return DmsSystemStandard().pwrite(fd, b, n, s);
+        };
+        dmsSys.ftruncate = [](int fd, off_t l) {
+            aktiv->aufrufe.push_back({"ftruncate", aktiv->name(fd), int64_t(l), {}});
+            return DmsSystemStandard().ftruncate(fd, l);
+        };
+        dmsSys.fdatasync = [](int fd) {
+            aktiv->aufrufe.push_back({"fdatasync", aktiv->name(fd), 0, {}});
+            return DmsSystemStandard().fdatasync(fd);
+        };
+        dmsSys.fsync = [](int fd) {
+            aktiv->aufrufe.push_back({"fsync", aktiv->name(fd), 0, {}});
+            return DmsSystemStandard().fsync(fd);
+        };
+        dmsSys.unlink = [](const char* p) {
+            aktiv->aufrufe.push_back({"unlink", p == DmsRueckdatei(aktiv->pfad) ? "R" : "J", 0, {}});
+            return DmsSystemStandard().unlink(p);
+        };
+    }
+    ~Mitschrift()
+    {
+        dmsSys = DmsSystemStandard();
+        aktiv = nullptr;
+    }
+    // The descriptors of files opened before the record began.
+    void kennen(int fd, const std::string& name) { namen[fd] = name; }
+    std::string name(int fd) const
+    {
+        auto i = namen.find(fd);
+        return i == namen.end() ? "?" : i->second;
+    }
+    // Index of the first call from ab on that passt matches, or -1.
+    template <typename F>
+    int finde(F passt, int ab = 0) const
+    {
+        for (int i = ab; i < int(aufrufe.size()); ++i)
+            if (passt(aufrufe[size_t(i)]))
+                return i;
+        return -1;
+    }
+    template <typename F>
+    int letzter(F passt) const
+    {
+        for (int i = int(aufrufe.size()) - 1; i >= 0; --i)
+            if (passt(aufrufe[size_t(i)]))
+                return i;
+        return -1;
+    }
+    QString text() const
+    {
+        QStringList l;
+        for (const Aufruf& a : aufrufe)
+            l << QString::fromStdString(a.was + " " + a.datei + " " + std::to_string(a.stelle) + " " + a.inhalt);
+        return l.join(QLatin1Char('\n'));
+    }
+
+    static Mitschrift* aktiv;
+    std::string pfad;
+    std::map<int, std::string> namen;
+    std::vector<Aufruf> aufrufe;
+};
+Mitschrift* Mitschrift::aktiv = nullptr;
+
+bool aufJournal(const Aufruf& a) { return a.datei == "J" && (a.was == "pwrite" || a.was == "ftruncate"); }
+
+}  // namespace
+
+class TestDmsRueck : public QObject {
+    Q_OBJECT
+
+private slots:
+    void oeffnenMitRueckdatei_data();
+    void oeffnenMitRueckdatei();
+    void unlesbareRueckdateiHaeltDieDateiZu();
+    void neueDateiVerwirftRueckdatei_data();
+    void neueDateiVerwirftRueckdatei();
+    void keineRueckdateiNachDemSchliessen();
+    void reihenfolgeDerSicherung_data();
+    void reihenfolgeDerSicherung();
+};
+
+void TestDmsRueck::oeffnenMitRueckdatei_data()
+{
+    QTest::addColumn<QString>("vorgefunden");  // the record file as the crash left it
+    QTest::addColumn<QByteArray>("rueck");     // the rollback file ("-": none)
+    QTest::addColumn<QString>("nachher");      // the record file after the opening
+
+    auto r = [](int32_t art, int64_t anfang, int64_t groesse, const QString& daten, int kaputt = -1,
+                int abschneiden = 0) {
+        Bytefolge b = rueckdatei(art, anfang, groesse, saetze(daten));
+        if (kaputt >= 0)
+            b[size_t(kaputt)] ^= 0x20;
+        b.resize(b.size() - size_t(abschneiden));
+        return QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size()));
+    };
+    const QByteArray keine("-");
+    const QString vier = QStringLiteral("a/1 b/2 d/4 e/5");
+
+    QTest::newRow("keine Rückdatei") << vier << keine << vier;
+    QTest::newRow("leere Rückdatei") << vier << QByteArray() << vier;
+    // Complete: the kept bytes go back, the file gets its old size.
+    QTest::newRow("Einfügen: Datei gewachsen, noch nichts verschoben")
+        << "a/1 b/2 d/4 e/5 0" << r(1, 2 * L, 4 * L, "d/4 e/5") << vier;
+    QTest::newRow("Einfügen: Block zerrissen") << "a/1 b/2 d/4 ~ e/5" << r(1, 2 * L, 4 * L, "d/4 e/5") << vier;
+    QTest::newRow("Einfügen: fertig, Rückdatei noch gültig")
+        << "a/1 b/2 c/3 d/4 e/5" << r(1, 2 * L, 4 * L, "d/4 e/5") << vier;
+    QTest::newRow("Löschen: halb verschoben")
+        << "a/1 d/4 d/4 e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
+    QTest::newRow("Löschen: schon abgeschnitten") << "a/1 d/4 e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
+    QTest::newRow("Schlüssel geändert: zerrissen")
+        << "a/1 d/4 ~ e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
+    QTest::newRow("Satz an Ort und Stelle zerrissen") << "a/1 b/2 ~ e/5" << r(1, 2 * L, 4 * L, "d/4") << vier;
+    {
+        // Bytes behind the kept ones, left by an earlier, longer operation.
+        QByteArray mitRest = r(1, 2 * L, 4 * L, "d/4 e/5") + QByteArray(3 * L, 'x');
+        QTest::newRow("mit Resten einer längeren") << "a/1 b/2 d/4 ~ e/5" << mitRest << vier;
+    }
+    // Not complete: its operation had not begun; the file stays as found.
+    QTest::newRow("Kopf nichtig (Nullen)") << vier << QByteArray(64 + 2 * L, '\0') << vier;
+    QTest::newRow("Kopf zerrissen") << vier << r(1, 2 * L, 4 * L, "d/4 e/5").left(30) << vier;
+    QTest::newRow("Daten kürzer als angegeben") << vier << r(1, 2 * L, 4 * L, "d/4 e/5", -1, 3) << vier;
+    QTest::newRow("Prüfsumme falsch: Datenbyte") << vier << r(1, 2 * L, 4 * L, "d/4 e/5", 64 + 9) << vier;
+    QTest::newRow("Prüfsumme falsch: Grösse im Kopf") << vier << r(1, 2 * L, 4 * L, "d/4 e/5", 25) << vier;
+    QTest::newRow("fremde Kennung") << vier << r(1, 2 * L, 4 * L, "d/4 e/5", 3) << vier;
+    QTest::newRow("Bereich hinter der alten Grösse") << vier << r(1, 3 * L, 4 * L, "d/4 e/5") << vier;
+    QTest::newRow("unbekannte Art") << vier << r(3, 2 * L, 4 * L, "d/4 e/5") << vier;
+    // An append: cut off unless its slot holds the whole new record.
+    QTest::newRow("Anhängen: Platz leer") << "a/1 b/2 d/4 e/5 0" << r(2, 4 * L, 4 * L, "f/6") << vier;
+    QTest::newRow("Anhängen: Satz zerrissen") << "a/1 b/2 d/4 e/5 ~" << r(2, 4 * L, 4 * L, "f/6") << vier;
+    QTest::newRow("Anhängen: Satz ganz") << "a/1 b/2 d/4 e/5 f/6" << r(2, 4 * L, 4 * L, "f/6")
+                                         << "a/1 b/2 d/4 e/5 f/6";
+    QTest::newRow("Anhängen: nicht begonnen") << vier << r(2, 4 * L, 4 * L, "f/6") << vier;
+    QTest::newRow("Anhängen: Datei seither anders lang")
+        << "a/1 b/2 d/4 e/5 f/6 g/7" << r(2, 4 * L, 4 * L, "x/9") << "a/1 b/2 d/4 e/5 f/6 g/7";
+}
+
+void TestDmsRueck::oeffnenMitRueckdatei()
+{
+    QFETCH(QString, vorgefunden);
+    QFETCH(QByteArray, rueck);
+    QFETCH(QString, nachher);
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    const std::string rpfad = o.datei("j.dat-rueck");
+    QCOMPARE(DmsRueckdatei(pfad), rpfad);
+    DateiSchreiben(pfad, saetze(vorgefunden));
+    if (rueck != "-")
+        DateiSchreiben(rpfad, Bytefolge(rueck.begin(), rueck.end()));
+
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    // Put right (or left as it was) before anything is read.
+    QCOMPARE(DateiLesen(pfad), saetze(nachher));
+    QVERIFY2(!vorhanden(rpfad), "Die Rückdatei ist nach dem Öffnen noch da.");
+    QCOMPARE(Dms(dmsErster, b.d), dmsOk);
+    QCOMPARE(Bytefolge(b.puffer, b.puffer + L), satzAus("a", 1));
+    // A second opening finds nothing more to do.
+    QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(DateiLesen(pfad), saetze(nachher));
+}
+
+void TestDmsRueck::unlesbareRueckdateiHaeltDieDateiZu()
+{
+    // A complete rollback file that cannot be read: the record file is not
+    // opened (it would be read torn), and both stay as they are.
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    const std::string rpfad = DmsRueckdatei(pfad);
+    const Bytefolge zerrissen = saetze("a/1 b/2 d/4 ~ e/5");
+    const Bytefolge rueck = rueckdatei(1, 2 * L, 4 * L, saetze("d/4 e/5"));
+    DateiSchreiben(pfad, zerrissen);
+    DateiSchreiben(rpfad, rueck);
+    {
+        Systemaufrufe sys;
+        sys.openVerweigert = rpfad;
+        Block b(pfad);
+        QCOMPARE(Dms(dmsOeffnen, b.d), dmsFehlerOeffnen);
+        QVERIFY(!b.d.Offen);
+        QCOMPARE(Dms(dmsOeffnenFragen, b.d), dmsFehlerOeffnen);
+        QVERIFY(!b.d.Offen);
+        QCOMPARE(DateiLesen(pfad), zerrissen);
+        QCOMPARE(DateiLesen(rpfad), rueck);
+    }
+    // Readable again: the next opening puts the file right.
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(DateiLesen(pfad), saetze("a/1 b/2 d/4 e/5"));
+}
+
+void TestDmsRueck::neueDateiVerwirftRueckdatei_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("dateiDa");  // the record file exists before
+    QTest::newRow("dmsNeu, Datei vorhanden") << int(dmsNeu) << true;
+    QTest::newRow("dmsNeu, Datei fehlt") << int(dmsNeu) << false;
+    QTest::newRow("dmsOeffnenFragen legt an") << int(dmsOeffnenFragen) << false;
+}
+
+void TestDmsRueck::neueDateiVerwirftRueckdatei()
+{
+    // A rollback file beside a file that is made anew belongs to the old
+    // contents: it goes, and no later opening writes its bytes back.
+    QFETCH(int, code);
+    QFETCH(bool, dateiDa);
+    Testordner o;
+    SkriptBoxen boxen;
+    boxen.antworten = {true};
+    const std::string pfad = o.datei("j.dat");
+    const std::string rpfad = DmsRueckdatei(pfad);
+    if (dateiDa)
+        DateiSchreiben(pfad, saetze("a/1 b/2 d/4 ~ e/5"));
+    DateiSchreiben(rpfad, rueckdatei(1, 2 * L, 4 * L, saetze("d/4 e/5")));
+    {
+        Block b(pfad);
+        QCOMPARE(Dms(int16_t(code), b.d), dmsOk);
+        QCOMPARE(DateiLesen(pfad).size(), size_t(0));
+        QVERIFY(!vorhanden(rpfad));
+    }
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(DateiLesen(pfad).size(), size_t(0));
+}
+
+void TestDmsRueck::keineRueckdateiNachDemSchliessen()
+{
+    // While the file is open, its rollback file stays (void) between the
+    // operations; closing removes it, as does destroying the file.
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    const std::string rpfad = DmsRueckdatei(pfad);
+    DateiSchreiben(pfad, saetze("a/1 c/3 e/5"));
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    b.setze("b", 2);
+    QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
+    QVERIFY(vorhanden(rpfad));
+    const Bytefolge rueck = DateiLesen(rpfad);
+    QVERIFY(rueck.size() >= 64);
+    QCOMPARE(Bytefolge(rueck.begin(), rueck.begin() + 64), Bytefolge(64, 0));
+    b.d.Position = 0;
+    QCOMPARE(Dms(dmsLoeschen, b.d), dmsOk);
+    QCOMPARE(DateiLesen(pfad), saetze("b/2 c/3 e/5"));
+    QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);
+    QVERIFY(!vorhanden(rpfad));
+
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    b.setze("a", 1);
+    QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
+    QVERIFY(vorhanden(rpfad));
+    QCOMPARE(Dms(dmsVernichten, b.d), dmsOk);
+    QVERIFY(!vorhanden(pfad));
+    QVERIFY(!vorhanden(rpfad));
+}
+
+void TestDmsRueck::reihenfolgeDerSicherung_data()
+{
+    QTest::addColumn<QString>("vorgang");
+    QTest::addColumn<int>("saetze");    // records in the file
+    QTest::addColumn<int>("position");  // record the operation works on
+    QTest::addColumn<QString>("key");   // key of the new or changed record
+    QTest::addColumn<bool>("gesichert");  // under a flushed rollback file
+
+    // 600 records of 8 bytes: more than one page, so that a record at 511
+    // (bytes 4088 to 4095) lies in one page, and an append at 512 does too.
+    QTest::newRow("Einfügen in der Mitte") << "einfuegen" << 600 << 0 << "1003x" << true;
+    QTest::newRow("Einfügen ganz vorne") << "einfuegen" << 600 << 0 << "0" << true;
+    QTest::newRow("Löschen in der Mitte") << "loeschen" << 600 << 300 << "" << true;
+    QTest::newRow("Löschen des letzten") << "loeschen" << 600 << 599 << "" << false;
+    QTest::newRow("Schlüssel nach hinten") << "aendern" << 600 << 10 << "1500x" << true;
+    QTest::newRow("Schlüssel nach vorne") << "aendern" << 600 << 500 << "1010x" << true;
+    QTest::newRow("Anhängen") << "einfuegen" << 600 << 0 << "9" << false;
+    QTest::newRow("Ändern an Ort und Stelle") << "aendern" << 600 << 511 << "1511" << false;
+}
+
+void TestDmsRueck::reihenfolgeDerSicherung()
+{
+    QFETCH(QString, vorgang);
+    QFETCH(int, saetze);
+    QFETCH(int, position);
+    QFETCH(QString, key);
+    QFETCH(bool, gesichert);
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    Bytefolge inhalt;
+    for (int i = 0; i < saetze; ++i) {
+        auto s = satzAus(std::to_string(1000 + i), 1);
+        inhalt.insert(inhalt.end(), s.begin(), s.end());
+    }
+    DateiSchreiben(pfad, inhalt);
+    Block b(pfad);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    Mitschrift m(pfad);
+    m.kennen(b.d.Datei->fd, "J");
+    b.d.Position = position * L;
+    int16_t r;
+    if (vorgang == QLatin1String("loeschen")) {
+        r = Dms(dmsLoeschen, b.d);
+    } else {
+        b.setze(key.toStdString(), 9);
+        r = Dms(vorgang == QLatin1String("aendern") ? dmsAendern : dmsEinfuegen, b.d);
+    }
+    QCOMPARE(r, dmsOk);
+    const QByteArray protokoll = m.text().toUtf8();
+
+    const int ersteAenderung = m.finde(aufJournal);
+    const int letzteAenderung = m.letzter(aufJournal);
+    QVERIFY2(ersteAenderung >= 0, protokoll);
+    if (!gesichert) {
+        // One write or cut; nothing is flushed.
+        QVERIFY2(m.finde([](const Aufruf& a) { return a.was == "fdatasync" || a.was == "fsync"; }) < 0, protokoll);
+        return;
+    }
+    auto ist = [](const char* was, const char* datei, const char* inhalt = nullptr) {
+        return [=](const Aufruf& a) { return a.was == was && a.datei == datei && (!inhalt || a.inhalt == inhalt); };
+    };
+    // The rollback file, header last, is flushed, and its folder entry,
+    // before the first byte of the record file changes ...
+    const int kopf = m.finde(ist("pwrite", "R", "Kopf"));
+    const int rueckGesichert = m.finde(ist("fdatasync", "R"));
+    const int ordner = m.finde(ist("fsync", "O"));
+    QVERIFY2(kopf >= 0 && m.letzter(ist("pwrite", "R", "Daten")) < kopf, protokoll);
+    QVERIFY2(kopf < rueckGesichert && rueckGesichert < ersteAenderung, protokoll);
+    QVERIFY2(ordner >= 0 && ordner < ersteAenderung, protokoll);
+    // ... the record file is flushed after its last change, and only then
+    // the rollback file voided, and the voiding flushed.
+    const int journalGesichert = m.finde(ist("fdatasync", "J"), letzteAenderung);
+    const int leer = m.finde(ist("pwrite", "R", "leer"), ersteAenderung);
+    QVERIFY2(journalGesichert > letzteAenderung, protokoll);
+    QVERIFY2(leer > journalGesichert, protokoll);
+    QVERIFY2(m.finde(ist("fdatasync", "R"), leer) > leer, protokoll);
+    QVERIFY2(m.finde(ist("unlink", "R")) < 0, protokoll);
+
+    // A second operation uses the same rollback file: its folder entry is
+    // on disk already.
+    Mitschrift zweite(pfad);
+    zweite.kennen(b.d.Datei->fd, "J");
+    zweite.kennen(b.d.Datei->RueckFd, "R");
+    b.d.Position = 0;
+    QCOMPARE(Dms(dmsLoeschen, b.d), dmsOk);
+    QVERIFY2(zweite.finde(ist("fsync", "O")) < 0, zweite.text().toUtf8());
+    QVERIFY2(zweite.finde(ist("fdatasync", "R")) < zweite.finde(aufJournal), zweite.text().toUtf8());
+}
+
+QTEST_APPLESS_MAIN(TestDmsRueck)
+#include "tst_dms_rueck.moc"
