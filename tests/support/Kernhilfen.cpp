@@ -80,19 +80,6 @@ void Protokollanzeige::Fertig(const std::string& text) { aufrufe << "Fertig " + 
 void Protokollanzeige::Schliessen() { aufrufe << QStringLiteral("Schliessen"); }
 bool Protokollanzeige::Abgebrochen() const { return abbrechenNach > 0 && ++fragen >= abbrechenNach; }
 
-bool SkriptMandantfenster::PasswortAbfragen(std::string& eingabe)
-{
-    ++abfragen;
-    if (passwoerter.empty() || passwoerter.front() == "<abbruch>") {
-        if (!passwoerter.empty())
-            passwoerter.pop_front();
-        return false;
-    }
-    eingabe = passwoerter.front();
-    passwoerter.pop_front();
-    return true;
-}
-
 Systemaufrufe* Systemaufrufe::aktiv = nullptr;
 
 Systemaufrufe::Systemaufrufe()

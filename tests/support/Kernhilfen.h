@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "common/Fortschritt.h"
-#include "client/Mandant.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"
 
@@ -96,25 +95,9 @@ struct BenannteFehlerart {
     const char* name;
     Fehlerart art;
 };
-inline constexpr BenannteFehlerart Fehlerarten[] = {
-    {"Schreibfehler", Fehlerart::Schreiben}, {"halb geschrieben", Fehlerart::KurzSchreiben}, {"Lesefehler", Fehlerart::Lesen}};
-
-// The password dialog and the new-client question of opening a client,
-// answered from a script, installed while it lives: the entries in order
-// (an entry "<abbruch>", or none left, cancels); counts both.
-class SkriptMandantfenster final : public MandantFenster {
-public:
-    SkriptMandantfenster() { MandantFensterSetzen(this); }
-    ~SkriptMandantfenster() override { MandantFensterSetzen(nullptr); }
-    SkriptMandantfenster(const SkriptMandantfenster&) = delete;
-    SkriptMandantfenster& operator=(const SkriptMandantfenster&) = delete;
-
-    std::deque<std::string> passwoerter;
-    int abfragen = 0;
-    int neuAngelegt = 0;
-    bool PasswortAbfragen(std::string& eingabe) override;
-    void MandantNeuAnlegen() override { ++neuAngelegt; }
-};
+inline constexpr BenannteFehlerart Fehlerarten[] = {{"Schreibfehler", Fehlerart::Schreiben},
+                                                    {"halb geschrieben", Fehlerart::KurzSchreiben},
+                                                    {"Lesefehler", Fehlerart::Lesen}};
 
 // Counts the record file manager's system calls and fails chosen ones.
 // Installed on construction, the real calls restored on destruction.

@@ -875,14 +875,17 @@ int16_t loeschen(tDmsDatei& d)
         return dmsFehlerLesen;
     if (d.Position % l != 0 || int64_t(d.Position) + l > groesse)
         return dmsFehlerLesen;
+    // The record that then stands at Position is read first, from its
+    // place behind: a read that fails leaves the file as it is.
+    std::vector<uint8_t> folgender(static_cast<size_t>(l), 0);
+    const bool hatFolgenden = int64_t(d.Position) + 2 * int64_t(l) <= groesse;
+    if (hatFolgenden && lesenGanz(fdVon(d), folgender.data(), l, int64_t(d.Position) + l) != l)
+        return dmsFehlerLesen;
     if (int16_t r = satzEntfernen(d, d.Position, groesse))
         return r;
-    if (int64_t(d.Position) + l <= groesse - l) {
-        if (!satzLesen(d, d.Position, d.Puffer))
-            return dmsFehlerLesen;
-    } else {
-        std::memset(d.Puffer, 0, size_t(l));
-    }
+    std::memcpy(d.Puffer, folgender.data(), size_t(l));
+    if (hatFolgenden)
+        d.Datei->Zeiger = int64_t(d.Position) + l;
     return dmsOk;
 }
 

@@ -14,49 +14,64 @@
 // DmsMelden shows the last error.
 //
 // What a crash leaves behind. A write can end part-way: a kill ends it
-// between two pages of memory, a power failure anywhere. So no operation
-// overwrites a record whose bytes are on disk nowhere else:
-//  - Insertion in the middle, deletion of any record but the last, and a
-//    key change that moves the record (dmsEinfuegen, dmsLoeschen,
-//    dmsAendern, dmsUmsortieren) first write every byte they will change,
-//    with its offset and the old file size, into one rollback file
-//    "NAME-rueck" beside the record file "NAME" (header written last, with
-//    the lengths and a checksum), and flush it and the folder. Then they
-//    move the records in blocks (insertion: the file grows by one record
-//    first, the later records move one slot towards the end from the last
-//    block backwards, the new record is written last; deletion: the later
-//    records move one slot towards the start, then the file is cut; a key
-//    change moves only the records between the old and the new place and
-//    keeps the size). Then they flush the record file and void the
-//    rollback file's header (flushed as well) before they remove it.
-//  - A record that a change rewrites in place (dmsAendern, or a key change
-//    that keeps the record's neighbours) is guarded the same way when it
-//    crosses a page boundary; within one page it is a single write.
-//  - An append (dmsEinfuegen at the end, dmsAnhaengen) overwrites nothing.
-//    When it crosses a page boundary, an unflushed rollback file names the
-//    old size and the new record, and the file grows by the record before
-//    the record is written.
-//  - Opening a record file (dmsOeffnen, dmsOeffnenFragen) puts a complete
-//    rollback file back before anything else: the kept bytes return to
-//    their place and the file to its old size (an append slot that does not
-//    hold the new record is cut off), the file is flushed, the rollback
-//    file voided and removed. A rollback file that is not complete was cut
-//    short before its operation changed the record file, and is removed.
-//    dmsNeu and a creation by dmsOeffnenFragen remove one left behind.
-//  So after a crash at any moment and the next opening, every record that
-//  was there before the operation, or after it, is there exactly once, the
-//  file is a whole number of records in key order, and no record is torn.
-//  An operation that returns 0 is on disk (moves) or in the system's cache
-//  (single writes); a rollback file never takes it back.
+// between two pages of memory, a power failure anywhere. Therefore no
+// operation overwrites bytes that are on disk nowhere else:
+//  - An insertion in the middle, the deletion of any record but the last,
+//    and a change of a record's key that moves it (dmsEinfuegen,
+//    dmsLoeschen, dmsAendern, dmsUmsortieren) first copy every byte they
+//    will change, with its offset and the file's old size, into the
+//    rollback file "NAME-rueck" beside the record file "NAME" (the header,
+//    with the lengths and a checksum, written last), and flush it (and,
+//    the first time, the folder). Only then do the records move, in blocks:
+//    an insertion grows the file by one record, moves the later records
+//    one slot towards the end from the last block backwards and writes the
+//    new record into the slot made free; a deletion moves the later records
+//    one slot towards the start and then cuts the file by one record; a key
+//    change moves only the records between the old and the new place, one
+//    slot each, writes the record into the slot made free and keeps the
+//    size. Then the record file is flushed, and only then the rollback
+//    file's header zeroed (voided) and that flushed as well.
+//  - dmsAendern that keeps the key, and a key change that keeps the
+//    record's neighbours, rewrite the record in place: one write when the
+//    record lies within one page, under the rollback file as above when it
+//    crosses a page boundary.
+//  - An append (dmsEinfuegen at the end, dmsAnhaengen) overwrites nothing
+//    and is not flushed. When the new record crosses a page boundary, the
+//    rollback file first names the old size and the new record, the file
+//    grows by one record, then the record is written. That rollback file
+//    is not flushed either: it guards against a kill; until the caller
+//    flushes the file, a power failure can leave the appended slot empty
+//    (zero bytes) or without the record.
+//  - Opening a record file (dmsOeffnen, dmsOeffnenFragen) looks for its
+//    rollback file before anything else. A complete one is put back: the
+//    file gets its old size and the kept bytes return to their places (an
+//    append is cut off unless its slot holds the whole new record); the
+//    file is flushed, the rollback file voided, flushed and removed. One
+//    that is not complete (a void header, a wrong checksum, fewer bytes
+//    than its header names) belongs to an operation that had not begun to
+//    change the record file, or that was done; it is removed. A complete
+//    rollback file that cannot be read keeps the record file closed (3).
+//    dmsNeu, and a creation by dmsOeffnenFragen, remove one left behind.
+//  - The rollback file stays open from the first operation that needs it
+//    until the record file is closed (each operation writes over it, so
+//    its blocks are not allocated anew), and dmsSchliessen removes it.
+//  So after a kill at any moment of the operations above, or a power
+//  failure during a moving one, once the file is opened again, every
+//  record that was there before the operation, or after it, is there
+//  exactly once, the file is a whole number of records in key order, and
+//  no record is torn. A moving operation that returned 0 is on disk, and
+//  no opening takes it back.
 //  - When a write, a read or a flush fails, the operation is taken back
-//    through its rollback file before it returns its code: the file is as
-//    it was. Should taking it back fail as well, the rollback file stays and
-//    the next operation on the file, or the next opening, puts it back
-//    before anything else (and fails while it cannot).
+//    through its rollback file before it returns its code (4 or 5): the
+//    file is as it was. Should taking it back fail too, the rollback file
+//    stays, and the next operation on the file, or the next opening, puts
+//    the file right before anything else (and fails while it cannot).
 //  - dmsSchreiben, dmsKopfSchreiben and dmsZurueckschreiben write one
-//    record in place, without a rollback file: a kill during one that
-//    crosses a page boundary can leave that record part old, part new.
-//    dmsLeeren and the cut of the last record are single truncations.
+//    record where the caller says, without a rollback file and without a
+//    flush: a kill during one that crosses a page boundary can leave that
+//    record part old, part new. dmsLeeren and the cut of the last record
+//    are single truncations. Making these writes durable is the caller's
+//    flush.
 //
 // Every system call goes through the table dmsSys, so that tests can fail
 // any single call and count the calls that an operation makes.

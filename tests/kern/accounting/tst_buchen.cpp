@@ -335,12 +335,14 @@ void TestBuchen::buchenBeiJedemFehler()
         if (r == dmsOk) {
             // Without a fault, or one that cost nothing (a read behind
             // the last record, which is where a walk through a file ends).
-            QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(), qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), gebucht)));
+            QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(),
+                     qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), gebucht)));
             continue;
         }
         // Reported, and nothing of the posting is left: the balances still
         // match the journal, which does not hold the booking.
-        QVERIFY2(Unterschiede(DateienLesen(), vorher).isEmpty(), qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), vorher)));
+        QVERIFY2(Unterschiede(DateienLesen(), vorher).isEmpty(),
+                 qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), vorher)));
         QVERIFY2(r == dmsFehlerLesen || r == dmsFehlerSchreiben, qPrintable(beiFehler + ": " + QString::number(r)));
         QCOMPARE(DmsFehler, r);
         QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsanzahl, tMandant::Lesen(vorher.ma.data()).Buchungsanzahl);
@@ -349,7 +351,8 @@ void TestBuchen::buchenBeiJedemFehler()
         // without a fault gives the files of an undisturbed posting.
         setzen();
         QCOMPARE(Buchen(vorzeichen), dmsOk);
-        QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(), qPrintable(beiFehler + ", danach: " + Unterschiede(DateienLesen(), gebucht)));
+        QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(),
+                 qPrintable(beiFehler + ", danach: " + Unterschiede(DateienLesen(), gebucht)));
     }
     QVERIFY(ohneFehler);
 }
@@ -488,7 +491,8 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
         if (r == dmsOk) {
             // Without a fault, or one that cost nothing (a read behind
             // the last record).
-            QVERIFY2(Unterschiede(DateienLesen(), berechnet).isEmpty(), qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), berechnet)));
+            QVERIFY2(Unterschiede(DateienLesen(), berechnet).isEmpty(),
+                     qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), berechnet)));
             QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Fertig Neuberechnung beendet"));
             continue;
         }
@@ -507,7 +511,8 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
         boxen->gezeigt.clear();
         // What stays in memory fits the files: another run gives the result.
         QCOMPARE(NeuBerechnen(), dmsOk);
-        QVERIFY2(Unterschiede(DateienLesen(), berechnet).isEmpty(), qPrintable(beiFehler + ", danach: " + Unterschiede(DateienLesen(), berechnet)));
+        QVERIFY2(Unterschiede(DateienLesen(), berechnet).isEmpty(),
+                 qPrintable(beiFehler + ", danach: " + Unterschiede(DateienLesen(), berechnet)));
     }
     QVERIFY(ohneFehler);
 }

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "Kernhilfen.h"
+#include "Mandanthilfen.h"
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
 #include "client/Mandant.h"
@@ -312,7 +313,8 @@ void TestBeschaedigt::altesPasswortfeld_data()
     andererSchluessel[0] = uint8_t(schluessel[0]);
     auto nurErstesNull = Verwuerfelt("", schluessel);
     nurErstesNull[11] ^= 0x20;
-    QTest::newRow("leeres Passwort, wie ältere Programme es speichern") << f(Verwuerfelt("", schluessel)) << false << "";
+    QTest::newRow("leeres Passwort, wie ältere Programme es speichern")
+        << f(Verwuerfelt("", schluessel)) << false << "";
     QTest::newRow("Passwort") << f(Verwuerfelt("Geheimnis", schluessel)) << true << "Geheimnis";
     QTest::newRow("erstes Zeichen passt zum Schlüssel") << f(andererSchluessel) << true << "-";
     QTest::newRow("nur das letzte Byte nicht leer") << f(nurErstesNull) << true << "-";

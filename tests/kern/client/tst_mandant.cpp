@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Kernhilfen.h"
+#include "Mandanthilfen.h"
 #include "records/Kennwort.h"
 #include "client/Mandant.h"
 

@@ -424,7 +424,8 @@ void TestMandantdaten::neuEroeffnenBeiJedemSchreibfehler()
         for (int i = 0; i < 8; ++i) {
             if (SatzVon(nachher, i, 192) == SatzVon(vorher, i, 192))
                 continue;
-            const bool neu = SatzVon(kt, i, 192) == SatzVon(nachher, i, 192), alt = SatzVon(kt, i, 192) == SatzVon(vorher, i, 192);
+            const bool neu = SatzVon(kt, i, 192) == SatzVon(nachher, i, 192);
+            const bool alt = SatzVon(kt, i, 192) == SatzVon(vorher, i, 192);
             QVERIFY2(neu || alt, qPrintable(QStringLiteral("Satz %1 halb geschrieben").arg(i)));
             if (neu)
                 QVERIFY2(kopfNeu && !altGesehen, qPrintable(QStringLiteral("Satz %1 zu früh").arg(i)));

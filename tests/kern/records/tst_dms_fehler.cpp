@@ -21,7 +21,7 @@ namespace {
 
 constexpr int L = 100;
 
-std::vector<uint8_t> satz(int nummer, uint8_t version = 0)
+std::vector<uint8_t> datensatz(int nummer, uint8_t version = 0)
 {
     std::vector<uint8_t> s(L, 0);
     std::string key = std::to_string(100000 + nummer);
@@ -47,7 +47,7 @@ void anlegen(const std::string& pfad, int n, int luecke = -1)
     for (int i = 0; i < n; ++i) {
         if (i == luecke)
             continue;
-        auto s = satz(2 * i);
+        auto s = datensatz(2 * i);
         inhalt.insert(inhalt.end(), s.begin(), s.end());
     }
     DateiSchreiben(pfad, inhalt);
@@ -150,12 +150,12 @@ bool vorhanden(const std::string& pfad)
 }
 
 // The file after an operation of the kind given on a file of n records
-// satz(2 * i): the record at an index removed, or one inserted, or changed.
+// datensatz(2 * i): the record at an index removed, or one inserted, or changed.
 std::vector<uint8_t> nachVorgang(int n, const std::string& vorgang, int index, const std::vector<uint8_t>& neu)
 {
     std::vector<std::vector<uint8_t>> saetze;
     for (int i = 0; i < n; ++i)
-        saetze.push_back(satz(2 * i));
+        saetze.push_back(datensatz(2 * i));
     if (vorgang == "loeschen" || vorgang == "aendern")
         saetze.erase(saetze.begin() + index);
     if (vorgang != "loeschen") {
@@ -206,7 +206,7 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
     anlegen(pfad, anzahl);
     const auto vorher = zaehlen(pfad);
     const auto original = DateiLesen(pfad);
-    const auto neu = satz(ziel, 1);
+    const auto neu = datensatz(ziel, 1);
 
     bool ohneFehler = false;
     for (int n = 1; !ohneFehler && n < 100; ++n) {
@@ -297,8 +297,8 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
     const std::string pfad = o.datei("j.dat");
     anlegen(pfad, anzahl, von);
     const auto andere = zaehlen(pfad);
-    const auto alt = satz(2 * von);
-    const auto neu = satz(nach, 2);
+    const auto alt = datensatz(2 * von);
+    const auto neu = datensatz(nach, 2);
     bool ohneFehler = false;
     for (int n = 1; !ohneFehler && n < 100; ++n) {
         anlegen(pfad, anzahl);
@@ -340,7 +340,7 @@ void TestDmsFehler::lesefehlerSchreibtNichts()
     QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     Systemaufrufe sys;
     sys.preadFehlerAb = 1;
-    auto neu = satz(21, 3);
+    auto neu = datensatz(21, 3);
     std::memcpy(b.puffer, neu.data(), L);
     QCOMPARE(Dms(dmsEinfuegen, b.d), dmsFehlerLesen);
     QCOMPARE(Dms(dmsErster, b.d), dmsFehlerLesen);
@@ -428,7 +428,7 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
     const auto original = DateiLesen(pfad);
     // The changed record keeps its key ("Ändern über eine Seitengrenze")
     // or gets a new one; version 7 marks the new contents.
-    const auto neu = satz(ziel, 7);
+    const auto neu = datensatz(ziel, 7);
     const auto erwartet = nachVorgang(saetze, vorgang.toStdString(), index, neu);
 
     bool ohneFehler = false;

@@ -208,8 +208,9 @@ void TestPruefung::unlesbar_data()
 {
     QTest::addColumn<Dateiaenderung>("pflanzen");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Journal fehlt") << Dateiaenderung([](const std::string& b) { QFile::remove(QString::fromStdString(b + ".JO")); })
-                                   << "Die Datei \"%1.JO\" kann nicht gelesen werden (sie fehlt).";
+    QTest::newRow("Journal fehlt")
+        << Dateiaenderung([](const std::string& b) { QFile::remove(QString::fromStdString(b + ".JO")); })
+        << "Die Datei \"%1.JO\" kann nicht gelesen werden (sie fehlt).";
     QTest::newRow("Kopf ist ein Ordner") << Dateiaenderung([](const std::string& b) {
         QFile::remove(QString::fromStdString(b + ".MA"));
         QDir().mkdir(QString::fromStdString(b + ".MA"));
