@@ -38,10 +38,7 @@
 
 namespace {
 
-double jetzt()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double jetzt() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // The median of n runs of f, in seconds.
 double median(int n, const std::function<void()>& f)
@@ -217,8 +214,8 @@ int main(int argc, char** argv)
     std::printf("Fenster zeigen (FormShow, Median)    %9.2f ms\n", anzeigen * 1e3);
     std::printf("Rollen an den Anfang (BildScroll 0)  %9.3f ms\n", zumAnfang[zumAnfang.size() / 2] * 1e3);
     std::printf("Rollen zurück ans Ende               %9.3f ms\n", zumEnde[zumEnde.size() / 2] * 1e3);
-    std::printf("Bild ab, je Schritt (%d Schritte)  %9.3f ms  (Listenanfang danach %d)\n", schritte,
-                blaettern * 1e3, nachBlaettern);
+    std::printf("Bild ab, je Schritt (%d Schritte)  %9.3f ms  (Listenanfang danach %d)\n", schritte, blaettern * 1e3,
+                nachBlaettern);
     std::printf("Eingabe über OK, je Buchung          %9.2f ms  (Median %.2f ms, max %.2f ms; %d gebucht, "
                 "%d Fehler)\n",
                 summe / std::max(eingaben, 1) * 1e3, zeiten.empty() ? 0 : zeiten[zeiten.size() / 2] * 1e3,

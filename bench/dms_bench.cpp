@@ -29,10 +29,7 @@ struct Zaehler {
     double flush = 0;  // seconds in the flushes
 } zaehler;
 
-double jetzt()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double jetzt() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Time and calls per operation of a run of n operations since t0.
 struct Ergebnis {

@@ -32,10 +32,7 @@
 
 namespace {
 
-double jetzt()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double jetzt() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Answers every question with Yes and counts the error boxes.
 class JaBoxen final : public Meldungen {
@@ -49,10 +46,7 @@ public:
     void Hinweis(const std::string&) override {}
     bool FrageJaNein(const std::string&) override { return false; }  // no further new account
     bool FrageOkAbbruch(const std::string&) override { return true; }
-    std::string Eingabe(const std::string&, const std::string&, const std::string& vorgabe) override
-    {
-        return vorgabe;
-    }
+    std::string Eingabe(const std::string&, const std::string&, const std::string& vorgabe) override { return vorgabe; }
 };
 
 // Counts how often the list is filled (every filling starts the progress window).

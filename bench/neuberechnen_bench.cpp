@@ -27,10 +27,7 @@
 
 namespace {
 
-double jetzt()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double jetzt() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 // Runs a command (its output to /dev/null) and returns the seconds it took.
 double laufen(const std::vector<std::string>& befehl)

@@ -37,8 +37,7 @@ inline std::string textBei(const uint8_t* p, size_t n)
     return std::string(reinterpret_cast<const char*>(p), l);
 }
 
-template <typename T>
-T wertBei(const uint8_t* p)
+template <typename T> T wertBei(const uint8_t* p)
 {
     T v;
     std::memcpy(&v, p, sizeof v);
@@ -144,12 +143,9 @@ inline bool kundeMitBelegnummer(const Testordner& o, const TestKunde& k, int32_t
 inline std::vector<TestKonto> konten()
 {
     return {
-        {"1000", '1', '1', "KASSE", "Kasse", "", 500, 500},
-        {"1020", '1', '1', "BANK", "Bank", "", 5000, 5000},
-        {"1170", '1', '1', "VST", "Vorsteuer", "", 0, 0},
-        {"2000", '2', '1', "", "Kreditoren", "", -300, -300},
-        {"3000", '4', '1', "", "Erl\xf6se", "", 0, 0},
-        {"4000", '3', '1', "", "Warenaufwand", "", 0, 0},
+        {"1000", '1', '1', "KASSE", "Kasse", "", 500, 500}, {"1020", '1', '1', "BANK", "Bank", "", 5000, 5000},
+        {"1170", '1', '1', "VST", "Vorsteuer", "", 0, 0},   {"2000", '2', '1', "", "Kreditoren", "", -300, -300},
+        {"3000", '4', '1', "", "Erl\xf6se", "", 0, 0},      {"4000", '3', '1', "", "Warenaufwand", "", 0, 0},
         {"6000", '3', '1', "BUERO", "B\xfcro", "", 0, 0},
     };
 }

@@ -264,8 +264,7 @@ Bytes& Bytes::byte(size_t off, uint8_t v)
     return *this;
 }
 
-TestKonto EinKonto(const std::string& nummer, char kategorie, const std::string& name, double saldo,
-                   int32_t buchungen)
+TestKonto EinKonto(const std::string& nummer, char kategorie, const std::string& name, double saldo, int32_t buchungen)
 {
     TestKonto k;
     k.nummer = nummer;

@@ -35,9 +35,9 @@ public:
     SkriptBoxen(const SkriptBoxen&) = delete;
     SkriptBoxen& operator=(const SkriptBoxen&) = delete;
 
-    std::deque<bool> antworten;          // for FrageJaNein and FrageOkAbbruch
-    std::deque<std::string> eingaben;    // for Eingabe
-    std::vector<std::string> gezeigt;    // every box, in order
+    std::deque<bool> antworten;        // for FrageJaNein and FrageOkAbbruch
+    std::deque<std::string> eingaben;  // for Eingabe
+    std::vector<std::string> gezeigt;  // every box, in order
     int ohneAntwort = 0;
 
     void Fehler(const std::string& text) override;
@@ -164,8 +164,7 @@ void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt)
 
 // Writes a value over the bytes at stelle of a file (as the layouts store
 // it: little-endian), e.g. a counter or a date of the header.
-template <typename T>
-void WertSetzen(const std::string& pfad, size_t stelle, T wert)
+template <typename T> void WertSetzen(const std::string& pfad, size_t stelle, T wert)
 {
     std::vector<uint8_t> b = DateiLesen(pfad);
     std::memcpy(b.data() + stelle, &wert, sizeof wert);
@@ -218,8 +217,7 @@ struct TestBuchung {
 
 // Short forms: an account of kind 1 and type 1 with a name, its balance
 // and its bookings; a booking of 1.1.1997 without VAT.
-TestKonto EinKonto(const std::string& nummer, char kategorie, const std::string& name, double saldo,
-                   int32_t buchungen);
+TestKonto EinKonto(const std::string& nummer, char kategorie, const std::string& name, double saldo, int32_t buchungen);
 TestBuchung EineBuchung(const std::string& soll, const std::string& haben, double betrag, const std::string& text,
                         int32_t nummer);
 

@@ -77,12 +77,9 @@ inline TestKunde mwstKunde()
     TestKunde k;
     k.name = "Holz & Co";
     k.konten = {
-        {"1", '1', 'A', "", "AKTIVEN", "", 0, 0},
-        {"1000", '1', '1', "KASSE", "Kasse", "", 0, 0},
-        {"1170", '1', '1', "VST", "Vorsteuer", "", 0, 0},
-        {"2200", '2', '1', "UST", "Umsatzsteuer", "", 0, 0},
-        {"3000", '4', '1', "ERL", "Erl\xf6se", "", 0, 0},
-        {"6000", '3', '1', "", "B\xfcro", "", 0, 0},
+        {"1", '1', 'A', "", "AKTIVEN", "", 0, 0},         {"1000", '1', '1', "KASSE", "Kasse", "", 0, 0},
+        {"1170", '1', '1', "VST", "Vorsteuer", "", 0, 0}, {"2200", '2', '1', "UST", "Umsatzsteuer", "", 0, 0},
+        {"3000", '4', '1', "ERL", "Erl\xf6se", "", 0, 0}, {"6000", '3', '1', "", "B\xfcro", "", 0, 0},
     };
     k.konten.push_back({"900", '1', '1', "", "Klassierung", "", 0, 0, 0, 'A'});
     k.konten.push_back({"1", '7', '1', "", "Nach den Codes", "", 0, 0, 0, 'Z'});

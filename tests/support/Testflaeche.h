@@ -42,7 +42,7 @@ public:
             return;
         }
         QString stil = QString::fromLatin1(schrift.Fett ? "B" : "") + (schrift.Kursiv ? "I" : "") +
-                       (schrift.Unterstrichen ? "U" : "") + (schrift.Durchgestrichen ? "D" : "");
+            (schrift.Unterstrichen ? "U" : "") + (schrift.Durchgestrichen ? "D" : "");
         QString z = QStringLiteral("%1 | Schrift %2,%3,%4,%5 @%6 | Stift %7,%8,%9")
                         .arg(aufruf, q(schrift.Name), stil)
                         .arg(schrift.Groesse)

@@ -23,8 +23,7 @@
 // soon as it is in front (polling every 10 ms, from the event loop of
 // whatever runs then), so that a test can answer a dialog that its code
 // under test opens with exec().
-template <typename T>
-void beimNaechstenDialog(std::function<void(T*)> aktion, QWidget* ausser = nullptr)
+template <typename T> void beimNaechstenDialog(std::function<void(T*)> aktion, QWidget* ausser = nullptr)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
@@ -43,8 +42,7 @@ void beimNaechstenDialog(std::function<void(T*)> aktion, QWidget* ausser = nullp
 // As beimNaechstenDialog, and stricter: waits until the dialog is active
 // (so that its accelerators work); aktion must close the dialog, one left
 // open fails the test and is cancelled, so no test waits on it.
-template <typename T>
-void imDialog(std::function<void(T*)> aktion)
+template <typename T> void imDialog(std::function<void(T*)> aktion)
 {
     beimNaechstenDialog<T>([aktion](T* d) {
         QVERIFY(QTest::qWaitForWindowActive(d));
@@ -59,8 +57,7 @@ void imDialog(std::function<void(T*)> aktion)
 // Opens the dialog modally with exec(), as the main window does, and runs
 // schritte in it once it is active; a dialog that the steps leave open is
 // closed with done(Accepted) afterwards. Returns the dialog's result.
-template <typename T>
-int modalAusfuehren(T* dialog, const std::type_identity_t<std::function<void(T*)>>& schritte)
+template <typename T> int modalAusfuehren(T* dialog, const std::type_identity_t<std::function<void(T*)>>& schritte)
 {
     bool gelaufen = false;
     beimNaechstenDialog<T>([&gelaufen, schritte](T* d) {

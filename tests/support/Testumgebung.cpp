@@ -42,8 +42,8 @@ struct Umgebung {
     Umgebung()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string muster = std::string(tmp && *tmp ? tmp : "/tmp") + "/fibu-" +
-                             program_invocation_short_name + "-XXXXXX";
+        std::string muster =
+            std::string(tmp && *tmp ? tmp : "/tmp") + "/fibu-" + program_invocation_short_name + "-XXXXXX";
         std::vector<char> puffer(muster.begin(), muster.end());
         puffer.push_back('\0');
         if (!::mkdtemp(puffer.data()))

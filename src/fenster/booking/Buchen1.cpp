@@ -78,9 +78,10 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     Header1 = new QHeaderView(Qt::Horizontal, listenbereich);
     Header1->setObjectName(QStringLiteral("Header1"));
     auto* titel = new QStandardItemModel(0, 7, Header1);
-    const QStringList spalten = {QStringLiteral(" Nummer"), QStringLiteral("Datum   "), QStringLiteral("Beleg "),
-                                 QStringLiteral("Soll     "), QStringLiteral("Haben     "),
-                                 QStringLiteral("Text                     "), QStringLiteral("       Betrag")};
+    const QStringList spalten = {QStringLiteral(" Nummer"),      QStringLiteral("Datum   "),
+                                 QStringLiteral("Beleg "),       QStringLiteral("Soll     "),
+                                 QStringLiteral("Haben     "),   QStringLiteral("Text                     "),
+                                 QStringLiteral("       Betrag")};
     titel->setHorizontalHeaderLabels(spalten);
     Header1->setModel(titel);
     Header1->setSectionResizeMode(QHeaderView::Fixed);
@@ -333,8 +334,14 @@ void TBuchForm::listenTaste(int taste)
     case Qt::Key_PageDown: ziel += zeilen; break;
     case Qt::Key_End: ziel = BildScroll->maximum(); break;
     case Qt::Key_Home: ziel = 0; break;
-    case Qt::Key_Up: if (zeile == 0) --ziel; break;
-    case Qt::Key_Down: if (zeile == zeilen - 1) ++ziel; break;
+    case Qt::Key_Up:
+        if (zeile == 0)
+            --ziel;
+        break;
+    case Qt::Key_Down:
+        if (zeile == zeilen - 1)
+            ++ziel;
+        break;
     default: break;
     }
     ziel = std::clamp(ziel, 0, BildScroll->maximum());
@@ -465,8 +472,8 @@ bool TBuchForm::Gespeichert() const { return BuchungGespeichert(); }
 
 void TBuchForm::Vorbereiten()
 {
-    for (QWidget* w : {static_cast<QWidget*>(edKey), static_cast<QWidget*>(edSKonto),
-                       static_cast<QWidget*>(edHKonto), static_cast<QWidget*>(edMwstC)})
+    for (QWidget* w : {static_cast<QWidget*>(edKey), static_cast<QWidget*>(edSKonto), static_cast<QWidget*>(edHKonto),
+                       static_cast<QWidget*>(edMwstC)})
         FeldSonderPruefen(w);
 }
 
@@ -547,8 +554,8 @@ void TBuchForm::CancelBtnClick()
 
 bool TBuchForm::eventFilter(QObject* objekt, QEvent* e)
 {
-    if (objekt == AusBild && (e->type() == QEvent::Resize || e->type() == QEvent::FontChange ||
-                              e->type() == QEvent::StyleChange))
+    if (objekt == AusBild &&
+        (e->type() == QEvent::Resize || e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange))
         kopfAusrichten();
     if (objekt == AusBild && e->type() == QEvent::KeyPress) {
         const int taste = static_cast<QKeyEvent*>(e)->key();

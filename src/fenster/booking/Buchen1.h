@@ -69,16 +69,16 @@ protected:
     bool eventFilter(QObject* objekt, QEvent* e) override;
 
 private:
-    int32_t anzahl() const;          // records in the journal
-    int32_t aktuell() const;         // record number of the current booking
-    void bereichSetzen();            // scroll range
-    int16_t listeFuellen();          // 0 or the code of a read that failed
+    int32_t anzahl() const;   // records in the journal
+    int32_t aktuell() const;  // record number of the current booking
+    void bereichSetzen();     // scroll range
+    int16_t listeFuellen();   // 0 or the code of a read that failed
     void synchronisieren();
-    void inSicht();                  // bring the current booking into view
+    void inSicht();  // bring the current booking into view
     void kontoAnzeigen(QLineEdit* feld, QLabel* name, QLabel* saldo);
     void restAnzeigen();
     void listenTaste(int taste);
-    void kopfAusrichten();           // header sections over the list's columns
+    void kopfAusrichten();             // header sections over the list's columns
     tBuchungsEingabe eingabe() const;  // the fields' values
     int32_t listenanfang = 0;
 };

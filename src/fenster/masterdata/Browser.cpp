@@ -13,7 +13,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-
 #include "client/Mandant.h"
 #include "common/Datum.h"
 #include "common/Meldungen.h"
@@ -138,8 +137,8 @@ bool TBrowserForm::eventFilter(QObject* objekt, QEvent* e)
     auto* w = qobject_cast<QWidget*>(objekt);
     if (w && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-                           !(k->modifiers() & ~Qt::KeypadModifier);
+        const bool enter =
+            (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !(k->modifiers() & ~Qt::KeypadModifier);
         if (enter && (w == OKBtn || w == CancelBtn)) {
             if (w->isEnabled())
                 static_cast<QPushButton*>(w)->click();

@@ -59,8 +59,7 @@ QToolButton* kleinerKnopf(QWidget* eltern, const char* name, const QString& text
 
 }  // namespace
 
-TKalForm::TKalForm(QWidget* eltern)
-    : QDialog(eltern, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TKalForm::TKalForm(QWidget* eltern) : QDialog(eltern, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("TKalForm"));
     setWindowTitle(QStringLiteral("Kalender"));
@@ -69,12 +68,12 @@ TKalForm::TKalForm(QWidget* eltern)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* kopf = new QHBoxLayout;
-    btPriorPg = kleinerKnopf(this, "btPriorPg", QStringLiteral("«"),
-                             QStringLiteral("Voriges Jahr (Umschalt+Bild ↑, Pos1)"));
+    btPriorPg =
+        kleinerKnopf(this, "btPriorPg", QStringLiteral("«"), QStringLiteral("Voriges Jahr (Umschalt+Bild ↑, Pos1)"));
     btPrior = kleinerKnopf(this, "btPrior", QStringLiteral("‹"), QStringLiteral("Voriger Monat (Bild ↑)"));
     btNext = kleinerKnopf(this, "btNext", QStringLiteral("›"), QStringLiteral("Nächster Monat (Bild ↓)"));
-    btNextPg = kleinerKnopf(this, "btNextPg", QStringLiteral("»"),
-                            QStringLiteral("Nächstes Jahr (Umschalt+Bild ↓, Ende)"));
+    btNextPg =
+        kleinerKnopf(this, "btNextPg", QStringLiteral("»"), QStringLiteral("Nächstes Jahr (Umschalt+Bild ↓, Ende)"));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
@@ -214,20 +213,11 @@ bool TKalForm::tasteNehmen(int taste, Qt::KeyboardModifiers mods)
         return false;
     const bool umschalt = mods == Qt::ShiftModifier;
     switch (taste) {
-    case Qt::Key_PageUp:
-        umschalt ? btPriorPgClick() : btPriorClick();
-        return true;
-    case Qt::Key_PageDown:
-        umschalt ? btNextPgClick() : btNextClick();
-        return true;
-    case Qt::Key_Home:
-        btPriorPgClick();
-        return true;
-    case Qt::Key_End:
-        btNextPgClick();
-        return true;
-    default:
-        return false;
+    case Qt::Key_PageUp: umschalt ? btPriorPgClick() : btPriorClick(); return true;
+    case Qt::Key_PageDown: umschalt ? btNextPgClick() : btNextClick(); return true;
+    case Qt::Key_Home: btPriorPgClick(); return true;
+    case Qt::Key_End: btNextPgClick(); return true;
+    default: return false;
     }
 }
 

@@ -46,9 +46,9 @@ public:
     QPushButton* CancelBtn;
 
     // The picked date, kept after OK.
-    double Datum = 0;       // day count
-    QString DatumLang;      // "dd.mm.yyyy"
-    QString DatumKurz;      // "dd.mm.yy"
+    double Datum = 0;   // day count
+    QString DatumLang;  // "dd.mm.yyyy"
+    QString DatumKurz;  // "dd.mm.yy"
     int Jahr = 0, Monat = 0, Tag = 0;
 
 protected:

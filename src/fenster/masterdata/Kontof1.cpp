@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-
 #include "client/Mandant.h"
 #include "common/Betrag.h"
 #include "common/Feldart.h"

@@ -138,8 +138,8 @@ void TKtowahl::fuellen()
         Kontentabelle.Auswahl >= 1 && Kontentabelle.Auswahl <= Kontentabelle.Anzahl ? Kontentabelle.Auswahl : 1;
     if (Modell->rowCount() > 0) {
         const QModelIndex index = Modell->index(auswahl - 1, 0);
-        ktotab->selectionModel()->setCurrentIndex(
-            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ktotab->selectionModel()->setCurrentIndex(index,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 }
 

@@ -122,8 +122,7 @@ void TNeuForm::OKBtnClick()
     if (FelderPruefen(this) != 0)
         return;
     const std::string name = AnsiNachUtf8(tMandant::Lesen(ManPuffer).Name);
-    const std::string antwort =
-        Boxen().Eingabe(name, "Buchhaltung wirklich neu eröffnen?\n(ja eingeben)", "nein");
+    const std::string antwort = Boxen().Eingabe(name, "Buchhaltung wirklich neu eröffnen?\n(ja eingeben)", "nein");
     if (!JaEingegeben(antwort))
         return;
     const double eroeffnung = edDatum->text().isEmpty() ? 0 : TextDatum(U(edDatum->text()));

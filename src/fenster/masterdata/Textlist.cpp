@@ -294,8 +294,7 @@ QString Textdateipfad(const QString& name)
 
 QString TextdateiZumLesen(const QString& name)
 {
-    const QString eigene =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(name);
+    const QString eigene = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(name);
     if (QFileInfo::exists(eigene))
         return eigene;
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);

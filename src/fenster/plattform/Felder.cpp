@@ -52,10 +52,7 @@ QWidget* feldVon(QWidget* w)
 }
 
 // Visible and enabled, also in a form that is not shown yet.
-bool sichtbarUndFrei(const QWidget* feld)
-{
-    return feld->isEnabled() && feld->isVisibleTo(feld->window());
-}
+bool sichtbarUndFrei(const QWidget* feld) { return feld->isEnabled() && feld->isVisibleTo(feld->window()); }
 
 QPalette normalfarben(const QWidget* feld)
 {
@@ -144,9 +141,7 @@ protected:
             }
             edit->selectAll();
             break;
-        case Qt::OtherFocusReason:
-            edit->selectAll();
-            break;
+        case Qt::OtherFocusReason: edit->selectAll(); break;
         case Qt::ActiveWindowFocusReason:
             // The program gave the focus while the window was inactive.
             if (!zurueck)
@@ -177,15 +172,9 @@ private:
 
 }  // namespace
 
-int Tag(const QWidget* w)
-{
-    return w ? w->property(tagName).toInt() : 0;
-}
+int Tag(const QWidget* w) { return w ? w->property(tagName).toInt() : 0; }
 
-void TagSetzen(QWidget* w, int tag)
-{
-    w->setProperty(tagName, tag);
-}
+void TagSetzen(QWidget* w, int tag) { w->setProperty(tagName, tag); }
 
 bool IstFeld(const QWidget* w)
 {

@@ -72,12 +72,8 @@ QIcon knopfbild(Bildart art)
         p.fillRect(QRectF(3, 3, 2, 10), blau);
         dreieck(6, false);
         break;
-    case Bildart::Vorige:
-        dreieck(5, false);
-        break;
-    case Bildart::Naechste:
-        dreieck(5, true);
-        break;
+    case Bildart::Vorige: dreieck(5, false); break;
+    case Bildart::Naechste: dreieck(5, true); break;
     case Bildart::Letzte:
         dreieck(4, true);
         p.fillRect(QRectF(11, 3, 2, 10), blau);
@@ -275,7 +271,7 @@ void TPrn::FormCreate()
     for (QLineEdit* e : {edVonS, edBisS})
         e->setFixedSize(40, feldhoehe);
     const int textanfang = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
-                           style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+        style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
     edVonS->move(textanfang + rbVonBis->fontMetrics().horizontalAdvance(QStringLiteral("Seite von: ")), 0);
     gruppe->addWidget(rbAlle);
     gruppe->addWidget(rbAktuelle);
@@ -497,9 +493,9 @@ void TPrn::btPrintClick()
 void TPrn::btDrOkClick()
 {
     const int eintrag = drSeiteGruppe->checkedId();
-    const tDruckbereich bereich = eintrag == 1   ? tDruckbereich::AktuelleSeite
-                                  : eintrag == 2 ? tDruckbereich::VonBis
-                                                 : tDruckbereich::Alle;
+    const tDruckbereich bereich = eintrag == 1 ? tDruckbereich::AktuelleSeite
+        : eintrag == 2                         ? tDruckbereich::VonBis
+                                               : tDruckbereich::Alle;
     // The window is disabled while it prints, which takes the focus away:
     // it goes back to the field when the panel stays open (no copies),
     // else to the page.

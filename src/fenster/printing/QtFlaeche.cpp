@@ -43,8 +43,7 @@ QColor FarbeVon(int32_t farbe)
 }
 
 QtFlaeche::QtFlaeche(int aufloesungX, int aufloesungY, int32_t breite, int32_t hoehe, bool bildspeicher)
-    : aufloesungX_(aufloesungX), aufloesungY_(aufloesungY), breite_(breite), hoehe_(hoehe),
-      bildspeicher_(bildspeicher)
+    : aufloesungX_(aufloesungX), aufloesungY_(aufloesungY), breite_(breite), hoehe_(hoehe), bildspeicher_(bildspeicher)
 {
     bild_ = bildspeicher ? QImage(std::max(1, breite), std::max(1, hoehe), QImage::Format_RGB32)
                          : QImage(1, 1, QImage::Format_RGB32);
@@ -200,8 +199,8 @@ void QtFlaeche::SchriftSetzen(const tSchrift& schrift, int ppi)
 
 void QtFlaeche::StiftSetzen(const tStift& stift)
 {
-    static const Qt::PenStyle stile[] = {Qt::SolidLine,      Qt::DashLine,          Qt::DotLine, Qt::DashDotLine,
-                                         Qt::DashDotDotLine, Qt::NoPen,             Qt::SolidLine};
+    static const Qt::PenStyle stile[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,  Qt::DashDotLine,
+                                         Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
     QPen p(FarbeVon(stift.Farbe));
     p.setWidth(std::max<int>(0, stift.Breite));
     p.setStyle(stift.Stil >= 0 && stift.Stil <= 6 ? stile[stift.Stil] : Qt::SolidLine);

@@ -64,7 +64,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
 
     mnBearbeiten = leiste->addMenu(QStringLiteral("&Bearbeiten"));
     mnBearbeiten->setObjectName(QStringLiteral("mnBearbeiten"));
-    mnBuchen = eintrag(mnBearbeiten, "mnBuchen", QStringLiteral("&Buchen"), QStringLiteral("Buchungen erfassen/ändern"));
+    mnBuchen =
+        eintrag(mnBearbeiten, "mnBuchen", QStringLiteral("&Buchen"), QStringLiteral("Buchungen erfassen/ändern"));
 
     mnStammdaten = leiste->addMenu(QStringLiteral("&Stammdaten"));
     mnStammdaten->setObjectName(QStringLiteral("mnStammdaten"));
@@ -72,7 +73,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
                         QStringLiteral("Mandantenstamm bewirtschaften"));
     mnKtoStamm = eintrag(mnStammdaten, "mnKtoStamm", QStringLiteral("&Kontostamm"),
                          QStringLiteral("Kontenstamm bewirtschaften"));
-    mnMwst = eintrag(mnStammdaten, "mnMwst", QStringLiteral("Mwst-&Codes"), QStringLiteral("MWST-Codes bewirtschaften"));
+    mnMwst =
+        eintrag(mnStammdaten, "mnMwst", QStringLiteral("Mwst-&Codes"), QStringLiteral("MWST-Codes bewirtschaften"));
 
     mnAuswertung = leiste->addMenu(QStringLiteral("&Auswertung"));
     mnAuswertung->setObjectName(QStringLiteral("mnAuswertung"));
@@ -85,25 +87,30 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
                        QStringLiteral("Den Zusammenzug der Bestandesrechnung ausgeben"));
     mnErfolgAusw = mnAuswertung->addMenu(QStringLiteral("&Erfolgs-Auswertung"));
     mnErfolgAusw->setObjectName(QStringLiteral("mnErfolgAusw"));
-    mnEr = eintrag(mnErfolgAusw, "mnEr", QStringLiteral("&Erfolgsrechnung"), QStringLiteral("Die Erfolgsrechnung ausgeben"));
+    mnEr = eintrag(mnErfolgAusw, "mnEr", QStringLiteral("&Erfolgsrechnung"),
+                   QStringLiteral("Die Erfolgsrechnung ausgeben"));
     mnLaufR = eintrag(mnErfolgAusw, "mnLaufR", QStringLiteral("&Laufende Rechnung"),
                       QStringLiteral("Die laufende Rechnung mit Budget und Vorjahr ausgeben"));
     mnLaufZu = eintrag(mnErfolgAusw, "mnLaufZu", QStringLiteral("&Zusammenzug Laufende Rechnung"),
                        QStringLiteral("Den Zusammenzug der laufenden Rechnung ausgeben"));
     mnErfolgAusw->addSeparator();
-    mnLaufVor = eintrag(mnErfolgAusw, "mnLaufVor", QStringLiteral("&Voranschlag"), QStringLiteral("Den Voranschlag ausgeben"));
+    mnLaufVor =
+        eintrag(mnErfolgAusw, "mnLaufVor", QStringLiteral("&Voranschlag"), QStringLiteral("Den Voranschlag ausgeben"));
     mnLaufBudVer = eintrag(mnErfolgAusw, "mnLaufBudVer", QStringLiteral("&Budgetvergleich"),
                            QStringLiteral("Den Budgetvergleich ausgeben"));
     mnAuswertung->addSeparator();
     mnJou = eintrag(mnAuswertung, "mnJou", QStringLiteral("&Journal"), QStringLiteral("Das Journal ausgeben"));
-    mnTagJou = eintrag(mnAuswertung, "mnTagJou", QStringLiteral("&Tagesjournal"), QStringLiteral("Das Tagesjournal ausgeben"));
+    mnTagJou =
+        eintrag(mnAuswertung, "mnTagJou", QStringLiteral("&Tagesjournal"), QStringLiteral("Das Tagesjournal ausgeben"));
     mnAuswertung->addSeparator();
     mnKonto = eintrag(mnAuswertung, "mnKonto", QStringLiteral("&Kontoauszug"), QStringLiteral("Kontoauszüge ausgeben"));
-    mnMwstAus = eintrag(mnAuswertung, "mnMwstAus", QStringLiteral("&MWST-Auszug"), QStringLiteral("Den MWST-Auszug ausgeben"));
+    mnMwstAus =
+        eintrag(mnAuswertung, "mnMwstAus", QStringLiteral("&MWST-Auszug"), QStringLiteral("Den MWST-Auszug ausgeben"));
     mnAuswertung->addSeparator();
     mnExport = eintrag(mnAuswertung, "mnExport", QStringLiteral("&Export"),
                        QStringLiteral("Die Konten als Textdatei exportieren"));
-    mnKPlan = eintrag(mnAuswertung, "mnKPlan", QStringLiteral("Konten&plan"), QStringLiteral("Den Kontenplan ausgeben"));
+    mnKPlan =
+        eintrag(mnAuswertung, "mnKPlan", QStringLiteral("Konten&plan"), QStringLiteral("Den Kontenplan ausgeben"));
     mnKPlan->setVisible(false);
 
     mnExtras = leiste->addMenu(QStringLiteral("&Extras"));
@@ -134,12 +141,13 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnHilfeMenu->setObjectName(QStringLiteral("mnHilfeMenu"));
     mnHilfe = eintrag(mnHilfeMenu, "mnHilfe", QStringLiteral("&Hilfe"), QStringLiteral("Die Hilfe anzeigen"));
     mnHilfeMenu->addSeparator();
-    mnInfo = eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
+    mnInfo =
+        eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
 
     // Commands whose windows are not there yet stay disabled.
-    for (QAction* a : {mnBil, mnBestR, mnBestZu, mnEr, mnLaufR, mnLaufZu, mnLaufVor,
-                       mnLaufBudVer, mnJou, mnTagJou, mnKonto, mnMwstAus, mnExport, mnKPlan, mnKtImp, mnKtSal, mnVjSal,
-                       mnManKop, mnBak, mnRest})
+    for (QAction* a :
+         {mnBil,   mnBestR,   mnBestZu, mnEr,    mnLaufR, mnLaufZu, mnLaufVor, mnLaufBudVer, mnJou, mnTagJou,
+          mnKonto, mnMwstAus, mnExport, mnKPlan, mnKtImp, mnKtSal,  mnVjSal,   mnManKop,     mnBak, mnRest})
         a->setEnabled(false);
 
     connect(mnOeffnen, &QAction::triggered, this, &TMainForm::mnOeffnenClick);
@@ -269,14 +277,14 @@ void TMainForm::MandantAnzeigen()
     }
     tMandant m = tMandant::Lesen(ManPuffer);
     QString name = AnsiText(m.Name);
-    lbMandant->setText(QStringLiteral("Mandant: %1\n%2").arg(name.isEmpty() ? QStringLiteral("(ohne Namen)") : name,
-                                                                Q(ManDateiname)));
+    lbMandant->setText(
+        QStringLiteral("Mandant: %1\n%2").arg(name.isEmpty() ? QStringLiteral("(ohne Namen)") : name, Q(ManDateiname)));
 }
 
 void TMainForm::mnOeffnenClick()
 {
-    QString datei = Dienste().dateiwahl->Oeffnen(this, QStringLiteral("Mandant öffnen"), MandantFilter(),
-                                                 QStringLiteral("MA"));
+    QString datei =
+        Dienste().dateiwahl->Oeffnen(this, QStringLiteral("Mandant öffnen"), MandantFilter(), QStringLiteral("MA"));
     if (!datei.isEmpty()) {
         Basisname = U(datei);
         MandantOeffnen();

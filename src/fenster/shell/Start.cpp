@@ -10,7 +10,6 @@
 
 #include <fstream>
 
-
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "plattform/Felder.h"
@@ -148,8 +147,7 @@ int FibuMain(int argc, char** argv)
     int exitcode = 0;
     tBefehlsdateiAufruf aufruf;
     switch (BefehlsdateiAufrufLesen(argc, argv, aufruf)) {
-    case tBefehlsdateiArt::Fehler:
-        return 2;
+    case tBefehlsdateiArt::Fehler: return 2;
     case tBefehlsdateiArt::Befehlsdatei: {
         // A file that cannot be opened or read (a folder) is refused
         // before anything starts.
@@ -166,8 +164,7 @@ int FibuMain(int argc, char** argv)
         AnwendungEinrichten(app);
         return befehlsdateiAusfuehren(app, aufruf, ein);
     }
-    case tBefehlsdateiArt::Keiner:
-        break;
+    case tBefehlsdateiArt::Keiner: break;
     }
     if (BefehlszeileAusfuehren(argc, argv, exitcode))
         return exitcode;

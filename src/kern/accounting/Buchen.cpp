@@ -138,8 +138,8 @@ int16_t angelegteEntfernen(size_t ab)
 void kopfErneuern()
 {
     bool alt = ManPuffer[fm::KennwortVerfahren] == kennwortKeines &&
-               std::any_of(ManPuffer + fm::Passwortfeld, ManPuffer + fm::Passwortfeld + fm::PasswortfeldLaenge,
-                           [](uint8_t b) { return b != 0; });
+        std::any_of(ManPuffer + fm::Passwortfeld, ManPuffer + fm::Passwortfeld + fm::PasswortfeldLaenge,
+                    [](uint8_t b) { return b != 0; });
     if (!alt)
         return;
     tMandant m = tMandant::Lesen(ManPuffer);
@@ -160,10 +160,7 @@ void saldoAendern(uint8_t* konto, double betrag)
     schreibeF64(konto + fk::Saldo, leseF64(konto + fk::Saldo) + betrag);
 }
 
-void zaehlen(uint8_t* konto, int s)
-{
-    schreibeI32(konto + fk::Buchungen, leseI32(konto + fk::Buchungen) + s);
-}
+void zaehlen(uint8_t* konto, int s) { schreibeI32(konto + fk::Buchungen, leseI32(konto + fk::Buchungen) + s); }
 
 }  // namespace
 

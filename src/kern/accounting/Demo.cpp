@@ -25,9 +25,9 @@ struct Konto {
     const char* synonym;
     const char* name;
     char kategorie;
-    char typ;       // '1' account, ' ' title line, 'A'..'E' group
-    double bestand; // opening balance (debit-positive)
-    double budget;  // budget of the year (debit-positive)
+    char typ;        // '1' account, ' ' title line, 'A'..'E' group
+    double bestand;  // opening balance (debit-positive)
+    double budget;   // budget of the year (debit-positive)
 };
 
 // The chart of a small trading firm. In key order ("1" + number as text).
@@ -283,7 +283,8 @@ std::string befuellen(const tDemoVorgaben& vorgaben, double eroeffnung)
         std::string soll = v.soll, haben = v.haben;
         if (mitKunden && (soll == "1100" || haben == "1100")) {
             char nummer[16];
-            std::snprintf(nummer, sizeof nummer, "11%04d", int(zufall() % unsigned(vorgaben.konten - vorhanden - 1)) + 1);
+            std::snprintf(nummer, sizeof nummer, "11%04d",
+                          int(zufall() % unsigned(vorgaben.konten - vorhanden - 1)) + 1);
             (soll == "1100" ? soll : haben) = nummer;
         }
         if (!buchen(datum, soll, haben, v.mwst, v.text, betrag))
@@ -373,8 +374,8 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
     kopf.MwstPflichtig = 1;
     Basisname = bau;
     if (MandantAnlegen(kopf) != dmsOk)
-        return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht angelegt werden (DMS: " +
-                         DmsText(DmsFehler) + ").");
+        return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht angelegt werden (DMS: " + DmsText(DmsFehler) +
+                         ").");
     if (std::string meldung = befuellen(vorgaben, eroeffnung); !meldung.empty())
         return abbrechen(meldung);
 
@@ -398,7 +399,8 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
             if (!vorgaben.ueberschreiben)
                 for (const std::string& name : verschoben)
                     dmsSys.unlink(name.c_str());
-            return abbrechen("Die Datei \"" + nach + "\" kann nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
+            return abbrechen("Die Datei \"" + nach +
+                             "\" kann nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
         }
         verschoben.push_back(nach);
     }

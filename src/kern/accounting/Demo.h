@@ -8,10 +8,10 @@
 #include <string>
 
 struct tDemoVorgaben {
-    int32_t buchungen = 400;  // bookings over the year
-    int32_t konten = 0;       // accounts in all; 0: the chart as it stands (about 60)
-    int jahr = 0;             // the accounting year; 0: the current year
-    uint32_t saat = 1997;     // seed of the chosen amounts and accounts
+    int32_t buchungen = 400;      // bookings over the year
+    int32_t konten = 0;           // accounts in all; 0: the chart as it stands (about 60)
+    int jahr = 0;                 // the accounting year; 0: the current year
+    uint32_t saat = 1997;         // seed of the chosen amounts and accounts
     bool ueberschreiben = false;  // an existing Demo.MA, .KT or .JO may be replaced
 };
 

@@ -112,8 +112,12 @@ int16_t KontenLaden(char modus)
             t.Positionen.resize(size_t(zeilen) + 1);
         }
         t.Positionen[size_t(zeilen)] = d.Position;
-        t.Zellen[size_t(zeilen)] = {k.Nummer, k.Synonym, KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2),
-                                    std::to_string(d.Position), std::string{k.Kontoart, k.Kategorie, k.Kontotyp}, ""};
+        t.Zellen[size_t(zeilen)] = {k.Nummer,
+                                    k.Synonym,
+                                    KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2),
+                                    std::to_string(d.Position),
+                                    std::string{k.Kontoart, k.Kategorie, k.Kontotyp},
+                                    ""};
         t.nachNummer.emplace(k.Nummer, zeilen);
         if (!k.Synonym.empty())
             t.nachSynonym.emplace(k.Synonym, zeilen);
@@ -133,10 +137,7 @@ int16_t KontenLaden(char modus)
     return ergebnis;
 }
 
-int32_t KontoNachNummer(const std::string& nummer)
-{
-    return suchen(0, nummer, Kontentabelle.nachNummer);
-}
+int32_t KontoNachNummer(const std::string& nummer) { return suchen(0, nummer, Kontentabelle.nachNummer); }
 
 int32_t KontoNachSynonym(const std::string& synonym)
 {

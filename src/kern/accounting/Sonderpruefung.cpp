@@ -67,17 +67,10 @@ tSonderpruefung SonderPruefen(const std::optional<std::string>& eingabe, int tag
         if (ergebnis.tag < 0 && text.empty())
             fehler = true;
         switch (std::abs(ergebnis.tag)) {
-        case faBuchungsdatum:
-            fehler = !buchungsdatumPruefen(text) || fehler;
-            break;
-        case faKonto:
-            fehler = !kontoPruefen(text) || fehler;
-            break;
-        case faMwstCode:
-            fehler = !mwstCodePruefen(text) || fehler;
-            break;
-        default:
-            break;
+        case faBuchungsdatum: fehler = !buchungsdatumPruefen(text) || fehler; break;
+        case faKonto: fehler = !kontoPruefen(text) || fehler; break;
+        case faMwstCode: fehler = !mwstCodePruefen(text) || fehler; break;
+        default: break;
         }
     }
 

@@ -37,7 +37,7 @@ struct tBuchungsEingabe {
     std::string MwstCode;  // empty: none
     std::string Soll;      // account number; empty: the collective account
     std::string Haben;
-    std::string Betrag;    // with the user's decimal separator; empty: 0
+    std::string Betrag;  // with the user's decimal separator; empty: 0
     std::string Text;
 };
 

@@ -16,9 +16,9 @@ std::string BuchungsZeile(const tBuchung& b, double heuteBeginn)
         if (*p == '.')
             *p = Dezimaltrenner;
     char zeile[256];
-    std::snprintf(zeile, sizeof zeile, "%s%-7d%-8s %-6s %-10s/%-10s %-25.25s %s", b.Zeitstempel > heuteBeginn ? "*" : " ",
-                  int(b.Nummer), DatumWandeln(b.Datum, 6).c_str(), b.Beleg.c_str(), b.Soll.c_str(), b.Haben.c_str(),
-                  b.Text.c_str(), betrag);
+    std::snprintf(zeile, sizeof zeile, "%s%-7d%-8s %-6s %-10s/%-10s %-25.25s %s",
+                  b.Zeitstempel > heuteBeginn ? "*" : " ", int(b.Nummer), DatumWandeln(b.Datum, 6).c_str(),
+                  b.Beleg.c_str(), b.Soll.c_str(), b.Haben.c_str(), b.Text.c_str(), betrag);
     return zeile;
 }
 

@@ -27,10 +27,7 @@ namespace {
 class OhneFenster final : public MandantFenster {
 public:
     bool PasswortAbfragen(std::string&) override { return false; }
-    void MandantNeuAnlegen() override
-    {
-        Boxen().Fehler("Der Mandant \"" + ManDateiname + "\" existiert nicht.");
-    }
+    void MandantNeuAnlegen() override { Boxen().Fehler("Der Mandant \"" + ManDateiname + "\" existiert nicht."); }
 };
 
 OhneFenster ohneFenster;
@@ -61,19 +58,21 @@ std::string dateiPruefen(const std::string& name, int32_t satzlaenge, bool kopf)
     if (!S_ISREG(st.st_mode))
         return "\"" + name + "\" ist keine gewöhnliche Datei und kann nicht als Datei des Mandanten dienen.";
     if (::access(name.c_str(), R_OK | W_OK) != 0)
-        return "Die Datei \"" + name + "\" kann nicht zum Lesen und Schreiben geöffnet werden "
-               "(schreibgeschützt oder keine Berechtigung).";
+        return "Die Datei \"" + name +
+            "\" kann nicht zum Lesen und Schreiben geöffnet werden "
+            "(schreibgeschützt oder keine Berechtigung).";
     if (int64_t(st.st_size) > hoechsteGroesse)
         return "Die Datei \"" + name + "\" ist beschädigt: Sie ist mit " + std::to_string(st.st_size) +
-               " Bytes grösser als die 2 GiB, die eine Datei des Mandanten haben kann. "
-               "Der Mandant wird nicht geöffnet.";
+            " Bytes grösser als die 2 GiB, die eine Datei des Mandanten haben kann. "
+            "Der Mandant wird nicht geöffnet.";
     if (kopf && st.st_size == 0)
-        return "Die Datei \"" + name + "\" ist beschädigt: Sie ist leer und enthält keinen Mandantenstamm. "
-               "Der Mandant wird nicht geöffnet.";
+        return "Die Datei \"" + name +
+            "\" ist beschädigt: Sie ist leer und enthält keinen Mandantenstamm. "
+            "Der Mandant wird nicht geöffnet.";
     if (st.st_size % satzlaenge != 0)
         return "Die Datei \"" + name + "\" ist beschädigt: Ihre Grösse (" + std::to_string(st.st_size) +
-               " Bytes) ist kein Vielfaches der Satzlänge von " + std::to_string(satzlaenge) +
-               " Bytes. Der Mandant wird nicht geöffnet.";
+            " Bytes) ist kein Vielfaches der Satzlänge von " + std::to_string(satzlaenge) +
+            " Bytes. Der Mandant wird nicht geöffnet.";
     return {};
 }
 

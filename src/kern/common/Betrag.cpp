@@ -60,10 +60,7 @@ std::string centZiffern(double wert, bool& negativ)
     return ziffern;
 }
 
-bool nurNullen(const std::string& ziffern)
-{
-    return ziffern.find_first_not_of('0') == std::string::npos;
-}
+bool nurNullen(const std::string& ziffern) { return ziffern.find_first_not_of('0') == std::string::npos; }
 
 }  // namespace
 
@@ -122,10 +119,7 @@ double Runden(double wert, double schritt)
     return ganzRunden(wert / schritt) * schritt;
 }
 
-bool IstNull(double wert)
-{
-    return wert > -0.001 && wert < 0.001;
-}
+bool IstNull(double wert) { return wert > -0.001 && wert < 0.001; }
 
 double Aufrunden(double wert)
 {

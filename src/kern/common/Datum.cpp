@@ -87,10 +87,7 @@ int ziffernLesen(const std::string& text, size_t& pos, int maxZiffern, int& anza
     return wert;
 }
 
-bool istHeuteZeichen(char c)
-{
-    return c == '#' || c == '*' || c == '?' || c == 'H' || c == 'h';
-}
+bool istHeuteZeichen(char c) { return c == '#' || c == '*' || c == '?' || c == 'H' || c == 'h'; }
 
 }  // namespace
 
@@ -272,8 +269,7 @@ double DatumRechnen(double datum, int n, char einheit)
             ++neuesJahr;
         }
         break;
-    default:
-        return datum;
+    default: return datum;
     }
     if (neuesJahr < 1 || neuesJahr > 9999)
         return 0;
@@ -292,27 +288,14 @@ double Periodengrenze(double datum, char einheit)
     double ergebnis = tagOhneZeit;
     switch (einheit) {
     case 'J':
-    case 'Y':
-        ergebnis = DatumKodieren(jahr, 12, 31);
-        break;
+    case 'Y': ergebnis = DatumKodieren(jahr, 12, 31); break;
     case 'j':
-    case 'y':
-        ergebnis = DatumKodieren(jahr, 1, 1);
-        break;
-    case 'M':
-        ergebnis = DatumKodieren(jahr, monat, Monatstage(jahr, monat));
-        break;
-    case 'm':
-        ergebnis = DatumKodieren(jahr, monat, 1);
-        break;
-    case 'W':
-        ergebnis = tagOhneZeit + 7 - Wochentag(datum);
-        break;
-    case 'w':
-        ergebnis = tagOhneZeit - Wochentag(datum) + 1;
-        break;
-    default:
-        break;
+    case 'y': ergebnis = DatumKodieren(jahr, 1, 1); break;
+    case 'M': ergebnis = DatumKodieren(jahr, monat, Monatstage(jahr, monat)); break;
+    case 'm': ergebnis = DatumKodieren(jahr, monat, 1); break;
+    case 'W': ergebnis = tagOhneZeit + 7 - Wochentag(datum); break;
+    case 'w': ergebnis = tagOhneZeit - Wochentag(datum) + 1; break;
+    default: break;
     }
     // The week around 1 January of year 1 or 31 December 9999 may leave the
     // encodable range.
@@ -421,12 +404,6 @@ double Heute()
     return tag + zeit;
 }
 
-void HeuteSetzen(double datum)
-{
-    festesHeute = datum;
-}
+void HeuteSetzen(double datum) { festesHeute = datum; }
 
-void TagesdatumSetzen()
-{
-    Tagesdatum = DatumText(Heute());
-}
+void TagesdatumSetzen() { Tagesdatum = DatumText(Heute()); }

@@ -81,10 +81,7 @@ bool ohneSteuerzeichen(const std::string& text)
     return true;
 }
 
-bool nurJaNein(const std::string& text)
-{
-    return text.find_first_not_of("JN") == std::string::npos;
-}
+bool nurJaNein(const std::string& text) { return text.find_first_not_of("JN") == std::string::npos; }
 
 // faDateiname: up to 8 characters before the last "." (the whole text when it
 // has none), no blanks.
@@ -101,37 +98,21 @@ bool dateinamePruefen(const std::string& text)
 bool regelPruefen(std::string& text, long long art)
 {
     switch (art) {
-    case faGanzzahl:
-        return ganzzahlPruefen(text, true);
-    case faZiffern:
-        return ganzzahlPruefen(text, false);
-    case faZahl:
-        return zahlPruefen(text);
-    case faKennung:
-        return kennungPruefen(text);
+    case faGanzzahl: return ganzzahlPruefen(text, true);
+    case faZiffern: return ganzzahlPruefen(text, false);
+    case faZahl: return zahlPruefen(text);
+    case faKennung: return kennungPruefen(text);
     case faText:
-    case faText2:
-        return ohneSteuerzeichen(text);
-    case faDatumKurz:
-        return DatumPruefen(text, false);
-    case faDatum:
-        return DatumPruefen(text, true);
-    case faJaNein:
-        text = AnsiGross(text);
-        return nurJaNein(text);
+    case faText2: return ohneSteuerzeichen(text);
+    case faDatumKurz: return DatumPruefen(text, false);
+    case faDatum: return DatumPruefen(text, true);
+    case faJaNein: text = AnsiGross(text); return nurJaNein(text);
     case faBetrag:
     case faBetragPositiv:
-    case faBetragNichtNull:
-        return BetragPruefen(text, int(art));
-    case faOhnePunkt:
-        text = AnsiGross(text);
-        return text.find_first_of(". ") == std::string::npos;
-    case faGross:
-        text = AnsiGross(text);
-        return true;
-    case faDateiname:
-        text = AnsiGross(text);
-        return dateinamePruefen(text);
+    case faBetragNichtNull: return BetragPruefen(text, int(art));
+    case faOhnePunkt: text = AnsiGross(text); return text.find_first_of(". ") == std::string::npos;
+    case faGross: text = AnsiGross(text); return true;
+    case faDateiname: text = AnsiGross(text); return dateinamePruefen(text);
     default:
         // Everything else takes any text, the special kinds faBuchungsdatum,
         // faKonto and faMwstCode included: their checks need the open client

@@ -31,7 +31,6 @@
 
 #include "common/Feldarten.h"
 
-
 // The mark of a failed special check: the Tag is moved this far away from
 // zero (202 -> 1202, -201 -> -1201), which makes the field a fault for
 // FeldartPruefen until the special check passes again.

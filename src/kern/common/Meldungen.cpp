@@ -8,17 +8,17 @@ class KonsolenMeldungen final : public Meldungen {
 public:
     void Fehler(const std::string& text) override { std::fprintf(stderr, "Fehler: %s\n", text.c_str()); }
     void Hinweis(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool FrageJaNein(const std::string& text) override {
+    bool FrageJaNein(const std::string& text) override
+    {
         std::fprintf(stderr, "%s (Nein)\n", text.c_str());
         return false;
     }
-    bool FrageOkAbbruch(const std::string& text) override {
+    bool FrageOkAbbruch(const std::string& text) override
+    {
         std::fprintf(stderr, "%s (Abbrechen)\n", text.c_str());
         return false;
     }
-    std::string Eingabe(const std::string&, const std::string&, const std::string& vorgabe) override {
-        return vorgabe;
-    }
+    std::string Eingabe(const std::string&, const std::string&, const std::string& vorgabe) override { return vorgabe; }
 };
 
 KonsolenMeldungen konsole;

@@ -18,8 +18,7 @@ public:
     // Confirmation box with OK and Cancel (deletions); true for OK.
     virtual bool FrageOkAbbruch(const std::string& text) = 0;
     // Input box with caption, prompt and preset text; Cancel returns the preset.
-    virtual std::string Eingabe(const std::string& titel, const std::string& frage,
-                                const std::string& vorgabe) = 0;
+    virtual std::string Eingabe(const std::string& titel, const std::string& frage, const std::string& vorgabe) = 0;
 };
 
 // The boxes in use. Without an installed implementation, messages go to

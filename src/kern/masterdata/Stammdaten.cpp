@@ -10,12 +10,9 @@
 std::string StammText(int16_t code)
 {
     switch (code) {
-    case stammNichtLoeschbar:
-        return "Datensatz kann nicht gelöscht werden!";
-    case stammKennwortFehler:
-        return "Das Passwort kann nicht gespeichert werden (zu wenig Speicher).";
-    default:
-        return {};
+    case stammNichtLoeschbar: return "Datensatz kann nicht gelöscht werden!";
+    case stammKennwortFehler: return "Das Passwort kann nicht gespeichert werden (zu wenig Speicher).";
+    default: return {};
     }
 }
 

@@ -13,22 +13,44 @@
 namespace {
 
 enum class Bef {
-    ff, lf, text, textout, line, bline, hline, vline, goxy, gorel, lineto, linerel, draw, bild,
-    rand, font, fontsize, fontc, penc, pens, penpt, penmm, begin, end, seitesel
+    ff,
+    lf,
+    text,
+    textout,
+    line,
+    bline,
+    hline,
+    vline,
+    goxy,
+    gorel,
+    lineto,
+    linerel,
+    draw,
+    bild,
+    rand,
+    font,
+    fontsize,
+    fontc,
+    penc,
+    pens,
+    penpt,
+    penmm,
+    begin,
+    end,
+    seitesel
 };
 
 const std::unordered_map<std::string, Bef>& befehle()
 {
     static const std::unordered_map<std::string, Bef> tabelle = {
-        {"ff", Bef::ff}, {"lf", Bef::lf}, {"text", Bef::text}, {"t", Bef::text},
-        {"textout", Bef::textout}, {"to", Bef::textout}, {"line", Bef::line}, {"l", Bef::line},
-        {"bline", Bef::bline}, {"hline", Bef::hline}, {"vline", Bef::vline},
-        {"goxy", Bef::goxy}, {"go", Bef::goxy}, {"gorel", Bef::gorel},
-        {"lt", Bef::lineto}, {"lineto", Bef::lineto}, {"lr", Bef::linerel}, {"linerel", Bef::linerel},
-        {"draw", Bef::draw}, {"bild", Bef::bild}, {"rand", Bef::rand}, {"font", Bef::font},
-        {"fontsize", Bef::fontsize}, {"fontc", Bef::fontc}, {"penc", Bef::penc}, {"pens", Bef::pens},
-        {"penpt", Bef::penpt}, {"penmm", Bef::penmm}, {"begin", Bef::begin}, {"end", Bef::end},
-        {"seitesel", Bef::seitesel},
+        {"ff", Bef::ff},           {"lf", Bef::lf},           {"text", Bef::text},         {"t", Bef::text},
+        {"textout", Bef::textout}, {"to", Bef::textout},      {"line", Bef::line},         {"l", Bef::line},
+        {"bline", Bef::bline},     {"hline", Bef::hline},     {"vline", Bef::vline},       {"goxy", Bef::goxy},
+        {"go", Bef::goxy},         {"gorel", Bef::gorel},     {"lt", Bef::lineto},         {"lineto", Bef::lineto},
+        {"lr", Bef::linerel},      {"linerel", Bef::linerel}, {"draw", Bef::draw},         {"bild", Bef::bild},
+        {"rand", Bef::rand},       {"font", Bef::font},       {"fontsize", Bef::fontsize}, {"fontc", Bef::fontc},
+        {"penc", Bef::penc},       {"pens", Bef::pens},       {"penpt", Bef::penpt},       {"penmm", Bef::penmm},
+        {"begin", Bef::begin},     {"end", Bef::end},         {"seitesel", Bef::seitesel},
     };
     return tabelle;
 }
@@ -189,8 +211,7 @@ void TAufbereiter::Command(const std::string& ganzeZeile)
         return;
     tArgumente a(rest, Separator);
     switch (it->second) {
-    case Bef::ff:
-        break;
+    case Bef::ff: break;
     case Bef::lf: {
         double n = a.Real();
         LineFeed(n == 0 ? 1 : n);
@@ -298,33 +319,15 @@ void TAufbereiter::Command(const std::string& ganzeZeile)
         SetFont(f);
         break;
     }
-    case Bef::fontsize:
-        SetFontSize(a.Integer());
-        break;
-    case Bef::fontc:
-        SetFontColor(a.Long());
-        break;
-    case Bef::penc:
-        SetPenColor(a.Long());
-        break;
-    case Bef::pens:
-        SetPenStyle(a.Integer());
-        break;
-    case Bef::penpt:
-        SetPenWidth(a.Integer());
-        break;
-    case Bef::penmm:
-        SetPenWidthMM(a.Real());
-        break;
-    case Bef::begin:
-        BeginOutput(a.Integer() != 0);
-        break;
-    case Bef::end:
-        EndOutput();
-        break;
-    case Bef::seitesel:
-        PageSelection = a.Long() != 0;
-        break;
+    case Bef::fontsize: SetFontSize(a.Integer()); break;
+    case Bef::fontc: SetFontColor(a.Long()); break;
+    case Bef::penc: SetPenColor(a.Long()); break;
+    case Bef::pens: SetPenStyle(a.Integer()); break;
+    case Bef::penpt: SetPenWidth(a.Integer()); break;
+    case Bef::penmm: SetPenWidthMM(a.Real()); break;
+    case Bef::begin: BeginOutput(a.Integer() != 0); break;
+    case Bef::end: EndOutput(); break;
+    case Bef::seitesel: PageSelection = a.Long() != 0; break;
     }
 }
 
@@ -332,8 +335,8 @@ bool TAufbereiter::PageSkipped()
 {
     if ((Printing || Recording) && Abgebrochen())
         Aborted = true;
-    return Aborted || (SelectedPage > 0 && CurrentPage != SelectedPage) ||
-           (FromPage > 0 && CurrentPage < FromPage) || (ToPage > 0 && CurrentPage > ToPage);
+    return Aborted || (SelectedPage > 0 && CurrentPage != SelectedPage) || (FromPage > 0 && CurrentPage < FromPage) ||
+        (ToPage > 0 && CurrentPage > ToPage);
 }
 
 void TAufbereiter::UpdatePosition()

@@ -75,9 +75,9 @@ public:
     // The next field; removes it and the separator behind it. Without a
     // separator the whole rest is the field. Empty when nothing is left.
     std::string_view Feld();
-    int16_t Integer();     // 0 for a bad or empty field
-    int32_t Long();        // 0 for a bad or empty field
-    double Real();         // 0 for a bad or empty field
+    int16_t Integer();  // 0 for a bad or empty field
+    int32_t Long();     // 0 for a bad or empty field
+    double Real();      // 0 for a bad or empty field
     std::string Wort() { return std::string(Feld()); }
     // The rest of the line unchanged (it may hold the separator).
     std::string Rest();

@@ -26,8 +26,8 @@ bool hashBerechnen(const std::string& passwort, const tKennwort& k, std::array<u
 {
     if (!sodiumBereit())
         return false;
-    return crypto_pwhash(hash.data(), hash.size(), passwort.data(), passwort.size(), k.Salz.data(),
-                         k.Opslimit, size_t(k.MemlimitKiB) * 1024u, crypto_pwhash_ALG_ARGON2ID13) == 0;
+    return crypto_pwhash(hash.data(), hash.size(), passwort.data(), passwort.size(), k.Salz.data(), k.Opslimit,
+                         size_t(k.MemlimitKiB) * 1024u, crypto_pwhash_ALG_ARGON2ID13) == 0;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ bool KennwortLesbar(const tKennwort& k)
     if (k.Verfahren != kennwortArgon2id)
         return true;
     return k.Opslimit >= crypto_pwhash_OPSLIMIT_MIN && k.Opslimit <= KennwortHoechstDurchgaenge &&
-           k.MemlimitKiB >= crypto_pwhash_MEMLIMIT_MIN / 1024 && k.MemlimitKiB <= KennwortHoechstSpeicherKiB;
+        k.MemlimitKiB >= crypto_pwhash_MEMLIMIT_MIN / 1024 && k.MemlimitKiB <= KennwortHoechstSpeicherKiB;
 }
 
 bool KennwortGesetzt(const tMandant& m, const std::string& schluessel)
@@ -122,8 +122,7 @@ bool KennwortPruefen(const tMandant& m, const std::string& eingabe, const std::s
             return false;
         return sodium_memcmp(hash.data(), m.Kennwort.Hash.data(), hash.size()) == 0;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

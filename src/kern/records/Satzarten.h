@@ -32,21 +32,21 @@ enum : uint8_t { kennwortKeines = 0, kennwortArgon2id = 1 };
 struct tMandant {
     static constexpr int Laenge = 240;
 
-    int16_t Formatnummer = 3;                 // 2
-    std::string Name;                         // 4, 31 bytes
-    std::string Ort;                          // 35, 26 bytes: postal code and town
-    std::array<uint8_t, 12> Passwortfeld{};   // 61: scrambled password of older writers
-    double Eroeffnungsdatum = 0;              // 74
-    double Abschlussdatum = 0;                // 82
-    double Buchungsdatum = 0;                 // 90: date of the latest booking posted
-    int32_t Buchungsnummer = 0;               // 114: highest booking number issued
-    int32_t Belegnummer = 0;                  // 118: next automatic document number
-    int32_t Buchungsanzahl = 0;               // 122: number of bookings posted
-    double Reserve126 = 0;                    // 126
-    int16_t MwstPflichtig = 0;                // 136
-    int16_t VorjahrAlsBestand = 0;            // 140
-    int16_t Rundung = 0;                      // 142
-    tKennwort Kennwort;                       // 144..200
+    int16_t Formatnummer = 3;                // 2
+    std::string Name;                        // 4, 31 bytes
+    std::string Ort;                         // 35, 26 bytes: postal code and town
+    std::array<uint8_t, 12> Passwortfeld{};  // 61: scrambled password of older writers
+    double Eroeffnungsdatum = 0;             // 74
+    double Abschlussdatum = 0;               // 82
+    double Buchungsdatum = 0;                // 90: date of the latest booking posted
+    int32_t Buchungsnummer = 0;              // 114: highest booking number issued
+    int32_t Belegnummer = 0;                 // 118: next automatic document number
+    int32_t Buchungsanzahl = 0;              // 122: number of bookings posted
+    double Reserve126 = 0;                   // 126
+    int16_t MwstPflichtig = 0;               // 136
+    int16_t VorjahrAlsBestand = 0;           // 140
+    int16_t Rundung = 0;                     // 142
+    tKennwort Kennwort;                      // 144..200
 
     static tMandant Lesen(const uint8_t* satz);
     void Schreiben(uint8_t* satz) const;
@@ -98,17 +98,17 @@ struct tMwstCode {
 struct tBuchung {
     static constexpr int Laenge = 172;
 
-    std::string Datum;        // 0, 12 bytes: date in key form ("yyyymmdd" or "yymmdd")
-    int16_t Status = 3;       // 12
-    int16_t Buchungsflag = 0; // 14: non-zero leaves the booking out of recalculation
-    int32_t Nummer = 0;       // 16: booking number
-    double Zeitstempel = 0;   // 20: date and time of the last store
-    std::string Soll;         // 28, 11 bytes: debit account (empty: collective account)
-    std::string Haben;        // 39, 11 bytes: credit account (empty: collective account)
-    std::string Beleg;        // 50, 9 bytes (up to 6 characters)
-    double Betrag = 0;        // 59: amount (gross when a VAT code is set)
-    std::string MwstCode;     // 102, 15 bytes (up to 3 characters)
-    std::string Text;         // 117, 55 bytes (up to 42 characters)
+    std::string Datum;         // 0, 12 bytes: date in key form ("yyyymmdd" or "yymmdd")
+    int16_t Status = 3;        // 12
+    int16_t Buchungsflag = 0;  // 14: non-zero leaves the booking out of recalculation
+    int32_t Nummer = 0;        // 16: booking number
+    double Zeitstempel = 0;    // 20: date and time of the last store
+    std::string Soll;          // 28, 11 bytes: debit account (empty: collective account)
+    std::string Haben;         // 39, 11 bytes: credit account (empty: collective account)
+    std::string Beleg;         // 50, 9 bytes (up to 6 characters)
+    double Betrag = 0;         // 59: amount (gross when a VAT code is set)
+    std::string MwstCode;      // 102, 15 bytes (up to 3 characters)
+    std::string Text;          // 117, 55 bytes (up to 42 characters)
 
     static tBuchung Lesen(const uint8_t* satz);
     void Schreiben(uint8_t* satz) const;
@@ -121,24 +121,24 @@ namespace feld {
 namespace mandant {
 constexpr int Formatnummer = 2, Name = 4, NameLaenge = 31, Ort = 35, OrtLaenge = 26, Passwortfeld = 61,
               PasswortfeldLaenge = 12, Eroeffnungsdatum = 74, Abschlussdatum = 82, Buchungsdatum = 90,
-              Buchungsnummer = 114, Belegnummer = 118, Buchungsanzahl = 122, Reserve126 = 126,
-              MwstPflichtig = 136, VorjahrAlsBestand = 140, Rundung = 142, KennwortVerfahren = 144,
-              KennwortOpslimit = 145, KennwortMemlimit = 149, KennwortSalz = 153, KennwortSalzLaenge = 16,
-              KennwortHash = 169, KennwortHashLaenge = 32, KennwortEnde = 201;
+              Buchungsnummer = 114, Belegnummer = 118, Buchungsanzahl = 122, Reserve126 = 126, MwstPflichtig = 136,
+              VorjahrAlsBestand = 140, Rundung = 142, KennwortVerfahren = 144, KennwortOpslimit = 145,
+              KennwortMemlimit = 149, KennwortSalz = 153, KennwortSalzLaenge = 16, KennwortHash = 169,
+              KennwortHashLaenge = 32, KennwortEnde = 201;
 }  // namespace mandant
 namespace konto {
-constexpr int Kontoart = 0, Nummer = 1, NummerLaenge = 11, Status = 13, Kategorie = 15, Kontotyp = 16,
-              Synonym = 17, SynonymLaenge = 9, Bezeichnung1 = 26, Bezeichnung2 = 52, BezeichnungLaenge = 26,
-              Bestand = 94, Saldo = 102, Vorjahr = 110, Budget = 118, BudgetZukunft = 126, Buchungen = 154;
+constexpr int Kontoart = 0, Nummer = 1, NummerLaenge = 11, Status = 13, Kategorie = 15, Kontotyp = 16, Synonym = 17,
+              SynonymLaenge = 9, Bezeichnung1 = 26, Bezeichnung2 = 52, BezeichnungLaenge = 26, Bestand = 94,
+              Saldo = 102, Vorjahr = 110, Budget = 118, BudgetZukunft = 126, Buchungen = 154;
 }  // namespace konto
 namespace mwst {
-constexpr int Kontoart = 0, Code = 1, CodeLaenge = 11, Status = 13, MwstTyp = 15, Kontotyp = 16,
-              Bezeichnung = 26, BezeichnungLaenge = 26, Konto = 52, KontoLaenge = 26, Satz = 94;
+constexpr int Kontoart = 0, Code = 1, CodeLaenge = 11, Status = 13, MwstTyp = 15, Kontotyp = 16, Bezeichnung = 26,
+              BezeichnungLaenge = 26, Konto = 52, KontoLaenge = 26, Satz = 94;
 }  // namespace mwst
 namespace buchung {
-constexpr int Datum = 0, DatumLaenge = 12, Status = 12, Buchungsflag = 14, Nummer = 16, Zeitstempel = 20,
-              Soll = 28, Haben = 39, KontoLaenge = 11, Beleg = 50, BelegLaenge = 9, Betrag = 59,
-              MwstCode = 102, MwstCodeLaenge = 15, Text = 117, TextLaenge = 55;
+constexpr int Datum = 0, DatumLaenge = 12, Status = 12, Buchungsflag = 14, Nummer = 16, Zeitstempel = 20, Soll = 28,
+              Haben = 39, KontoLaenge = 11, Beleg = 50, BelegLaenge = 9, Betrag = 59, MwstCode = 102,
+              MwstCodeLaenge = 15, Text = 117, TextLaenge = 55;
 }  // namespace buchung
 }  // namespace feld
 

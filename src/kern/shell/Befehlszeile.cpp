@@ -51,7 +51,7 @@ public:
     bool PasswortAbfragen(std::string& eingabe) override
     {
         const bool terminal = ::isatty(STDIN_FILENO);
-        termios alt {};
+        termios alt{};
         if (terminal) {
             std::fputs("Passwort: ", stderr);
             std::fflush(stderr);
@@ -180,7 +180,9 @@ bool BefehlszeileAusfuehren(int argc, char** argv, int& exitcode)
                 i -= 1;
                 continue;
             }
-            int32_t* ziel = a[i] == "--buchungen" ? &vorgaben.buchungen : a[i] == "--konten" ? &vorgaben.konten : nullptr;
+            int32_t* ziel = a[i] == "--buchungen" ? &vorgaben.buchungen
+                : a[i] == "--konten"              ? &vorgaben.konten
+                                                  : nullptr;
             if (!ziel) {
                 exitcode = fehler("unbekannte Option \"" + a[i] + "\" (siehe fibu --help)", 2);
                 return true;

@@ -171,10 +171,12 @@ public:
             const int v = DmsSchluesselVergleich(d.satz(i - 1), s, size_t(d.laenge));
             const std::string schluessel = zitat(u8(leseText(s, size_t(d.laenge))));
             if (v > 0)
-                beschaedigt(d, satz + " steht nicht in der Reihenfolge der Schlüssel (" + schluessel + " nach " +
-                                   zitat(u8(leseText(d.satz(i - 1), size_t(d.laenge)))) + ").");
+                beschaedigt(d,
+                            satz + " steht nicht in der Reihenfolge der Schlüssel (" + schluessel + " nach " +
+                                zitat(u8(leseText(d.satz(i - 1), size_t(d.laenge)))) + ").");
             else if (v == 0 && eindeutig)
-                beschaedigt(d, satz + " hat denselben Schlüssel " + schluessel + " wie Satz " + std::to_string(i) + ".");
+                beschaedigt(d,
+                            satz + " hat denselben Schlüssel " + schluessel + " wie Satz " + std::to_string(i) + ".");
         }
         return gut;
     }
@@ -264,7 +266,8 @@ std::string neuBerechnen(const tDatei& ma, const tDatei& kt, const tDatei& jo, i
         ManDateiname = MandantDateiname(basis, "MA");
         KtoDateiname = MandantDateiname(basis, "KT");
         JouDateiname = MandantDateiname(basis, "JO");
-        for (auto [name, d] : {std::pair{ManDateiname, &ma}, std::pair{KtoDateiname, &kt}, std::pair{JouDateiname, &jo}})
+        for (auto [name, d] :
+             {std::pair{ManDateiname, &ma}, std::pair{KtoDateiname, &kt}, std::pair{JouDateiname, &jo}})
             if (fehler.empty() && !schreiben(name, d->bytes.data(), d->anzahl() * size_t(d->laenge)))
                 fehler = "die Kopie in " + zitat(ordner) + " wurde nicht geschrieben";
         SteuerbloeckeEinrichten();
@@ -339,15 +342,16 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
     } else {
         kopf = tMandant::Lesen(ma.satz(0));
         if (passwortFragen && kopf->Formatnummer == 3 && !PasswortPruefen(*kopf)) {
-            p.e.Befunde.assign(1, "Der Mandant " + zitat(ma.name) +
-                                      " wurde nicht geprüft: Das Passwort wurde nicht bestätigt.");
+            p.e.Befunde.assign(
+                1, "Der Mandant " + zitat(ma.name) + " wurde nicht geprüft: Das Passwort wurde nicht bestätigt.");
             p.e.Code = tPruefergebnis::Unlesbar;
             return p.e;
         }
         p.e.Angaben.push_back("Mandant: " + u8(kopf->Name));
         if (ma.bytes.size() != size_t(tMandant::Laenge))
-            p.beschaedigt(ma, "Sie enthält " + std::to_string(ma.bytes.size()) + " Bytes statt eines Kopfsatzes von " +
-                                  std::to_string(tMandant::Laenge) + " Bytes.");
+            p.beschaedigt(ma,
+                          "Sie enthält " + std::to_string(ma.bytes.size()) + " Bytes statt eines Kopfsatzes von " +
+                              std::to_string(tMandant::Laenge) + " Bytes.");
         if (kopf->Formatnummer != 3) {
             p.beschaedigt(ma, "Sie hat das Dateiformat " + std::to_string(kopf->Formatnummer) + " statt 3.");
             kopf.reset();
@@ -412,17 +416,19 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
         if (breite == 0)
             breite = int(datum.size());
         else if (int(datum.size()) != breite)
-            p.beschaedigt(jo, satz + " hat einen Datumsschlüssel mit " + std::to_string(datum.size()) +
-                                  " Stellen, das Journal " + std::to_string(breite) + " Stellen.");
+            p.beschaedigt(jo,
+                          satz + " hat einen Datumsschlüssel mit " + std::to_string(datum.size()) +
+                              " Stellen, das Journal " + std::to_string(breite) + " Stellen.");
         if (leseI16(b + fb::Buchungsflag) != 0)
             ++ausgenommen;
         const std::string buchung = "Buchung Nr. " + std::to_string(leseI32(b + fb::Nummer)) + " vom " +
-                                    DatumText(SchluesselDatum(datum)) + " (" + satz + " des Journals): ";
+            DatumText(SchluesselDatum(datum)) + " (" + satz + " des Journals): ";
         for (auto [seite, stelle] : {std::pair{"Soll", fb::Soll}, std::pair{"Haben", fb::Haben}}) {
             const std::string konto = leseText(b + stelle, fb::KontoLaenge);
             if (konto.empty() ? !sammelkonto : !konten.count(konto))
-                p.befund(buchung + (konto.empty() ? std::string("Das Sammelkonto") : std::string("Das ") + seite +
-                                                                                         "konto " + zitat(u8(konto))) +
+                p.befund(buchung +
+                         (konto.empty() ? std::string("Das Sammelkonto")
+                                        : std::string("Das ") + seite + "konto " + zitat(u8(konto))) +
                          " fehlt.");
         }
     }
@@ -473,7 +479,8 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
     if (kopf->Buchungsnummer != berechnet.Buchungsnummer)
         p.befund("Kopf: höchste Buchungsnummer " + std::to_string(kopf->Buchungsnummer) + ", aus dem Journal " +
                  std::to_string(berechnet.Buchungsnummer) + ".");
-    if (kopf->Buchungsdatum != berechnet.Buchungsdatum && !(std::isnan(kopf->Buchungsdatum) && std::isnan(berechnet.Buchungsdatum)))
+    if (kopf->Buchungsdatum != berechnet.Buchungsdatum &&
+        !(std::isnan(kopf->Buchungsdatum) && std::isnan(berechnet.Buchungsdatum)))
         p.befund("Kopf: Datum der letzten Buchung " + DatumText(kopf->Buchungsdatum) + ", aus dem Journal " +
                  DatumText(berechnet.Buchungsdatum) + ".");
     return p.e;

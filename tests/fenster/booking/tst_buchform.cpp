@@ -456,11 +456,11 @@ void TestBuchform::gebuchtIstAufPlatte()
 
 void TestBuchform::datumAendernVerschiebt_data()
 {
-    QTest::addColumn<int>("zeile");     // the line clicked after Home, -1: the booking shown at the end
-    QTest::addColumn<int>("buchung");   // the booking changed
+    QTest::addColumn<int>("zeile");    // the line clicked after Home, -1: the booking shown at the end
+    QTest::addColumn<int>("buchung");  // the booking changed
     QTest::addColumn<QString>("datum");
-    QTest::addColumn<int>("index");     // its record afterwards
-    QTest::addColumn<int>("anfang");    // the list start afterwards
+    QTest::addColumn<int>("index");   // its record afterwards
+    QTest::addColumn<int>("anfang");  // the list start afterwards
     QTest::newRow("nach vorn, Liste folgt nach oben") << -1 << 30 << "2.1.97" << 2 << 2;
     QTest::newRow("nach hinten, Liste folgt nach unten") << 0 << 1 << "31.1.97" << 29 << 18;
     QTest::newRow("gleicher Tag: hinter die anderen") << 4 << 5 << "7.1.97" << 6 << 0;
@@ -505,8 +505,10 @@ void TestBuchform::datumAendernVerschiebt()
     QVERIFY(form->AusBild->currentItem()->text().startsWith(QStringLiteral("*%1 ").arg(buchung)));
     QCOMPARE(form->AusBild->count(), 12);
     for (int i = 0; i < 12; ++i)
-        QVERIFY(form->AusBild->item(i)->text().startsWith(QStringLiteral("%1%2 ").arg(
-            QLatin1Char(erwartet[anfang + i] == buchung ? '*' : ' ')).arg(erwartet[anfang + i])));
+        QVERIFY(
+            form->AusBild->item(i)->text().startsWith(QStringLiteral("%1%2 ")
+                                                          .arg(QLatin1Char(erwartet[anfang + i] == buchung ? '*' : ' '))
+                                                          .arg(erwartet[anfang + i])));
 }
 
 void TestBuchform::aendern_data()
@@ -516,9 +518,18 @@ void TestBuchform::aendern_data()
     QTest::addColumn<QString>("angezeigt");
     QTest::addColumn<QString>("aenderungen");
     // Booking 5: 01.03.1997, 1020 / 3000, 999.95.
-    QTest::newRow("Betrag") << "edBetrag" << "1000" << "1000.00" << "1020 0.05 0; 3000 -0.05 0";
-    QTest::newRow("Sollkonto als Synonym") << "edSKonto" << "KASSE" << "1000" << "1020 -999.95 -1; 1000 999.95 1";
-    QTest::newRow("Habenkonto leer") << "edHKonto" << "" << "" << "3000 999.95 -1; Sammel -999.95 1";
+    QTest::newRow("Betrag") << "edBetrag"
+                            << "1000"
+                            << "1000.00"
+                            << "1020 0.05 0; 3000 -0.05 0";
+    QTest::newRow("Sollkonto als Synonym") << "edSKonto"
+                                           << "KASSE"
+                                           << "1000"
+                                           << "1020 -999.95 -1; 1000 999.95 1";
+    QTest::newRow("Habenkonto leer") << "edHKonto"
+                                     << ""
+                                     << ""
+                                     << "3000 999.95 -1; Sammel -999.95 1";
 }
 
 void TestBuchform::aendern()
@@ -699,10 +710,18 @@ void TestBuchform::suchenDatum_data()
     QTest::addColumn<QString>("soll");
     QTest::addColumn<QString>("betrag");
     QTest::addColumn<QList<int>>("gefunden");
-    QTest::newRow("Tag ohne Buchung, kurz getippt: ab dem nächsten") << "11.1.97" << "" << "" << QList<int>{4, 5};
-    QTest::newRow("nach dem letzten") << "02.03.1997" << "" << "" << QList<int>{};
-    QTest::newRow("Sollkonto als Synonym") << "" << "BUERO" << "" << QList<int>{1, 4};
-    QTest::newRow("Betrag") << "" << "" << "80" << QList<int>{3};
+    QTest::newRow("Tag ohne Buchung, kurz getippt: ab dem nächsten") << "11.1.97"
+                                                                     << ""
+                                                                     << "" << QList<int>{4, 5};
+    QTest::newRow("nach dem letzten") << "02.03.1997"
+                                      << ""
+                                      << "" << QList<int>{};
+    QTest::newRow("Sollkonto als Synonym") << ""
+                                           << "BUERO"
+                                           << "" << QList<int>{1, 4};
+    QTest::newRow("Betrag") << ""
+                            << ""
+                            << "80" << QList<int>{3};
 }
 
 void TestBuchform::suchenDatum()
@@ -772,8 +791,10 @@ void TestBuchform::kontenGleich_data()
 {
     QTest::addColumn<QString>("soll");
     QTest::addColumn<QString>("haben");
-    QTest::newRow("beide leer") << "" << "";
-    QTest::newRow("Synonym und Nummer") << "BUERO" << "6000";
+    QTest::newRow("beide leer") << ""
+                                << "";
+    QTest::newRow("Synonym und Nummer") << "BUERO"
+                                        << "6000";
 }
 
 void TestBuchform::kontenGleich()
@@ -805,19 +826,31 @@ void TestBuchform::feldfehler_data()
 {
     QTest::addColumn<QString>("feld");
     QTest::addColumn<QString>("text");
-    QTest::newRow("unbekanntes Sollkonto") << "edSKonto" << "9999";
-    QTest::newRow("unbekanntes Habenkonto") << "edHKonto" << "XYZ";
-    QTest::newRow("Datum vor der Eröffnung") << "edKey" << "31.12.1996";
-    QTest::newRow("ungültiges Datum") << "edKey" << "30.2.97";
-    QTest::newRow("Datum leer") << "edKey" << "";
-    QTest::newRow("unbekannter MWSt-Code") << "edMwstC" << "X9";
-    QTest::newRow("Betrag null") << "edBetrag" << "0";
-    QTest::newRow("Betrag negativ") << "edBetrag" << "-5";
-    QTest::newRow("Betrag leer") << "edBetrag" << "";
-    QTest::newRow("Betrag mit acht Stellen") << "edBetrag" << "12345678";
-    QTest::newRow("Text leer") << "edText" << "";
+    QTest::newRow("unbekanntes Sollkonto") << "edSKonto"
+                                           << "9999";
+    QTest::newRow("unbekanntes Habenkonto") << "edHKonto"
+                                            << "XYZ";
+    QTest::newRow("Datum vor der Eröffnung") << "edKey"
+                                             << "31.12.1996";
+    QTest::newRow("ungültiges Datum") << "edKey"
+                                      << "30.2.97";
+    QTest::newRow("Datum leer") << "edKey"
+                                << "";
+    QTest::newRow("unbekannter MWSt-Code") << "edMwstC"
+                                           << "X9";
+    QTest::newRow("Betrag null") << "edBetrag"
+                                 << "0";
+    QTest::newRow("Betrag negativ") << "edBetrag"
+                                    << "-5";
+    QTest::newRow("Betrag leer") << "edBetrag"
+                                 << "";
+    QTest::newRow("Betrag mit acht Stellen") << "edBetrag"
+                                             << "12345678";
+    QTest::newRow("Text leer") << "edText"
+                               << "";
     QTest::newRow("Text mit Zeichen ausserhalb Windows-1252") << "edText" << QStringLiteral("Ω-Test");
-    QTest::newRow("Beleg mit Leerzeichen") << "edBel" << "A 1";
+    QTest::newRow("Beleg mit Leerzeichen") << "edBel"
+                                           << "A 1";
 }
 
 // A field that breaks its rule turns red when it is left; OK does nothing.
@@ -851,8 +884,13 @@ void TestBuchform::feldfehler()
     QCOMPARE(DateiLesen(jo), jVorher);
     QCOMPARE(DateiLesen(kt), vorher);  // no account "??????" made
     // Corrected, it is booked.
-    setzen(w, feld == "edKey" ? "15.1.97" : feld == "edBetrag" ? "10" : feld == "edText" ? "Fehler" :
-                         feld == "edSKonto" ? "6000" : feld == "edHKonto" ? "1020" : "");
+    setzen(w,
+           feld == "edKey"          ? "15.1.97"
+               : feld == "edBetrag" ? "10"
+               : feld == "edText"   ? "Fehler"
+               : feld == "edSKonto" ? "6000"
+               : feld == "edHKonto" ? "1020"
+                                    : "");
     boxen->antworten = {false};
     klicken(form->OKBtn);
     QVERIFY(!rot(w));
@@ -866,11 +904,24 @@ void TestBuchform::kontoPanel_data()
     QTest::addColumn<QString>("nummer");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("saldo");
-    QTest::newRow("Soll-Saldo") << "1020" << "1020" << "Bank" << "5000.00 S";
-    QTest::newRow("Haben-Saldo") << "2000" << "2000" << "Kreditoren" << "300.00 H";
-    QTest::newRow("Saldo null") << "3000" << "3000" << QStringLiteral("Erlöse") << "0.00  ";
-    QTest::newRow("Synonym") << "KASSE" << "1000" << "Kasse" << "500.00 S";
-    QTest::newRow("leer: Sammelkonto") << "" << "" << "Sammelkonto" << "0.00  ";
+    QTest::newRow("Soll-Saldo") << "1020"
+                                << "1020"
+                                << "Bank"
+                                << "5000.00 S";
+    QTest::newRow("Haben-Saldo") << "2000"
+                                 << "2000"
+                                 << "Kreditoren"
+                                 << "300.00 H";
+    QTest::newRow("Saldo null") << "3000"
+                                << "3000" << QStringLiteral("Erlöse") << "0.00  ";
+    QTest::newRow("Synonym") << "KASSE"
+                             << "1000"
+                             << "Kasse"
+                             << "500.00 S";
+    QTest::newRow("leer: Sammelkonto") << ""
+                                       << ""
+                                       << "Sammelkonto"
+                                       << "0.00  ";
 }
 
 void TestBuchform::kontoPanel()
@@ -994,14 +1045,11 @@ void TestBuchform::blaettern()
     };
     // Start: list from record 18, booking 30 on the last line.
     const Schritt schritte[] = {
-        {Qt::Key_PageUp, 6, 18},     // the booking fell out below: the last line's
-        {Qt::Key_PageUp, 0, 12},
-        {Qt::Key_PageUp, 0, 12},     // no change at the start
-        {Qt::Key_PageDown, 12, 13},  // out above: the first line's
-        {Qt::Key_PageDown, 18, 19},  // clamped at the maximum
-        {Qt::Key_PageDown, 18, 19},
-        {Qt::Key_Home, 0, 12},
-        {Qt::Key_End, 18, 19},
+        {Qt::Key_PageUp, 6, 18},                              // the booking fell out below: the last line's
+        {Qt::Key_PageUp, 0, 12},    {Qt::Key_PageUp, 0, 12},  // no change at the start
+        {Qt::Key_PageDown, 12, 13},                           // out above: the first line's
+        {Qt::Key_PageDown, 18, 19},                           // clamped at the maximum
+        {Qt::Key_PageDown, 18, 19}, {Qt::Key_Home, 0, 12},   {Qt::Key_End, 18, 19},
     };
     for (const Schritt& s : schritte) {
         taste(s.taste);
@@ -1045,14 +1093,18 @@ void TestBuchform::zeileUndRollbalken()
 
 void TestBuchform::belegnummer_data()
 {
-    QTest::addColumn<int>("zaehler");     // next automatic number before
+    QTest::addColumn<int>("zaehler");      // next automatic number before
     QTest::addColumn<QString>("eingabe");  // "=": untouched, "#": 77 then SpeedButton2
     QTest::addColumn<QString>("beleg");    // stored
     QTest::addColumn<int>("danach");       // next automatic number after
-    QTest::newRow("Vorschlag unverändert") << 100 << "=" << "100" << 101;
-    QTest::newRow("andere Nummer getippt") << 100 << "77" << "77" << 100;
-    QTest::newRow("Vorschlag mit Knopf") << 100 << "#" << "100" << 101;
-    QTest::newRow("ohne Zähler") << 0 << "=" << "" << 0;
+    QTest::newRow("Vorschlag unverändert") << 100 << "="
+                                           << "100" << 101;
+    QTest::newRow("andere Nummer getippt") << 100 << "77"
+                                           << "77" << 100;
+    QTest::newRow("Vorschlag mit Knopf") << 100 << "#"
+                                         << "100" << 101;
+    QTest::newRow("ohne Zähler") << 0 << "="
+                                 << "" << 0;
 }
 
 void TestBuchform::belegnummer()
@@ -1280,12 +1332,12 @@ void TestBuchform::hilfsknoepfe()
 {
     oeffnen(kunde());
     // In Browse they do nothing.
-    for (QToolButton* b : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4,
-                           form->SpeedButton5})
+    for (QToolButton* b :
+         {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4, form->SpeedButton5})
         QVERIFY(!b->isEnabled());
     klicken(form->bteing);
-    for (QToolButton* b : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4,
-                           form->SpeedButton5})
+    for (QToolButton* b :
+         {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4, form->SpeedButton5})
         QVERIFY(b->isEnabled());
 
     // The calendar opens on the field's date; the day picked replaces it.
@@ -1505,17 +1557,23 @@ void TestBuchform::journalFehlerAendern_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("aenderungen");
     QTest::addColumn<QList<int>>("reihenfolge");
-    QTest::addColumn<bool>("journal");  // the journal's write fails, else the account file's
+    QTest::addColumn<bool>("journal");   // the journal's write fails, else the account file's
     QTest::addColumn<int>("fehlerBei");  // that file's write that fails
-    QTest::newRow("Betrag, an Ort und Stelle") << "edBetrag" << "1000" << "1020 0.05 0; 3000 -0.05 0"
-                                               << QList<int>{1, 2, 3, 4, 5} << true << 1;
-    QTest::newRow("Konto") << "edSKonto" << "1000" << "1020 -999.95 -1; 1000 999.95 1" << QList<int>{1, 2, 3, 4, 5}
-                           << true << 1;
-    QTest::newRow("Datum, verschoben") << "edKey" << "2.1.97" << "" << QList<int>{5, 1, 2, 3, 4} << true << 1;
+    QTest::newRow("Betrag, an Ort und Stelle") << "edBetrag"
+                                               << "1000"
+                                               << "1020 0.05 0; 3000 -0.05 0" << QList<int>{1, 2, 3, 4, 5} << true << 1;
+    QTest::newRow("Konto") << "edSKonto"
+                           << "1000"
+                           << "1020 -999.95 -1; 1000 999.95 1" << QList<int>{1, 2, 3, 4, 5} << true << 1;
+    QTest::newRow("Datum, verschoben") << "edKey"
+                                       << "2.1.97"
+                                       << "" << QList<int>{5, 1, 2, 3, 4} << true << 1;
     // The old values are taken back (1020 and 3000 written), the new ones
     // cannot be posted (1000).
-    QTest::newRow("Konto, die neuen Werte nicht gebucht") << "edSKonto" << "1000" << "1020 -999.95 -1; 1000 999.95 1"
-                                                          << QList<int>{1, 2, 3, 4, 5} << false << 3;
+    QTest::newRow("Konto, die neuen Werte nicht gebucht")
+        << "edSKonto"
+        << "1000"
+        << "1020 -999.95 -1; 1000 999.95 1" << QList<int>{1, 2, 3, 4, 5} << false << 3;
 }
 
 // A change that cannot be stored (its journal update, or the posting of
@@ -1590,8 +1648,9 @@ void TestBuchform::journalFehlerLoeschen()
     boxen->antworten = {true};
     klicken(form->btloe);
     QVERIFY(sys.fehlerAusgeloest);
-    QCOMPARE(protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
-                                         "Fehler: DMS: 05, Fehler beim Schreiben"));
+    QCOMPARE(protokoll(),
+             QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
+                            "Fehler: DMS: 05, Fehler beim Schreiben"));
     QCOMPARE(DateiLesen(jo), jVorher);
     QCOMPARE(staende(stand()), staende(vorher));
     QCOMPARE(KopfLesen(ma).anzahl, 5);
@@ -1690,9 +1749,12 @@ void TestBuchform::getipptesDatum_data()
     QTest::addColumn<QString>("vorher");  // the date in the field
     QTest::addColumn<int>("nummer");      // the booking that gets the typed date
     QTest::addColumn<int>("anzahl");      // bookings in the journal afterwards
-    QTest::newRow("Eingabe") << "Eingabe" << "01.03.1997" << 6 << 6;
-    QTest::newRow("Weitere Buchung? Ja") << "Weitere" << "10.01.1997" << 7 << 7;
-    QTest::newRow("Aendern") << "Aendern" << "10.01.1997" << 2 << 5;
+    QTest::newRow("Eingabe") << "Eingabe"
+                             << "01.03.1997" << 6 << 6;
+    QTest::newRow("Weitere Buchung? Ja") << "Weitere"
+                                         << "10.01.1997" << 7 << 7;
+    QTest::newRow("Aendern") << "Aendern"
+                             << "10.01.1997" << 2 << 5;
 }
 
 void TestBuchform::getipptesDatum()
@@ -1759,15 +1821,25 @@ void TestBuchform::feldtaste_data()
     QTest::addColumn<QString>("knopf");
     QTest::addColumn<QString>("tipp");
     QTest::addColumn<QString>("erwartet");  // the helper opened, on what
-    QTest::newRow("Datum: Kalender") << "edKey" << "SpeedButton1" << "Datum auswählen (F4)"
+    QTest::newRow("Datum: Kalender") << "edKey"
+                                     << "SpeedButton1"
+                                     << "Datum auswählen (F4)"
                                      << "TKalForm 01.03.1997";
-    QTest::newRow("Beleg: automatische Nummer") << "edBel" << "SpeedButton2" << "automatische Belegnummer (F4)"
+    QTest::newRow("Beleg: automatische Nummer") << "edBel"
+                                                << "SpeedButton2"
+                                                << "automatische Belegnummer (F4)"
                                                 << "edBel 100";
-    QTest::newRow("Soll-Konto: Kontoauswahl") << "edSKonto" << "SpeedButton3" << "Konto auswählen (F4)"
+    QTest::newRow("Soll-Konto: Kontoauswahl") << "edSKonto"
+                                              << "SpeedButton3"
+                                              << "Konto auswählen (F4)"
                                               << "TKtowahl 1020";
-    QTest::newRow("Haben-Konto: Kontoauswahl") << "edHKonto" << "SpeedButton4" << "Konto auswählen (F4)"
+    QTest::newRow("Haben-Konto: Kontoauswahl") << "edHKonto"
+                                               << "SpeedButton4"
+                                               << "Konto auswählen (F4)"
                                                << "TKtowahl 3000";
-    QTest::newRow("Text: Vorgabetexte") << "edText" << "SpeedButton5" << "Vorgabetext erfassen (F4)"
+    QTest::newRow("Text: Vorgabetexte") << "edText"
+                                        << "SpeedButton5"
+                                        << "Vorgabetext erfassen (F4)"
                                         << "TTextListe Vorgabetext erfassen";
 }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // Today for every test: Saturday, 15 March 1997, in the afternoon.
 const double heute = DatumKodieren(1997, 3, 15) + 0.625;
 
@@ -82,10 +81,11 @@ void TestKal::aufbau()
     QVERIFY(d.OKBtn->isDefault());
     // No buttons in the title bar.
     QVERIFY(d.windowFlags() & Qt::CustomizeWindowHint);
-    QVERIFY(!(d.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
-                                 Qt::WindowContextHelpButtonHint | Qt::WindowSystemMenuHint)));
-    for (const char* name : {"Label1", "btPriorPg", "btPrior", "btNext", "btNextPg", "Kal1", "OKBtn", "HeuteBtn",
-                             "CancelBtn"})
+    QVERIFY(!(d.windowFlags() &
+              (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint |
+               Qt::WindowSystemMenuHint)));
+    for (const char* name :
+         {"Label1", "btPriorPg", "btPrior", "btNext", "btNextPg", "Kal1", "OKBtn", "HeuteBtn", "CancelBtn"})
         QVERIFY2(d.findChild<QWidget*>(QLatin1String(name)), name);
 }
 
@@ -161,14 +161,20 @@ void TestKal::knoepfe_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QDate>("datum");
     QTest::addColumn<QString>("titel");
-    QTest::newRow("voriger Monat") << "btPrior" << "15.03.1997" << QDate(1997, 2, 15) << "Februar, 1997";
-    QTest::newRow("nächster Monat") << "btNext" << "15.03.1997" << QDate(1997, 4, 15) << "April, 1997";
-    QTest::newRow("voriges Jahr") << "btPriorPg" << "15.03.1997" << QDate(1996, 3, 15) << "März, 1996";
-    QTest::newRow("nächstes Jahr") << "btNextPg" << "15.03.1997" << QDate(1998, 3, 15) << "März, 1998";
-    QTest::newRow("über den Jahreswechsel") << "btNext" << "10.12.1999" << QDate(2000, 1, 10) << "Januar, 2000";
-    QTest::newRow("Monatsende") << "btNext" << "31.01.1997" << QDate(1997, 2, 28) << "Februar, 1997";
-    QTest::newRow("29. Februar ein Jahr weiter") << "btNextPg" << "29.02.1996" << QDate(1997, 2, 28)
-                                                 << "Februar, 1997";
+    QTest::newRow("voriger Monat") << "btPrior"
+                                   << "15.03.1997" << QDate(1997, 2, 15) << "Februar, 1997";
+    QTest::newRow("nächster Monat") << "btNext"
+                                    << "15.03.1997" << QDate(1997, 4, 15) << "April, 1997";
+    QTest::newRow("voriges Jahr") << "btPriorPg"
+                                  << "15.03.1997" << QDate(1996, 3, 15) << "März, 1996";
+    QTest::newRow("nächstes Jahr") << "btNextPg"
+                                   << "15.03.1997" << QDate(1998, 3, 15) << "März, 1998";
+    QTest::newRow("über den Jahreswechsel") << "btNext"
+                                            << "10.12.1999" << QDate(2000, 1, 10) << "Januar, 2000";
+    QTest::newRow("Monatsende") << "btNext"
+                                << "31.01.1997" << QDate(1997, 2, 28) << "Februar, 1997";
+    QTest::newRow("29. Februar ein Jahr weiter") << "btNextPg"
+                                                 << "29.02.1996" << QDate(1997, 2, 28) << "Februar, 1997";
 }
 
 void TestKal::knoepfe()
@@ -197,16 +203,15 @@ void TestKal::tasten_data()
     QTest::addColumn<QDate>("datum");
     QTest::addColumn<QString>("titel");
     QTest::newRow("Bild ab: nächster Monat") << int(Qt::Key_PageDown) << 0 << 1 << QDate(1997, 4, 15) << "April, 1997";
-    QTest::newRow("Bild auf: voriger Monat") << int(Qt::Key_PageUp) << 0 << 1 << QDate(1997, 2, 15)
-                                             << "Februar, 1997";
+    QTest::newRow("Bild auf: voriger Monat") << int(Qt::Key_PageUp) << 0 << 1 << QDate(1997, 2, 15) << "Februar, 1997";
     QTest::newRow("Umschalt+Bild ab: gleicher Monat im nächsten Jahr")
         << int(Qt::Key_PageDown) << 1 << 1 << QDate(1998, 3, 15) << "März, 1998";
-    QTest::newRow("Umschalt+Bild auf: voriges Jahr") << int(Qt::Key_PageUp) << 1 << 1 << QDate(1996, 3, 15)
-                                                     << "März, 1996";
-    QTest::newRow("Pos1: voriges Jahr, gleicher Monat") << int(Qt::Key_Home) << 0 << 1 << QDate(1996, 3, 15)
-                                                        << "März, 1996";
-    QTest::newRow("Ende: nächstes Jahr, gleicher Monat") << int(Qt::Key_End) << 0 << 1 << QDate(1998, 3, 15)
-                                                         << "März, 1998";
+    QTest::newRow("Umschalt+Bild auf: voriges Jahr")
+        << int(Qt::Key_PageUp) << 1 << 1 << QDate(1996, 3, 15) << "März, 1996";
+    QTest::newRow("Pos1: voriges Jahr, gleicher Monat")
+        << int(Qt::Key_Home) << 0 << 1 << QDate(1996, 3, 15) << "März, 1996";
+    QTest::newRow("Ende: nächstes Jahr, gleicher Monat")
+        << int(Qt::Key_End) << 0 << 1 << QDate(1998, 3, 15) << "März, 1998";
     QTest::newRow("zehnmal Bild ab") << int(Qt::Key_PageDown) << 0 << 10 << QDate(1998, 1, 15) << "Januar, 1998";
     QTest::newRow("dreimal Ende") << int(Qt::Key_End) << 0 << 3 << QDate(2000, 3, 15) << "März, 2000";
 }

@@ -69,7 +69,7 @@ QString zeileText(const QString& nummer, const QString& arten, const QString& na
                   const QString& seite)
 {
     return nummer.leftJustified(10) + "  " + arten + " " + name.leftJustified(46, QLatin1Char(' '), true) + " " +
-           betrag.rightJustified(13) + " " + seite;
+        betrag.rightJustified(13) + " " + seite;
 }
 
 const QString saldoText = QStringLiteral("Anfangsbestand-Saldo:  ");
@@ -127,10 +127,7 @@ private slots:
         anlegen();
         oeffnen(kontenKunde());
     }
-    void cleanup()
-    {
-        abbauen();
-    }
+    void cleanup() { abbauen(); }
 
     void aufbau();
     void anzeigen();
@@ -186,8 +183,8 @@ void TestKontoform::aufbau()
     for (QLineEdit* e : {form->edBetrVj, form->edBetrb, form->edBetrbz})
         QCOMPARE(Tag(e), 7);
     QList<int> laengen;
-    for (QLineEdit* e : {form->edKey, form->edSynonym, form->edBez, form->edBez2, form->edBetrVj, form->edBetrb,
-                         form->edBetrbz})
+    for (QLineEdit* e :
+         {form->edKey, form->edSynonym, form->edBez, form->edBez2, form->edBetrVj, form->edBetrb, form->edBetrbz})
         laengen << e->maxLength();
     QCOMPARE(laengen, QList<int>({8, 6, 25, 25, 13, 13, 13}));
     QVERIFY(form->edKey->font().bold());
@@ -197,15 +194,16 @@ void TestKontoform::aufbau()
     for (QAbstractButton* b : form->KtoArtWahl->buttons())
         art << b->text();
     QCOMPARE(kat, QStringList({"&Aktiv", "&Passiv", "Auf&wand", "&Ertrag", "&Hilfskonto"}));
-    QCOMPARE(art, QStringList({"&normales Konto", "&Leer /Titel", "Gruppe A", "Gruppe B", "Gruppe C", "Gruppe D",
-                               "Gruppe E"}));
+    QCOMPARE(
+        art,
+        QStringList({"&normales Konto", "&Leer /Titel", "Gruppe A", "Gruppe B", "Gruppe C", "Gruppe D", "Gruppe E"}));
     QStringList knoepfe;
     for (QPushButton* b : {form->bteing, form->btaend, form->btdupl, form->btloe, form->btsuch, form->btweiters,
                            form->btZurueck, form->OKBtn, form->CancelBtn})
         knoepfe << b->objectName() + "=" + b->text();
-    QCOMPARE(knoepfe, QStringList({"bteing=&Eingabe", "btaend=&Aendern", "btdupl=&Dupliz.", "btloe=&Löschen",
-                                   "btsuch=&Suchen", "btweiters=&Weiters.", "btZurueck=&Zurück", "OKBtn=OK",
-                                   "CancelBtn=Abbruch"}));
+    QCOMPARE(knoepfe,
+             QStringList({"bteing=&Eingabe", "btaend=&Aendern", "btdupl=&Dupliz.", "btloe=&Löschen", "btsuch=&Suchen",
+                          "btweiters=&Weiters.", "btZurueck=&Zurück", "OKBtn=OK", "CancelBtn=Abbruch"}));
     QCOMPARE(form->AusBild->selectionMode(), QAbstractItemView::SingleSelection);
     QVERIFY(QFontInfo(form->AusBild->font()).fixedPitch());
 }
@@ -244,7 +242,8 @@ void TestKontoform::zeileZeigen_data()
     QTest::newRow("Sammelkonto: Hilfskonto") << 0 << QStringList({"", "", "Sammelkonto", "", "", "", "", "4", "0"});
     QTest::newRow("Titel: Vorjahr nicht gezeigt")
         << 2 << QStringList({"10", "", "Umlaufvermögen", "", "", "", "", "0", "1"});
-    QTest::newRow("Aktiv mit Budget") << 3 << QStringList({"1000", "KASSE", "Kasse", "", "100.00", "10.00", "", "0", "0"});
+    QTest::newRow("Aktiv mit Budget") << 3
+                                      << QStringList({"1000", "KASSE", "Kasse", "", "100.00", "10.00", "", "0", "0"});
     QTest::newRow("leere Beträge leer") << 4 << QStringList({"1010", "POST", "Postkonto", "", "", "", "", "0", "0"});
     QTest::newRow("Passiv: Vorzeichen umgekehrt")
         << 7 << QStringList({"2000", "KRED", "Kreditoren", "", "350.00", "400.00", "-450.00", "1", "0"});
@@ -299,26 +298,42 @@ void TestKontoform::neuesKonto_data()
     QTest::addColumn<int>("kat");
     QTest::addColumn<int>("art");
     QTest::addColumn<QString>("vorjahr");
-    QTest::addColumn<QString>("zeile");  // amount and side at the end of the list line
+    QTest::addColumn<QString>("zeile");    // amount and side at the end of the list line
     QTest::addColumn<QString>("gezeigt");  // edBetrVj and edBetrb afterwards
     QTest::addColumn<QString>("kennung");  // kind, category and type stored
     QTest::addColumn<double>("vj");        // the amounts as read from the fields
     QTest::addColumn<double>("budget");
     QTest::addColumn<QString>("summe");  // lbBilSal; empty: hidden
 
-    QTest::newRow("Aktiv 1000") << 0 << 0 << "1000" << "1000.00 S" << "1000.00|200.00" << "111" << 1000.0 << 200.0
-                                << "Anfangsbestand-Saldo:  1,000.00";
-    QTest::newRow("Passiv 1000: negativ gespeichert") << 1 << 0 << "1000" << "1000.00 H" << "1000.00|200.00" << "121"
-                                                      << -1000.0 << -200.0 << "Anfangsbestand-Saldo:  -1,000.00";
-    QTest::newRow("Hilfskonto: Kategorie 7") << 4 << 0 << "75" << "0.00 " << "75.00|200.00" << "171" << 75.0 << 200.0
-                                             << "";
-    QTest::newRow("Titelzeile: keine Beträge gezeigt")
-        << 0 << 1 << "1000" << "0.00 " << "|" << "11 " << 1000.0 << 200.0 << "";
-    QTest::newRow("Gruppe C") << 1 << 4 << "1000" << "0.00 " << "|" << "12C" << -1000.0 << -200.0 << "";
-    QTest::newRow("Komma als Dezimalzeichen") << 0 << 0 << "12,5" << "12.50 S" << "12.50|200.00" << "111" << 12.5
-                                              << 200.0 << "Anfangsbestand-Saldo:  12.50";
-    QTest::newRow("negativer Vorjahres-Saldo Aktiv") << 0 << 0 << "-80" << "80.00 H" << "-80.00|200.00" << "111"
-                                                     << -80.0 << 200.0 << "Anfangsbestand-Saldo:  -80.00";
+    QTest::newRow("Aktiv 1000") << 0 << 0 << "1000"
+                                << "1000.00 S"
+                                << "1000.00|200.00"
+                                << "111" << 1000.0 << 200.0 << "Anfangsbestand-Saldo:  1,000.00";
+    QTest::newRow("Passiv 1000: negativ gespeichert")
+        << 1 << 0 << "1000"
+        << "1000.00 H"
+        << "1000.00|200.00"
+        << "121" << -1000.0 << -200.0 << "Anfangsbestand-Saldo:  -1,000.00";
+    QTest::newRow("Hilfskonto: Kategorie 7") << 4 << 0 << "75"
+                                             << "0.00 "
+                                             << "75.00|200.00"
+                                             << "171" << 75.0 << 200.0 << "";
+    QTest::newRow("Titelzeile: keine Beträge gezeigt") << 0 << 1 << "1000"
+                                                       << "0.00 "
+                                                       << "|"
+                                                       << "11 " << 1000.0 << 200.0 << "";
+    QTest::newRow("Gruppe C") << 1 << 4 << "1000"
+                              << "0.00 "
+                              << "|"
+                              << "12C" << -1000.0 << -200.0 << "";
+    QTest::newRow("Komma als Dezimalzeichen") << 0 << 0 << "12,5"
+                                              << "12.50 S"
+                                              << "12.50|200.00"
+                                              << "111" << 12.5 << 200.0 << "Anfangsbestand-Saldo:  12.50";
+    QTest::newRow("negativer Vorjahres-Saldo Aktiv") << 0 << 0 << "-80"
+                                                     << "80.00 H"
+                                                     << "-80.00|200.00"
+                                                     << "111" << -80.0 << 200.0 << "Anfangsbestand-Saldo:  -80.00";
 }
 
 void TestKontoform::neuesKonto()
@@ -347,8 +362,8 @@ void TestKontoform::neuesKonto()
         // The line lands at its index in key order and is selected.
         QCOMPARE(d->AusBild->count(), 12);
         QCOMPARE(gewaehlt(d), 7);
-        QVERIFY2(d->AusBild->item(7)->text().startsWith(QStringLiteral("1500        ") + kennung[0] + " " +
-                                                        kennung[1] + " " + kennung[2] + " Neues Konto "),
+        QVERIFY2(d->AusBild->item(7)->text().startsWith(QStringLiteral("1500        ") + kennung[0] + " " + kennung[1] +
+                                                        " " + kennung[2] + " Neues Konto "),
                  qPrintable(d->AusBild->item(7)->text()));
         QVERIFY2(d->AusBild->item(7)->text().endsWith(" " + zeile), qPrintable(d->AusBild->item(7)->text()));
         QCOMPARE(liste(d), dateiZeilen());
@@ -385,8 +400,8 @@ void TestKontoform::neuesKontoAufDerPlatte()
         klicken(d->KtoKatWahl->button(1));
         klicken(d->OKBtn);
         QCOMPARE(d->AusBild->item(7)->text(), zeileText("1500", "1 2 1", "Büromateriallager", "1234567.89", "H"));
-        QCOMPARE(felder(d), QStringList({"1500", "BÜRO", "Büromaterial-", "lager", "1234567.89", "0.50", "-3.00",
-                                         "1", "0"}));
+        QCOMPARE(felder(d),
+                 QStringList({"1500", "BÜRO", "Büromaterial-", "lager", "1234567.89", "0.50", "-3.00", "1", "0"}));
     });
     // The new record, byte by byte, between 1090 and 2000.
     const std::vector<uint8_t> r = neuesKontoBytes();
@@ -460,13 +475,15 @@ void TestKontoform::bilanzsumme()
         QVERIFY(d->lbBilSal->isHidden());
         QCOMPARE(d->Anfangsbestand(), 0.0);
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Konto eingefügt. Weiter?\n"
-                                                "JaNein: Konto eingefügt. Weiter?\n"
-                                                "Fehler: DMS: 09, Datensatz bereits vorhanden\n"
-                                                "OkAbbruch: Datensatz wirklich löschen?\n"
-                                                "OkAbbruch: Datensatz wirklich löschen?"));
-    QCOMPARE(schluessel(), QStringList({"0", "11", "110", "11000", "11010", "11020", "11090", "12000", "13000",
-                                        "14000", "19000", "MV1"}));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("JaNein: Konto eingefügt. Weiter?\n"
+                            "JaNein: Konto eingefügt. Weiter?\n"
+                            "Fehler: DMS: 09, Datensatz bereits vorhanden\n"
+                            "OkAbbruch: Datensatz wirklich löschen?\n"
+                            "OkAbbruch: Datensatz wirklich löschen?"));
+    QCOMPARE(
+        schluessel(),
+        QStringList({"0", "11", "110", "11000", "11010", "11020", "11090", "12000", "13000", "14000", "19000", "MV1"}));
 }
 
 void TestKontoform::bilanzsummeBeimOeffnen()
@@ -474,8 +491,8 @@ void TestKontoform::bilanzsummeBeimOeffnen()
     TestKunde k = kontenKunde();
     k.konten[6].bestand = -50;  // 2000: 100 + 250 - 50 = 300 too much
     k.konten.push_back({"1001", '1', '1', "", "Kasse 2", "", 1234567.5, 1234567.5});
-    k.konten.push_back({"1002", '1', ' ', "", "Titel", "", 99, 0});        // a title takes no part
-    k.konten.push_back({"1003", '3', '1', "", "Aufwand", "", 99, 99});     // nor does an expense
+    k.konten.push_back({"1002", '1', ' ', "", "Titel", "", 99, 0});           // a title takes no part
+    k.konten.push_back({"1003", '3', '1', "", "Aufwand", "", 99, 99});        // nor does an expense
     k.konten.push_back({"1004", '1', '1', "", "Art 2", "", 99, 99, 0, '2'});  // nor an account of kind 2
     oeffnen(k);
     imDialog([&](TKontoForm* d) {
@@ -549,8 +566,8 @@ void TestKontoform::schluesselAendern_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("danach");
     QTest::newRow("nach hinten") << 4 << "3500" << 8
-                                 << QStringList({"0", "11", "110", "11000", "11020", "11090", "12000", "13000",
-                                                 "13500", "14000", "19000", "MV1"});
+                                 << QStringList({"0", "11", "110", "11000", "11020", "11090", "12000", "13000", "13500",
+                                                 "14000", "19000", "MV1"});
     QTest::newRow("nach vorne") << 10 << "0999" << 1
                                 << QStringList({"0", "10999", "11", "110", "11000", "11010", "11020", "11090", "12000",
                                                 "13000", "14000", "MV1"});
@@ -641,9 +658,15 @@ void TestKontoform::vorhanden_data()
     QTest::addColumn<QString>("knopf");
     QTest::addColumn<QString>("nummer");
     QTest::addColumn<QString>("modus");
-    QTest::newRow("Eingabe einer bestehenden Nummer") << "bteing" << "1000" << "Eingabe";
-    QTest::newRow("Dupliz. ohne neue Nummer") << "btdupl" << "1010" << "Dupliz.";
-    QTest::newRow("Aendern auf eine bestehende Nummer") << "btaend" << "1020" << "Aendern";
+    QTest::newRow("Eingabe einer bestehenden Nummer") << "bteing"
+                                                      << "1000"
+                                                      << "Eingabe";
+    QTest::newRow("Dupliz. ohne neue Nummer") << "btdupl"
+                                              << "1010"
+                                              << "Dupliz.";
+    QTest::newRow("Aendern auf eine bestehende Nummer") << "btaend"
+                                                        << "1020"
+                                                        << "Aendern";
 }
 
 void TestKontoform::vorhanden()
@@ -689,10 +712,14 @@ void TestKontoform::loeschen_data()
 
     const QString frage = QStringLiteral("OkAbbruch: Datensatz wirklich löschen?");
     const QString nein = QStringLiteral("Fehler: Datensatz kann nicht gelöscht werden!");
-    QTest::newRow("Gruppe") << 1 << true << frage << "11" << "10";
-    QTest::newRow("Konto ohne Buchungen") << 4 << true << frage << "11010" << "1020";
-    QTest::newRow("Abbrechen") << 4 << false << frage << "" << "1010";
-    QTest::newRow("Konto mit Buchungen") << 3 << true << nein << "" << "1000";
+    QTest::newRow("Gruppe") << 1 << true << frage << "11"
+                            << "10";
+    QTest::newRow("Konto ohne Buchungen") << 4 << true << frage << "11010"
+                                          << "1020";
+    QTest::newRow("Abbrechen") << 4 << false << frage << ""
+                               << "1010";
+    QTest::newRow("Konto mit Buchungen") << 3 << true << nein << ""
+                                         << "1000";
 }
 
 void TestKontoform::loeschen()
@@ -760,9 +787,10 @@ void TestKontoform::letzterDatensatz()
         zeileKlicken(d->AusBild, 9);
         QCOMPARE(d->edKey->text(), QStringLiteral("4000"));
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
-                                                "Fehler: DMS: 13, Ungültige Funktion\n"
-                                                "Fehler: DMS: 12, Fehler beim Löschen"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
+                            "Fehler: DMS: 13, Ungültige Funktion\n"
+                            "Fehler: DMS: 12, Fehler beim Löschen"));
     QCOMPARE(schluessel().size(), mitMwst ? 11 : 10);
     QVERIFY(!schluessel().contains(QStringLiteral("19000")));
 }
@@ -789,10 +817,11 @@ void TestKontoform::leereDatei()
         QCOMPARE(gewaehlt(d), 0);
         QCOMPARE(d->lbBilSal->text(), saldoText + "5.00");
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 13, Ungültige Funktion\n"
-                                                "Fehler: DMS: 12, Fehler beim Löschen\n"
-                                                "Fehler: DMS: 08, Datensatz nicht gefunden\n"
-                                                "JaNein: Konto eingefügt. Weiter?"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("Fehler: DMS: 13, Ungültige Funktion\n"
+                            "Fehler: DMS: 12, Fehler beim Löschen\n"
+                            "Fehler: DMS: 08, Datensatz nicht gefunden\n"
+                            "JaNein: Konto eingefügt. Weiter?"));
     QCOMPARE(schluessel(), QStringList({"11000"}));
 }
 
@@ -800,14 +829,22 @@ void TestKontoform::ungueltig_data()
 {
     QTest::addColumn<QString>("feld");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Nummer leer") << "edKey" << "";
-    QTest::newRow("Nummer nur Blanks") << "edKey" << "   ";
-    QTest::newRow("drei Dezimalen") << "edBetrVj" << "1.234";
-    QTest::newRow("acht Stellen") << "edBetrVj" << "12345678";
-    QTest::newRow("Buchstaben im Betrag") << "edBetrb" << "12a";
-    QTest::newRow("zwei Vorzeichen") << "edBetrbz" << "--5";
-    QTest::newRow("Name ausserhalb Windows-1252") << "edBez" << "Ωmega";
-    QTest::newRow("Synonym ausserhalb Windows-1252") << "edSynonym" << "Ω";
+    QTest::newRow("Nummer leer") << "edKey"
+                                 << "";
+    QTest::newRow("Nummer nur Blanks") << "edKey"
+                                       << "   ";
+    QTest::newRow("drei Dezimalen") << "edBetrVj"
+                                    << "1.234";
+    QTest::newRow("acht Stellen") << "edBetrVj"
+                                  << "12345678";
+    QTest::newRow("Buchstaben im Betrag") << "edBetrb"
+                                          << "12a";
+    QTest::newRow("zwei Vorzeichen") << "edBetrbz"
+                                     << "--5";
+    QTest::newRow("Name ausserhalb Windows-1252") << "edBez"
+                                                  << "Ωmega";
+    QTest::newRow("Synonym ausserhalb Windows-1252") << "edSynonym"
+                                                     << "Ω";
 }
 
 void TestKontoform::ungueltig()
@@ -860,11 +897,16 @@ void TestKontoform::abbruch_data()
 {
     QTest::addColumn<QString>("weg");
     QTest::addColumn<QString>("knopf");
-    QTest::newRow("Abbruch nach Aendern") << "knopf" << "btaend";
-    QTest::newRow("Escape nach Aendern") << "escape" << "btaend";
-    QTest::newRow("Abbruch nach Eingabe") << "knopf" << "bteing";
-    QTest::newRow("Escape nach Dupliz.") << "escape" << "btdupl";
-    QTest::newRow("Abbruch nach Suchen") << "knopf" << "btsuch";
+    QTest::newRow("Abbruch nach Aendern") << "knopf"
+                                          << "btaend";
+    QTest::newRow("Escape nach Aendern") << "escape"
+                                         << "btaend";
+    QTest::newRow("Abbruch nach Eingabe") << "knopf"
+                                          << "bteing";
+    QTest::newRow("Escape nach Dupliz.") << "escape"
+                                         << "btdupl";
+    QTest::newRow("Abbruch nach Suchen") << "knopf"
+                                         << "btsuch";
 }
 
 void TestKontoform::abbruch()
@@ -959,14 +1001,20 @@ void TestKontoform::suchen_data()
     QTest::addColumn<QStringList>("treffer");
     QTest::addColumn<int>("nichtGefunden");  // boxes "08, Datensatz nicht gefunden"
 
-    QTest::newRow("Nummer") << "edKey" << "2000" << 0 << QStringList({"2000@7", "2000@7"}) << 1;
-    QTest::newRow("Namensteil") << "edBez" << "onto" << 0 << QStringList({"@0", "1010@4", "1020@5", "1020@5"}) << 1;
-    QTest::newRow("Namensteil mit Gross/klein") << "edBez" << "kasse" << 0 << QStringList({"10@2", "10@2"}) << 2;
-    QTest::newRow("Namensteil mit Umlaut") << "edBez" << "Erlö" << 0 << QStringList({"3000@8", "3000@8"}) << 1;
-    QTest::newRow("Vorjahres-Saldo Passiv") << "edBetrVj" << "350" << 1 << QStringList({"2000@7", "2000@7"}) << 1;
-    QTest::newRow("leere Vorlage: jeder Datensatz") << "edKey" << "" << 0 << QStringList({"@0", "1@1", "10@2"}) << 0;
-    QTest::newRow("Treffer auf MWSt-Code: leer gezeigt")
-        << "edBez" << "euer" << 0 << QStringList({"9000@10", "@-1", "@-1"}) << 1;
+    QTest::newRow("Nummer") << "edKey"
+                            << "2000" << 0 << QStringList({"2000@7", "2000@7"}) << 1;
+    QTest::newRow("Namensteil") << "edBez"
+                                << "onto" << 0 << QStringList({"@0", "1010@4", "1020@5", "1020@5"}) << 1;
+    QTest::newRow("Namensteil mit Gross/klein") << "edBez"
+                                                << "kasse" << 0 << QStringList({"10@2", "10@2"}) << 2;
+    QTest::newRow("Namensteil mit Umlaut") << "edBez"
+                                           << "Erlö" << 0 << QStringList({"3000@8", "3000@8"}) << 1;
+    QTest::newRow("Vorjahres-Saldo Passiv") << "edBetrVj"
+                                            << "350" << 1 << QStringList({"2000@7", "2000@7"}) << 1;
+    QTest::newRow("leere Vorlage: jeder Datensatz") << "edKey"
+                                                    << "" << 0 << QStringList({"@0", "1@1", "10@2"}) << 0;
+    QTest::newRow("Treffer auf MWSt-Code: leer gezeigt") << "edBez"
+                                                         << "euer" << 0 << QStringList({"9000@10", "@-1", "@-1"}) << 1;
 }
 
 void TestKontoform::suchen()
@@ -1101,7 +1149,7 @@ void TestKontoform::tastenkuerzel()
             if (vorher.isEmpty() && zustand(d) == QLatin1String("Browse"))
                 // The shown record, its line, and the current record behind them.
                 return zustand(d) + " " + d->edKey->text() + "@" + QString::number(gewaehlt(d)) + " " +
-                       QString::number(KtoDatei[KtoHaupt].Position / 192);
+                    QString::number(KtoDatei[KtoHaupt].Position / 192);
             if (vorher.isEmpty())
                 return zustand(d);
             if (erwartet.startsWith(QLatin1String("Kategorie")))
@@ -1144,19 +1192,26 @@ void TestKontoform::listeNurZeilenweise()
 
 void TestKontoform::enterBestaetigt_data()
 {
-    QTest::addColumn<QString>("knopf");     // the command that starts the edit
-    QTest::addColumn<QString>("feld");      // where the key is pressed
+    QTest::addColumn<QString>("knopf");  // the command that starts the edit
+    QTest::addColumn<QString>("feld");   // where the key is pressed
     QTest::addColumn<int>("taste");
     QTest::addColumn<QString>("erwartet");  // "neu", "geändert", "verworfen" or "Fokus <field>"
-    QTest::newRow("Eingabe: Enter im letzten Feld") << "bteing" << "edBetrbz" << int(Qt::Key_Return) << "neu";
-    QTest::newRow("Eingabe: Enter des Ziffernblocks") << "bteing" << "edBetrbz" << int(Qt::Key_Enter) << "neu";
-    QTest::newRow("Eingabe: Enter auf der Konto-Art") << "bteing" << "KtoArt" << int(Qt::Key_Return) << "neu";
-    QTest::newRow("Aendern: Enter im letzten Feld") << "btaend" << "edBetrbz" << int(Qt::Key_Return) << "geändert";
+    QTest::newRow("Eingabe: Enter im letzten Feld") << "bteing"
+                                                    << "edBetrbz" << int(Qt::Key_Return) << "neu";
+    QTest::newRow("Eingabe: Enter des Ziffernblocks") << "bteing"
+                                                      << "edBetrbz" << int(Qt::Key_Enter) << "neu";
+    QTest::newRow("Eingabe: Enter auf der Konto-Art") << "bteing"
+                                                      << "KtoArt" << int(Qt::Key_Return) << "neu";
+    QTest::newRow("Aendern: Enter im letzten Feld") << "btaend"
+                                                    << "edBetrbz" << int(Qt::Key_Return) << "geändert";
     QTest::newRow("Eingabe: Enter in der Kontonummer geht weiter")
-        << "bteing" << "edKey" << int(Qt::Key_Return) << "Fokus edSynonym";
+        << "bteing"
+        << "edKey" << int(Qt::Key_Return) << "Fokus edSynonym";
     QTest::newRow("Aendern: Enter im Vorjahres-Saldo geht weiter")
-        << "btaend" << "edBetrVj" << int(Qt::Key_Return) << "Fokus edBetrb";
-    QTest::newRow("Aendern: Escape verwirft") << "btaend" << "edBetrbz" << int(Qt::Key_Escape) << "verworfen";
+        << "btaend"
+        << "edBetrVj" << int(Qt::Key_Return) << "Fokus edBetrb";
+    QTest::newRow("Aendern: Escape verwirft") << "btaend"
+                                              << "edBetrbz" << int(Qt::Key_Escape) << "verworfen";
 }
 
 void TestKontoform::enterBestaetigt()
@@ -1175,8 +1230,7 @@ void TestKontoform::enterBestaetigt()
             tippen(d->edKey, QStringLiteral("1500"));
         tippen(d->edBez, QStringLiteral("Per Enter"));
         tippen(d->edBetrbz, QStringLiteral("75"));
-        QWidget* ziel = feld == QLatin1String("KtoArt") ? d->KtoArtWahl->checkedButton()
-                                                         : d->findChild<QWidget*>(feld);
+        QWidget* ziel = feld == QLatin1String("KtoArt") ? d->KtoArtWahl->checkedButton() : d->findChild<QWidget*>(feld);
         ziel->setFocus();
         QTest::keyClick(ziel, Qt::Key(taste));
         // The account file at this moment, with the dialog still open.
@@ -1254,8 +1308,9 @@ void TestKontoform::listeBleibtStehen()
         auto stand = [d] {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
-            return QStringLiteral("Zeile %1, %2 Pixel").arg(d->AusBild->indexAt(QPoint(2, 2)).row()).arg(
-                d->AusBild->height());
+            return QStringLiteral("Zeile %1, %2 Pixel")
+                .arg(d->AusBild->indexAt(QPoint(2, 2)).row())
+                .arg(d->AusBild->height());
         };
         QCOMPARE(d->AusBild->count(), 41);
         QVERIFY(d->lbBilSal->isVisible());

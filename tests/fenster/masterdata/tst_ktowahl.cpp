@@ -76,7 +76,6 @@ class TestKtowahl : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-
     void oeffnen(const TestKunde& k)
     {
         QVERIFY(KundeOeffnen(*ordner, k));
@@ -90,10 +89,7 @@ private slots:
         anlegen();
         oeffnen(kunde());
     }
-    void cleanup()
-    {
-        QCOMPARE(abbauen(), QString());
-    }
+    void cleanup() { QCOMPARE(abbauen(), QString()); }
 
     void aufbau();
     void zeigtDieTabelle();
@@ -166,8 +162,9 @@ void TestKtowahl::zeigtDieTabelle()
     // Mode 1: the collective account and the postable accounts.
     QCOMPARE(zeilen, 5);
     QCOMPARE(erste, QStringList({"", "", "Sammelkonto", "0", "071", ""}));
-    QCOMPARE(dritte, QStringList({"3000", "ERL", "Erlöse aus Warenverkauf und Dienstleistungen",
-                                  QString::number(5 * 192), "141", ""}));
+    QCOMPARE(dritte,
+             QStringList(
+                 {"3000", "ERL", "Erlöse aus Warenverkauf und Dienstleistungen", QString::number(5 * 192), "141", ""}));
     // The narrow data columns show nothing.
     QCOMPARE(gezeigt, QStringList({"3000", "ERL", "Erlöse aus Warenverkauf und Dienstleistungen", "", "", ""}));
     QCOMPARE(hoehe, 18);

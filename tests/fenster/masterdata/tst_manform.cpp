@@ -155,9 +155,12 @@ void TestManform::stammdatenBearbeiten_data()
 {
     QTest::addColumn<QString>("passwort");  // typed into the field; "=" leaves the placeholder
     QTest::addColumn<QString>("gilt");      // the password afterwards, "-" for none
-    QTest::newRow("unverändert") << "=" << "alt";
-    QTest::newRow("geleert") << "" << "-";
-    QTest::newRow("neu") << "Neu123" << "Neu123";
+    QTest::newRow("unverändert") << "="
+                                 << "alt";
+    QTest::newRow("geleert") << ""
+                             << "-";
+    QTest::newRow("neu") << "Neu123"
+                         << "Neu123";
 }
 
 void TestManform::stammdatenBearbeiten()
@@ -187,7 +190,8 @@ void TestManform::stammdatenBearbeiten()
     QStringList gesehen;
     beimNaechstenDialog<TManForm>([&](TManForm* d) {
         gesehen << d->edName->text() << d->edDatum->text() << d->edDate->text() << d->edBeleg->text()
-                << QString::number(d->edDatum->isEnabled()) << QString::number(d->edPassw->text() == TManForm::Platzhalter())
+                << QString::number(d->edDatum->isEnabled())
+                << QString::number(d->edPassw->text() == TManForm::Platzhalter())
                 << QString::number(d->edMwst->isChecked());
         QVERIFY(!d->edPassw->text().contains(QLatin1String("alt")));
         tippen(d->edOrt, QStringLiteral("8000 Zürich"));
@@ -222,8 +226,8 @@ void TestManform::stammdatenBearbeiten()
 
 void TestManform::datumsknoepfe_data()
 {
-    QTest::addColumn<bool>("offen");       // the dialog edits an open client
-    QTest::addColumn<QString>("erwartet"); // enabled: edDatum btDatum edDate btDate
+    QTest::addColumn<bool>("offen");        // the dialog edits an open client
+    QTest::addColumn<QString>("erwartet");  // enabled: edDatum btDatum edDate btDate
     QTest::newRow("neuer Mandant") << false << "1 1 1 1";
     QTest::newRow("offener Mandant: Eröffnungsdatum gesperrt") << true << "0 0 1 1";
 }
@@ -262,13 +266,24 @@ void TestManform::kalendertaste_data()
     QTest::addColumn<QString>("dialog");  // "neu", "Mandant" (an open client) or "Neueröffnung"
     QTest::addColumn<QString>("feld");
     QTest::addColumn<QString>("knopf");
-    QTest::addColumn<QString>("start");   // the calendar's first day
-    QTest::newRow("neuer Mandant: Eröffnungsdatum") << "neu" << "edDatum" << "btDatum" << "22.12.2026";
-    QTest::newRow("neuer Mandant: Abschlussdatum") << "neu" << "edDate" << "btDate" << "22.12.2026";
-    QTest::newRow("offener Mandant: Abschlussdatum") << "Mandant" << "edDate" << "btDate" << "31.12.1997";
-    QTest::newRow("Neueröffnung: Eröffnungsdatum") << QStringLiteral("Neueröffnung") << "edDatum" << "btDatum"
+    QTest::addColumn<QString>("start");  // the calendar's first day
+    QTest::newRow("neuer Mandant: Eröffnungsdatum") << "neu"
+                                                    << "edDatum"
+                                                    << "btDatum"
+                                                    << "22.12.2026";
+    QTest::newRow("neuer Mandant: Abschlussdatum") << "neu"
+                                                   << "edDate"
+                                                   << "btDate"
+                                                   << "22.12.2026";
+    QTest::newRow("offener Mandant: Abschlussdatum") << "Mandant"
+                                                     << "edDate"
+                                                     << "btDate"
+                                                     << "31.12.1997";
+    QTest::newRow("Neueröffnung: Eröffnungsdatum") << QStringLiteral("Neueröffnung") << "edDatum"
+                                                   << "btDatum"
                                                    << "01.01.1998";
-    QTest::newRow("Neueröffnung: Abschlussdatum") << QStringLiteral("Neueröffnung") << "edDate" << "btDate"
+    QTest::newRow("Neueröffnung: Abschlussdatum") << QStringLiteral("Neueröffnung") << "edDate"
+                                                  << "btDate"
                                                   << "22.12.2026";
 }
 
@@ -376,7 +391,8 @@ void TestManform::neuEroeffnen()
             d->CancelBtn->click();
     });
     haupt->mnNeuEr->trigger();
-    QCOMPARE(boxen.gezeigt.at(0), std::string("Eingabe: Alt & Co | Buchhaltung wirklich neu eröffnen?\n(ja eingeben) | nein"));
+    QCOMPARE(boxen.gezeigt.at(0),
+             std::string("Eingabe: Alt & Co | Buchhaltung wirklich neu eröffnen?\n(ja eingeben) | nein"));
     if (!eroeffnet) {
         QCOMPARE(boxen.gezeigt.size(), size_t(1));
         QCOMPARE(DateiLesen(o.datei("Jahr.KT")), ktVorher);

@@ -57,7 +57,7 @@ QStringList felder(TMwstForm* d)
 QString zeileText(const QString& code, char typ, const QString& name, double satz, const QString& konto)
 {
     return code.leftJustified(4) + "  " + QChar(typ) + " " + name.leftJustified(25, QLatin1Char(' '), true) + " " +
-           QString::number(satz, 'f', 2).rightJustified(5) + "  " + konto.leftJustified(10, QLatin1Char(' '), true);
+        QString::number(satz, 'f', 2).rightJustified(5) + "  " + konto.leftJustified(10, QLatin1Char(' '), true);
 }
 
 // The lines of the VAT codes on disk.
@@ -120,10 +120,7 @@ private slots:
         anlegen();
         oeffnen(mwstKunde());
     }
-    void cleanup()
-    {
-        abbauen();
-    }
+    void cleanup() { abbauen(); }
 
     void aufbau();
     void anzeigen();
@@ -190,9 +187,10 @@ void TestMwstform::anzeigen()
         QCOMPARE(d->windowTitle(), QStringLiteral("Stammdaten MWSt: Holz & Co"));
         QCOMPARE(zustand(d), QStringLiteral("Browse"));
         QCOMPARE(d->lbDatum->text(), QStringLiteral("22.12.2026"));
-        QCOMPARE(liste(d), QStringList({zeileText("U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"),
-                                        zeileText("V24", 'V', "Vorsteuer 2.4%", 2.4, "1170"),
-                                        zeileText("V76", 'V', "Vorsteuer Investitionen 7.6%", 7.6, "1170")}));
+        QCOMPARE(liste(d),
+                 QStringList({zeileText("U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"),
+                              zeileText("V24", 'V', "Vorsteuer 2.4%", 2.4, "1170"),
+                              zeileText("V76", 'V', "Vorsteuer Investitionen 7.6%", 7.6, "1170")}));
         QCOMPARE(d->AusBild->item(2)->text(), QStringLiteral("V76   V Vorsteuer Investitionen 7  7.60  1170      "));
         QCOMPARE(gewaehlt(d), 0);
         QCOMPARE(felder(d), QStringList({"U76", "Umsatzsteuer 7.6%", "7.60", "2200", "1"}));
@@ -229,9 +227,10 @@ void TestMwstform::ohneCodes()
         QCOMPARE(gewaehlt(d), 0);
         QCOMPARE(KtoDatei[KtoHaupt].Position, ersteMwst);
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 13, Ungültige Funktion\n"
-                                                "Fehler: DMS: 12, Fehler beim Löschen\n"
-                                                "JaNein: Datensatz eingefügt. Weiter?"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("Fehler: DMS: 13, Ungültige Funktion\n"
+                            "Fehler: DMS: 12, Fehler beim Löschen\n"
+                            "JaNein: Datensatz eingefügt. Weiter?"));
     QCOMPARE(schluessel().mid(8), QStringList({"MV80", "Z1"}));
     QCOMPARE(satzAufPlatte("MV80"), MwstBytes("V80", 'V', "Vorsteuer 8%", 8, "1170"));
 }
@@ -309,11 +308,16 @@ void TestMwstform::konto_data()
 {
     QTest::addColumn<QString>("getippt");
     QTest::addColumn<QString>("gespeichert");
-    QTest::newRow("Synonym wird Nummer") << "VST" << "1170";
-    QTest::newRow("Synonym mit Umlaut-Konto") << "ERL" << "3000";
-    QTest::newRow("Nummer") << "2200" << "2200";
-    QTest::newRow("leer: Sammelkonto") << "" << "";
-    QTest::newRow("Blanks am Ende") << "1000  " << "1000";
+    QTest::newRow("Synonym wird Nummer") << "VST"
+                                         << "1170";
+    QTest::newRow("Synonym mit Umlaut-Konto") << "ERL"
+                                              << "3000";
+    QTest::newRow("Nummer") << "2200"
+                            << "2200";
+    QTest::newRow("leer: Sammelkonto") << ""
+                                       << "";
+    QTest::newRow("Blanks am Ende") << "1000  "
+                                    << "1000";
 }
 
 void TestMwstform::konto()
@@ -533,8 +537,9 @@ void TestMwstform::vorhanden()
         QCOMPARE(felder(d), QStringList({"V24", "Vorsteuer 2.4%", "2.40", "1170", "0"}));
         QCOMPARE(gewaehlt(d), 1);
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 09, Datensatz bereits vorhanden\n"
-                                                "Fehler: DMS: 09, Datensatz bereits vorhanden"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("Fehler: DMS: 09, Datensatz bereits vorhanden\n"
+                            "Fehler: DMS: 09, Datensatz bereits vorhanden"));
     QCOMPARE(DateiLesen(KtoDateiname), vorher);
 }
 
@@ -597,11 +602,12 @@ void TestMwstform::letztenLoeschen()
         klicken(d->btloe);
         QCOMPARE(zustand(d), QStringLiteral("Browse"));
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
-                                                "Fehler: DMS: 13, Ungültige Funktion\n"
-                                                "OkAbbruch: Datensatz wirklich löschen?\n"
-                                                "OkAbbruch: Datensatz wirklich löschen?\n"
-                                                "Fehler: DMS: 12, Fehler beim Löschen"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
+                            "Fehler: DMS: 13, Ungültige Funktion\n"
+                            "OkAbbruch: Datensatz wirklich löschen?\n"
+                            "OkAbbruch: Datensatz wirklich löschen?\n"
+                            "Fehler: DMS: 12, Fehler beim Löschen"));
     QCOMPARE(schluessel().mid(8), QStringList({"Z1"}));
 }
 
@@ -762,7 +768,7 @@ void TestMwstform::tastenkuerzel()
                 return QStringLiteral("zu");
             if (vorher.isEmpty() && zustand(d) == QLatin1String("Browse"))
                 return zustand(d) + " " + d->edKey->text() + "@" + QString::number(gewaehlt(d)) + " " +
-                       QString::number((KtoDatei[KtoHaupt].Position - ersteMwst) / 192);
+                    QString::number((KtoDatei[KtoHaupt].Position - ersteMwst) / 192);
             if (vorher.isEmpty())
                 return zustand(d);
             if (erwartet.startsWith(QLatin1String("Typ")))
@@ -779,18 +785,24 @@ void TestMwstform::tastenkuerzel()
 
 void TestMwstform::enterBestaetigt_data()
 {
-    QTest::addColumn<QString>("knopf");     // the command that starts the edit
-    QTest::addColumn<QString>("feld");      // where the key is pressed
+    QTest::addColumn<QString>("knopf");  // the command that starts the edit
+    QTest::addColumn<QString>("feld");   // where the key is pressed
     QTest::addColumn<int>("taste");
     QTest::addColumn<QString>("erwartet");  // "neu", "geändert", "verworfen" or "Fokus <field>"
-    QTest::newRow("Eingabe: Enter im letzten Feld") << "bteing" << "edKonto" << int(Qt::Key_Return) << "neu";
-    QTest::newRow("Eingabe: Enter des Ziffernblocks") << "bteing" << "edKonto" << int(Qt::Key_Enter) << "neu";
-    QTest::newRow("Eingabe: Enter auf der MWSt-Kategorie") << "bteing" << "MwstTyp" << int(Qt::Key_Return) << "neu";
-    QTest::newRow("Aendern: Enter im letzten Feld") << "btaend" << "edKonto" << int(Qt::Key_Return) << "geändert";
-    QTest::newRow("Eingabe: Enter im Code geht weiter") << "bteing" << "edKey" << int(Qt::Key_Return) << "Fokus edBez";
-    QTest::newRow("Aendern: Enter im Satz geht weiter") << "btaend" << "edBetra" << int(Qt::Key_Return)
-                                                        << "Fokus edKonto";
-    QTest::newRow("Aendern: Escape verwirft") << "btaend" << "edKonto" << int(Qt::Key_Escape) << "verworfen";
+    QTest::newRow("Eingabe: Enter im letzten Feld") << "bteing"
+                                                    << "edKonto" << int(Qt::Key_Return) << "neu";
+    QTest::newRow("Eingabe: Enter des Ziffernblocks") << "bteing"
+                                                      << "edKonto" << int(Qt::Key_Enter) << "neu";
+    QTest::newRow("Eingabe: Enter auf der MWSt-Kategorie") << "bteing"
+                                                           << "MwstTyp" << int(Qt::Key_Return) << "neu";
+    QTest::newRow("Aendern: Enter im letzten Feld") << "btaend"
+                                                    << "edKonto" << int(Qt::Key_Return) << "geändert";
+    QTest::newRow("Eingabe: Enter im Code geht weiter") << "bteing"
+                                                        << "edKey" << int(Qt::Key_Return) << "Fokus edBez";
+    QTest::newRow("Aendern: Enter im Satz geht weiter") << "btaend"
+                                                        << "edBetra" << int(Qt::Key_Return) << "Fokus edKonto";
+    QTest::newRow("Aendern: Escape verwirft") << "btaend"
+                                              << "edKonto" << int(Qt::Key_Escape) << "verworfen";
 }
 
 void TestMwstform::enterBestaetigt()
@@ -811,8 +823,8 @@ void TestMwstform::enterBestaetigt()
         tippen(d->edBetra, QStringLiteral("5"));
         // The synonym of 2200, resolved when the entry is confirmed.
         tippen(d->edKonto, QStringLiteral("UST"));
-        QWidget* ziel = feld == QLatin1String("MwstTyp") ? d->MwstTypWahl->checkedButton()
-                                                          : d->findChild<QWidget*>(feld);
+        QWidget* ziel =
+            feld == QLatin1String("MwstTyp") ? d->MwstTypWahl->checkedButton() : d->findChild<QWidget*>(feld);
         ziel->setFocus();
         QTest::keyClick(ziel, Qt::Key(taste));
         // The account file at this moment, with the dialog still open.

@@ -89,9 +89,17 @@ private slots:
 void TestTextliste::dateiSchreiben()
 {
     const std::string pfad = ordner->datei("Vorgtext.txt");
-    QVERIFY(TextdateiSchreiben(pfad, {"Gr\xfc\xdf" "e", "\x80 5 Porto", ""}));
-    QCOMPARE(DateiLesen(pfad), bytes("Gr\xfc\xdf" "e\r\n\x80 5 Porto\r\n\r\n"));
-    QCOMPARE(TextdateiLesen(pfad), (std::vector<std::string>{"Gr\xfc\xdf" "e", "\x80 5 Porto", ""}));
+    QVERIFY(TextdateiSchreiben(pfad,
+                               {"Gr\xfc\xdf"
+                                "e",
+                                "\x80 5 Porto", ""}));
+    QCOMPARE(DateiLesen(pfad),
+             bytes("Gr\xfc\xdf"
+                   "e\r\n\x80 5 Porto\r\n\r\n"));
+    QCOMPARE(TextdateiLesen(pfad),
+             (std::vector<std::string>{"Gr\xfc\xdf"
+                                       "e",
+                                       "\x80 5 Porto", ""}));
     // Writing replaces the file; no lines: an empty file.
     QVERIFY(TextdateiSchreiben(pfad, {}));
     QCOMPARE(DateiLesen(pfad), std::vector<uint8_t>());
@@ -105,7 +113,8 @@ void TestTextliste::dateiLesen_data()
     QTest::newRow("CR LF") << QByteArray("Miete\r\nPorto\r\n") << QStringList({"Miete", "Porto"});
     QTest::newRow("letzte Zeile ohne Ende") << QByteArray("Miete\r\nPorto") << QStringList({"Miete", "Porto"});
     QTest::newRow("nur LF") << QByteArray("Miete\nPorto\n") << QStringList({"Miete", "Porto"});
-    QTest::newRow("leere Zeile dazwischen") << QByteArray("Miete\r\n\r\nPorto\r\n") << QStringList({"Miete", "", "Porto"});
+    QTest::newRow("leere Zeile dazwischen")
+        << QByteArray("Miete\r\n\r\nPorto\r\n") << QStringList({"Miete", "", "Porto"});
     QTest::newRow("CR mitten in der Zeile bleibt") << QByteArray("a\rb\r\n") << QStringList({"a\rb"});
     QTest::newRow("leere Datei") << QByteArray() << QStringList();
 }
@@ -163,13 +172,13 @@ void TestTextliste::einfuegen_data()
     QTest::addColumn<bool>("mitEnter");
     QTest::addColumn<QStringList>("danach");
     QTest::addColumn<bool>("geaendert");
-    QTest::newRow("neuer Text, sortiert") << "Bank" << false << QStringList({"Bank", "Miete", "Porto", "Zinsen"}) << true;
+    QTest::newRow("neuer Text, sortiert")
+        << "Bank" << false << QStringList({"Bank", "Miete", "Porto", "Zinsen"}) << true;
     QTest::newRow("Enter fügt ein") << "Reise" << true << QStringList({"Miete", "Porto", "Reise", "Zinsen"}) << true;
-    QTest::newRow("Umlaut beim Grundbuchstaben") << "Überweisung" << false
-                                                 << QStringList({"Miete", "Porto", "Überweisung", "Zinsen"}) << true;
-    QTest::newRow("Kleinschreibung zwischen den anderen") << "nebenkosten" << false
-                                                          << QStringList({"Miete", "nebenkosten", "Porto", "Zinsen"})
-                                                          << true;
+    QTest::newRow("Umlaut beim Grundbuchstaben")
+        << "Überweisung" << false << QStringList({"Miete", "Porto", "Überweisung", "Zinsen"}) << true;
+    QTest::newRow("Kleinschreibung zwischen den anderen")
+        << "nebenkosten" << false << QStringList({"Miete", "nebenkosten", "Porto", "Zinsen"}) << true;
     QTest::newRow("schon vorhanden: nichts") << "Porto" << false << vorgabe << false;
     QTest::newRow("leer: nichts") << "" << true << vorgabe << false;
 }
@@ -201,8 +210,8 @@ void TestTextliste::einfuegen()
     QCOMPARE(feld, QString());
     QVERIFY(fokus);
     QCOMPARE(markiert, geaendert);
-    QCOMPARE(boxen->Protokoll(), geaendert ? QStringLiteral("JaNein: Aenderung noch nicht gespeichert!\nJetzt speichern?")
-                                           : QString());
+    QCOMPARE(boxen->Protokoll(),
+             geaendert ? QStringLiteral("JaNein: Aenderung noch nicht gespeichert!\nJetzt speichern?") : QString());
 }
 
 void TestTextliste::zeichenOhneAnsiByte()
@@ -251,12 +260,16 @@ void TestTextliste::aendern_data()
     QTest::addColumn<QString>("neu");
     QTest::addColumn<QStringList>("danach");
     QTest::addColumn<bool>("geaendert");
-    QTest::newRow("geändert, neu einsortiert") << "Miete" << "Zinsen Bank" << QStringList({"Porto", "Zinsen", "Zinsen Bank"})
-                                               << true;
-    QTest::newRow("in einen vorhandenen Text: einmal") << "Miete" << "Porto" << QStringList({"Porto", "Zinsen"}) << true;
-    QTest::newRow("keine Zeile gewählt: nur hinzu") << "" << "Bank" << QStringList({"Bank", "Miete", "Porto", "Zinsen"})
-                                                    << true;
-    QTest::newRow("leerer Text: nichts") << "Porto" << "" << vorgabe << false;
+    QTest::newRow("geändert, neu einsortiert")
+        << "Miete"
+        << "Zinsen Bank" << QStringList({"Porto", "Zinsen", "Zinsen Bank"}) << true;
+    QTest::newRow("in einen vorhandenen Text: einmal") << "Miete"
+                                                       << "Porto" << QStringList({"Porto", "Zinsen"}) << true;
+    QTest::newRow("keine Zeile gewählt: nur hinzu")
+        << ""
+        << "Bank" << QStringList({"Bank", "Miete", "Porto", "Zinsen"}) << true;
+    QTest::newRow("leerer Text: nichts") << "Porto"
+                                         << "" << vorgabe << false;
 }
 
 void TestTextliste::aendern()
@@ -328,7 +341,8 @@ void TestTextliste::speichern()
     QCOMPARE(zeilen, erwartet);
     // Windows-1252, CR LF, in the list's order.
     QCOMPARE(DateiLesen(ordner->datei("Vorgtext.txt")),
-             bytes("\x80-Umstellung\r\nAbschluss\r\nGr\xfc\xdf" "e\r\nMiete\r\nPorto\r\nZinsen\r\n"));
+             bytes("\x80-Umstellung\r\nAbschluss\r\nGr\xfc\xdf"
+                   "e\r\nMiete\r\nPorto\r\nZinsen\r\n"));
     QCOMPARE(boxen->Protokoll(), QString());
 
     // Read back, the file gives the same list.
@@ -411,8 +425,9 @@ void TestTextliste::nichtSchreibbar()
         d->CancelBtn->click();
     });
     QVERIFY(Textliste().Bearbeiten(QString(), dateiImOrdner(), 42, zeilen));
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("JaNein: Aenderung noch nicht gespeichert!\nJetzt speichern?\n"
-                                                "Fehler: Datei kann nicht gesichert werden!"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("JaNein: Aenderung noch nicht gespeichert!\nJetzt speichern?\n"
+                            "Fehler: Datei kann nicht gesichert werden!"));
     QVERIFY(zeilen.contains(QStringLiteral("Reise")));
 }
 

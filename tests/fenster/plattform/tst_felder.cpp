@@ -86,8 +86,8 @@ public:
         OKBtn->setAutoDefault(false);
         connect(OKBtn, &QPushButton::clicked, this, &Testformular::OKBtnClick);
 
-        const QList<QWidget*> reihe = {edName, edKey, edDatum, edBetrag, btKalender, cbAuswahl, cbCode, edAus,
-                                       edVersteckt, edNurLesen, edPassw, edMaske, edOhne, edSonder, OKBtn};
+        const QList<QWidget*> reihe = {edName,      edKey,      edDatum, edBetrag, btKalender, cbAuswahl, cbCode, edAus,
+                                       edVersteckt, edNurLesen, edPassw, edMaske,  edOhne,     edSonder,  OKBtn};
         auto* layout = new QVBoxLayout(this);
         for (QWidget* w : reihe)
             layout->addWidget(w);
@@ -168,15 +168,9 @@ void leeren(QWidget* feld)
         qobject_cast<QLineEdit*>(feld)->clear();
 }
 
-QColor hintergrund(const QWidget* feld)
-{
-    return feld->palette().color(QPalette::Base);
-}
+QColor hintergrund(const QWidget* feld) { return feld->palette().color(QPalette::Base); }
 
-QColor schrift(const QWidget* feld)
-{
-    return feld->palette().color(QPalette::Text);
-}
+QColor schrift(const QWidget* feld) { return feld->palette().color(QPalette::Text); }
 
 }  // namespace
 
@@ -267,24 +261,60 @@ void TestFelder::verlassen_data()
     QTest::addColumn<QString>("erwartet");
     QTest::addColumn<bool>("ungueltig");
 
-    QTest::newRow("Datum 1.2 wird ergaenzt") << "edDatum" << "1.2" << "01.02.2024" << false;
-    QTest::newRow("Datum h ist heute") << "edDatum" << "h" << "15.07.2024" << false;
-    QTest::newRow("Datum 31.4.1997") << "edDatum" << "31.4.1997" << "31.4.1997" << true;
-    QTest::newRow("Pflichtdatum leer") << "edDatum" << "" << "" << true;
-    QTest::newRow("Betrag 12,50") << "edBetrag" << "12,50" << "12.50" << false;
-    QTest::newRow("Betrag null") << "edBetrag" << "0" << "0" << true;
-    QTest::newRow("Betrag negativ") << "edBetrag" << "-5" << "-5" << true;
-    QTest::newRow("Pflichttext nur Blanks") << "edName" << "   " << "" << true;
-    QTest::newRow("Text mit Blanks hinten") << "edName" << "M\u00fcller \u20ac  " << "M\u00fcller \u20ac" << false;
-    QTest::newRow("Zeichen ausserhalb Windows-1252") << "edName" << "\u0141\u00f3d\u017a  " << "\u0141\u00f3d\u017a  " << true;
-    QTest::newRow("Code mit Blank") << "edKey" << "A B" << "A B" << true;
-    QTest::newRow("Combo-Box gueltig, Blanks hinten") << "cbCode" << "X-1  " << "X-1" << false;
-    QTest::newRow("Combo-Box ungueltig") << "cbCode" << "A.B" << "A.B" << true;
-    QTest::newRow("Combo-Box mit \u0141") << "cbCode" << "\u0141" << "\u0141" << true;
-    QTest::newRow("Kennwortfeld mit Blanks hinten") << "edPassw" << "geheim  " << "geheim" << false;
-    QTest::newRow("Kennwortfeld mit \u0141") << "edPassw" << "\u0141x" << "\u0141x" << true;
-    QTest::newRow("Maskenfeld") << "edMaske" << "123" << "123" << false;
-    QTest::newRow("Feld ohne Tag") << "edOhne" << "\u0141  " << "\u0141  " << false;
+    QTest::newRow("Datum 1.2 wird ergaenzt") << "edDatum"
+                                             << "1.2"
+                                             << "01.02.2024" << false;
+    QTest::newRow("Datum h ist heute") << "edDatum"
+                                       << "h"
+                                       << "15.07.2024" << false;
+    QTest::newRow("Datum 31.4.1997") << "edDatum"
+                                     << "31.4.1997"
+                                     << "31.4.1997" << true;
+    QTest::newRow("Pflichtdatum leer") << "edDatum"
+                                       << ""
+                                       << "" << true;
+    QTest::newRow("Betrag 12,50") << "edBetrag"
+                                  << "12,50"
+                                  << "12.50" << false;
+    QTest::newRow("Betrag null") << "edBetrag"
+                                 << "0"
+                                 << "0" << true;
+    QTest::newRow("Betrag negativ") << "edBetrag"
+                                    << "-5"
+                                    << "-5" << true;
+    QTest::newRow("Pflichttext nur Blanks") << "edName"
+                                            << "   "
+                                            << "" << true;
+    QTest::newRow("Text mit Blanks hinten") << "edName"
+                                            << "M\u00fcller \u20ac  "
+                                            << "M\u00fcller \u20ac" << false;
+    QTest::newRow("Zeichen ausserhalb Windows-1252") << "edName"
+                                                     << "\u0141\u00f3d\u017a  "
+                                                     << "\u0141\u00f3d\u017a  " << true;
+    QTest::newRow("Code mit Blank") << "edKey"
+                                    << "A B"
+                                    << "A B" << true;
+    QTest::newRow("Combo-Box gueltig, Blanks hinten") << "cbCode"
+                                                      << "X-1  "
+                                                      << "X-1" << false;
+    QTest::newRow("Combo-Box ungueltig") << "cbCode"
+                                         << "A.B"
+                                         << "A.B" << true;
+    QTest::newRow("Combo-Box mit \u0141") << "cbCode"
+                                          << "\u0141"
+                                          << "\u0141" << true;
+    QTest::newRow("Kennwortfeld mit Blanks hinten") << "edPassw"
+                                                    << "geheim  "
+                                                    << "geheim" << false;
+    QTest::newRow("Kennwortfeld mit \u0141") << "edPassw"
+                                             << "\u0141x"
+                                             << "\u0141x" << true;
+    QTest::newRow("Maskenfeld") << "edMaske"
+                                << "123"
+                                << "123" << false;
+    QTest::newRow("Feld ohne Tag") << "edOhne"
+                                   << "\u0141  "
+                                   << "\u0141  " << false;
 }
 
 void TestFelder::verlassen()
@@ -392,9 +422,9 @@ void TestFelder::felderFreigeben()
     form->edBetrag->setText("0");
     QCOMPARE(FeldPruefen(form->edBetrag), true);
     const QPalette nurLesen = form->edNurLesen->palette();
-    const QList<QWidget*> felder = {form->edName,  form->edKey,   form->edDatum, form->edBetrag, form->cbCode,
-                                    form->edAus,   form->edPassw, form->edMaske, form->edOhne,   form->edSonder,
-                                    form->edVersteckt};
+    const QList<QWidget*> felder = {form->edName, form->edKey,    form->edDatum,    form->edBetrag,
+                                    form->cbCode, form->edAus,    form->edPassw,    form->edMaske,
+                                    form->edOhne, form->edSonder, form->edVersteckt};
 
     FelderFreigeben(form.get(), false);
     for (QWidget* f : felder) {
@@ -437,12 +467,18 @@ void TestFelder::naechstesFeld_data()
     QTest::addColumn<QString>("von");
     QTest::addColumn<QString>("nach");
 
-    QTest::newRow("in der Tab-Reihenfolge, nicht der Erzeugung") << "edName" << "edKey";
-    QTest::newRow("ueber Knopf und Auswahlbox zur Combo-Box") << "edBetrag" << "cbCode";
-    QTest::newRow("von der Combo-Box ueber gesperrtes und verstecktes Feld") << "cbCode" << "edNurLesen";
-    QTest::newRow("Kennwort- zum Maskenfeld") << "edPassw" << "edMaske";
-    QTest::newRow("zum Feld ohne Tag") << "edMaske" << "edOhne";
-    QTest::newRow("letztes Feld: nichts geschieht") << "edSonder" << "edSonder";
+    QTest::newRow("in der Tab-Reihenfolge, nicht der Erzeugung") << "edName"
+                                                                 << "edKey";
+    QTest::newRow("ueber Knopf und Auswahlbox zur Combo-Box") << "edBetrag"
+                                                              << "cbCode";
+    QTest::newRow("von der Combo-Box ueber gesperrtes und verstecktes Feld") << "cbCode"
+                                                                             << "edNurLesen";
+    QTest::newRow("Kennwort- zum Maskenfeld") << "edPassw"
+                                              << "edMaske";
+    QTest::newRow("zum Feld ohne Tag") << "edMaske"
+                                       << "edOhne";
+    QTest::newRow("letztes Feld: nichts geschieht") << "edSonder"
+                                                    << "edSonder";
 }
 
 void TestFelder::naechstesFeld()
@@ -471,15 +507,24 @@ void TestFelder::sonderPruefung_data()
     // The rules are the core's (tst_sonderpruefung); here what the field
     // shows of them: the normalised text written back, the text left as
     // typed and red on a fault, the Tag marked and unmarked.
-    QTest::newRow("201 Eroeffnungstag") << 0.0 << 201 << "1.1.97" << "01.01.1997" << false << 201;
-    QTest::newRow("201 nach dem Abschluss") << tag31Dezember1997 << 201 << "1.1.1998" << "1.1.1998" << true << 1201;
-    QTest::newRow("202 Synonym wird Nummer") << 0.0 << 202 << "BANK" << "1020" << false << 202;
-    QTest::newRow("202 Synonym mit Blanks hinten") << 0.0 << 202 << "BUERO  " << "6000" << false << 202;
-    QTest::newRow("202 unbekannte Nummer") << 0.0 << 202 << "9999" << "9999" << true << 1202;
-    QTest::newRow("1202 Marke weg") << 0.0 << 1202 << "6000" << "6000" << false << 202;
-    QTest::newRow("202 Zeichen ausserhalb Windows-1252") << 0.0 << 202 << "\u0141" << "\u0141" << true << 1202;
-    QTest::newRow("203 unbekannter Code") << 0.0 << 203 << "X" << "X" << true << 1203;
-    QTest::newRow("-203 nur Blanks") << 0.0 << -203 << "  " << "" << true << -1203;
+    QTest::newRow("201 Eroeffnungstag") << 0.0 << 201 << "1.1.97"
+                                        << "01.01.1997" << false << 201;
+    QTest::newRow("201 nach dem Abschluss") << tag31Dezember1997 << 201 << "1.1.1998"
+                                            << "1.1.1998" << true << 1201;
+    QTest::newRow("202 Synonym wird Nummer") << 0.0 << 202 << "BANK"
+                                             << "1020" << false << 202;
+    QTest::newRow("202 Synonym mit Blanks hinten") << 0.0 << 202 << "BUERO  "
+                                                   << "6000" << false << 202;
+    QTest::newRow("202 unbekannte Nummer") << 0.0 << 202 << "9999"
+                                           << "9999" << true << 1202;
+    QTest::newRow("1202 Marke weg") << 0.0 << 1202 << "6000"
+                                    << "6000" << false << 202;
+    QTest::newRow("202 Zeichen ausserhalb Windows-1252") << 0.0 << 202 << "\u0141"
+                                                         << "\u0141" << true << 1202;
+    QTest::newRow("203 unbekannter Code") << 0.0 << 203 << "X"
+                                          << "X" << true << 1203;
+    QTest::newRow("-203 nur Blanks") << 0.0 << -203 << "  "
+                                     << "" << true << -1203;
 }
 
 void TestFelder::sonderPruefung()
@@ -550,17 +595,28 @@ void TestFelder::auswahlBeiFokus_data()
     QTest::addColumn<QString>("weg");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("ausgewaehlt");  // the whole text selected, else nothing
-    QTest::newRow("Tab") << "Tab" << "edKey" << true;
-    QTest::newRow("Umschalt+Tab") << "Backtab" << "edKey" << true;
-    QTest::newRow("Enter zum nächsten Feld") << "Enter" << "edKey" << true;
-    QTest::newRow("vom Programm") << "Programm" << "edKey" << true;
-    QTest::newRow("vom Programm, Fenster inaktiv") << "inaktiv" << "edKey" << true;
-    QTest::newRow("Combo-Box mit Tab") << "Tab" << "cbCode" << true;
-    QTest::newRow("Combo-Box vom Programm") << "Programm" << "cbCode" << true;
-    QTest::newRow("Maskenfeld mit Tab") << "Tab" << "edMaske" << true;
-    QTest::newRow("Mausklick") << "Maus" << "edKey" << false;
-    QTest::newRow("zurück ins Fenster") << "zurueck" << "edKey" << false;
-    QTest::newRow("Combo-Box: zurück ins Fenster") << "zurueck" << "cbCode" << false;
+    QTest::newRow("Tab") << "Tab"
+                         << "edKey" << true;
+    QTest::newRow("Umschalt+Tab") << "Backtab"
+                                  << "edKey" << true;
+    QTest::newRow("Enter zum nächsten Feld") << "Enter"
+                                             << "edKey" << true;
+    QTest::newRow("vom Programm") << "Programm"
+                                  << "edKey" << true;
+    QTest::newRow("vom Programm, Fenster inaktiv") << "inaktiv"
+                                                   << "edKey" << true;
+    QTest::newRow("Combo-Box mit Tab") << "Tab"
+                                       << "cbCode" << true;
+    QTest::newRow("Combo-Box vom Programm") << "Programm"
+                                            << "cbCode" << true;
+    QTest::newRow("Maskenfeld mit Tab") << "Tab"
+                                        << "edMaske" << true;
+    QTest::newRow("Mausklick") << "Maus"
+                               << "edKey" << false;
+    QTest::newRow("zurück ins Fenster") << "zurueck"
+                                        << "edKey" << false;
+    QTest::newRow("Combo-Box: zurück ins Fenster") << "zurueck"
+                                                   << "cbCode" << false;
 }
 
 void TestFelder::auswahlBeiFokus()
@@ -575,9 +631,9 @@ void TestFelder::auswahlBeiFokus()
     const QString inhalt = edit->text();
     QVERIFY(!inhalt.isEmpty());
     // The field before and the one after it in the tab order.
-    const QList<QWidget*> reihe = {form->edName, form->edKey, form->edDatum, form->edBetrag, form->btKalender,
-                                   form->cbAuswahl, form->cbCode, form->edAus, form->edVersteckt,
-                                   form->edNurLesen, form->edPassw, form->edMaske, form->edOhne};
+    const QList<QWidget*> reihe = {form->edName,    form->edKey,   form->edDatum, form->edBetrag,    form->btKalender,
+                                   form->cbAuswahl, form->cbCode,  form->edAus,   form->edVersteckt, form->edNurLesen,
+                                   form->edPassw,   form->edMaske, form->edOhne};
     QWidget* vorher = reihe[reihe.indexOf(f) - 1];
     QWidget* nachher = reihe[reihe.indexOf(f) + 1];
     QWidget anderes;
@@ -629,11 +685,22 @@ void TestFelder::auswahlInDialogen_data()
     QTest::addColumn<QString>("weg");
     QTest::addColumn<QString>("feld");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Stammdaten Mandant: Name beim Öffnen") << "TManForm" << "" << "edName" << "Test AG";
-    QTest::newRow("Stammdaten Mandant: Umschalt+Tab in Name") << "TManForm" << "Backtab" << "edName" << "Test AG";
-    QTest::newRow("Stammdaten MWSt: Code bei Aendern") << "TMwstForm" << "" << "edKey" << "U76";
-    QTest::newRow("Stammdaten MWSt: Tab in Bezeichnung") << "TMwstForm" << "Tab" << "edBez"
-                                                          << "Umsatzsteuer 7.6%";
+    QTest::newRow("Stammdaten Mandant: Name beim Öffnen") << "TManForm"
+                                                          << ""
+                                                          << "edName"
+                                                          << "Test AG";
+    QTest::newRow("Stammdaten Mandant: Umschalt+Tab in Name") << "TManForm"
+                                                              << "Backtab"
+                                                              << "edName"
+                                                              << "Test AG";
+    QTest::newRow("Stammdaten MWSt: Code bei Aendern") << "TMwstForm"
+                                                       << ""
+                                                       << "edKey"
+                                                       << "U76";
+    QTest::newRow("Stammdaten MWSt: Tab in Bezeichnung") << "TMwstForm"
+                                                         << "Tab"
+                                                         << "edBez"
+                                                         << "Umsatzsteuer 7.6%";
 }
 
 void TestFelder::auswahlInDialogen()

@@ -144,8 +144,8 @@ void TestGauge::neuzeichnen_data()
     QTest::newRow("Maximum 10000: jedes Hundert") << 10000 << bereich(1, 10000) << bereich(100, 10000, 100);
     QTest::newRow("Maximum 10000: in Schritten von 7") << 10000 << bereich(0, 10000, 7) << ersteJeHundert(7, 9996);
     QTest::newRow("Maximum 10000: unter dem ersten Hundert") << 10000 << bereich(0, 99) << QList<int>{};
-    QTest::newRow("Maximum 10000: rückwärts") << 10000 << QList<int>{5000, 4999, 4950, 4899, 5000}
-                                              << QList<int>{5000, 4999, 4899, 5000};
+    QTest::newRow("Maximum 10000: rückwärts")
+        << 10000 << QList<int>{5000, 4999, 4950, 4899, 5000} << QList<int>{5000, 4999, 4899, 5000};
 }
 
 void TestGauge::neuzeichnen()

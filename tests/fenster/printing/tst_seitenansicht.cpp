@@ -53,8 +53,7 @@ private slots:
 private:
     // Composes pages 1 to n, each with the text "Bericht Seite k".
     void aufbereiten(int seiten = 5, bool seitenwahl = true);
-    template <typename T>
-    T* kind(const char* name)
+    template <typename T> T* kind(const char* name)
     {
         T* w = Prn().findChild<T*>(QLatin1String(name));
         if (!w)
@@ -127,8 +126,8 @@ void TestSeitenansicht::fensterNachDerAufbereitung()
     QCOMPARE(kind<QLabel>("lbZoom")->buddy(), kind<QComboBox>("Zoomlist"));
     QVERIFY(!(kind<QComboBox>("Zoomlist")->focusPolicy() & Qt::TabFocus));
     QVERIFY(!kind<QFrame>("drPanel")->isVisible());
-    const QStringList hinweise{"erste Seite", "vorherige Seite", "nächste Seite", "letzte Seite", "gehe zu Seite...",
-                               "Drucken", "Schliessen"};
+    const QStringList hinweise{"erste Seite",      "vorherige Seite", "nächste Seite", "letzte Seite",
+                               "gehe zu Seite...", "Drucken",         "Schliessen"};
     const char* knoepfe[] = {"btFirst", "btPrior", "btNext", "btLast", "btGoTo", "btPrint", "btClose"};
     for (int i = 0; i < hinweise.size(); ++i) {
         QCOMPARE(kind<QToolButton>(knoepfe[i])->toolTip(), hinweise[i]);
@@ -373,16 +372,23 @@ void TestSeitenansicht::druckbereichMitTasten_data()
     QTest::addColumn<int>("taste");
     QTest::addColumn<QStringList>("gedruckt");  // empty: nothing printed
     const QStringList zweiBisDrei{"Bericht Seite 2", "Bericht Seite 3"};
-    QTest::newRow("Eingabetaste in bis:") << "2" << "3" << false << "edBisS" << int(Qt::Key_Return) << zweiBisDrei;
-    QTest::newRow("Eingabetaste in von:") << "4" << "" << false << "edVonS" << int(Qt::Key_Return)
-                                          << QStringList{"Bericht Seite 4", "Bericht Seite 5"};
+    QTest::newRow("Eingabetaste in bis:") << "2"
+                                          << "3" << false << "edBisS" << int(Qt::Key_Return) << zweiBisDrei;
+    QTest::newRow("Eingabetaste in von:")
+        << "4"
+        << "" << false << "edVonS" << int(Qt::Key_Return) << QStringList{"Bericht Seite 4", "Bericht Seite 5"};
     QTest::newRow("Enter des Ziffernblocks in Anzahl Kopien")
-        << "2" << "3" << false << "edAnzahl" << int(Qt::Key_Enter) << zweiBisDrei;
+        << "2"
+        << "3" << false << "edAnzahl" << int(Qt::Key_Enter) << zweiBisDrei;
     QTest::newRow("Eingabetaste auf aktuelle Seite")
-        << "" << "" << true << "" << int(Qt::Key_Return) << QStringList{"Bericht Seite 4"};
-    QTest::newRow("Esc in von:") << "2" << "" << false << "edVonS" << int(Qt::Key_Escape) << QStringList();
-    QTest::newRow("Esc in Anzahl Kopien") << "2" << "3" << false << "edAnzahl" << int(Qt::Key_Escape) << QStringList();
-    QTest::newRow("Esc auf alle Seiten") << "" << "" << false << "" << int(Qt::Key_Escape) << QStringList();
+        << ""
+        << "" << true << "" << int(Qt::Key_Return) << QStringList{"Bericht Seite 4"};
+    QTest::newRow("Esc in von:") << "2"
+                                 << "" << false << "edVonS" << int(Qt::Key_Escape) << QStringList();
+    QTest::newRow("Esc in Anzahl Kopien") << "2"
+                                          << "3" << false << "edAnzahl" << int(Qt::Key_Escape) << QStringList();
+    QTest::newRow("Esc auf alle Seiten") << ""
+                                         << "" << false << "" << int(Qt::Key_Escape) << QStringList();
 }
 
 void TestSeitenansicht::druckbereichMitTasten()

@@ -167,17 +167,28 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts_data()
     QTest::addColumn<QString>("befehl");  // the menu command that opens the modal dialog
     QTest::addColumn<QString>("fenster");
 
-    QTest::newRow("Kalender mit Escape") << "mnBuchen" << "Kalender Escape";
-    QTest::newRow("Kalender mit OK") << "mnBuchen" << "Kalender OK";
-    QTest::newRow("Kontoauswahl") << "mnBuchen" << "Kontoauswahl";
-    QTest::newRow("Textliste") << "mnBuchen" << "Textliste";
-    QTest::newRow("Hilfe") << "mnKtoStamm" << "Hilfe";
-    QTest::newRow("Meldung") << "mnKtoStamm" << "Fehler";
-    QTest::newRow("Hinweis") << "mnMwst" << "Hinweis";
-    QTest::newRow("Frage mit Ja") << "mnBuchen" << "Frage Ja";
-    QTest::newRow("Frage mit Nein") << "mnKtoStamm" << "Frage Nein";
-    QTest::newRow("Löschfrage mit OK") << "mnKtoStamm" << "OkAbbruch";
-    QTest::newRow("Eingabe") << "mnBuchen" << "Eingabe";
+    QTest::newRow("Kalender mit Escape") << "mnBuchen"
+                                         << "Kalender Escape";
+    QTest::newRow("Kalender mit OK") << "mnBuchen"
+                                     << "Kalender OK";
+    QTest::newRow("Kontoauswahl") << "mnBuchen"
+                                  << "Kontoauswahl";
+    QTest::newRow("Textliste") << "mnBuchen"
+                               << "Textliste";
+    QTest::newRow("Hilfe") << "mnKtoStamm"
+                           << "Hilfe";
+    QTest::newRow("Meldung") << "mnKtoStamm"
+                             << "Fehler";
+    QTest::newRow("Hinweis") << "mnMwst"
+                             << "Hinweis";
+    QTest::newRow("Frage mit Ja") << "mnBuchen"
+                                  << "Frage Ja";
+    QTest::newRow("Frage mit Nein") << "mnKtoStamm"
+                                    << "Frage Nein";
+    QTest::newRow("Löschfrage mit OK") << "mnKtoStamm"
+                                       << "OkAbbruch";
+    QTest::newRow("Eingabe") << "mnBuchen"
+                             << "Eingabe";
 }
 
 // Each helper window and box appears while the main window is hidden, a
@@ -207,16 +218,16 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
     auto boxBeantworten = [&](int taste) {
         beimNaechstenDialog<QDialog>(
             [&, taste](QDialog* box) {
-            QVERIFY(QTest::qWaitForWindowActive(box));
-            besitzer = besitzerVon(box);
-            gezeigt = box->windowTitle();
-            if (auto* m = qobject_cast<QMessageBox*>(box))
-                gezeigt += QStringLiteral(" | ") + m->text();
-            if (auto* feld = box->findChild<QLineEdit*>()) {
-                feld->selectAll();
-                QTest::keyClicks(feld, QStringLiteral("nein"));
-            }
-            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(taste));
+                QVERIFY(QTest::qWaitForWindowActive(box));
+                besitzer = besitzerVon(box);
+                gezeigt = box->windowTitle();
+                if (auto* m = qobject_cast<QMessageBox*>(box))
+                    gezeigt += QStringLiteral(" | ") + m->text();
+                if (auto* feld = box->findChild<QLineEdit*>()) {
+                    feld->selectAll();
+                    QTest::keyClicks(feld, QStringLiteral("nein"));
+                }
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(taste));
             },
             modal);
     };
@@ -257,8 +268,8 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
                 });
                 QStringList texte{QStringLiteral("Miete")};
                 antwort = Textliste().Bearbeiten(QStringLiteral("Vorgabetext erfassen"), QString(), 42, texte)
-                              ? QStringLiteral("gespeichert")
-                              : QStringLiteral("abgebrochen");
+                    ? QStringLiteral("gespeichert")
+                    : QStringLiteral("abgebrochen");
             } else if (fenster == QLatin1String("Hilfe")) {
                 QTest::keyClick(d, Qt::Key_F1);
                 THilfe& h = HilfeFenster();
@@ -266,7 +277,6 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
                     besitzer = besitzerVon(&h);
                     gezeigt = QString::number(h.AktuellesThema());
                     QTest::keyClick(h.windowHandle(), Qt::Key_Escape);
-
                 }
                 // A help window that took no key is closed all the same.
                 antwort = h.isVisible() ? QStringLiteral("offen") : QStringLiteral("geschlossen");
@@ -285,7 +295,7 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
             } else if (fenster == QLatin1String("OkAbbruch")) {
                 boxBeantworten(Qt::Key_Return);
                 antwort = Boxen().FrageOkAbbruch("Datensatz wirklich löschen?") ? QStringLiteral("OK")
-                                                                               : QStringLiteral("Abbruch");
+                                                                                : QStringLiteral("Abbruch");
             } else if (fenster == QLatin1String("Eingabe")) {
                 boxBeantworten(Qt::Key_Return);
                 antwort = QString::fromStdString(
@@ -329,15 +339,9 @@ void TestBeenden::hilfsfensterUndBoxenBeendenNichts()
     };
     QCOMPARE(gezeigt, erwartet.value(fenster));
     const QMap<QString, QString> antworten = {
-        {"Kalender Escape", "0"},
-        {"Kalender OK", "729088"},  // 5.3.1997
-        {"Kontoauswahl", "1000"},
-        {"Textliste", "abgebrochen"},
-        {"Hilfe", "geschlossen"},
-        {"Frage Ja", "Ja"},
-        {"Frage Nein", "Nein"},
-        {"OkAbbruch", "OK"},
-        {"Eingabe", "nein"},
+        {"Kalender Escape", "0"}, {"Kalender OK", "729088"},  // 5.3.1997
+        {"Kontoauswahl", "1000"}, {"Textliste", "abgebrochen"}, {"Hilfe", "geschlossen"}, {"Frage Ja", "Ja"},
+        {"Frage Nein", "Nein"},   {"OkAbbruch", "OK"},          {"Eingabe", "nein"},
     };
     QCOMPARE(antwort, antworten.value(fenster));
 }
@@ -481,7 +485,9 @@ void TestBeenden::hilfsfensterUeberlebenIhrenBesitzer()
     {
         QDialog eigen(haupt);
         eigen.setObjectName(QStringLiteral("eigen"));
-        auto name = [](QWidget* w) { return w->parentWidget() ? w->parentWidget()->objectName() : QStringLiteral("-"); };
+        auto name = [](QWidget* w) {
+            return w->parentWidget() ? w->parentWidget()->objectName() : QStringLiteral("-");
+        };
         beimNaechstenDialog<QDialog>([&](QDialog* d) {
             beimNaechstenDialog<TKalForm>([&](TKalForm* k) {
                 besitzer << name(k);

@@ -119,10 +119,10 @@ void TestFenster::hauptfensterUndMenu_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("eintraege");  // caption, "-" a separator, "(aus)" disabled, "(versteckt)" hidden
     QTest::newRow("Datei") << "&Datei"
-                           << QStringList({"&Öffnen...", "&Schliessen", "-", "Drucker&einrichtung...", "-", "&Beenden"});
+                           << QStringList(
+                                  {"&Öffnen...", "&Schliessen", "-", "Drucker&einrichtung...", "-", "&Beenden"});
     QTest::newRow("Bearbeiten") << "&Bearbeiten" << QStringList({"&Buchen"});
-    QTest::newRow("Stammdaten") << "&Stammdaten"
-                                << QStringList({"&Mandantenstamm", "&Kontostamm", "Mwst-&Codes"});
+    QTest::newRow("Stammdaten") << "&Stammdaten" << QStringList({"&Mandantenstamm", "&Kontostamm", "Mwst-&Codes"});
     QTest::newRow("Auswertung") << "&Auswertung"
                                 << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal (aus)",
                                                 "&Tagesjournal (aus)", "-", "&Kontoauszug (aus)", "&MWST-Auszug (aus)",
@@ -130,15 +130,16 @@ void TestFenster::hauptfensterUndMenu_data()
     QTest::newRow("Bilanz-Auswertung") << "&Bilanz-Auswertung"
                                        << QStringList({"Bi&lanz (aus)", "&Bestandesrechnung (aus)",
                                                        "&Zusammenzug Bestandesrechnung (aus)"});
-    QTest::newRow("Erfolgs-Auswertung")
-        << "&Erfolgs-Auswertung"
-        << QStringList({"&Erfolgsrechnung (aus)", "&Laufende Rechnung (aus)", "&Zusammenzug Laufende Rechnung (aus)", "-",
-                        "&Voranschlag (aus)", "&Budgetvergleich (aus)"});
+    QTest::newRow("Erfolgs-Auswertung") << "&Erfolgs-Auswertung"
+                                        << QStringList({"&Erfolgsrechnung (aus)", "&Laufende Rechnung (aus)",
+                                                        "&Zusammenzug Laufende Rechnung (aus)", "-",
+                                                        "&Voranschlag (aus)", "&Budgetvergleich (aus)"});
     QTest::newRow("Extras") << "&Extras"
                             << QStringList({"&Konten importieren... (aus)", "Konten&saldo übernehmen... (aus)",
                                             "&Vorjahressaldo übertragen... (aus)", "&Mandant kopieren... (aus)",
                                             "Mandant &sichern... (aus)", "Mandant &zurückladen... (aus)", "-",
-                                            "&Neu berechnen", "Mandant &prüfen...", "-", "Neu &eröffnen...", "Buchhaltung &löschen"});
+                                            "&Neu berechnen", "Mandant &prüfen...", "-", "Neu &eröffnen...",
+                                            "Buchhaltung &löschen"});
     QTest::newRow("Hilfe") << "&Hilfe" << QStringList({"&Hilfe", "-", "Inf&o..."});
 }
 
@@ -173,11 +174,13 @@ void TestFenster::hauptfensterUndMenu()
 void TestFenster::hinweiseUndKnoepfe()
 {
     TMainForm f;
-    const QList<QPair<QAction*, QString>> hinweise = {
-        {f.mnOeffnen, "Eine Datei öffnen"},           {f.mnDrucker, "Druckereinrichtung ändern"},
-        {f.mnBeenden, "Diese Anwendung beenden"},     {f.mnBuchen, "Buchungen erfassen/ändern"},
-        {f.mnMandant, "Mandantenstamm bewirtschaften"}, {f.mnKtoStamm, "Kontenstamm bewirtschaften"},
-        {f.mnInfo, "Programminformationen anzeigen"}};
+    const QList<QPair<QAction*, QString>> hinweise = {{f.mnOeffnen, "Eine Datei öffnen"},
+                                                      {f.mnDrucker, "Druckereinrichtung ändern"},
+                                                      {f.mnBeenden, "Diese Anwendung beenden"},
+                                                      {f.mnBuchen, "Buchungen erfassen/ändern"},
+                                                      {f.mnMandant, "Mandantenstamm bewirtschaften"},
+                                                      {f.mnKtoStamm, "Kontenstamm bewirtschaften"},
+                                                      {f.mnInfo, "Programminformationen anzeigen"}};
     for (const auto& [a, h] : hinweise)
         QCOMPARE(a->statusTip(), h);
     for (QAction* a : f.findChildren<QAction*>())
@@ -507,14 +510,22 @@ void TestFenster::fenstertitel_data()
 {
     QTest::addColumn<QString>("fenster");
     QTest::addColumn<QString>("titel");
-    QTest::newRow("Hauptfenster") << "Hauptfenster" << "Finanz-Buchhaltung";
-    QTest::newRow("Info") << "Info" << "Info";
-    QTest::newRow("Kalender") << "Kalender" << "Kalender";
-    QTest::newRow("Kontoauswahl") << "Kontoauswahl" << "Kontoauswahl";
-    QTest::newRow("Texte anpassen") << "Texte anpassen" << "Texte anpassen";
-    QTest::newRow("Hilfe") << "Hilfe" << "Hilfe - Finanz-Buchhaltung";
-    QTest::newRow("Meldung") << "Meldung" << "Finanz-Buchhaltung";
-    QTest::newRow("Eingabe ohne Titel") << "Eingabe" << "Finanz-Buchhaltung";
+    QTest::newRow("Hauptfenster") << "Hauptfenster"
+                                  << "Finanz-Buchhaltung";
+    QTest::newRow("Info") << "Info"
+                          << "Info";
+    QTest::newRow("Kalender") << "Kalender"
+                              << "Kalender";
+    QTest::newRow("Kontoauswahl") << "Kontoauswahl"
+                                  << "Kontoauswahl";
+    QTest::newRow("Texte anpassen") << "Texte anpassen"
+                                    << "Texte anpassen";
+    QTest::newRow("Hilfe") << "Hilfe"
+                           << "Hilfe - Finanz-Buchhaltung";
+    QTest::newRow("Meldung") << "Meldung"
+                             << "Finanz-Buchhaltung";
+    QTest::newRow("Eingabe ohne Titel") << "Eingabe"
+                                        << "Finanz-Buchhaltung";
 }
 
 // Each window's title reads exactly as the program gives it, in the window

@@ -61,7 +61,8 @@ void TestPruefen::menuZeigtErgebnis_data()
     QTest::newRow("sauber") << Dateiaenderung() << QStringList({"Keine Abweichungen gefunden."});
     QTest::newRow("Saldo von Hand geändert")
         << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".KT", 192 + 102, 120.0); })
-        << QStringList({"1 Abweichung:", "Konto \"1000\" Kasse: gespeicherter Saldo 120.00 S, aus dem Journal 100.00 S."});
+        << QStringList(
+               {"1 Abweichung:", "Konto \"1000\" Kasse: gespeicherter Saldo 120.00 S, aus dem Journal 100.00 S."});
 }
 
 void TestPruefen::menuZeigtErgebnis()

@@ -76,10 +76,7 @@ private slots:
         QVERIFY(KundeOeffnen(*ordner, kunde()));
         KontenLaden('1');
     }
-    void cleanup()
-    {
-        QCOMPARE(abbauen(), QString());
-    }
+    void cleanup() { QCOMPARE(abbauen(), QString()); }
 
     void vorsteuer();
     void umsatzsteuer();
@@ -216,8 +213,11 @@ void TestBuchen::buchenUndZuruecknehmen()
         const char *soll, *haben;
         double betrag;
         const char* mwst;
-    } faelle[] = {{"6000", "1020", 107.60, "V76"}, {"1020", "3000", 53.25, "U76"}, {"6100", "", 0.05, ""},
-                  {"", "1020", 1234567.89, ""},    {"1170", "6000", 10, "V76"}};
+    } faelle[] = {{"6000", "1020", 107.60, "V76"},
+                  {"1020", "3000", 53.25, "U76"},
+                  {"6100", "", 0.05, ""},
+                  {"", "1020", 1234567.89, ""},
+                  {"1170", "6000", 10, "V76"}};
     for (const auto& f : faelle) {
         buchungSetzen("19971231", f.soll, f.haben, f.betrag, f.mwst, 77);
         QCOMPARE(Buchen(+1), dmsOk);
@@ -236,8 +236,8 @@ void TestBuchen::buchenUndZuruecknehmen()
     }
     tMandant kopf = tMandant::Lesen(DateiLesen(ManDateiname).data());
     QCOMPARE(kopf.Buchungsanzahl, kopfVorher.Buchungsanzahl);
-    QCOMPARE(kopf.Buchungsnummer, 77);                      // stays raised
-    QCOMPARE(kopf.Buchungsdatum, 729025.0 + 364);           // 31.12.1997
+    QCOMPARE(kopf.Buchungsnummer, 77);             // stays raised
+    QCOMPARE(kopf.Buchungsdatum, 729025.0 + 364);  // 31.12.1997
 }
 
 void TestBuchen::kategorieUndTyp()
@@ -304,7 +304,9 @@ void TestBuchen::buchenBeiJedemFehler()
     QFETCH(QString, mwst);
     QFETCH(int, vorzeichen);
     QFETCH(Fehlerart, art);
-    auto setzen = [&] { buchungSetzen("19970315", soll.toStdString(), haben.toStdString(), betrag, mwst.toStdString(), 7); };
+    auto setzen = [&] {
+        buchungSetzen("19970315", soll.toStdString(), haben.toStdString(), betrag, mwst.toStdString(), 7);
+    };
     // Taking back needs the booking posted first.
     if (vorzeichen < 0) {
         setzen();
@@ -398,21 +400,21 @@ void TestBuchen::neuBerechnenWieEinzelnGebucht()
     QVERIFY(KundeOeffnen(*ordner, verdorben, {}, "Verdorben"));
     Protokollanzeige anzeige;
     QCOMPARE(NeuBerechnen(), dmsOk);
-    QCOMPARE(anzeige.aufrufe, QStringList({"Starten Neu Berechnen 10 0", "Status Konten laden",
-                                           "Status Konten initialisieren", "Status Journal berechnen",
-                                           "Fertig Neuberechnung beendet"}));
+    QCOMPARE(anzeige.aufrufe,
+             QStringList({"Starten Neu Berechnen 10 0", "Status Konten laden", "Status Konten initialisieren",
+                          "Status Journal berechnen", "Fertig Neuberechnung beendet"}));
     QCOMPARE(anzeige.setzen, 9);
 
     auto ist = stand();
-    erwartet.erase("14711");  // made by posting in the one, already there in the other
+    erwartet.erase("14711");          // made by posting in the one, already there in the other
     erwartet["16100"].saldo = 99.95;  // an expense account starts the year at 0
     for (const auto& [schluessel, k] : erwartet) {
         QVERIFY2(ist[schluessel].saldo == k.saldo, schluessel.c_str());
         QCOMPARE(ist[schluessel].buchungen, k.buchungen);
     }
     QCOMPARE(ist["14711"].saldo, 12.35);
-    QCOMPARE(ist["16100"].bestand, 0.0);      // expense account: opening balance dropped
-    QCOMPARE(ist["11020"].bestand, 1000.0);   // balance-sheet account keeps it
+    QCOMPARE(ist["16100"].bestand, 0.0);     // expense account: opening balance dropped
+    QCOMPARE(ist["11020"].bestand, 1000.0);  // balance-sheet account keeps it
     tMandant kopf = tMandant::Lesen(DateiLesen(ManDateiname).data());
     QCOMPARE(kopf.Buchungsanzahl, 9);
     QCOMPARE(kopf.Buchungsnummer, 10);
@@ -507,7 +509,8 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
         QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Schliessen"));
         DmsMelden();
         QCOMPARE(QString::fromStdString(boxen->gezeigt.back()),
-                 QStringLiteral("Fehler: DMS: ") + (r == dmsFehlerLesen ? "04, Fehler beim Lesen" : "05, Fehler beim Schreiben"));
+                 QStringLiteral("Fehler: DMS: ") +
+                     (r == dmsFehlerLesen ? "04, Fehler beim Lesen" : "05, Fehler beim Schreiben"));
         boxen->gezeigt.clear();
         // What stays in memory fits the files: another run gives the result.
         QCOMPARE(NeuBerechnen(), dmsOk);

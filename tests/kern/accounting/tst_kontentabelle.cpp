@@ -44,17 +44,13 @@ class TestKontentabelle : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-
 private slots:
     void init()
     {
         anlegen();
         QVERIFY(KundeOeffnen(*ordner, kunde()));
     }
-    void cleanup()
-    {
-        QCOMPARE(abbauen(), QString());
-    }
+    void cleanup() { QCOMPARE(abbauen(), QString()); }
 
     void ladenNachModus_data();
     void ladenNachModus();
@@ -127,12 +123,24 @@ void TestKontentabelle::bezeichnung_data()
     QTest::addColumn<QString>("zeile1");
     QTest::addColumn<QString>("zeile2");
     QTest::addColumn<QString>("name");
-    QTest::newRow("nur erste Zeile") << "Kasse" << "" << "Kasse";
-    QTest::newRow("zwei Zeilen") << "Debitoren" << "Inland" << "Debitoren Inland";
-    QTest::newRow("getrenntes Wort") << "Rechnungsab-" << "grenzung" << "Rechnungsabgrenzung";
-    QTest::newRow("Strich, zweite Zeile mit Leerschlag") << "Bank Konto-" << " zwei" << "Bank Konto-  zwei";
-    QTest::newRow("Strich ohne zweite Zeile") << "Soll-" << "" << "Soll-";
-    QTest::newRow("nur zweite Zeile") << "" << "Rest" << " Rest";
+    QTest::newRow("nur erste Zeile") << "Kasse"
+                                     << ""
+                                     << "Kasse";
+    QTest::newRow("zwei Zeilen") << "Debitoren"
+                                 << "Inland"
+                                 << "Debitoren Inland";
+    QTest::newRow("getrenntes Wort") << "Rechnungsab-"
+                                     << "grenzung"
+                                     << "Rechnungsabgrenzung";
+    QTest::newRow("Strich, zweite Zeile mit Leerschlag") << "Bank Konto-"
+                                                         << " zwei"
+                                                         << "Bank Konto-  zwei";
+    QTest::newRow("Strich ohne zweite Zeile") << "Soll-"
+                                              << ""
+                                              << "Soll-";
+    QTest::newRow("nur zweite Zeile") << ""
+                                      << "Rest"
+                                      << " Rest";
 }
 
 void TestKontentabelle::bezeichnung()
@@ -181,11 +189,16 @@ void TestKontentabelle::nachSynonym_data()
 {
     QTest::addColumn<QString>("synonym");
     QTest::addColumn<QString>("nummer");
-    QTest::newRow("vorhanden") << "KASSE" << "1000";
-    QTest::newRow("doppelt: das erste in Dateifolge") << "BANK" << "1020";
-    QTest::newRow("Kleinschreibung ist ein anderes Synonym") << "bank" << "Bank";
-    QTest::newRow("leer: nie") << "" << "-";
-    QTest::newRow("unbekannt") << "XYZ" << "-";
+    QTest::newRow("vorhanden") << "KASSE"
+                               << "1000";
+    QTest::newRow("doppelt: das erste in Dateifolge") << "BANK"
+                                                      << "1020";
+    QTest::newRow("Kleinschreibung ist ein anderes Synonym") << "bank"
+                                                             << "Bank";
+    QTest::newRow("leer: nie") << ""
+                               << "-";
+    QTest::newRow("unbekannt") << "XYZ"
+                               << "-";
 }
 
 void TestKontentabelle::nachSynonym()

@@ -63,8 +63,8 @@ void TestSonderpruefung::pruefen_data()
     QTest::newRow("201 heute") << 0.0 << 201 << QByteArray("h") << true << QByteArray("15.07.2024") << 201;
     QTest::newRow("201 Abschlusstag") << tag31Dezember1997 << 201 << QByteArray("31,12,1997") << true
                                       << QByteArray("31.12.1997") << 201;
-    QTest::newRow("201 nach dem Abschluss") << tag31Dezember1997 << 201 << QByteArray("1.1.1998") << false
-                                            << QByteArray() << 1201;
+    QTest::newRow("201 nach dem Abschluss")
+        << tag31Dezember1997 << 201 << QByteArray("1.1.1998") << false << QByteArray() << 1201;
     QTest::newRow("201 kein Datum") << 0.0 << 201 << QByteArray("32.1.1997") << false << QByteArray() << 1201;
     QTest::newRow("201 leer") << 0.0 << 201 << QByteArray("") << true << QByteArray("") << 201;
     QTest::newRow("-201 leer") << 0.0 << -201 << QByteArray("") << false << QByteArray() << -1201;
@@ -74,11 +74,11 @@ void TestSonderpruefung::pruefen_data()
     // Accounts by number or synonym.
     QTest::newRow("202 Nummer") << 0.0 << 202 << QByteArray("1020") << true << QByteArray("1020") << 202;
     QTest::newRow("202 Synonym wird Nummer") << 0.0 << 202 << QByteArray("BANK") << true << QByteArray("1020") << 202;
-    QTest::newRow("202 Synonym mit Blanks hinten") << 0.0 << 202 << QByteArray("BUERO  ") << true
-                                                   << QByteArray("6000") << 202;
+    QTest::newRow("202 Synonym mit Blanks hinten")
+        << 0.0 << 202 << QByteArray("BUERO  ") << true << QByteArray("6000") << 202;
     QTest::newRow("202 unbekannte Nummer") << 0.0 << 202 << QByteArray("9999") << false << QByteArray() << 1202;
-    QTest::newRow("202 Synonym in Kleinbuchstaben") << 0.0 << 202 << QByteArray("bank") << false << QByteArray()
-                                                    << 1202;
+    QTest::newRow("202 Synonym in Kleinbuchstaben")
+        << 0.0 << 202 << QByteArray("bank") << false << QByteArray() << 1202;
     QTest::newRow("202 Gruppe ist nicht buchbar") << 0.0 << 202 << QByteArray("6") << false << QByteArray() << 1202;
     QTest::newRow("202 MWSt-Code ist kein Konto") << 0.0 << 202 << QByteArray("V76") << false << QByteArray() << 1202;
     QTest::newRow("202 leer ist das Sammelkonto") << 0.0 << 202 << QByteArray("") << true << QByteArray("") << 202;

@@ -251,7 +251,7 @@ private slots:
 void TestBuchungen::ausEingabe_data()
 {
     QTest::addColumn<QStringList>("felder");
-    QTest::addColumn<int>("breite");   // of the journal's date keys
+    QTest::addColumn<int>("breite");    // of the journal's date keys
     QTest::addColumn<char>("trenner");  // the user's decimal separator
     QTest::addColumn<QByteArray>("datum");
     QTest::addColumn<double>("betrag");
@@ -259,10 +259,10 @@ void TestBuchungen::ausEingabe_data()
                                  << QByteArray("19970110") << 85.40;
     QTest::newRow("sechsstellig") << QStringList{"10.01.97", "", "", "6000", "", "3", "Kurz"} << 6 << '.'
                                   << QByteArray("970110") << 3.0;
-    QTest::newRow("Komma als Dezimaltrenner") << QStringList{"02.03.1997", "", "", "", "1020", "12,5", "Rest"} << 8
-                                              << ',' << QByteArray("19970302") << 12.5;
-    QTest::newRow("ohne Datum und Betrag (Suche)") << QStringList{"", "", "", "", "", "", "kunde"} << 8 << '.'
-                                                   << QByteArray() << 0.0;
+    QTest::newRow("Komma als Dezimaltrenner")
+        << QStringList{"02.03.1997", "", "", "", "1020", "12,5", "Rest"} << 8 << ',' << QByteArray("19970302") << 12.5;
+    QTest::newRow("ohne Datum und Betrag (Suche)")
+        << QStringList{"", "", "", "", "", "", "kunde"} << 8 << '.' << QByteArray() << 0.0;
 }
 
 // The record the fields describe keeps the base's number, Status and flag.
@@ -300,12 +300,12 @@ void TestBuchungen::ausEingabe()
 
 void TestBuchungen::eingeben_data()
 {
-    QTest::addColumn<QString>("fixture");      // "kunde", "leer", "kurz" (six-digit keys)
+    QTest::addColumn<QString>("fixture");     // "kunde", "leer", "kurz" (six-digit keys)
     QTest::addColumn<QStringList>("felder");  // date, document, VAT, debit, credit, amount, text
     QTest::addColumn<char>("trenner");
     QTest::addColumn<QByteArray>("schluessel");
     QTest::addColumn<double>("betrag");
-    QTest::addColumn<int>("index");   // its record in the journal
+    QTest::addColumn<int>("index");  // its record in the journal
     QTest::addColumn<int>("nummer");
     QTest::addColumn<QString>("aenderungen");
     QTest::addColumn<double>("sammelrest");
@@ -316,13 +316,14 @@ void TestBuchungen::eingeben_data()
     QTest::newRow("nach den Buchungen desselben Tages")
         << "kunde" << QStringList{"10.01.1997", "100", "", "1000", "3000", "85.40", "Barverkauf M\xfcller"} << '.'
         << QByteArray("19970110") << 85.40 << 3 << 6 << "1000 85.40 1; 3000 -85.40 1" << 0.0 << 101 << d10;
-    QTest::newRow("mit Vorsteuer") << "kunde" << QStringList{"20.03.1997", "", "V1", "6000", "1020", "107.60", "Drucker"}
-                                   << '.' << QByteArray("19970320") << 107.60 << 5 << 6
+    QTest::newRow("mit Vorsteuer") << "kunde"
+                                   << QStringList{"20.03.1997", "", "V1", "6000", "1020", "107.60", "Drucker"} << '.'
+                                   << QByteArray("19970320") << 107.60 << 5 << 6
                                    << "6000 100 1; 1020 -107.60 1; 1170 7.60 1" << 0.0 << 100
                                    << DatumKodieren(1997, 3, 20);
     QTest::newRow("Haben leer: Sammelkonto")
-        << "kunde" << QStringList{"05.03.1997", "", "", "4000", "", "60", "Offen"} << '.' << QByteArray("19970305") << 60.0
-        << 5 << 6 << "4000 60 1; Sammel -60 1" << -60.0 << 100 << DatumKodieren(1997, 3, 5);
+        << "kunde" << QStringList{"05.03.1997", "", "", "4000", "", "60", "Offen"} << '.' << QByteArray("19970305")
+        << 60.0 << 5 << 6 << "4000 60 1; Sammel -60 1" << -60.0 << 100 << DatumKodieren(1997, 3, 5);
     QTest::newRow("Soll leer, Komma als Dezimaltrenner")
         << "kunde" << QStringList{"02.03.1997", "", "", "", "1020", "12,5", "Rest"} << ',' << QByteArray("19970302")
         << 12.5 << 5 << 6 << "Sammel 12.5 1; 1020 -12.5 1" << 12.5 << 100 << DatumKodieren(1997, 3, 2);
@@ -334,8 +335,8 @@ void TestBuchungen::eingeben_data()
         << QByteArray("19970215") << 250.0 << 4 << 6 << "1000 250 1; 3000 -250 1" << 0.0 << 100
         << DatumKodieren(1997, 2, 15);
     QTest::newRow("sechsstellige Schlüssel")
-        << "kurz" << QStringList{"10.01.97", "", "", "6000", "1000", "3", "Kurz"} << '.' << QByteArray("970110") << 3.0 << 3
-        << 6 << "6000 3 1; 1000 -3 1" << 0.0 << 100 << d10;
+        << "kurz" << QStringList{"10.01.97", "", "", "6000", "1000", "3", "Kurz"} << '.' << QByteArray("970110") << 3.0
+        << 3 << 6 << "6000 3 1; 1000 -3 1" << 0.0 << 100 << d10;
 }
 
 // A new booking: after the bookings of its day, posted, counted in the
@@ -454,12 +455,17 @@ void TestBuchungen::aendern_data()
     QTest::addColumn<QString>("wert");
     QTest::addColumn<QString>("aenderungen");
     // Booking 5: 01.03.1997, 1020 / 3000, 999.95.
-    QTest::newRow("Betrag") << 5 << "1000" << "1020 0.05 0; 3000 -0.05 0";
-    QTest::newRow("Sollkonto") << 3 << "1000" << "1020 -999.95 -1; 1000 999.95 1";
-    QTest::newRow("Habenkonto leer") << 4 << "" << "3000 999.95 -1; Sammel -999.95 1";
+    QTest::newRow("Betrag") << 5 << "1000"
+                            << "1020 0.05 0; 3000 -0.05 0";
+    QTest::newRow("Sollkonto") << 3 << "1000"
+                               << "1020 -999.95 -1; 1000 999.95 1";
+    QTest::newRow("Habenkonto leer") << 4 << ""
+                                     << "3000 999.95 -1; Sammel -999.95 1";
     // 999.95 x 7.6 / 107.6 = 70.62..., rounded to 0.05.
-    QTest::newRow("MWSt-Code dazu") << 2 << "V1" << "1020 -70.65 0; 1170 70.65 1";
-    QTest::newRow("Text") << 6 << "Zahlung Huber AG" << "";
+    QTest::newRow("MWSt-Code dazu") << 2 << "V1"
+                                    << "1020 -70.65 0; 1170 70.65 1";
+    QTest::newRow("Text") << 6 << "Zahlung Huber AG"
+                          << "";
 }
 
 // A change keeps the booking's number and place; the old values are taken
@@ -495,7 +501,7 @@ void TestBuchungen::datumAendernVerschiebt_data()
 {
     QTest::addColumn<int>("buchung");  // of kundeMit(30), at record buchung - 1
     QTest::addColumn<QString>("datum");
-    QTest::addColumn<int>("index");    // its record afterwards
+    QTest::addColumn<int>("index");  // its record afterwards
     QTest::newRow("nach vorn") << 30 << "02.01.1997" << 2;
     QTest::newRow("nach hinten") << 1 << "31.01.1997" << 29;
     QTest::newRow("gleicher Tag: hinter die anderen") << 5 << "07.01.1997" << 6;
@@ -571,10 +577,14 @@ void TestBuchungen::kontenGleich_data()
     QTest::addColumn<bool>("aendern");
     QTest::addColumn<QString>("soll");
     QTest::addColumn<QString>("haben");
-    QTest::newRow("Eingabe, beide leer") << false << "" << "";
-    QTest::newRow("Eingabe, beide gleich") << false << "6000" << "6000";
-    QTest::newRow("Änderung, beide leer") << true << "" << "";
-    QTest::newRow("Änderung, beide gleich") << true << "1020" << "1020";
+    QTest::newRow("Eingabe, beide leer") << false << ""
+                                         << "";
+    QTest::newRow("Eingabe, beide gleich") << false << "6000"
+                                           << "6000";
+    QTest::newRow("Änderung, beide leer") << true << ""
+                                          << "";
+    QTest::newRow("Änderung, beide gleich") << true << "1020"
+                                            << "1020";
 }
 
 // Refused before anything is posted or counted.
@@ -667,7 +677,7 @@ void TestBuchungen::meldungen()
 
 void TestBuchungen::suchen_data()
 {
-    QTest::addColumn<int>("start");       // the record current before
+    QTest::addColumn<int>("start");  // the record current before
     QTest::addColumn<QStringList>("felder");
     QTest::addColumn<QList<int>>("gefunden");  // booking numbers, in order
     const QList<int> keine;
@@ -733,13 +743,20 @@ void TestBuchungen::belegnummer_data()
     QTest::addColumn<QString>("eingabe");  // "=": the proposal
     QTest::addColumn<QString>("beleg");    // stored
     QTest::addColumn<int>("danach");       // next automatic number after
-    QTest::newRow("Vorschlag unverändert") << 100 << "=" << "100" << 101;
-    QTest::newRow("andere Nummer") << 100 << "77" << "77" << 100;
-    QTest::newRow("Buchstaben") << 100 << "R-100" << "R-100" << 100;
-    QTest::newRow("Vorschlag gelöscht") << 100 << "" << "" << 100;
-    QTest::newRow("Vorschlag von Hand nochmals") << 100 << "100" << "100" << 101;
-    QTest::newRow("mit führender Null") << 100 << "0100" << "0100" << 101;
-    QTest::newRow("ohne Zähler") << 0 << "=" << "" << 0;
+    QTest::newRow("Vorschlag unverändert") << 100 << "="
+                                           << "100" << 101;
+    QTest::newRow("andere Nummer") << 100 << "77"
+                                   << "77" << 100;
+    QTest::newRow("Buchstaben") << 100 << "R-100"
+                                << "R-100" << 100;
+    QTest::newRow("Vorschlag gelöscht") << 100 << ""
+                                        << "" << 100;
+    QTest::newRow("Vorschlag von Hand nochmals") << 100 << "100"
+                                                 << "100" << 101;
+    QTest::newRow("mit führender Null") << 100 << "0100"
+                                        << "0100" << 101;
+    QTest::newRow("ohne Zähler") << 0 << "="
+                                 << "" << 0;
 }
 
 // The proposed document number is used up, a typed other one is not; a
@@ -824,8 +841,8 @@ void TestBuchungen::beiJedemFehler_data()
     for (const auto& f : faelle)
         for (const auto& a : Fehlerarten)
             QTest::addRow("%s, %s", f.name, a.name) << f.befehl << f.index << f.felder << a.art;
-    QTest::newRow("Suche, Lesefehler") << Befehl::Suchen << 0
-                                       << QStringList{"", "", "", "", "", "", "huber"} << Fehlerart::Lesen;
+    QTest::newRow("Suche, Lesefehler") << Befehl::Suchen << 0 << QStringList{"", "", "", "", "", "", "huber"}
+                                       << Fehlerart::Lesen;
 }
 
 // Every read and every write of a command fails in turn: the command
@@ -893,7 +910,8 @@ void TestBuchungen::beiJedemFehler()
                 QVERIFY2(nachCrash.count(b) == 1,
                          qPrintable(beiFehler + QStringLiteral(": Buchung %1 %2-mal").arg(b).arg(nachCrash.count(b))));
             for (int b : einmal)
-                QVERIFY2(nachCrash.count(b) <= 1, qPrintable(beiFehler + QStringLiteral(": Buchung %1 doppelt").arg(b)));
+                QVERIFY2(nachCrash.count(b) <= 1,
+                         qPrintable(beiFehler + QStringLiteral(": Buchung %1 doppelt").arg(b)));
             QVERIFY2(nachCrash.size() == nVorher.size() || nachCrash.size() == nGebucht.size(),
                      qPrintable(beiFehler + QStringLiteral(": %1 Buchungen").arg(nachCrash.size())));
         }
@@ -1033,7 +1051,8 @@ void TestBuchungen::journalZeilen()
     std::vector<std::string> zeilen;
     QCOMPARE(JournalZeilen(18, 12, zeilen), int16_t(dmsOk));
     QCOMPARE(zeilen.size(), size_t(12));
-    QCOMPARE(zeilen.front(), std::string(" 19     19.01.97        6000      /1020       Buchung 19                       190.00"));
+    QCOMPARE(zeilen.front(),
+             std::string(" 19     19.01.97        6000      /1020       Buchung 19                       190.00"));
     QVERIFY(zeilen.back().rfind(" 30 ", 0) == 0);
     QCOMPARE(JournalZeilen(25, 12, zeilen), int16_t(dmsOk));
     QCOMPARE(zeilen.size(), size_t(5));

@@ -51,12 +51,12 @@ void TestBuchungsdaten::listenzeile_data()
     QTest::addColumn<char>("trenner");  // the user's decimal separator
 
     QTest::newRow("heute gebucht: Stern")
-        << QByteArray("19970105") << 12 << heute + 0.25 << QByteArray("A-1") << QByteArray("6000")
-        << QByteArray("1020") << QByteArray("Miete Januar") << 120.0
+        << QByteArray("19970105") << 12 << heute + 0.25 << QByteArray("A-1") << QByteArray("6000") << QByteArray("1020")
+        << QByteArray("Miete Januar") << 120.0
         << QByteArray("*12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00") << '.';
     QTest::newRow("gestern gebucht: kein Stern")
-        << QByteArray("19970105") << 12 << heute - 0.5 << QByteArray("A-1") << QByteArray("6000")
-        << QByteArray("1020") << QByteArray("Miete Januar") << 120.0
+        << QByteArray("19970105") << 12 << heute - 0.5 << QByteArray("A-1") << QByteArray("6000") << QByteArray("1020")
+        << QByteArray("Miete Januar") << 120.0
         << QByteArray(" 12     05.01.97 A-1    6000      /1020       Miete Januar                     120.00") << '.';
     QTest::newRow("genau um Mitternacht: kein Stern")
         << QByteArray("19970105") << 12 << heute << QByteArray("A-1") << QByteArray("6000") << QByteArray("1020")
@@ -84,8 +84,12 @@ void TestBuchungsdaten::listenzeile_data()
         << QByteArray(" 123456728.02.97 999999 1234567890/0987654321 x                            9999999.99") << '.';
     QTest::newRow("Windows-1252-Text bleibt Bytes")
         << QByteArray("19970215") << 4 << 0.0 << QByteArray() << QByteArray("6000") << QByteArray("1000")
-        << QByteArray("B\xfc" "romaterial") << 45.5
-        << QByteArray(" 4      15.02.97        6000      /1000       B\xfc" "romaterial                      45.50") << '.';
+        << QByteArray("B\xfc"
+                      "romaterial")
+        << 45.5
+        << QByteArray(" 4      15.02.97        6000      /1000       B\xfc"
+                      "romaterial                      45.50")
+        << '.';
     QTest::newRow("Komma als Dezimaltrenner, nur im Betrag")
         << QByteArray("19970105") << 12 << 0.0 << QByteArray("A-1") << QByteArray("6000") << QByteArray("1020")
         << QByteArray("Miete Januar") << 1234.5
@@ -178,7 +182,10 @@ void TestBuchungsdaten::passt_data()
     zeile("Text fehlt", t, n, n, n, n, n, "huber", 0, false);
     zeile("Text länger als der Buchungstext", t, n, n, n, n, n, "barverkauf an kunde meier!", 0, false);
     zeile("Umlaut klein findet Umlaut gross", "B\xdcROMATERIAL", n, n, n, n, n, "b\xfcro", 0, true);
-    zeile("ss findet kein sz", "Stra\xdf" "e", n, n, n, n, n, "strasse", 0, false);
+    zeile("ss findet kein sz",
+          "Stra\xdf"
+          "e",
+          n, n, n, n, n, "strasse", 0, false);
     zeile("Betrag gleich", t, n, n, n, n, n, n, 250.0, true);
     zeile("Betrag anders", t, n, n, n, n, n, n, 250.01, false);
     zeile("Betrag negativ heisst beliebig", t, n, n, n, n, n, n, -5.0, true);
@@ -233,8 +240,8 @@ void TestBuchungsdaten::spalten()
     b.Betrag = 9999999.99;
     const std::string zeile = BuchungsZeile(b, 0);
     QCOMPARE(zeile.size(), size_t(85));
-    const std::vector<std::string> felder = {" 1234567", "28.02.97", "999999", "1234567890", "0987654321",
-                                             "Rechnung Nr. 4711 der Fir", "   9999999.99"};
+    const std::vector<std::string> felder = {
+        " 1234567", "28.02.97", "999999", "1234567890", "0987654321", "Rechnung Nr. 4711 der Fir", "   9999999.99"};
     for (size_t i = 0; i < felder.size(); ++i)
         QCOMPARE(B(zeile.substr(size_t(BuchungsSpalten[i]), felder[i].size())), B(felder[i]));
 }

@@ -24,7 +24,6 @@ namespace {
 
 const std::string schluessel = "Ab3-Cd4-Ef5";
 
-
 // What a file holds, compared by its bytes (not its time stamps), without
 // reading gigabytes: its size, the blocks it takes on disk, all its bytes
 // when small, else its first and last MiB (a sparse file takes a block
@@ -155,10 +154,7 @@ private slots:
         ::setenv("FIBU_PASSWORT_SCHLUESSEL", schluessel.c_str(), 1);
         BetraegeErzeugen();
     }
-    void init()
-    {
-        fenster = new SkriptMandantfenster;
-    }
+    void init() { fenster = new SkriptMandantfenster; }
     void cleanup()
     {
         MandantSchliessen();
@@ -186,7 +182,8 @@ void TestBeschaedigt::beschaedigterMandant_data()
     QTest::addColumn<int>("abfragen");  // password dialogs
     const QString gross = "ist beschädigt: Sie ist mit";
     const QString hash = "ist beschädigt: Ihr Passwort-Hash verlangt";
-    QTest::newRow("leerer Kopf") << "MA leer" << "ist beschädigt: Sie ist leer" << 1 << 0;
+    QTest::newRow("leerer Kopf") << "MA leer"
+                                 << "ist beschädigt: Sie ist leer" << 1 << 0;
     QTest::newRow("Kopf über 2 GiB") << "MA gross" << gross << 1 << 0;
     QTest::newRow("Kontodatei über 2 GiB") << "KT gross" << gross << 1 << 0;
     QTest::newRow("Journal über 2 GiB") << "JO gross" << gross << 1 << 0;
@@ -194,7 +191,8 @@ void TestBeschaedigt::beschaedigterMandant_data()
     QTest::newRow("256 MiB und 1 KiB") << "2 262145" << hash << 1 << 0;
     QTest::newRow("64 Durchgänge über 4 GiB") << "64 4194304" << hash << 1 << 0;
     QTest::newRow("keine Durchgänge") << "0 65536" << hash << 1 << 0;
-    QTest::newRow("altes Feld entschlüsselt leer") << "altes Feld" << "Passwort falsch!" << 3 << 3;
+    QTest::newRow("altes Feld entschlüsselt leer") << "altes Feld"
+                                                   << "Passwort falsch!" << 3 << 3;
 }
 
 // Each damaged client is refused with a German message naming the file,
@@ -386,8 +384,7 @@ void TestBeschaedigt::demoUeberschreiben()
     QCOMPARE(ManDateiname, o.datei("Demo.MA"));
     QCOMPARE(JouDateiname, o.datei("Demo.JO"));
     MandantSchliessen();
-    QCOMPARE(QDir(o.dir.path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList({"Demo.JO", "Demo.KT", "Demo.MA"}));
+    QCOMPARE(QDir(o.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"Demo.JO", "Demo.KT", "Demo.MA"}));
     QCOMPARE(DateiLesen(o.datei("Demo.JO")).size(), size_t(5 * 172));
     QCOMPARE(tMandant::Lesen(DateiLesen(o.datei("Demo.MA")).data()).Belegnummer, 6);
     Basisname = o.datei("Demo.MA");
@@ -458,7 +455,8 @@ void TestBeschaedigt::demoFehlerUnterwegs()
         }
     }
     Stoerung::beimFehler = nullptr;
-    qInfo("%d von %lld Fehlern liessen den alten Mandanten stehen", fehlgeschlagen, static_cast<long long>(Stoerung::zaehler));
+    qInfo("%d von %lld Fehlern liessen den alten Mandanten stehen", fehlgeschlagen,
+          static_cast<long long>(Stoerung::zaehler));
     QVERIFY(fehlgeschlagen > 100);
 }
 

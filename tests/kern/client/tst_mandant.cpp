@@ -17,11 +17,7 @@ namespace {
 
 const std::string schluessel = "Ab3-Cd4-Ef5";
 
-
-bool allesZu()
-{
-    return !ManDatei.Offen && !KtoDatei[KtoHaupt].Offen && !JouDatei[JouHaupt].Offen;
-}
+bool allesZu() { return !ManDatei.Offen && !KtoDatei[KtoHaupt].Offen && !JouDatei[JouHaupt].Offen; }
 
 }  // namespace
 
@@ -33,10 +29,7 @@ private:
 
 private slots:
     void initTestCase() { ::setenv("FIBU_PASSWORT_SCHLUESSEL", schluessel.c_str(), 1); }
-    void init()
-    {
-        fenster = new SkriptMandantfenster;
-    }
+    void init() { fenster = new SkriptMandantfenster; }
     void cleanup()
     {
         MandantSchliessen();
@@ -68,15 +61,42 @@ void TestMandant::dateinamen_data()
     QTest::addColumn<QString>("ma");
     QTest::addColumn<QString>("kt");
     QTest::addColumn<QString>("jo");
-    QTest::newRow("mit Endung") << "/d/Firma.MA" << "/d/Firma.MA" << "/d/Firma.KT" << "/d/Firma.JO";
-    QTest::newRow("ohne Endung") << "/d/Firma" << "/d/Firma.MA" << "/d/Firma.KT" << "/d/Firma.JO";
-    QTest::newRow("Punkt im Ordner") << "/d.1/Firma" << "/d.1/Firma.MA" << "/d.1/Firma.KT" << "/d.1/Firma.JO";
-    QTest::newRow("andere Endung") << "/d/Firma.txt" << "/d/Firma.MA" << "/d/Firma.KT" << "/d/Firma.JO";
-    QTest::newRow("zwei Punkte") << "/d/Firma.2024.MA" << "/d/Firma.2024.MA" << "/d/Firma.2024.KT" << "/d/Firma.2024.JO";
-    QTest::newRow("klein geschrieben") << "/d/firma.ma" << "/d/firma.ma" << "/d/firma.kt" << "/d/firma.jo";
-    QTest::newRow("gemischt") << "/d/firma.Ma" << "/d/firma.MA" << "/d/firma.KT" << "/d/firma.JO";
-    QTest::newRow("Laufwerk") << "C:Firma" << "C:Firma.MA" << "C:Firma.KT" << "C:Firma.JO";
-    QTest::newRow("Rückstrich") << "a.b\\Firma" << "a.b\\Firma.MA" << "a.b\\Firma.KT" << "a.b\\Firma.JO";
+    QTest::newRow("mit Endung") << "/d/Firma.MA"
+                                << "/d/Firma.MA"
+                                << "/d/Firma.KT"
+                                << "/d/Firma.JO";
+    QTest::newRow("ohne Endung") << "/d/Firma"
+                                 << "/d/Firma.MA"
+                                 << "/d/Firma.KT"
+                                 << "/d/Firma.JO";
+    QTest::newRow("Punkt im Ordner") << "/d.1/Firma"
+                                     << "/d.1/Firma.MA"
+                                     << "/d.1/Firma.KT"
+                                     << "/d.1/Firma.JO";
+    QTest::newRow("andere Endung") << "/d/Firma.txt"
+                                   << "/d/Firma.MA"
+                                   << "/d/Firma.KT"
+                                   << "/d/Firma.JO";
+    QTest::newRow("zwei Punkte") << "/d/Firma.2024.MA"
+                                 << "/d/Firma.2024.MA"
+                                 << "/d/Firma.2024.KT"
+                                 << "/d/Firma.2024.JO";
+    QTest::newRow("klein geschrieben") << "/d/firma.ma"
+                                       << "/d/firma.ma"
+                                       << "/d/firma.kt"
+                                       << "/d/firma.jo";
+    QTest::newRow("gemischt") << "/d/firma.Ma"
+                              << "/d/firma.MA"
+                              << "/d/firma.KT"
+                              << "/d/firma.JO";
+    QTest::newRow("Laufwerk") << "C:Firma"
+                              << "C:Firma.MA"
+                              << "C:Firma.KT"
+                              << "C:Firma.JO";
+    QTest::newRow("Rückstrich") << "a.b\\Firma"
+                                << "a.b\\Firma.MA"
+                                << "a.b\\Firma.KT"
+                                << "a.b\\Firma.JO";
 }
 
 void TestMandant::dateinamen()
@@ -224,7 +244,8 @@ void TestMandant::fehlendesJournal()
         boxen.antworten = {false};
         QVERIFY(!MandantOeffnen());
         QVERIFY(allesZu());
-        QCOMPARE(boxen.Protokoll(), QStringLiteral("JaNein: Datei neu eröffnen? (%1)").arg(QString::fromStdString(JouDateiname)));
+        QCOMPARE(boxen.Protokoll(),
+                 QStringLiteral("JaNein: Datei neu eröffnen? (%1)").arg(QString::fromStdString(JouDateiname)));
         QVERIFY(!QFile::exists(QString::fromStdString(JouDateiname)));
     }
     {
@@ -373,7 +394,7 @@ void TestMandant::sichtenUndSchliessen()
     MandantSchliessen();
     QVERIFY(allesZu());
     QCOMPARE(Dms(dmsErster, JouDatei[JouListe]), dmsFehlerLesen);  // the views are dead with the file
-    MandantSchliessen();  // closing twice does no harm
+    MandantSchliessen();                                           // closing twice does no harm
     QVERIFY(allesZu());
 }
 

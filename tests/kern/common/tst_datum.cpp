@@ -18,21 +18,12 @@ constexpr double tag31Dezember9999 = 3652059.0;
 // Today in the tests: Monday 15 July 2024, 10:30.
 constexpr double heuteTest = 739082.4375;
 
-double tag(int jahr, int monat, int tag)
-{
-    return DatumKodieren(jahr, monat, tag);
-}
+double tag(int jahr, int monat, int tag) { return DatumKodieren(jahr, monat, tag); }
 
 // Exact text of a double, so that QCOMPARE shows the last digit.
-QString genau(double wert)
-{
-    return QString::number(wert, 'g', 17);
-}
+QString genau(double wert) { return QString::number(wert, 'g', 17); }
 
-QString q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The separators before the windows take them from the system locale.
 void standardTrenner()
@@ -185,7 +176,13 @@ void TestDatum::alleTageHinUndZurueck()
         QVERIFY(DatumDekodieren(zahl, jahr, monat, tagImMonat));
         if (jahr != j || monat != m || tagImMonat != t)
             QFAIL(qPrintable(QStringLiteral("%1: %2.%3.%4 statt %5.%6.%7")
-                                 .arg(zahl).arg(tagImMonat).arg(monat).arg(jahr).arg(t).arg(m).arg(j)));
+                                 .arg(zahl)
+                                 .arg(tagImMonat)
+                                 .arg(monat)
+                                 .arg(jahr)
+                                 .arg(t)
+                                 .arg(m)
+                                 .arg(j)));
         if (DatumKodieren(jahr, monat, tagImMonat) != zahl)
             QFAIL(qPrintable(QStringLiteral("%1 kodiert nicht zurück").arg(zahl)));
         if (++t > laenge(j, m)) {
@@ -292,11 +289,26 @@ void TestDatum::datumTexte_data()
     QTest::addColumn<QString>("anzeigeKurz");
     QTest::addColumn<QString>("schluessel");
     QTest::addColumn<QString>("schluesselKurz");
-    QTest::newRow("15. März 1997") << 729098.0 << "15.03.1997" << "15.03.97" << "19970315" << "970315";
-    QTest::newRow("mit Uhrzeit") << 729098.75 << "15.03.1997" << "15.03.97" << "19970315" << "970315";
-    QTest::newRow("1. Januar 2000") << 730120.0 << "01.01.2000" << "01.01.00" << "20000101" << "000101";
-    QTest::newRow("Jahr 1") << 1.0 << "01.01.0001" << "01.01.01" << "00010101" << "010101";
-    QTest::newRow("31. Dezember 9999") << tag31Dezember9999 << "31.12.9999" << "31.12.99" << "99991231" << "991231";
+    QTest::newRow("15. März 1997") << 729098.0 << "15.03.1997"
+                                   << "15.03.97"
+                                   << "19970315"
+                                   << "970315";
+    QTest::newRow("mit Uhrzeit") << 729098.75 << "15.03.1997"
+                                 << "15.03.97"
+                                 << "19970315"
+                                 << "970315";
+    QTest::newRow("1. Januar 2000") << 730120.0 << "01.01.2000"
+                                    << "01.01.00"
+                                    << "20000101"
+                                    << "000101";
+    QTest::newRow("Jahr 1") << 1.0 << "01.01.0001"
+                            << "01.01.01"
+                            << "00010101"
+                            << "010101";
+    QTest::newRow("31. Dezember 9999") << tag31Dezember9999 << "31.12.9999"
+                                       << "31.12.99"
+                                       << "99991231"
+                                       << "991231";
 }
 
 void TestDatum::datumTexte()
@@ -381,7 +393,8 @@ void TestDatum::schluesselDatum()
     QCOMPARE(SchluesselDatum(schluessel.toStdString()), datum);
     if (datum != 0 && schluessel.size() == 6) {
         // The same date typed as "dd.mm.yy" gets the same century.
-        std::string eingabe = (schluessel.mid(4, 2) + "." + schluessel.mid(2, 2) + "." + schluessel.left(2)).toStdString();
+        std::string eingabe =
+            (schluessel.mid(4, 2) + "." + schluessel.mid(2, 2) + "." + schluessel.left(2)).toStdString();
         QVERIFY(DatumPruefen(eingabe, true));
         QCOMPARE(q(eingabe), q(DatumText(datum)));
         // And back to the key of its width.
@@ -639,7 +652,8 @@ void TestDatum::heuteVonDerUhr()
 
     // The date is the local one; the fraction the local time of day.
     const QString text = q(DatumText(heute));
-    QVERIFY2(text == vorher.toString(QStringLiteral("dd.MM.yyyy")) || text == nachher.toString(QStringLiteral("dd.MM.yyyy")),
+    QVERIFY2(text == vorher.toString(QStringLiteral("dd.MM.yyyy")) ||
+                 text == nachher.toString(QStringLiteral("dd.MM.yyyy")),
              qPrintable(text));
     if (vorher.date() == nachher.date()) {
         const double zeit = heute - std::floor(heute);
@@ -814,18 +828,30 @@ void TestDatum::betragLesen_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trenner");
     QTest::addColumn<double>("wert");
-    QTest::newRow("Punkt") << "12.50" << "." << 12.5;
-    QTest::newRow("negativ") << "-3.25" << "." << -3.25;
-    QTest::newRow("mit Plus") << "+7" << "." << 7.0;
-    QTest::newRow("Leerzeichen") << "  4.5 " << "." << 4.5;
-    QTest::newRow("Komma als Dezimaltrenner") << "12,50" << "," << 12.5;
-    QTest::newRow("Punkt bei Komma als Dezimaltrenner") << "12.50" << "," << 12.5;
-    QTest::newRow("Komma bei Punkt als Dezimaltrenner") << "12,50" << "." << 0.0;
-    QTest::newRow("Tausendertrenner nicht lesbar") << "1'234.50" << "." << 0.0;
-    QTest::newRow("leer") << "" << "." << 0.0;
-    QTest::newRow("Buchstaben") << "abc" << "." << 0.0;
-    QTest::newRow("Zeichen übrig") << "12.5x" << "." << 0.0;
-    QTest::newRow("unendlich") << "inf" << "." << 0.0;
+    QTest::newRow("Punkt") << "12.50"
+                           << "." << 12.5;
+    QTest::newRow("negativ") << "-3.25"
+                             << "." << -3.25;
+    QTest::newRow("mit Plus") << "+7"
+                              << "." << 7.0;
+    QTest::newRow("Leerzeichen") << "  4.5 "
+                                 << "." << 4.5;
+    QTest::newRow("Komma als Dezimaltrenner") << "12,50"
+                                              << "," << 12.5;
+    QTest::newRow("Punkt bei Komma als Dezimaltrenner") << "12.50"
+                                                        << "," << 12.5;
+    QTest::newRow("Komma bei Punkt als Dezimaltrenner") << "12,50"
+                                                        << "." << 0.0;
+    QTest::newRow("Tausendertrenner nicht lesbar") << "1'234.50"
+                                                   << "." << 0.0;
+    QTest::newRow("leer") << ""
+                          << "." << 0.0;
+    QTest::newRow("Buchstaben") << "abc"
+                                << "." << 0.0;
+    QTest::newRow("Zeichen übrig") << "12.5x"
+                                   << "." << 0.0;
+    QTest::newRow("unendlich") << "inf"
+                               << "." << 0.0;
 }
 
 void TestDatum::betragLesen()
@@ -846,31 +872,100 @@ void TestDatum::betragAnzeigen_data()
     QTest::addColumn<QString>("liste");  // "#,##0.00"
     QTest::addColumn<QString>("saldo");  // with side
 
-    QTest::newRow("Null") << 0.0 << "." << "," << "" << "0.00" << "0.00  ";
-    QTest::newRow("positiv") << 1234.5 << "." << "," << "1234.50" << "1,234.50" << "1,234.50 S";
-    QTest::newRow("negativ") << -1234.5 << "." << "," << "-1234.50" << "-1,234.50" << "1,234.50 H";
-    QTest::newRow("Millionen") << 1234567.89 << "." << "," << "1234567.89" << "1,234,567.89" << "1,234,567.89 S";
-    QTest::newRow("genau tausend") << 1000.0 << "." << "," << "1000.00" << "1,000.00" << "1,000.00 S";
-    QTest::newRow("unter tausend") << 999.99 << "." << "," << "999.99" << "999.99" << "999.99 S";
-    QTest::newRow("Rappen") << 0.05 << "." << "," << "0.05" << "0.05" << "0.05 S";
-    QTest::newRow("negative Rappen") << -0.05 << "." << "," << "-0.05" << "-0.05" << "0.05 H";
-    QTest::newRow("fast Null") << 0.0004 << "." << "," << "" << "0.00" << "0.00  ";
-    QTest::newRow("fast Null negativ") << -0.0004 << "." << "," << "" << "0.00" << "0.00  ";
+    QTest::newRow("Null") << 0.0 << "."
+                          << ","
+                          << ""
+                          << "0.00"
+                          << "0.00  ";
+    QTest::newRow("positiv") << 1234.5 << "."
+                             << ","
+                             << "1234.50"
+                             << "1,234.50"
+                             << "1,234.50 S";
+    QTest::newRow("negativ") << -1234.5 << "."
+                             << ","
+                             << "-1234.50"
+                             << "-1,234.50"
+                             << "1,234.50 H";
+    QTest::newRow("Millionen") << 1234567.89 << "."
+                               << ","
+                               << "1234567.89"
+                               << "1,234,567.89"
+                               << "1,234,567.89 S";
+    QTest::newRow("genau tausend") << 1000.0 << "."
+                                   << ","
+                                   << "1000.00"
+                                   << "1,000.00"
+                                   << "1,000.00 S";
+    QTest::newRow("unter tausend") << 999.99 << "."
+                                   << ","
+                                   << "999.99"
+                                   << "999.99"
+                                   << "999.99 S";
+    QTest::newRow("Rappen") << 0.05 << "."
+                            << ","
+                            << "0.05"
+                            << "0.05"
+                            << "0.05 S";
+    QTest::newRow("negative Rappen") << -0.05 << "."
+                                     << ","
+                                     << "-0.05"
+                                     << "-0.05"
+                                     << "0.05 H";
+    QTest::newRow("fast Null") << 0.0004 << "."
+                               << ","
+                               << ""
+                               << "0.00"
+                               << "0.00  ";
+    QTest::newRow("fast Null negativ") << -0.0004 << "."
+                                       << ","
+                                       << ""
+                                       << "0.00"
+                                       << "0.00  ";
     // Rounds to 0.00 (no "-0.00"), but is no zero balance.
-    QTest::newRow("unter einem halben Rappen negativ") << -0.004 << "." << "," << "" << "0.00" << "0.00 H";
+    QTest::newRow("unter einem halben Rappen negativ") << -0.004 << "."
+                                                       << ","
+                                                       << ""
+                                                       << "0.00"
+                                                       << "0.00 H";
 
     // Rounded to the cent like Runden.
-    QTest::newRow("Hälfte zur geraden") << 0.125 << "." << "," << "0.12" << "0.12" << "0.12 S";
-    QTest::newRow("1.005 zur geraden") << 1.005 << "." << "," << "1.00" << "1.00" << "1.00 S";
-    QTest::newRow("2.675 zur geraden") << 2.675 << "." << "," << "2.68" << "2.68" << "2.68 S";
-    QTest::newRow("Übertrag in die Tausender") << 999.995 << "." << "," << "1000.00" << "1,000.00" << "1,000.00 S";
+    QTest::newRow("Hälfte zur geraden") << 0.125 << "."
+                                        << ","
+                                        << "0.12"
+                                        << "0.12"
+                                        << "0.12 S";
+    QTest::newRow("1.005 zur geraden") << 1.005 << "."
+                                       << ","
+                                       << "1.00"
+                                       << "1.00"
+                                       << "1.00 S";
+    QTest::newRow("2.675 zur geraden") << 2.675 << "."
+                                       << ","
+                                       << "2.68"
+                                       << "2.68"
+                                       << "2.68 S";
+    QTest::newRow("Übertrag in die Tausender") << 999.995 << "."
+                                               << ","
+                                               << "1000.00"
+                                               << "1,000.00"
+                                               << "1,000.00 S";
 
     // The user's separators.
-    QTest::newRow("Apostroph als Tausendertrenner") << -1234.5 << "." << "'" << "-1234.50" << "-1'234.50"
+    QTest::newRow("Apostroph als Tausendertrenner") << -1234.5 << "."
+                                                    << "'"
+                                                    << "-1234.50"
+                                                    << "-1'234.50"
                                                     << "1'234.50 H";
-    QTest::newRow("Komma als Dezimaltrenner") << 1234567.891 << "," << "." << "1234567,89" << "1.234.567,89"
+    QTest::newRow("Komma als Dezimaltrenner") << 1234567.891 << ","
+                                              << "."
+                                              << "1234567,89"
+                                              << "1.234.567,89"
                                               << "1.234.567,89 S";
-    QTest::newRow("ohne Tausendertrenner") << 1234567.89 << "." << "" << "1234567.89" << "1234567.89"
+    QTest::newRow("ohne Tausendertrenner") << 1234567.89 << "."
+                                           << ""
+                                           << "1234567.89"
+                                           << "1234567.89"
                                            << "1234567.89 S";
     QTest::newRow("schmales Leerzeichen als Tausendertrenner")
         << -9876543.21 << "," << QStringLiteral("\u202f") << "-9876543,21" << QStringLiteral("-9\u202f876\u202f543,21")

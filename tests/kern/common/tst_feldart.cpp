@@ -36,11 +36,13 @@ void TestFeldart::feldartPruefen_data()
     QTest::addColumn<int>("fehler");
 
     // No check, other kinds, the special kinds outside their special check.
-    QTest::newRow("Tag 0 nimmt alles, Blanks hinten weg") << 0 << QByteArray("\x01 a.b  ") << QByteArray("\x01 a.b") << 0;
+    QTest::newRow("Tag 0 nimmt alles, Blanks hinten weg")
+        << 0 << QByteArray("\x01 a.b  ") << QByteArray("\x01 a.b") << 0;
     QTest::newRow("andere Art nimmt alles") << 99 << QByteArray(" a.b, c!\t") << QByteArray(" a.b, c!\t") << 0;
     QTest::newRow("Art 1000 ist noch keine Marke") << 1000 << QByteArray("x") << QByteArray("x") << 0;
     QTest::newRow("-1000 leer") << -1000 << QByteArray("") << QByteArray("") << 1;
-    QTest::newRow("201 ohne Sonderpruefung: kein Datum") << 201 << QByteArray("kein Datum") << QByteArray("kein Datum") << 0;
+    QTest::newRow("201 ohne Sonderpruefung: kein Datum")
+        << 201 << QByteArray("kein Datum") << QByteArray("kein Datum") << 0;
     QTest::newRow("201 wird nicht umgeschrieben") << 201 << QByteArray("1.2") << QByteArray("1.2") << 0;
     QTest::newRow("202 ohne Sonderpruefung: jede Nummer") << 202 << QByteArray("9999 ") << QByteArray("9999") << 0;
     QTest::newRow("203 ohne Sonderpruefung: jeder Code") << 203 << QByteArray("?") << QByteArray("?") << 0;
@@ -49,7 +51,8 @@ void TestFeldart::feldartPruefen_data()
 
     // The mark of a failed special check.
     QTest::newRow("Marke 1202 mit gueltiger Nummer") << 1202 << QByteArray("1020  ") << QByteArray("1020") << 1;
-    QTest::newRow("Marke -1201 mit gueltigem Datum") << -1201 << QByteArray("01.01.1997") << QByteArray("01.01.1997") << 1;
+    QTest::newRow("Marke -1201 mit gueltigem Datum")
+        << -1201 << QByteArray("01.01.1997") << QByteArray("01.01.1997") << 1;
     QTest::newRow("Marke 1203 leer") << 1203 << QByteArray("") << QByteArray("") << 1;
     QTest::newRow("Marke 1004 mit Text") << 1004 << QByteArray("Bern") << QByteArray("Bern") << 1;
     QTest::newRow("Marke 1015: Text nicht umgeschrieben") << 1015 << QByteArray("1.2") << QByteArray("1.2") << 1;
@@ -161,15 +164,21 @@ void TestFeldart::feldartPruefen_data()
 
     // 9: anything, capitals (the whole code page).
     QTest::newRow("9 Satz") << 9 << QByteArray("a.b c,1") << QByteArray("A.B C,1") << 0;
-    QTest::newRow("9 sz bleibt") << 9 << QByteArray("stra\xdf" "e") << QByteArray("STRA\xdf" "E") << 0;
-    QTest::newRow("9 Akzente der Codepage")
-        << 9 << QByteArray("\xe0\xe9\xfe\xf7\xff\x9a\x9c\x9e\xb5") << QByteArray("\xc0\xc9\xde\xf7\x9f\x8a\x8c\x8e\xb5") << 0;
+    QTest::newRow("9 sz bleibt") << 9
+                                 << QByteArray("stra\xdf"
+                                               "e")
+                                 << QByteArray("STRA\xdf"
+                                               "E")
+                                 << 0;
+    QTest::newRow("9 Akzente der Codepage") << 9 << QByteArray("\xe0\xe9\xfe\xf7\xff\x9a\x9c\x9e\xb5")
+                                            << QByteArray("\xc0\xc9\xde\xf7\x9f\x8a\x8c\x8e\xb5") << 0;
 
     // 12: file names.
     QTest::newRow("12 Name mit Endung") << 12 << QByteArray("fibu.ma") << QByteArray("FIBU.MA") << 0;
     QTest::newRow("12 acht Zeichen ohne Punkt") << 12 << QByteArray("abcdefgh") << QByteArray("ABCDEFGH") << 0;
     QTest::newRow("12 neun Zeichen ohne Punkt") << 12 << QByteArray("abcdefghi") << QByteArray("ABCDEFGHI") << 1;
-    QTest::newRow("12 neun Zeichen vor dem Punkt") << 12 << QByteArray("abcdefghi.ma") << QByteArray("ABCDEFGHI.MA") << 1;
+    QTest::newRow("12 neun Zeichen vor dem Punkt")
+        << 12 << QByteArray("abcdefghi.ma") << QByteArray("ABCDEFGHI.MA") << 1;
     QTest::newRow("12 lange Endung") << 12 << QByteArray("abcdefgh.text") << QByteArray("ABCDEFGH.TEXT") << 0;
     QTest::newRow("12 letzter Punkt zaehlt") << 12 << QByteArray("a.b.c") << QByteArray("A.B.C") << 0;
     QTest::newRow("12 Blank innen") << 12 << QByteArray("ab cd.ma") << QByteArray("AB CD.MA") << 1;

@@ -120,7 +120,6 @@ class TestKontodaten : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-
     void oeffnen(const TestKunde& k) { QVERIFY(KundeOeffnen(*ordner, k)); }
 
 private slots:
@@ -129,10 +128,7 @@ private slots:
         anlegen();
         oeffnen(kontenKunde());
     }
-    void cleanup()
-    {
-        QCOMPARE(abbauen(), QString());
-    }
+    void cleanup() { QCOMPARE(abbauen(), QString()); }
 
     void listenzeile_data();
     void listenzeile();
@@ -183,18 +179,20 @@ void TestKontodaten::listenzeile_data()
 
     QTest::newRow("Soll-Saldo: S") << konto('1', "1000", '1', '1', "Kasse", "", 1234.5)
                                    << zeile("1000", "1 1 1", "Kasse", "1234.50", "S");
-    QTest::newRow("Haben-Saldo: ohne Vorzeichen, H")
-        << konto('1', "2000", '2', '1', "Kreditoren", "", -1000) << zeile("2000", "1 2 1", "Kreditoren", "1000.00", "H");
-    QTest::newRow("Saldo null: keine Seite") << konto('1', "3000", '4', '1', "Erl\xf6se", "", 0)
-                                             << zeile("3000", "1 4 1", "Erl\xf6se", "0.00", "");
+    QTest::newRow("Haben-Saldo: ohne Vorzeichen, H") << konto('1', "2000", '2', '1', "Kreditoren", "", -1000)
+                                                     << zeile("2000", "1 2 1", "Kreditoren", "1000.00", "H");
+    QTest::newRow("Saldo null: keine Seite")
+        << konto('1', "3000", '4', '1', "Erl\xf6se", "", 0) << zeile("3000", "1 4 1", "Erl\xf6se", "0.00", "");
     QTest::newRow("fast null: weder Minus noch Seite")
         << konto('1', "3000", '4', '1', "Erl\xf6se", "", -0.0004) << zeile("3000", "1 4 1", "Erl\xf6se", "0.00", "");
-    QTest::newRow("ein Rappen") << konto('1', "1010", '1', '1', "Post", "", 0.01) << zeile("1010", "1 1 1", "Post", "0.01", "S");
+    QTest::newRow("ein Rappen") << konto('1', "1010", '1', '1', "Post", "", 0.01)
+                                << zeile("1010", "1 1 1", "Post", "0.01", "S");
     QTest::newRow("sieben Stellen") << konto('1', "1020", '1', '1', "Bank", "", -9999999.99)
                                     << zeile("1020", "1 1 1", "Bank", "9999999.99", "H");
     QTest::newRow("Titelzeile: 0.00") << konto('1', "10", '1', ' ', "UMLAUFVERM\xd6GEN", "", 500)
                                       << zeile("10", "1 1  ", "UMLAUFVERM\xd6GEN", "0.00", "");
-    QTest::newRow("Gruppe: 0.00") << konto('1', "1", '1', 'A', "AKTIVEN", "", -80) << zeile("1", "1 1 A", "AKTIVEN", "0.00", "");
+    QTest::newRow("Gruppe: 0.00") << konto('1', "1", '1', 'A', "AKTIVEN", "", -80)
+                                  << zeile("1", "1 1 A", "AKTIVEN", "0.00", "");
     QTest::newRow("Gruppe E") << konto('1', "9", '3', 'E', "TOTAL", "", 80) << zeile("9", "1 3 E", "TOTAL", "0.00", "");
     QTest::newRow("Art A ueber 9: 0.00") << konto('A', "900", '1', '1', "Klassierung", "", 75)
                                          << zeile("900", "A 1 1", "Klassierung", "0.00", "");
@@ -204,10 +202,10 @@ void TestKontodaten::listenzeile_data()
                                  << zeile("", "0 7 1", "Sammelkonto", "50.00", "H");
     QTest::newRow("zwei Zeilen: mit Blank") << konto('1', "1100", '1', '1', "Debitoren", "Inland", 10)
                                             << zeile("1100", "1 1 1", "Debitoren Inland", "10.00", "S");
-    QTest::newRow("Trennstrich: ohne Blank verbunden")
-        << konto('1', "1020", '1', '1', "Bank Konto-", "korrent", 10) << zeile("1020", "1 1 1", "Bank Kontokorrent", "10.00", "S");
-    QTest::newRow("Trennstrich, zweite Zeile mit Blank")
-        << konto('1', "1021", '1', '1', "Bank Konto-", " zwei", 10) << zeile("1021", "1 1 1", "Bank Konto-  zwei", "10.00", "S");
+    QTest::newRow("Trennstrich: ohne Blank verbunden") << konto('1', "1020", '1', '1', "Bank Konto-", "korrent", 10)
+                                                       << zeile("1020", "1 1 1", "Bank Kontokorrent", "10.00", "S");
+    QTest::newRow("Trennstrich, zweite Zeile mit Blank") << konto('1', "1021", '1', '1', "Bank Konto-", " zwei", 10)
+                                                         << zeile("1021", "1 1 1", "Bank Konto-  zwei", "10.00", "S");
     QTest::newRow("Trennstrich, zweite Zeile leer")
         << konto('1', "1022", '1', '1', "Bank Konto-", "", 10) << zeile("1022", "1 1 1", "Bank Konto-", "10.00", "S");
     QTest::newRow("nur zweite Zeile") << konto('1', "1023", '1', '1', "", "Zweite", 10)
@@ -269,8 +267,8 @@ void TestKontodaten::speichern_data()
     QTest::addColumn<double>("budget");
     QTest::addColumn<double>("zukunft");
 
-    QTest::newRow("neues Aktivkonto") << leer() << eingabe('1', '1', 1000) << false << 1000.0 << 1000.0 << 1000.0
-                                      << 0.0 << 0.0;
+    QTest::newRow("neues Aktivkonto") << leer() << eingabe('1', '1', 1000) << false << 1000.0 << 1000.0 << 1000.0 << 0.0
+                                      << 0.0;
     QTest::newRow("neues Passivkonto: alles negativ")
         << leer() << eingabe('2', '1', 1000, 200, 300) << false << -1000.0 << -1000.0 << -1000.0 << -200.0 << -300.0;
     QTest::newRow("neues Aufwandkonto: Bestand bleibt 0")
@@ -278,8 +276,8 @@ void TestKontodaten::speichern_data()
     QTest::newRow("neues Ertragskonto: umgekehrt, Bestand 0")
         << leer() << eingabe('4', '1', 1000, 200) << false << 0.0 << 0.0 << -1000.0 << -200.0 << 0.0;
     QTest::newRow("neues Hilfskonto") << leer() << eingabe('7', '1', 50) << false << 0.0 << 0.0 << 50.0 << 0.0 << 0.0;
-    QTest::newRow("neue Aktiv-Titelzeile") << leer() << eingabe('1', ' ', 50) << false << 0.0 << 0.0 << 50.0 << 0.0
-                                           << 0.0;
+    QTest::newRow("neue Aktiv-Titelzeile")
+        << leer() << eingabe('1', ' ', 50) << false << 0.0 << 0.0 << 50.0 << 0.0 << 0.0;
     QTest::newRow("neue Gruppe") << leer() << eingabe('2', 'B', 50) << false << 0.0 << 0.0 << -50.0 << 0.0 << 0.0;
     QTest::newRow("negativer Vorjahres-Saldo Aktiv")
         << leer() << eingabe('1', '1', -25.5) << false << -25.5 << -25.5 << -25.5 << 0.0 << 0.0;
@@ -291,8 +289,8 @@ void TestKontodaten::speichern_data()
         << konto('1', "2000", '2', '1', "Kredit", "", -150, -100, 1) << eingabe('2', '1', 200) << true << -200.0
         << -250.0 << -200.0 << 0.0 << 0.0;
     QTest::newRow("Aktiv wird Titelzeile: Saldo und Bestand 0")
-        << konto('1', "1000", '1', '1', "Kasse", "", 100, 100) << eingabe('1', ' ', 100) << true << 0.0 << 0.0
-        << 100.0 << 0.0 << 0.0;
+        << konto('1', "1000", '1', '1', "Kasse", "", 100, 100) << eingabe('1', ' ', 100) << true << 0.0 << 0.0 << 100.0
+        << 0.0 << 0.0;
     QTest::newRow("Aktiv wird Gruppe") << konto('1', "1000", '1', '1', "Kasse", "", 100, 100) << eingabe('1', 'C', 0)
                                        << true << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     QTest::newRow("Aktiv wird Aufwand: Bestand faellt heraus")
@@ -413,10 +411,22 @@ void TestKontodaten::passt_data()
         return t;
     };
     QTest::newRow("leere Vorlage") << leer() << true;
-    QTest::newRow("Nummer gleich") << v([](tKonto& t) { t.Kontoart = '1'; t.Nummer = "1020"; }) << true;
-    QTest::newRow("Nummer anders") << v([](tKonto& t) { t.Kontoart = '1'; t.Nummer = "1000"; }) << false;
-    QTest::newRow("Nummer nur Anfang") << v([](tKonto& t) { t.Kontoart = '1'; t.Nummer = "102"; }) << false;
-    QTest::newRow("Nummer gleich, Art anders") << v([](tKonto& t) { t.Kontoart = '2'; t.Nummer = "1020"; }) << false;
+    QTest::newRow("Nummer gleich") << v([](tKonto& t) {
+        t.Kontoart = '1';
+        t.Nummer = "1020";
+    }) << true;
+    QTest::newRow("Nummer anders") << v([](tKonto& t) {
+        t.Kontoart = '1';
+        t.Nummer = "1000";
+    }) << false;
+    QTest::newRow("Nummer nur Anfang") << v([](tKonto& t) {
+        t.Kontoart = '1';
+        t.Nummer = "102";
+    }) << false;
+    QTest::newRow("Nummer gleich, Art anders") << v([](tKonto& t) {
+        t.Kontoart = '2';
+        t.Nummer = "1020";
+    }) << false;
     QTest::newRow("Synonym gleich") << v([](tKonto& t) { t.Synonym = "BANK"; }) << true;
     QTest::newRow("Synonym nur Anfang") << v([](tKonto& t) { t.Synonym = "BAN"; }) << false;
     QTest::newRow("Synonym klein") << v([](tKonto& t) { t.Synonym = "bank"; }) << false;
@@ -435,10 +445,16 @@ void TestKontodaten::passt_data()
     QTest::newRow("Budget anders") << v([](tKonto& t) { t.Budget = 1300; }) << false;
     QTest::newRow("Budget-Zukunft gleich") << v([](tKonto& t) { t.BudgetZukunft = 1400; }) << true;
     QTest::newRow("Budget-Zukunft anders") << v([](tKonto& t) { t.BudgetZukunft = 1; }) << false;
-    QTest::newRow("Kategorie und Typ sind kein Kriterium")
-        << v([](tKonto& t) { t.Kategorie = '4'; t.Kontotyp = 'C'; t.Status = 3; }) << true;
-    QTest::newRow("Saldo und Bestand sind kein Kriterium")
-        << v([](tKonto& t) { t.Saldo = 1; t.Bestand = 2; t.Buchungen = 3; }) << true;
+    QTest::newRow("Kategorie und Typ sind kein Kriterium") << v([](tKonto& t) {
+        t.Kategorie = '4';
+        t.Kontotyp = 'C';
+        t.Status = 3;
+    }) << true;
+    QTest::newRow("Saldo und Bestand sind kein Kriterium") << v([](tKonto& t) {
+        t.Saldo = 1;
+        t.Bestand = 2;
+        t.Buchungen = 3;
+    }) << true;
     QTest::newRow("alle Kriterien") << v([](tKonto& t) {
         t.Kontoart = '1';
         t.Nummer = "1020";
@@ -537,15 +553,15 @@ void TestKontodaten::anzeige_data()
     QTest::addColumn<QStringList>("texte");
     QTest::addColumn<QList<double>>("betraege");
     QTest::addColumn<QList<int>>("wahl");
-    QTest::newRow("Sammelkonto: Hilfskonto") << 0 << QStringList({"", "", "Sammelkonto", ""})
-                                             << QList<double>({0, 0, 0}) << QList<int>({4, 0});
-    QTest::newRow("Gruppe A: keine Beträge") << 1 << QStringList({"1", "", "AKTIVEN", ""}) << QList<double>({0, 0, 0})
-                                             << QList<int>({0, 2});
+    QTest::newRow("Sammelkonto: Hilfskonto")
+        << 0 << QStringList({"", "", "Sammelkonto", ""}) << QList<double>({0, 0, 0}) << QList<int>({4, 0});
+    QTest::newRow("Gruppe A: keine Beträge")
+        << 1 << QStringList({"1", "", "AKTIVEN", ""}) << QList<double>({0, 0, 0}) << QList<int>({0, 2});
     QTest::newRow("Titel: Vorjahr nicht gezeigt")
-        << 2 << QStringList({"10", "", QString::fromLatin1("Umlaufverm\xf6gen"), ""})
-                                                  << QList<double>({0, 0, 0}) << QList<int>({0, 1});
-    QTest::newRow("Aktiv mit Budget") << 3 << QStringList({"1000", "KASSE", "Kasse", ""})
-                                      << QList<double>({100, 10, 0}) << QList<int>({0, 0});
+        << 2 << QStringList({"10", "", QString::fromLatin1("Umlaufverm\xf6gen"), ""}) << QList<double>({0, 0, 0})
+        << QList<int>({0, 1});
+    QTest::newRow("Aktiv mit Budget") << 3 << QStringList({"1000", "KASSE", "Kasse", ""}) << QList<double>({100, 10, 0})
+                                      << QList<int>({0, 0});
     QTest::newRow("leere Beträge") << 4 << QStringList({"1010", "POST", "Postkonto", ""}) << QList<double>({0, 0, 0})
                                    << QList<int>({0, 0});
     QTest::newRow("zwei Namenszeilen") << 5 << QStringList({"1020", "BANK", "Bank Konto-", "korrent"})
@@ -553,12 +569,11 @@ void TestKontodaten::anzeige_data()
     QTest::newRow("Passiv: Vorzeichen umgekehrt") << 7 << QStringList({"2000", "KRED", "Kreditoren", ""})
                                                   << QList<double>({350, 400, -450}) << QList<int>({1, 0});
     QTest::newRow("Ertrag") << 8 << QStringList({"3000", "ERL", QString::fromLatin1("Erl\xf6se"), ""})
-                            << QList<double>({0, 0, 0})
-                            << QList<int>({3, 0});
+                            << QList<double>({0, 0, 0}) << QList<int>({3, 0});
     QTest::newRow("Aufwand") << 9 << QStringList({"4000", "", "Warenaufwand", ""}) << QList<double>({0, 0, 0})
                              << QList<int>({2, 0});
-    QTest::newRow("Kategorie 8: Hilfskonto") << 10 << QStringList({"9000", "", "Steuerreserve", ""})
-                                             << QList<double>({0, 0, 0}) << QList<int>({4, 0});
+    QTest::newRow("Kategorie 8: Hilfskonto")
+        << 10 << QStringList({"9000", "", "Steuerreserve", ""}) << QList<double>({0, 0, 0}) << QList<int>({4, 0});
     QTest::newRow("MWSt-Code: leer") << 11 << QStringList({"", "", "", ""}) << QList<double>({0, 0, 0})
                                      << QList<int>({0, 1});
 }
@@ -597,7 +612,7 @@ void TestKontodaten::neuesKonto_data()
 {
     QTest::addColumn<char>("kat");
     QTest::addColumn<char>("typ");
-    QTest::addColumn<double>("eingabe");  // previous-year balance typed
+    QTest::addColumn<double>("eingabe");   // previous-year balance typed
     QTest::addColumn<QString>("kennung");  // kind, category and type stored
     QTest::addColumn<double>("bestand");
     QTest::addColumn<double>("saldo");
@@ -607,22 +622,21 @@ void TestKontodaten::neuesKonto_data()
 
     QTest::newRow("Aktiv 1000") << '1' << '1' << 1000.0 << "111" << 1000.0 << 1000.0 << 1000.0 << 200.0
                                 << QByteArray("1000.00 S");
-    QTest::newRow("Passiv 1000: negativ gespeichert") << '2' << '1' << 1000.0 << "121" << -1000.0 << -1000.0
-                                                      << -1000.0 << -200.0 << QByteArray("1000.00 H");
-    QTest::newRow("Aufwand: Bestand bleibt 0") << '3' << '1' << 1000.0 << "131" << 0.0 << 0.0 << 1000.0 << 200.0
-                                               << QByteArray("0.00 ");
-    QTest::newRow("Ertrag: umgekehrt, Bestand 0") << '4' << '1' << 1000.0 << "141" << 0.0 << 0.0 << -1000.0 << -200.0
-                                                  << QByteArray("0.00 ");
-    QTest::newRow("Hilfskonto: Kategorie 7") << '7' << '1' << 75.0 << "171" << 0.0 << 0.0 << 75.0 << 200.0
-                                             << QByteArray("0.00 ");
+    QTest::newRow("Passiv 1000: negativ gespeichert")
+        << '2' << '1' << 1000.0 << "121" << -1000.0 << -1000.0 << -1000.0 << -200.0 << QByteArray("1000.00 H");
+    QTest::newRow("Aufwand: Bestand bleibt 0")
+        << '3' << '1' << 1000.0 << "131" << 0.0 << 0.0 << 1000.0 << 200.0 << QByteArray("0.00 ");
+    QTest::newRow("Ertrag: umgekehrt, Bestand 0")
+        << '4' << '1' << 1000.0 << "141" << 0.0 << 0.0 << -1000.0 << -200.0 << QByteArray("0.00 ");
+    QTest::newRow("Hilfskonto: Kategorie 7")
+        << '7' << '1' << 75.0 << "171" << 0.0 << 0.0 << 75.0 << 200.0 << QByteArray("0.00 ");
     QTest::newRow("Titelzeile") << '1' << ' ' << 1000.0 << "11 " << 0.0 << 0.0 << 1000.0 << 200.0
                                 << QByteArray("0.00 ");
     QTest::newRow("Gruppe C") << '2' << 'C' << 1000.0 << "12C" << 0.0 << 0.0 << -1000.0 << -200.0
                               << QByteArray("0.00 ");
-    QTest::newRow("Dezimalen") << '1' << '1' << 12.5 << "111" << 12.5 << 12.5 << 12.5 << 200.0
-                               << QByteArray("12.50 S");
-    QTest::newRow("negativer Vorjahres-Saldo Aktiv") << '1' << '1' << -80.0 << "111" << -80.0 << -80.0 << -80.0
-                                                     << 200.0 << QByteArray("80.00 H");
+    QTest::newRow("Dezimalen") << '1' << '1' << 12.5 << "111" << 12.5 << 12.5 << 12.5 << 200.0 << QByteArray("12.50 S");
+    QTest::newRow("negativer Vorjahres-Saldo Aktiv")
+        << '1' << '1' << -80.0 << "111" << -80.0 << -80.0 << -80.0 << 200.0 << QByteArray("80.00 H");
 }
 
 void TestKontodaten::neuesKonto()
@@ -658,8 +672,7 @@ void TestKontodaten::neuesKonto()
     QCOMPARE(k.Budget, budget);
     QCOMPARE(k.BudgetZukunft, 0.0);
     QCOMPARE(k.Buchungen, 0);
-    QVERIFY2(QByteArray::fromStdString(KontoListenzeile(k)).endsWith(" " + zeile),
-             KontoListenzeile(k).c_str());
+    QVERIFY2(QByteArray::fromStdString(KontoListenzeile(k)).endsWith(" " + zeile), KontoListenzeile(k).c_str());
     QCOMPARE(schluessel().size(), 13);
     // The opening-balance sum gains the new account's share.
     QCOMPARE(summe, bestand);
@@ -689,7 +702,7 @@ void TestKontodaten::neuesKontoAufDerPlatte()
 void TestKontodaten::aendern_data()
 {
     QTest::addColumn<int>("satz");
-    QTest::addColumn<QString>("aenderung");  // what the user changes in the edit area
+    QTest::addColumn<QString>("aenderung");     // what the user changes in the edit area
     QTest::addColumn<QList<double>>("danach");  // opening balance, current balance, previous year
     QTest::addColumn<char>("typ");
     QTest::addColumn<double>("summe");  // the change of the opening-balance sum
@@ -771,8 +784,8 @@ void TestKontodaten::schluesselAendern_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QStringList>("danach");
     QTest::newRow("nach hinten") << 4 << "3500" << 8
-                                 << QStringList({"0", "11", "110", "11000", "11020", "11090", "12000", "13000",
-                                                 "13500", "14000", "19000", "MV1"});
+                                 << QStringList({"0", "11", "110", "11000", "11020", "11090", "12000", "13000", "13500",
+                                                 "14000", "19000", "MV1"});
     QTest::newRow("nach vorne") << 10 << "0999" << 1
                                 << QStringList({"0", "10999", "11", "110", "11000", "11010", "11020", "11090", "12000",
                                                 "13000", "14000", "MV1"});

@@ -46,7 +46,6 @@ class TestMandantdaten : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-
     // The client of jahresKunde(), opened; budgets to be moved on account 1000.
     std::string oeffnen()
     {
@@ -64,14 +63,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        anlegen();
-    }
-    void cleanup()
-    {
-        QCOMPARE(abbauen(), QString());
-    }
+    void init() { anlegen(); }
+    void cleanup() { QCOMPARE(abbauen(), QString()); }
 
     void neuerMandant();
     void neuerMandantMitKennwort();
@@ -151,9 +144,12 @@ void TestMandantdaten::stammdatenBearbeiten_data()
     QTest::addColumn<bool>("geaendert");  // the password field was changed
     QTest::addColumn<QString>("passwort");
     QTest::addColumn<QString>("gilt");  // the password afterwards, "-" for none
-    QTest::newRow("unverändert") << false << "" << "alt";
-    QTest::newRow("geleert") << true << "" << "-";
-    QTest::newRow("neu") << true << "Neu123" << "Neu123";
+    QTest::newRow("unverändert") << false << ""
+                                 << "alt";
+    QTest::newRow("geleert") << true << ""
+                             << "-";
+    QTest::newRow("neu") << true << "Neu123"
+                         << "Neu123";
 }
 
 void TestMandantdaten::stammdatenBearbeiten()

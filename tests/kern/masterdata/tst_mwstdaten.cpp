@@ -66,10 +66,7 @@ private slots:
         oeffnen(kunde());
         anfang = schluessel();
     }
-    void cleanup()
-    {
-        QCOMPARE(abbauen(), QString());
-    }
+    void cleanup() { QCOMPARE(abbauen(), QString()); }
 
     void listenzeile_data();
     void listenzeile();
@@ -99,11 +96,11 @@ void TestMwstdaten::listenzeile_data()
                                   << QByteArray("U76   U Umsatzsteuer 7.6%          7.60  2200      ");
     QTest::newRow("Name auf 25 gekürzt") << code("V76", 'V', "Vorsteuer Investitionen 7.6%", 7.6, "1170")
                                          << QByteArray("V76   V Vorsteuer Investitionen 7  7.60  1170      ");
-    QTest::newRow("Umlaut, zweistelliger Satz") << code("B", 'V', "B\xfcro", 25, "6000")
-                                                << QByteArray("B     V B\xfcro") + QByteArray(22, ' ') +
-                                                       "25.00  6000      ";
-    QTest::newRow("Konto auf 10 gekürzt") << code("K", 'U', "", 0, "12345678901")
-                                          << QByteArray("K     U                            0.00  1234567890");
+    QTest::newRow("Umlaut, zweistelliger Satz")
+        << code("B", 'V', "B\xfcro", 25, "6000")
+        << QByteArray("B     V B\xfcro") + QByteArray(22, ' ') + "25.00  6000      ";
+    QTest::newRow("Konto auf 10 gekürzt")
+        << code("K", 'U', "", 0, "12345678901") << QByteArray("K     U                            0.00  1234567890");
     QTest::newRow("leerer Code") << code("", '\0', "", 0, "")
                                  << QByteArray("                                   0.00            ");
 }

@@ -45,7 +45,6 @@ class TestStammdaten : public QObject, private Testplatz {
     Q_OBJECT
 
 private:
-
     // leer: an account file without any record, not even the collective account.
     void oeffnen(const TestKunde& k, bool leer = false)
     {
@@ -69,10 +68,7 @@ private slots:
         anlegen();
         oeffnen(kontenKunde());
     }
-    void cleanup()
-    {
-        abbauen();
-    }
+    void cleanup() { abbauen(); }
 
     void listeLesen_data();
     void listeLesen();
@@ -228,10 +224,9 @@ void TestStammdaten::melden_data()
     QTest::newRow("nicht gefunden") << int(dmsFehlerNichtGefunden) << "Fehler: DMS: 08, Datensatz nicht gefunden" << 8;
     QTest::newRow("vorhanden") << int(dmsFehlerVorhanden) << "Fehler: DMS: 09, Datensatz bereits vorhanden" << 9;
     QTest::newRow("abgelehnt: nichts") << int(dmsAbgelehnt) << "" << 27;
-    QTest::newRow("nicht löschbar") << int(stammNichtLoeschbar) << "Fehler: Datensatz kann nicht gelöscht werden!"
-                                    << 0;
-    QTest::newRow("Passwort")
-        << int(stammKennwortFehler) << "Fehler: Das Passwort kann nicht gespeichert werden (zu wenig Speicher)." << 0;
+    QTest::newRow("nicht löschbar") << int(stammNichtLoeschbar) << "Fehler: Datensatz kann nicht gelöscht werden!" << 0;
+    QTest::newRow("Passwort") << int(stammKennwortFehler)
+                              << "Fehler: Das Passwort kann nicht gespeichert werden (zu wenig Speicher)." << 0;
 }
 
 void TestStammdaten::melden()
@@ -264,22 +259,22 @@ void TestStammdaten::suchen_data()
                              << QStringList({"11020@5", "11020@5 (8)"});
     QTest::newRow("Namensteil") << mit([](tKontoEingabe& e) { e.Bezeichnung1 = "onto"; })
                                 << QStringList({"0@0", "11010@4", "11020@5", "11020@5 (8)"});
-    QTest::newRow("Namensteil mit Gross/klein") << mit([](tKontoEingabe& e) { e.Bezeichnung1 = "kasse"; })
-                                                << QStringList({"110@2 (8)", "110@2 (8)"});
-    QTest::newRow("Namensteil mit Umlaut") << mit([](tKontoEingabe& e) { e.Bezeichnung1 = "Erl\xf6"; })
-                                           << QStringList({"13000@8", "13000@8 (8)"});
+    QTest::newRow("Namensteil mit Gross/klein")
+        << mit([](tKontoEingabe& e) { e.Bezeichnung1 = "kasse"; }) << QStringList({"110@2 (8)", "110@2 (8)"});
+    QTest::newRow("Namensteil mit Umlaut")
+        << mit([](tKontoEingabe& e) { e.Bezeichnung1 = "Erl\xf6"; }) << QStringList({"13000@8", "13000@8 (8)"});
     QTest::newRow("zweite Namenszeile") << mit([](tKontoEingabe& e) { e.Bezeichnung2 = "korr"; })
                                         << QStringList({"11020@5"});
-    QTest::newRow("Vorjahres-Saldo Aktiv") << mit([](tKontoEingabe& e) { e.Vorjahr = 250; })
-                                           << QStringList({"11020@5", "11020@5 (8)"});
-    QTest::newRow("Vorjahres-Saldo Passiv") << mit([](tKontoEingabe& e) { e.Vorjahr = 350; }, '2')
-                                            << QStringList({"12000@7", "12000@7 (8)"});
-    QTest::newRow("Vorjahr mit falschem Vorzeichen") << mit([](tKontoEingabe& e) { e.Vorjahr = 350; })
-                                                     << QStringList({"110@2 (8)"});
-    QTest::newRow("leere Vorlage: jeder Datensatz") << mit([](tKontoEingabe&) {})
-                                                    << QStringList({"0@0", "11@1", "110@2"});
-    QTest::newRow("Treffer auf MWSt-Code") << mit([](tKontoEingabe& e) { e.Bezeichnung1 = "euer"; })
-                                           << QStringList({"19000@10", "MV1@11", "MV1@11 (8)"});
+    QTest::newRow("Vorjahres-Saldo Aktiv")
+        << mit([](tKontoEingabe& e) { e.Vorjahr = 250; }) << QStringList({"11020@5", "11020@5 (8)"});
+    QTest::newRow("Vorjahres-Saldo Passiv")
+        << mit([](tKontoEingabe& e) { e.Vorjahr = 350; }, '2') << QStringList({"12000@7", "12000@7 (8)"});
+    QTest::newRow("Vorjahr mit falschem Vorzeichen")
+        << mit([](tKontoEingabe& e) { e.Vorjahr = 350; }) << QStringList({"110@2 (8)"});
+    QTest::newRow("leere Vorlage: jeder Datensatz")
+        << mit([](tKontoEingabe&) {}) << QStringList({"0@0", "11@1", "110@2"});
+    QTest::newRow("Treffer auf MWSt-Code")
+        << mit([](tKontoEingabe& e) { e.Bezeichnung1 = "euer"; }) << QStringList({"19000@10", "MV1@11", "MV1@11 (8)"});
 }
 
 void TestStammdaten::suchen()

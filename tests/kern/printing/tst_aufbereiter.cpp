@@ -237,8 +237,7 @@ void TestAufbereiter::seitenFinden_data()
                                  << "Go;0;0";
     QTest::newRow("mittlere Seite") << 2 << QStringList{"Seite 2", "Zeile 1", "1,000.50", "Zeile 2", "2,001.00"}
                                     << "ff";
-    QTest::newRow("letzte Seite") << 3 << QStringList{"Seite 3", "Zeile 1", "1,000.50", "Zeile 2", "2,001.00"}
-                                  << "ff";
+    QTest::newRow("letzte Seite") << 3 << QStringList{"Seite 3", "Zeile 1", "1,000.50", "Zeile 2", "2,001.00"} << "ff";
 }
 
 void TestAufbereiter::seitenFinden()
@@ -260,8 +259,8 @@ void TestAufbereiter::seitenFinden()
     QCOMPARE(q(a.prn->Seitenliste().front()), listenanfang);
     QCOMPARE(q(a.prn->SeitenPanel), QStringLiteral("Seite: %1 von 3").arg(seite));
     // The page list holds the page's lines in their recorded form.
-    QCOMPARE(q(a.prn->Seitenliste()[1]), seite == 1 ? QStringLiteral("Font;Arial;;10")
-                                                    : QStringLiteral("T;10;50;Seite %1").arg(seite));
+    QCOMPARE(q(a.prn->Seitenliste()[1]),
+             seite == 1 ? QStringLiteral("Font;Arial;;10") : QStringLiteral("T;10;50;Seite %1").arg(seite));
 }
 
 void TestAufbereiter::zoomNeuZeichnen()
@@ -315,8 +314,9 @@ void TestAufbereiter::fortschritt()
     a.prn->GoXY(0, 12.7);
     a.prn->FormFeed();
     a.prn->EndOutput();
-    QCOMPARE(f.aufrufe.mid(0, 4), (QStringList{"Starten Ausgabe: Mero-Daten 279 1", "Status Seite 1 wird aufbereitet",
-                                               "Setzen 12", "Status Seite 2 wird aufbereitet"}));
+    QCOMPARE(f.aufrufe.mid(0, 4),
+             (QStringList{"Starten Ausgabe: Mero-Daten 279 1", "Status Seite 1 wird aufbereitet", "Setzen 12",
+                          "Status Seite 2 wird aufbereitet"}));
     QCOMPARE(f.aufrufe.last(), QStringLiteral("Schliessen"));
 }
 
@@ -390,8 +390,7 @@ void TestAufbereiter::druckbereich()
         bool DruckAusVorschau() const override { return gesperrt; }
     };
     Aufbau a;
-    auto* v = new Vorschaudruck(
-        {&a.vorschau, &a.temp, &a.drucker, [] { return std::make_unique<Journaldatei>(); }});
+    auto* v = new Vorschaudruck({&a.vorschau, &a.temp, &a.drucker, [] { return std::make_unique<Journaldatei>(); }});
     a.prn.reset(v);
     a.prn->FontRef = &a.schrift;
     a.seiten(5);

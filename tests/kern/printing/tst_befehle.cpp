@@ -314,110 +314,107 @@ void TestBefehle::befehl_data()
     // 300 dpi: 10 mm = 119, 15 mm = 178, 80 mm = 945; text height 20, one
     // character 10 wide, line height 1.9 mm.
     QTest::newRow("Text in der Box") << QStringList{"text;15;80;Saldo"}
-                                      << QStringList{"Text 178,0,1123,20 @178,0: Saldo"}
-                                      << QStringList{"T;15;80;Saldo"} << "1123,0";
-    QTest::newRow("Schluesselwort gross") << QStringList{"TEXT;15;80;Saldo"}
-                                           << QStringList{"Text 178,0,1123,20 @178,0: Saldo"}
-                                           << QStringList{"T;15;80;Saldo"} << "1123,0";
-    QTest::newRow("Kurzform t") << QStringList{"t;15;80;Saldo"}
-                                 << QStringList{"Text 178,0,1123,20 @178,0: Saldo"}
-                                 << QStringList{"T;15;80;Saldo"} << "1123,0";
-    QTest::newRow("Blank vor dem Schluesselwort") << QStringList{" text;15;80;Saldo"} << QStringList{}
-                                                   << QStringList{} << "0,0";
-    QTest::newRow("Blank nach dem Schluesselwort") << QStringList{"text ;15;80;Saldo"} << QStringList{}
-                                                    << QStringList{} << "0,0";
-    QTest::newRow("Trenner im Text") << QStringList{"text;15;80;a;b"}
-                                      << QStringList{"Text 178,0,1123,20 @178,0: a;b"}
-                                      << QStringList{"T;15;80;a;b"} << "1123,0";
+                                     << QStringList{"Text 178,0,1123,20 @178,0: Saldo"} << QStringList{"T;15;80;Saldo"}
+                                     << "1123,0";
+    QTest::newRow("Schluesselwort gross")
+        << QStringList{"TEXT;15;80;Saldo"} << QStringList{"Text 178,0,1123,20 @178,0: Saldo"}
+        << QStringList{"T;15;80;Saldo"} << "1123,0";
+    QTest::newRow("Kurzform t") << QStringList{"t;15;80;Saldo"} << QStringList{"Text 178,0,1123,20 @178,0: Saldo"}
+                                << QStringList{"T;15;80;Saldo"} << "1123,0";
+    QTest::newRow("Blank vor dem Schluesselwort")
+        << QStringList{" text;15;80;Saldo"} << QStringList{} << QStringList{} << "0,0";
+    QTest::newRow("Blank nach dem Schluesselwort")
+        << QStringList{"text ;15;80;Saldo"} << QStringList{} << QStringList{} << "0,0";
+    QTest::newRow("Trenner im Text") << QStringList{"text;15;80;a;b"} << QStringList{"Text 178,0,1123,20 @178,0: a;b"}
+                                     << QStringList{"T;15;80;a;b"} << "1123,0";
     QTest::newRow("Text fehlt") << QStringList{"text;15;80"} << QStringList{} << QStringList{} << "0,0";
-    QTest::newRow("Text leer nach Trenner") << QStringList{"text;15;80;"} << QStringList{} << QStringList{}
-                                             << "0,0";
+    QTest::newRow("Text leer nach Trenner") << QStringList{"text;15;80;"} << QStringList{} << QStringList{} << "0,0";
     QTest::newRow("rechtsbuendig") << QStringList{"text;190;-90;Seite: 3"}
-                                    << QStringList{"Text 1182,0,2245,20 @2165,0: Seite: 3"}
-                                    << QStringList{"T;190;-90;Seite: 3"} << "2245,0";
-    QTest::newRow("zentriert") << QStringList{"text;105;0;Titel"}
-                                << QStringList{"Text 1216,0,1266,20 @1216,0: Titel"}
-                                << QStringList{"T;105;0;Titel"} << "1266,0";
-    QTest::newRow("Text breiter als die Box") << QStringList{"text;0;1;Langer Text"}
-                                               << QStringList{"Text 0,0,12,20 @0,0: Langer Text"}
-                                               << QStringList{"T;0;1;Langer Text"} << "12,0";
+                                   << QStringList{"Text 1182,0,2245,20 @2165,0: Seite: 3"}
+                                   << QStringList{"T;190;-90;Seite: 3"} << "2245,0";
+    QTest::newRow("zentriert") << QStringList{"text;105;0;Titel"} << QStringList{"Text 1216,0,1266,20 @1216,0: Titel"}
+                               << QStringList{"T;105;0;Titel"} << "1266,0";
+    QTest::newRow("Text breiter als die Box")
+        << QStringList{"text;0;1;Langer Text"} << QStringList{"Text 0,0,12,20 @0,0: Langer Text"}
+        << QStringList{"T;0;1;Langer Text"} << "12,0";
     QTest::newRow("negatives x setzt hinter der Box fort")
         << QStringList{"text;10;10;ab", "text;-1;5;cd"}
         << QStringList{"Text 119,0,238,20 @119,0: ab", "Text 238,0,298,20 @238,0: cd"}
         << QStringList{"T;10;10;ab", "T;-1;5;cd"} << "298,0";
     QTest::newRow("Textausgabe") << QStringList{"to;10;Hallo;Welt"} << QStringList{"TextAus 119,0: Hallo;Welt"}
-                                  << QStringList{"TO;10;Hallo;Welt"} << "219,0";
-    QTest::newRow("lf;0 ist eine Zeile") << QStringList{"lf;0"} << QStringList{} << QStringList{"Go;0;1.9"}
-                                          << "0,23";
+                                 << QStringList{"TO;10;Hallo;Welt"} << "219,0";
+    QTest::newRow("lf;0 ist eine Zeile") << QStringList{"lf;0"} << QStringList{} << QStringList{"Go;0;1.9"} << "0,23";
     QTest::newRow("lf;0.04 bewegt nicht") << QStringList{"lf;0.04"} << QStringList{} << QStringList{} << "0,0";
     QTest::newRow("lf;2 zurueck an x 0") << QStringList{"go;50;0", "lf;2"} << QStringList{}
-                                          << QStringList{"Go;50;0", "Go;0;3.8"} << "0,45";
+                                         << QStringList{"Go;50;0", "Go;0;3.8"} << "0,45";
     QTest::newRow("go mit Punkt") << QStringList{"go;12.5;20"} << QStringList{} << QStringList{"Go;12.5;20"}
-                                   << "148,237";
+                                  << "148,237";
     QTest::newRow("goxy") << QStringList{"GoXY;10;10"} << QStringList{} << QStringList{"Go;10;10"} << "119,119";
     QTest::newRow("gorel") << QStringList{"go;10;10", "gorel;1;-2"} << QStringList{}
-                            << QStringList{"Go;10;10", "GoRel;1;-2"} << "131,95";
-    QTest::newRow("line in der Zeilenmitte") << QStringList{"line;10;50"} << QStringList{"Linie 119,10-591,10"}
-                                              << QStringList{"L;10;50"} << "0,0";
+                           << QStringList{"Go;10;10", "GoRel;1;-2"} << "131,95";
+    QTest::newRow("line in der Zeilenmitte")
+        << QStringList{"line;10;50"} << QStringList{"Linie 119,10-591,10"} << QStringList{"L;10;50"} << "0,0";
     QTest::newRow("hline 100 Prozent") << QStringList{"hline;10;50;100"} << QStringList{"Linie 119,20-591,20"}
-                                        << QStringList{"HLine;10;50;100"} << "0,0";
+                                       << QStringList{"HLine;10;50;100"} << "0,0";
     QTest::newRow("hline 33 Prozent") << QStringList{"hline;10;50;33"} << QStringList{"Linie 119,6-591,6"}
-                                       << QStringList{"HLine;10;50;33"} << "0,0";
+                                      << QStringList{"HLine;10;50;33"} << "0,0";
     QTest::newRow("vline") << QStringList{"vline;10;50"} << QStringList{"Linie 119,0-119,10"}
-                            << QStringList{"VLine;10;50"} << "0,0";
-    QTest::newRow("lineto") << QStringList{"lt;10;10"} << QStringList{"Linie 0,0-119,119"}
-                             << QStringList{"LT;10;10"} << "119,119";
+                           << QStringList{"VLine;10;50"} << "0,0";
+    QTest::newRow("lineto") << QStringList{"lt;10;10"} << QStringList{"Linie 0,0-119,119"} << QStringList{"LT;10;10"}
+                            << "119,119";
     QTest::newRow("linerel") << QStringList{"go;10;10", "linerel;10;-10"} << QStringList{"Linie 119,119-238,0"}
-                              << QStringList{"Go;10;10", "LR;10;-10"} << "238,0";
+                             << QStringList{"Go;10;10", "LR;10;-10"} << "238,0";
     QTest::newRow("Rechteck") << QStringList{"draw;Rect;10;10;20;20"} << QStringList{"Rechteck 119,119,237,237"}
-                               << QStringList{"Draw;Rect;10;10;20;20"} << "0,0";
+                              << QStringList{"Draw;Rect;10;10;20;20"} << "0,0";
     QTest::newRow("Ellipse") << QStringList{"draw;e;10;10;20;20"} << QStringList{"Ellipse 119,119,237,237"}
-                              << QStringList{"Draw;e;10;10;20;20"} << "0,0";
-    QTest::newRow("Linie als Form") << QStringList{"draw;LINE;10;10;20;20"}
-                                     << QStringList{"Linie 119,119-237,237"} << QStringList{"Draw;LINE;10;10;20;20"}
-                                     << "0,0";
+                             << QStringList{"Draw;e;10;10;20;20"} << "0,0";
+    QTest::newRow("Linie als Form") << QStringList{"draw;LINE;10;10;20;20"} << QStringList{"Linie 119,119-237,237"}
+                                    << QStringList{"Draw;LINE;10;10;20;20"} << "0,0";
     QTest::newRow("Kasten") << QStringList{"draw;box;10;10;20;20"}
-                             << QStringList{"Linie 119,119-237,119", "Linie 237,119-237,237", "Linie 237,237-119,237",
-                                            "Linie 119,237-119,119"}
-                             << QStringList{"Draw;box;10;10;20;20"} << "0,0";
+                            << QStringList{"Linie 119,119-237,119", "Linie 237,119-237,237", "Linie 237,237-119,237",
+                                           "Linie 119,237-119,119"}
+                            << QStringList{"Draw;box;10;10;20;20"} << "0,0";
     QTest::newRow("unbekannte Form") << QStringList{"draw;kreis;10;10;20;20"} << QStringList{}
-                                      << QStringList{"Draw;kreis;10;10;20;20"} << "0,0";
+                                     << QStringList{"Draw;kreis;10;10;20;20"} << "0,0";
     QTest::newRow("Bild") << QStringList{"bild;10;10;20;20;vorhanden.png"}
-                           << QStringList{"Bild 119,119,237,237 vorhanden.png"}
-                           << QStringList{"Bild;10;10;20;20;vorhanden.png"} << "0,0";
-    QTest::newRow("Bild fehlt") << QStringList{"bild;10;10;20;20;fehlt.png"} << QStringList{} << QStringList{}
-                                 << "0,0";
-    QTest::newRow("pens;9 bleibt, wird aufgezeichnet") << QStringList{"pens;9"} << QStringList{}
-                                                       << QStringList{"PenS;9"} << "0,0";
+                          << QStringList{"Bild 119,119,237,237 vorhanden.png"}
+                          << QStringList{"Bild;10;10;20;20;vorhanden.png"} << "0,0";
+    QTest::newRow("Bild fehlt") << QStringList{"bild;10;10;20;20;fehlt.png"} << QStringList{} << QStringList{} << "0,0";
+    QTest::newRow("pens;9 bleibt, wird aufgezeichnet")
+        << QStringList{"pens;9"} << QStringList{} << QStringList{"PenS;9"} << "0,0";
     QTest::newRow("pens;1 Strich") << QStringList{"pens;1"} << QStringList{"Stift 0,1,1"} << QStringList{"PenS;1"}
-                                    << "0,0";
+                                   << "0,0";
     QTest::newRow("penc hexadezimal") << QStringList{"penc;$FF"} << QStringList{"Stift 255,0,1"}
-                                       << QStringList{"PenC;255"} << "0,0";
-    QTest::newRow("penpt") << QStringList{"penpt;3"} << QStringList{"Stift 0,0,3"} << QStringList{"PenPt;3"}
-                            << "0,0";
+                                      << QStringList{"PenC;255"} << "0,0";
+    QTest::newRow("penpt") << QStringList{"penpt;3"} << QStringList{"Stift 0,0,3"} << QStringList{"PenPt;3"} << "0,0";
     QTest::newRow("penmm") << QStringList{"penmm;0.5"} << QStringList{"Stift 0,0,6"} << QStringList{"PenMM;0.5"}
-                            << "0,0";
+                           << "0,0";
     QTest::newRow("fontsize negativ") << QStringList{"fontsize;-9"} << QStringList{} << QStringList{"FontSize;9"}
-                                       << "0,0";
+                                      << "0,0";
     QTest::newRow("fontsize 0") << QStringList{"fontsize;0"} << QStringList{} << QStringList{} << "0,0";
     QTest::newRow("fontc") << QStringList{"fontc;65280"} << QStringList{} << QStringList{"FontC;65280"} << "0,0";
     QTest::newRow("font") << QStringList{"font;Arial;bk;12"} << QStringList{} << QStringList{"Font;Arial;BI;12"}
-                           << "0,0";
+                          << "0,0";
     QTest::newRow("font loescht Stile") << QStringList{"font;Times New Roman;fusd;14", "font;;;0"} << QStringList{}
-                                         << QStringList{"Font;Times New Roman;BUD;14", "Font;Times New Roman;;14"}
-                                         << "0,0";
+                                        << QStringList{"Font;Times New Roman;BUD;14", "Font;Times New Roman;;14"}
+                                        << "0,0";
     QTest::newRow("ff") << QStringList{"go;10;10", "FF"} << QStringList{} << QStringList{"Go;10;10", "ff"} << "0,0";
-    QTest::newRow("rand wird nicht aufgezeichnet") << QStringList{"Rand;6;6;6;6"} << QStringList{} << QStringList{}
-                                                   << "0,0";
+    QTest::newRow("rand wird nicht aufgezeichnet")
+        << QStringList{"Rand;6;6;6;6"} << QStringList{} << QStringList{} << "0,0";
     QTest::newRow("seitesel") << QStringList{"seitesel;1"} << QStringList{} << QStringList{} << "0,0";
     QTest::newRow("unbekannt") << QStringList{"xyz;1;2", "", ";"} << QStringList{} << QStringList{} << "0,0";
     QTest::newRow("aufgezeichnete Form wieder gelesen")
-        << QStringList{"T;15;80;Saldo", "TO;10;x", "L;10;50", "HLine;10;50;100", "VLine;10;50", "LT;10;10", "LR;1;1",
-                       "Go;1;1", "GoRel;1;1"}
-        << QStringList{"Text 178,0,1123,20 @178,0: Saldo", "TextAus 119,0: x", "Linie 119,10-591,10",
-                       "Linie 119,20-591,20", "Linie 119,0-119,10", "Linie 129,0-119,119", "Linie 119,119-131,131"}
-        << QStringList{"T;15;80;Saldo", "TO;10;x", "L;10;50", "HLine;10;50;100", "VLine;10;50", "LT;10;10",
-                       "LR;1;1", "Go;1;1", "GoRel;1;1"}
+        << QStringList{"T;15;80;Saldo", "TO;10;x", "L;10;50", "HLine;10;50;100", "VLine;10;50",
+                       "LT;10;10",      "LR;1;1",  "Go;1;1",  "GoRel;1;1"}
+        << QStringList{"Text 178,0,1123,20 @178,0: Saldo",
+                       "TextAus 119,0: x",
+                       "Linie 119,10-591,10",
+                       "Linie 119,20-591,20",
+                       "Linie 119,0-119,10",
+                       "Linie 129,0-119,119",
+                       "Linie 119,119-131,131"}
+        << QStringList{"T;15;80;Saldo", "TO;10;x", "L;10;50", "HLine;10;50;100", "VLine;10;50",
+                       "LT;10;10",      "LR;1;1",  "Go;1;1",  "GoRel;1;1"}
         << "24,24";
 }
 
@@ -442,11 +439,21 @@ void TestBefehle::kommaAlsDezimaltrenner_data()
     QTest::addColumn<QString>("aufgezeichnet");
     QTest::addColumn<QString>("stift");
 
-    QTest::newRow("go mit Komma") << "go;12,5;20" << "Go;12,5;20" << "148,237";
-    QTest::newRow("go mit Punkt") << "go;12.5;20" << "Go;12,5;20" << "148,237";
-    QTest::newRow("gorel mit Komma") << "gorel;0,5;-0,5" << "GoRel;0,5;-0,5" << "6,-6";
-    QTest::newRow("penmm mit Komma") << "penmm;0,5" << "PenMM;0,5" << "0,0";
-    QTest::newRow("lf mit Komma") << "lf;1,5" << "Go;0;2,85" << "0,34";
+    QTest::newRow("go mit Komma") << "go;12,5;20"
+                                  << "Go;12,5;20"
+                                  << "148,237";
+    QTest::newRow("go mit Punkt") << "go;12.5;20"
+                                  << "Go;12,5;20"
+                                  << "148,237";
+    QTest::newRow("gorel mit Komma") << "gorel;0,5;-0,5"
+                                     << "GoRel;0,5;-0,5"
+                                     << "6,-6";
+    QTest::newRow("penmm mit Komma") << "penmm;0,5"
+                                     << "PenMM;0,5"
+                                     << "0,0";
+    QTest::newRow("lf mit Komma") << "lf;1,5"
+                                  << "Go;0;2,85"
+                                  << "0,34";
 }
 
 void TestBefehle::kommaAlsDezimaltrenner()
@@ -524,8 +531,8 @@ void TestBefehle::zeilenAusserhalbDerSeite_data()
 
     QTest::newRow("Text hinter einem Go weit rechts")
         << QStringList{"go;1e9;0", "t;-1;10;x"} << "Text 4194304,0,4194304,20 @4194304,0: x";
-    QTest::newRow("zentriert weit rechts") << QStringList{"go;1e9;0", "t;-1;0;x"}
-                                           << "Text 4194304,0,4194304,20 @4194304,0: x";
+    QTest::newRow("zentriert weit rechts")
+        << QStringList{"go;1e9;0", "t;-1;0;x"} << "Text 4194304,0,4194304,20 @4194304,0: x";
     QTest::newRow("rechtsbuendig hinter einer Box weit links")
         << QStringList{"go;-1e9;0", "t;-1;10;x", "t;-1;-32768;y"} << "Text -4194304,0,-4194185,20 @-4194195,0: y";
     QTest::newRow("kleinster linker Rand") << QStringList{"rand;-2147483648;0;0;0"} << "Ursprung -4194304,-50";
@@ -535,17 +542,15 @@ void TestBefehle::zeilenAusserhalbDerSeite_data()
     QTest::newRow("go;0;1e308") << QStringList{"go;0;1e308"} << "Setzen 1000000000";
     QTest::newRow("lf riesig") << QStringList{"lf;1e308"} << "Go;0;1e+09";
     QTest::newRow("lf riesig zurueck") << QStringList{"lf;1e308", "lf;-1e308"} << "Setzen -1000000000";
-    QTest::newRow("gorel zweimal riesig") << QStringList{"gorel;1e308;-1e308", "gorel;1e308;-1e308", "to;-1;x"}
-                                          << "TextAus -12,-4194304: x";
+    QTest::newRow("gorel zweimal riesig")
+        << QStringList{"gorel;1e308;-1e308", "gorel;1e308;-1e308", "to;-1;x"} << "TextAus -12,-4194304: x";
     QTest::newRow("linerel am Rand") << QStringList{"go;1e9;1e9", "lr;32767;32767"}
                                      << "Linie 4194304,4194304-4194304,4194304";
     QTest::newRow("line ganz unten") << QStringList{"go;0;1e9", "line;0;10"} << "Linie 0,4194304-119,4194304";
-    QTest::newRow("hline ganz unten") << QStringList{"go;0;1e9", "hline;0;10;32767"}
-                                      << "Linie 0,4194304-119,4194304";
-    QTest::newRow("vline ganz oben") << QStringList{"go;0;-1e9", "vline;0;-32768"}
-                                     << "Linie 0,-4194304-0,-4194304";
-    QTest::newRow("draw ueber den ganzen Bereich") << QStringList{"draw;box;-32768;-32768;32767;32767"}
-                                                   << "Linie -387024,-387024-387012,-387024";
+    QTest::newRow("hline ganz unten") << QStringList{"go;0;1e9", "hline;0;10;32767"} << "Linie 0,4194304-119,4194304";
+    QTest::newRow("vline ganz oben") << QStringList{"go;0;-1e9", "vline;0;-32768"} << "Linie 0,-4194304-0,-4194304";
+    QTest::newRow("draw ueber den ganzen Bereich")
+        << QStringList{"draw;box;-32768;-32768;32767;32767"} << "Linie -387024,-387024-387012,-387024";
     QTest::newRow("kleinste Schriftgroesse") << QStringList{"fontsize;-32768", "t;0;10;x"} << "FontSize;32767";
     QTest::newRow("penmm riesig") << QStringList{"penmm;1e308", "line;0;10"} << "Stift 0,0,32767";
     QTest::newRow("penmm negativ riesig") << QStringList{"penmm;-1e308", "line;0;10"} << "Stift 0,0,-32768";
@@ -603,10 +608,14 @@ void TestBefehle::befehlsdateiZeilen_data()
     QTest::newRow("letzte Zeile ohne Zeilenende") << QByteArray("ff\r\nlf;1") << QStringList{"ff", "lf;1"};
     QTest::newRow("leere Zeilen") << QByteArray("\n\r\nff\n") << QStringList{"", "", "ff"};
     QTest::newRow("leere Datei") << QByteArray() << QStringList{};
-    QTest::newRow("UTF-8 wird Windows-1252") << QByteArray("T;1;2;Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC\n")
-                                             << QStringList{QString::fromLatin1("T;1;2;Gr\xF6\xDF" "e \x80")};
-    QTest::newRow("Windows-1252 bleibt") << QByteArray("T;1;2;Gr\xF6\xDF" "e\n")
-                                         << QStringList{QString::fromLatin1("T;1;2;Gr\xF6\xDF" "e")};
+    QTest::newRow("UTF-8 wird Windows-1252") << QByteArray("T;1;2;Gr\xC3\xB6\xC3\x9F"
+                                                           "e \xE2\x82\xAC\n")
+                                             << QStringList{QString::fromLatin1("T;1;2;Gr\xF6\xDF"
+                                                                                "e \x80")};
+    QTest::newRow("Windows-1252 bleibt") << QByteArray("T;1;2;Gr\xF6\xDF"
+                                                       "e\n")
+                                         << QStringList{QString::fromLatin1("T;1;2;Gr\xF6\xDF"
+                                                                            "e")};
     QTest::newRow("lange Zeile auf 255 Zeichen")
         << QByteArray("T;0;9;" + QByteArray(300, 'x') + "\nff\n")
         << QStringList{QStringLiteral("T;0;9;") + QString(249, QLatin1Char('x')), QStringLiteral("ff")};
@@ -618,8 +627,7 @@ void TestBefehle::befehlsdateiZeilen_data()
     QTest::newRow("ueberlange UTF-8-Zeile")
         << QByteArray("T;;" + QByteArray("\xC3\xA4").repeated(2000) + "\nff\n")
         << QStringList{QStringLiteral("T;;") + QString(252, QChar(0xE4)), QStringLiteral("ff")};
-    QTest::newRow("Null-Bytes") << QByteArray("T;1;2;a\0b\n", 10)
-                                << QStringList{QString::fromLatin1("T;1;2;a\0b", 9)};
+    QTest::newRow("Null-Bytes") << QByteArray("T;1;2;a\0b\n", 10) << QStringList{QString::fromLatin1("T;1;2;a\0b", 9)};
 }
 
 void TestBefehle::befehlsdateiZeilen()

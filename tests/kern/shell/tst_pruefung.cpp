@@ -141,18 +141,18 @@ void TestPruefung::fehlerGefunden_data()
     QTest::newRow("falscher Status") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 1, K, [](uint8_t* s) { s[13] = 0; });
     }) << "ist beschädigt: Satz 2 hat den Status 0 statt 3.";
-    QTest::newRow("Saldo von Hand geändert") << Dateiaenderung([](const std::string& b) {
-        WertSetzen(b + ".KT", size_t(K) + 102, 160.0);
-    }) << "Konto \"1000\" Kasse: gespeicherter Saldo 160.00 S, aus dem Journal 150.00 S.";
-    QTest::newRow("Buchungszähler eines Kontos") << Dateiaenderung([](const std::string& b) {
-        WertSetzen(b + ".KT", size_t(3 * K) + 154, int32_t(7));
-    }) << "Konto \"2000\" Bank: 7 Buchungen gespeichert, aus dem Journal 1.";
-    QTest::newRow("Kopf: Anzahl der Buchungen") << Dateiaenderung([](const std::string& b) {
-        WertSetzen(b + ".MA", 122, int32_t(3));
-    }) << "Kopf: Anzahl der Buchungen 3, aus dem Journal 2.";
-    QTest::newRow("Kopf: höchste Buchungsnummer") << Dateiaenderung([](const std::string& b) {
-        WertSetzen(b + ".MA", 114, int32_t(1));
-    }) << "Kopf: höchste Buchungsnummer 1, aus dem Journal 2.";
+    QTest::newRow("Saldo von Hand geändert")
+        << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".KT", size_t(K) + 102, 160.0); })
+        << "Konto \"1000\" Kasse: gespeicherter Saldo 160.00 S, aus dem Journal 150.00 S.";
+    QTest::newRow("Buchungszähler eines Kontos")
+        << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".KT", size_t(3 * K) + 154, int32_t(7)); })
+        << "Konto \"2000\" Bank: 7 Buchungen gespeichert, aus dem Journal 1.";
+    QTest::newRow("Kopf: Anzahl der Buchungen")
+        << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".MA", 122, int32_t(3)); })
+        << "Kopf: Anzahl der Buchungen 3, aus dem Journal 2.";
+    QTest::newRow("Kopf: höchste Buchungsnummer")
+        << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".MA", 114, int32_t(1)); })
+        << "Kopf: höchste Buchungsnummer 1, aus dem Journal 2.";
     QTest::newRow("Mwst-Konto fehlt") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 4, K, [](uint8_t* s) { s[55] = '1'; });  // "1170" -> "1171"
     }) << "Das Mwst-Konto \"1171\" des Mwst-Codes \"V1\" fehlt.";
@@ -208,9 +208,9 @@ void TestPruefung::unlesbar_data()
 {
     QTest::addColumn<Dateiaenderung>("pflanzen");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Journal fehlt")
-        << Dateiaenderung([](const std::string& b) { QFile::remove(QString::fromStdString(b + ".JO")); })
-        << "Die Datei \"%1.JO\" kann nicht gelesen werden (sie fehlt).";
+    QTest::newRow("Journal fehlt") << Dateiaenderung([](const std::string& b) {
+        QFile::remove(QString::fromStdString(b + ".JO"));
+    }) << "Die Datei \"%1.JO\" kann nicht gelesen werden (sie fehlt).";
     QTest::newRow("Kopf ist ein Ordner") << Dateiaenderung([](const std::string& b) {
         QFile::remove(QString::fromStdString(b + ".MA"));
         QDir().mkdir(QString::fromStdString(b + ".MA"));
@@ -266,7 +266,8 @@ void TestPruefung::offenerMandantBleibt()
     QVERIFY(KontoNachNummer("1000") >= 0);
     QCOMPARE(Dms(dmsErster, KtoDatei[KtoHaupt]), int16_t(dmsOk));
     QCOMPARE(Dms(dmsErster, JouDatei[JouHaupt]), int16_t(dmsOk));
-    QCOMPARE(satz::leseText(JouPuffer[JouHaupt] + feld::buchung::Text, feld::buchung::TextLaenge), std::string("Einlage"));
+    QCOMPARE(satz::leseText(JouPuffer[JouHaupt] + feld::buchung::Text, feld::buchung::TextLaenge),
+             std::string("Einlage"));
 }
 
 QTEST_GUILESS_MAIN(TestPruefung)
