@@ -609,8 +609,9 @@ int16_t nachVorne(tDmsDatei& d, int64_t von, int64_t bis)
     return dmsOk;
 }
 
-// A record written in place without a rollback file (a kill cannot tear it
-// within one page; the callers that change records guard the others).
+// A record written in place without a rollback file (within one page a
+// kill cannot tear it); first the voiding of an append's rollback file is
+// flushed, if that is still to do.
 bool vorOrtSchreiben(tDmsDatei& d, int64_t stelle, const uint8_t* satz)
 {
     return rueckVoidGesichert(d) && satzSchreiben(d, stelle, satz);

@@ -7,7 +7,9 @@
 // operation or opening puts the file right.
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,10 +33,30 @@ std::vector<uint8_t> datensatz(int nummer, uint8_t version = 0)
     return s;
 }
 
+// The bytes of a file, read in one go (the tests here read big files
+// often).
+std::vector<uint8_t> dateiInhalt(const std::string& pfad)
+{
+    std::vector<uint8_t> b;
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return b;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        b.resize(size_t(st.st_size));
+        size_t gelesen = 0;
+        for (ssize_t n; gelesen < b.size() && (n = ::pread(fd, b.data() + gelesen, b.size() - gelesen, off_t(gelesen))) > 0;)
+            gelesen += size_t(n);
+        b.resize(gelesen);
+    }
+    ::close(fd);
+    return b;
+}
+
 // How often each record (its whole bytes) is in the file.
 std::map<std::vector<uint8_t>, int> zaehlen(const std::string& pfad)
 {
-    auto b = DateiLesen(pfad);
+    auto b = dateiInhalt(pfad);
     std::map<std::vector<uint8_t>, int> m;
     for (size_t i = 0; i + L <= b.size(); i += L)
         ++m[std::vector<uint8_t>(b.begin() + long(i), b.begin() + long(i + L))];
@@ -205,7 +227,7 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
     const std::string pfad = o.datei("j.dat");
     anlegen(pfad, anzahl);
     const auto vorher = zaehlen(pfad);
-    const auto original = DateiLesen(pfad);
+    const auto original = dateiInhalt(pfad);
     const auto neu = datensatz(ziel, 1);
 
     bool ohneFehler = false;
@@ -224,17 +246,17 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
         } else {
             // A failed insertion is undone: the file is as it was.
             QCOMPARE(r, dmsFehlerSchreiben);
-            QVERIFY2(DateiLesen(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
+            QVERIFY2(dateiInhalt(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
         }
         // Every record that was there is there still.
         auto nachher = zaehlen(pfad);
         for (const auto& [s, k] : vorher)
             QVERIFY2(nachher[s] >= 1, qPrintable(QStringLiteral("Satz fehlt nach Fehler bei Schreibvorgang %1").arg(n)));
         if (ohneFehler) {
-            QCOMPARE(int(DateiLesen(pfad).size()), (anzahl + 1) * L);
+            QCOMPARE(int(dateiInhalt(pfad).size()), (anzahl + 1) * L);
             QCOMPARE(nachher[neu], 1);
             // Sorted, and the new record where a sorted insertion puts it.
-            auto b2 = DateiLesen(pfad);
+            auto b2 = dateiInhalt(pfad);
             for (size_t i = L; i < b2.size(); i += L)
                 QVERIFY(DmsSchluesselVergleich(&b2[i - L], &b2[i], L) <= 0);
             QCOMPARE(std::memcmp(&b2[size_t(b.d.Position)], neu.data(), L), 0);
@@ -254,7 +276,7 @@ void TestDmsFehler::loeschenBeiJedemSchreibfehler()
             bool ohneFehler = false;
             for (int n = 1; !ohneFehler && n < 100; ++n) {
                 anlegen(pfad, anzahl);
-                const auto original = DateiLesen(pfad);
+                const auto original = dateiInhalt(pfad);
                 Block b(pfad);
                 QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
                 b.d.Position = opfer * L;
@@ -271,7 +293,7 @@ void TestDmsFehler::loeschenBeiJedemSchreibfehler()
                     QCOMPARE(nachher, bleibend);
                 } else {
                     // A failed deletion is undone: the file is as it was.
-                    QVERIFY2(DateiLesen(pfad) == original,
+                    QVERIFY2(dateiInhalt(pfad) == original,
                              qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
                 }
             }
@@ -302,7 +324,7 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
     bool ohneFehler = false;
     for (int n = 1; !ohneFehler && n < 100; ++n) {
         anlegen(pfad, anzahl);
-        const auto original = DateiLesen(pfad);
+        const auto original = dateiInhalt(pfad);
         Block b(pfad);
         QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
         b.d.Position = von * L;
@@ -319,12 +341,12 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
         QVERIFY2(nachher[alt] + nachher[neu] >= 1, qPrintable(QStringLiteral("Buchung verloren bei Fehler %1").arg(n)));
         if (!ohneFehler) {
             // A failed move is undone: the old version stays, alone.
-            QVERIFY2(DateiLesen(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
+            QVERIFY2(dateiInhalt(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
         }
         if (ohneFehler) {
             QCOMPARE(nachher[alt], 0);
             QCOMPARE(nachher[neu], 1);
-            QCOMPARE(int(DateiLesen(pfad).size()), anzahl * L);
+            QCOMPARE(int(dateiInhalt(pfad).size()), anzahl * L);
         }
     }
     QVERIFY(ohneFehler);
@@ -335,7 +357,7 @@ void TestDmsFehler::lesefehlerSchreibtNichts()
     Testordner o;
     const std::string pfad = o.datei("j.dat");
     anlegen(pfad, 50);
-    const auto vorher = DateiLesen(pfad);
+    const auto vorher = dateiInhalt(pfad);
     Block b(pfad);
     QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     Systemaufrufe sys;
@@ -345,7 +367,7 @@ void TestDmsFehler::lesefehlerSchreibtNichts()
     QCOMPARE(Dms(dmsEinfuegen, b.d), dmsFehlerLesen);
     QCOMPARE(Dms(dmsErster, b.d), dmsFehlerLesen);
     QCOMPARE(sys.pwrites, 0);
-    QCOMPARE(DateiLesen(pfad), vorher);
+    QCOMPARE(dateiInhalt(pfad), vorher);
 }
 
 void TestDmsFehler::lesefehlerIstKeinDateiende_data()
@@ -425,7 +447,7 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
     const std::string pfad = o.datei("j.dat");
     const std::string rueck = DmsRueckdatei(pfad);
     anlegen(pfad, saetze);
-    const auto original = DateiLesen(pfad);
+    const auto original = dateiInhalt(pfad);
     // The changed record keeps its key ("Ändern über eine Seitengrenze")
     // or gets a new one; version 7 marks the new contents.
     const auto neu = datensatz(ziel, 7);
@@ -453,7 +475,7 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
             welcher = ausfall.welcher;
         }
         const QByteArray fall = QByteArray("Aufruf ") + QByteArray::number(qint64(n)) + " (" + welcher.c_str() + ")";
-        const auto jetzt = DateiLesen(pfad);
+        const auto jetzt = dateiInhalt(pfad);
         std::vector<uint8_t> gilt;  // what the file holds from now on
         if (ohneFehler || r == dmsOk) {
             // Done (a failed hint or the removal of a void rollback file
@@ -473,14 +495,14 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
             // it right first (before or after the operation, never torn).
             QVERIFY2(r == dmsFehlerSchreiben || r == dmsFehlerLesen, fall);
             QVERIFY2(Dms(dmsErster, b.d) == dmsOk, fall);
-            gilt = DateiLesen(pfad);
+            gilt = dateiInhalt(pfad);
             QVERIFY2(gilt == original || gilt == erwartet, fall);
         }
         QCOMPARE(Dms(dmsSchliessen, b.d), int16_t(0));
         QVERIFY2(!vorhanden(rueck), fall);
         // The next opening finds nothing to put back.
         QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
-        QVERIFY2(DateiLesen(pfad) == gilt, fall);
+        QVERIFY2(dateiInhalt(pfad) == gilt, fall);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -96,20 +97,21 @@ bool vorhanden(const std::string& pfad)
 }
 
 struct Block {
-    uint8_t puffer[L] = {};
+    std::vector<uint8_t> puffer;
     tDmsDatei d;
-    explicit Block(const std::string& pfad)
+    explicit Block(const std::string& pfad, int laenge = L) : puffer(size_t(laenge), 0)
     {
         Dms(dmsInit, d);
         d.Dateiname = pfad;
-        d.Puffer = puffer;
-        d.Satzlaenge = L;
+        d.Puffer = puffer.data();
+        d.Satzlaenge = laenge;
     }
     ~Block() { Dms(dmsSchliessen, d); }
     void setze(const std::string& key, uint8_t tag)
     {
-        auto s = satzAus(key, tag);
-        std::memcpy(puffer, s.data(), L);
+        std::fill(puffer.begin(), puffer.end(), 0);
+        std::memcpy(puffer.data(), key.data(), key.size());
+        puffer.back() = tag;
     }
 };
 
@@ -219,6 +221,7 @@ private slots:
     void keineRueckdateiNachDemSchliessen();
     void reihenfolgeDerSicherung_data();
     void reihenfolgeDerSicherung();
+    void anhaengenUeberSeitengrenze();
 };
 
 void TestDmsRueck::oeffnenMitRueckdatei_data()
@@ -295,7 +298,7 @@ void TestDmsRueck::oeffnenMitRueckdatei()
     QCOMPARE(DateiLesen(pfad), saetze(nachher));
     QVERIFY2(!vorhanden(rpfad), "Die Rückdatei ist nach dem Öffnen noch da.");
     QCOMPARE(Dms(dmsErster, b.d), dmsOk);
-    QCOMPARE(Bytefolge(b.puffer, b.puffer + L), satzAus("a", 1));
+    QCOMPARE(b.puffer, satzAus("a", 1));
     // A second opening finds nothing more to do.
     QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);
     QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
@@ -482,6 +485,54 @@ void TestDmsRueck::reihenfolgeDerSicherung()
     QCOMPARE(Dms(dmsLoeschen, b.d), dmsOk);
     QVERIFY2(zweite.finde(ist("fsync", "O")) < 0, zweite.text().toUtf8());
     QVERIFY2(zweite.finde(ist("fdatasync", "R")) < zweite.finde(aufJournal), zweite.text().toUtf8());
+}
+
+void TestDmsRueck::anhaengenUeberSeitengrenze()
+{
+    // Records of 100 bytes; the 41st (bytes 4000 to 4099) crosses a page
+    // boundary. Its append names the old size and the record in the
+    // rollback file first (one write, not flushed), grows the file, writes
+    // the record, voids the rollback file. A later write in place flushes
+    // that voiding once before it changes the file.
+    constexpr int laenge = 100;
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    Bytefolge inhalt;
+    for (int i = 0; i < 40; ++i) {
+        Bytefolge s(laenge, 0);
+        const std::string key = std::to_string(1000 + i);
+        std::memcpy(s.data(), key.data(), key.size());
+        inhalt.insert(inhalt.end(), s.begin(), s.end());
+    }
+    DateiSchreiben(pfad, inhalt);
+    Block b(pfad, laenge);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    {
+        Mitschrift m(pfad);
+        m.kennen(b.d.Datei->fd, "J");
+        b.setze("2000", 9);
+        QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
+        QCOMPARE(b.d.Position, 40 * laenge);
+        QCOMPARE(m.text(), QStringLiteral("pwrite R 0 Kopf\n"
+                                          "ftruncate J 4100 \n"
+                                          "pwrite J 4000 Daten\n"
+                                          "pwrite R 0 leer"));
+    }
+    Bytefolge erwartet = inhalt;
+    erwartet.insert(erwartet.end(), b.puffer.begin(), b.puffer.end());
+    QCOMPARE(DateiLesen(pfad), erwartet);
+    {
+        Mitschrift m(pfad);
+        m.kennen(b.d.Datei->fd, "J");
+        m.kennen(b.d.Datei->RueckFd, "R");
+        b.d.Position = 0;
+        b.setze("1000", 8);
+        QCOMPARE(Dms(dmsZurueckschreiben, b.d), dmsOk);
+        QCOMPARE(Dms(dmsZurueckschreiben, b.d), dmsOk);
+        QCOMPARE(m.text(), QStringLiteral("fdatasync R 0 \n"
+                                          "pwrite J 0 Daten\n"
+                                          "pwrite J 0 Daten"));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDmsRueck)
