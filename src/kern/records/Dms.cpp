@@ -102,10 +102,7 @@ int64_t groesseVon(int fd)
     return int64_t(st.st_size);
 }
 
-int vergleich(const uint8_t* a, const uint8_t* b, int32_t l)
-{
-    return DmsSchluesselVergleich(a, b, size_t(l));
-}
+int vergleich(const uint8_t* a, const uint8_t* b, int32_t l) { return DmsSchluesselVergleich(a, b, size_t(l)); }
 
 // Reads the record at offset into ziel and moves the shared file pointer
 // behind it. Returns false on a short read.
@@ -253,7 +250,7 @@ private:
 };
 
 struct Rueckdatei {
-    int fd = -1;          // the open rollback file (not owned)
+    int fd = -1;  // the open rollback file (not owned)
     int32_t art = 0;
     int32_t satzlaenge = 0;
     int64_t anfang = 0;   // where the kept bytes go back
@@ -481,7 +478,7 @@ Rueckzustand rueckLesen(Rueckdatei& r)
     r.groesse = int64_t(lies64(r.kopf + 24));
     r.laenge = int64_t(lies64(r.kopf + 32));
     bool passend = r.satzlaenge > 0 && r.satzlaenge <= 65535 && r.laenge >= 0 && r.laenge <= g - rueckKopf &&
-                   passtIn32(r.groesse) && r.anfang >= 0;
+        passtIn32(r.groesse) && r.anfang >= 0;
     if (r.art == rueckBereich)
         passend = passend && r.anfang <= r.groesse && r.laenge <= r.groesse - r.anfang;
     else
@@ -514,11 +511,8 @@ int16_t rueckNachholen(tDmsDatei& d)
         return errno == ENOENT ? dmsOk : dmsFehlerLesen;
     int16_t fehler = dmsOk;
     switch (rueckLesen(r)) {
-    case Rueckzustand::unvollstaendig:
-        break;  // its operation had not begun to change the record file, or was done
-    case Rueckzustand::unlesbar:
-        fehler = dmsFehlerLesen;
-        break;
+    case Rueckzustand::unvollstaendig: break;  // its operation had not begun to change the record file, or was done
+    case Rueckzustand::unlesbar: fehler = dmsFehlerLesen; break;
     case Rueckzustand::vollstaendig:
         fehler = rueckAnwenden(fdVon(d), r, false);
         if (fehler == dmsOk)
@@ -685,8 +679,8 @@ int16_t satzEntfernen(tDmsDatei& d, int64_t stelle, int64_t groesse)
 // one at offset ohne (when a record is being moved to a new key).
 struct Ansicht {
     tDmsDatei& d;
-    int64_t ohne;    // physical offset of the left-out record, or -1
-    int64_t groesse; // size of the file as seen
+    int64_t ohne;     // physical offset of the left-out record, or -1
+    int64_t groesse;  // size of the file as seen
 
     int64_t physisch(int64_t stelle) const { return ohne >= 0 && stelle >= ohne ? stelle + d.Satzlaenge : stelle; }
 
@@ -696,7 +690,7 @@ struct Ansicht {
         if (ohne >= 0 && stelle < ohne && stelle + n > ohne) {
             int64_t vorn = ohne - stelle;
             return lesenGanz(fdVon(d), ziel, vorn, stelle) == vorn &&
-                   lesenGanz(fdVon(d), ziel + vorn, n - vorn, ohne + d.Satzlaenge) == n - vorn;
+                lesenGanz(fdVon(d), ziel + vorn, n - vorn, ohne + d.Satzlaenge) == n - vorn;
         }
         return lesenGanz(fdVon(d), ziel, n, physisch(stelle)) == n;
     }
@@ -1007,11 +1001,18 @@ bool dateiVorhanden(const std::string& name)
 bool brauchtSaetze(int16_t code)
 {
     switch (code) {
-    case dmsInit: case dmsSchliessen: case dmsVernichten: case 11: case 12: case 13: case 14: case 15:
-    case dmsAnfang: case dmsPositionieren: case dmsGroesse:
-        return false;
-    default:
-        return true;
+    case dmsInit:
+    case dmsSchliessen:
+    case dmsVernichten:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case dmsAnfang:
+    case dmsPositionieren:
+    case dmsGroesse: return false;
+    default: return true;
     }
 }
 
@@ -1021,9 +1022,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         return dmsFehlerFunktion;
     const int32_t l = d.Satzlaenge;
     switch (code) {
-    case dmsInit:
-        d = tDmsDatei{};
-        return dmsOk;
+    case dmsInit: d = tDmsDatei{}; return dmsOk;
     case dmsLesen: {
         int64_t stelle = d.Datei->Zeiger;
         if (!satzLesen(d, stelle, d.Puffer))
@@ -1031,17 +1030,14 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         d.Position = int32_t(stelle);
         return dmsOk;
     }
-    case dmsSchreiben:
-        return vorOrtSchreiben(d, d.Datei->Zeiger, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
-    case dmsLoeschen:
-        return loeschen(d);
+    case dmsSchreiben: return vorOrtSchreiben(d, d.Datei->Zeiger, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+    case dmsLoeschen: return loeschen(d);
     case dmsAnfang:
         if (fdVon(d) < 0)
             return dmsFehlerPositionieren;
         d.Datei->Zeiger = 0;
         return dmsOk;
-    case dmsSchliessen:
-        return schliessen(d);
+    case dmsSchliessen: return schliessen(d);
     case dmsVernichten: {
         int16_t r = schliessen(d);
         if (dmsSys.unlink(d.Dateiname.c_str()) != 0)
@@ -1074,8 +1070,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
             return dmsFehlerLesen;
         d.Position = 0;
         return dmsOk;
-    case dmsAktuell:
-        return satzLesen(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerLesen;
+    case dmsAktuell: return satzLesen(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerLesen;
     case dmsNaechster: {
         int64_t groesse = groesseVon(fdVon(d));
         int64_t naechste = int64_t(d.Position) + l;
@@ -1109,10 +1104,8 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         d.Position = int32_t(stelle);
         return dmsOk;
     }
-    case dmsSuchenAb:
-        return suchen(d, false, 0);
-    case dmsSuchen:
-        return suchen(d, true, 0);
+    case dmsSuchenAb: return suchen(d, false, 0);
+    case dmsSuchen: return suchen(d, true, 0);
     case dmsSuchenWeiter: {
         // The next record after Position with the buffer's key.
         int64_t ab = (int64_t(d.Position) / l + 1) * l;
@@ -1125,14 +1118,10 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         }
         return r;
     }
-    case dmsKopfSchreiben:
-        return vorOrtSchreiben(d, 0, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
-    case dmsZurueckschreiben:
-        return vorOrtSchreiben(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
-    case dmsEinfuegen:
-        return einfuegen(d);
-    case dmsUmsortieren:
-        return umsortieren(d);
+    case dmsKopfSchreiben: return vorOrtSchreiben(d, 0, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+    case dmsZurueckschreiben: return vorOrtSchreiben(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+    case dmsEinfuegen: return einfuegen(d);
+    case dmsUmsortieren: return umsortieren(d);
     case dmsAnhaengen: {
         int64_t groesse = groesseVon(fdVon(d));
         if (groesse < 0 || !passtIn32(groesse + l))
@@ -1164,8 +1153,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         d.Dateigroesse = int32_t(groesse);
         return dmsOk;
     }
-    default:
-        return dmsFehlerFunktion;
+    default: return dmsFehlerFunktion;
     }
 }
 

@@ -104,14 +104,14 @@ struct tDmsOffeneDatei {
 
 struct tDmsDatei {
     std::shared_ptr<tDmsOffeneDatei> Datei;  // the open file (shared by copies)
-    uint8_t* Puffer = nullptr;                // L bytes, owned by the caller
-    std::string Dateiname;                    // path of the file
-    int32_t Satzlaenge = 0;                   // L, at most 65535
-    int32_t Position = 0;                     // byte offset of the current record
-    int32_t Dateigroesse = 0;                 // file size, filled by dmsGroesse
-    int16_t Eindeutig = 0;                    // non-zero: no duplicate keys
-    bool Offen = false;                       // the file is open
-    int16_t Ergebnis = 0;                     // result of the last operation
+    uint8_t* Puffer = nullptr;               // L bytes, owned by the caller
+    std::string Dateiname;                   // path of the file
+    int32_t Satzlaenge = 0;                  // L, at most 65535
+    int32_t Position = 0;                    // byte offset of the current record
+    int32_t Dateigroesse = 0;                // file size, filled by dmsGroesse
+    int16_t Eindeutig = 0;                   // non-zero: no duplicate keys
+    bool Offen = false;                      // the file is open
+    int16_t Ergebnis = 0;                    // result of the last operation
 };
 
 // Operation codes.

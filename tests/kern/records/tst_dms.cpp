@@ -337,11 +337,9 @@ void TestDms::suchen()
     // key; dmsSuchenAb result, position; dmsSuchen result, position; record found by dmsSuchenAb
     constexpr int16_t ok = dmsOk, fehlt = dmsFehlerNichtGefunden;
     const Fall faelle[] = {
-        {"", ok, 0, fehlt, -1, "10/1"},         {"10", ok, 0, ok, 0, "10/1"},
-        {"15", ok, 1, fehlt, -1, "20/2"},       {"20", ok, 1, ok, 1, "20/2"},
-        {"2", ok, 1, fehlt, -1, "20/2"},        {"3", ok, 3, ok, 3, "3/4"},
-        {"30", ok, 4, ok, 4, "30/5"},           {"31", fehlt, -1, fehlt, -1, nullptr},
-        {"4", fehlt, -1, fehlt, -1, nullptr},
+        {"", ok, 0, fehlt, -1, "10/1"}, {"10", ok, 0, ok, 0, "10/1"},          {"15", ok, 1, fehlt, -1, "20/2"},
+        {"20", ok, 1, ok, 1, "20/2"},   {"2", ok, 1, fehlt, -1, "20/2"},       {"3", ok, 3, ok, 3, "3/4"},
+        {"30", ok, 4, ok, 4, "30/5"},   {"31", fehlt, -1, fehlt, -1, nullptr}, {"4", fehlt, -1, fehlt, -1, nullptr},
     };
     for (const Fall& f : faelle) {
         b.setze(f.key, 99);
@@ -385,22 +383,22 @@ void TestDms::einfuegen_data()
     QTest::newRow("anhängen") << fuenf << "k/9" << 0 << (fuenf + QStringList({"k/9"})) << 5;
     QTest::newRow("gleich dem letzten") << fuenf << "j/9" << 0 << (fuenf + QStringList({"j/9"})) << 5;
     QTest::newRow("ganz vorne") << fuenf << "a/9" << 0 << QStringList({"a/9", "b/1", "d/2", "f/3", "h/4", "j/5"}) << 0;
-    QTest::newRow("vorne, Position hinten") << fuenf << "a/9" << 4 * L
-                                            << QStringList({"a/9", "b/1", "d/2", "f/3", "h/4", "j/5"}) << 0;
+    QTest::newRow("vorne, Position hinten")
+        << fuenf << "a/9" << 4 * L << QStringList({"a/9", "b/1", "d/2", "f/3", "h/4", "j/5"}) << 0;
     QTest::newRow("Mitte") << fuenf << "e/9" << 0 << QStringList({"b/1", "d/2", "e/9", "f/3", "h/4", "j/5"}) << 2;
-    QTest::newRow("Mitte, Position davor") << fuenf << "g/9" << L
-                                           << QStringList({"b/1", "d/2", "f/3", "g/9", "h/4", "j/5"}) << 3;
-    QTest::newRow("Mitte, Position ungültig") << fuenf << "g/9" << 3
-                                              << QStringList({"b/1", "d/2", "f/3", "g/9", "h/4", "j/5"}) << 3;
-    QTest::newRow("Mitte, Position hinter dem Ende") << fuenf << "c/9" << 50 * L
-                                                     << QStringList({"b/1", "c/9", "d/2", "f/3", "h/4", "j/5"}) << 1;
+    QTest::newRow("Mitte, Position davor")
+        << fuenf << "g/9" << L << QStringList({"b/1", "d/2", "f/3", "g/9", "h/4", "j/5"}) << 3;
+    QTest::newRow("Mitte, Position ungültig")
+        << fuenf << "g/9" << 3 << QStringList({"b/1", "d/2", "f/3", "g/9", "h/4", "j/5"}) << 3;
+    QTest::newRow("Mitte, Position hinter dem Ende")
+        << fuenf << "c/9" << 50 * L << QStringList({"b/1", "c/9", "d/2", "f/3", "h/4", "j/5"}) << 1;
     QTest::newRow("gleicher Schlüssel kommt nach den vorhandenen")
-        << QStringList({"b/1", "d/2", "d/3", "f/4"}) << "d/9" << 0
-        << QStringList({"b/1", "d/2", "d/3", "d/9", "f/4"}) << 3;
-    QTest::newRow("Präfix sortiert zuerst") << QStringList({"ab/1", "b/2"}) << "a/9" << 0
-                                            << QStringList({"a/9", "ab/1", "b/2"}) << 0;
-    QTest::newRow("Text, nicht Zahl: 1000 vor 20") << QStringList({"11000/1", "120/2"}) << "1200/9" << 0
-                                                   << QStringList({"11000/1", "120/2", "1200/9"}) << 2;
+        << QStringList({"b/1", "d/2", "d/3", "f/4"}) << "d/9" << 0 << QStringList({"b/1", "d/2", "d/3", "d/9", "f/4"})
+        << 3;
+    QTest::newRow("Präfix sortiert zuerst")
+        << QStringList({"ab/1", "b/2"}) << "a/9" << 0 << QStringList({"a/9", "ab/1", "b/2"}) << 0;
+    QTest::newRow("Text, nicht Zahl: 1000 vor 20")
+        << QStringList({"11000/1", "120/2"}) << "1200/9" << 0 << QStringList({"11000/1", "120/2", "1200/9"}) << 2;
     QTest::newRow("Bytes ohne Vorzeichen") << QStringList({"a/1", "z/2"}) << QString::fromLatin1("\xe4/9") << 0
                                            << QStringList({"a/1", "z/2", QString::fromLatin1("\xe4/9")}) << 2;
 }

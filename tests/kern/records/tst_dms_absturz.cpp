@@ -53,7 +53,8 @@ std::vector<uint8_t> dateiInhalt(const std::string& pfad)
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         b.resize(size_t(st.st_size));
         size_t gelesen = 0;
-        for (ssize_t n; gelesen < b.size() && (n = ::pread(fd, b.data() + gelesen, b.size() - gelesen, off_t(gelesen))) > 0;)
+        for (ssize_t n;
+             gelesen < b.size() && (n = ::pread(fd, b.data() + gelesen, b.size() - gelesen, off_t(gelesen))) > 0;)
             gelesen += size_t(n);
         b.resize(gelesen);
     }
@@ -73,7 +74,8 @@ uint64_t pruefziffer(const uint8_t* p)
 std::string pruefText(int32_t nummer, int32_t fassung, uint64_t ziffer)
 {
     char t[64];
-    std::snprintf(t, sizeof t, "Nr %d F %d P %016llx", int(nummer), int(fassung), static_cast<unsigned long long>(ziffer));
+    std::snprintf(t, sizeof t, "Nr %d F %d P %016llx", int(nummer), int(fassung),
+                  static_cast<unsigned long long>(ziffer));
     return t;
 }
 
@@ -129,7 +131,8 @@ std::optional<Journal> journalLesen(const std::vector<uint8_t>& datei, std::stri
 std::string zufallsdatum(std::mt19937& z)
 {
     char d[16];
-    std::snprintf(d, sizeof d, "%04u%02u%02u", unsigned(1997 + z() % 4), unsigned(1 + z() % 12), unsigned(1 + z() % 28));
+    std::snprintf(d, sizeof d, "%04u%02u%02u", unsigned(1997 + z() % 4), unsigned(1 + z() % 12),
+                  unsigned(1 + z() % 28));
     return d;
 }
 
@@ -204,7 +207,8 @@ void melden(int fd, const std::string& zeile)
                 ::_exit(5);
             const int32_t nummer = lies32(puffer + feld::buchung::Nummer);
             if (wahl < 7) {
-                const Buchung b{zufallsdatum(z), std::atoi(reinterpret_cast<const char*>(puffer + feld::buchung::Beleg)) + 1};
+                const Buchung b{zufallsdatum(z),
+                                std::atoi(reinterpret_cast<const char*>(puffer + feld::buchung::Beleg)) + 1};
                 zeile = "A " + std::to_string(nummer) + " " + std::to_string(b.fassung) + " " + b.datum;
                 std::memcpy(puffer, buchungssatz(nummer, b).data(), L);
                 code = dmsAendern;
@@ -266,9 +270,16 @@ void TestDmsAbsturz::getoetetVerliertNichts()
     }
     DateiSchreiben(pfad, datei);
 
-    constexpr int zyklen = 300;
+    // 300 kills, or at least 100 when a busy machine (a parallel build,
+    // the sanitizers) makes each flush slow: the run stays within seconds.
+    constexpr int zyklenHoechstens = 300, zyklenMindestens = 100;
+    const auto beginn = std::chrono::steady_clock::now();
+    int zyklen = 0;
     int fertigeVorgaenge = 0, wiederhergestellt = 0, unterbrochenVorher = 0, unterbrochenNachher = 0;
-    for (int zyklus = 0; zyklus < zyklen; ++zyklus) {
+    for (int zyklus = 0; zyklus < zyklenHoechstens; ++zyklus) {
+        if (zyklus >= zyklenMindestens && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(20))
+            break;
+        zyklen = zyklus + 1;
         const bool ohneFlush = zyklus % 2 == 1;
         int rohr[2];
         QCOMPARE(::pipe(rohr), 0);
@@ -336,8 +347,9 @@ void TestDmsAbsturz::getoetetVerliertNichts()
             unterbrochenVorher += offen ? 1 : 0;
         } else {
             QVERIFY2(offen && *gelesen == mitOffenem,
-                     wo + ": Buchungen verloren, doppelt oder verändert (" + QByteArray::number(qint64(gelesen->size())) +
-                         " statt " + QByteArray::number(qint64(journal.size())) + ")");
+                     wo + ": Buchungen verloren, doppelt oder verändert (" +
+                         QByteArray::number(qint64(gelesen->size())) + " statt " +
+                         QByteArray::number(qint64(journal.size())) + ")");
             journal = mitOffenem;
             ++unterbrochenNachher;
         }

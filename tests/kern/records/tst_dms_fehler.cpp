@@ -45,7 +45,8 @@ std::vector<uint8_t> dateiInhalt(const std::string& pfad)
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         b.resize(size_t(st.st_size));
         size_t gelesen = 0;
-        for (ssize_t n; gelesen < b.size() && (n = ::pread(fd, b.data() + gelesen, b.size() - gelesen, off_t(gelesen))) > 0;)
+        for (ssize_t n;
+             gelesen < b.size() && (n = ::pread(fd, b.data() + gelesen, b.size() - gelesen, off_t(gelesen))) > 0;)
             gelesen += size_t(n);
         b.resize(gelesen);
     }
@@ -212,8 +213,8 @@ private slots:
 
 void TestDmsFehler::einfuegenBeiJedemSchreibfehler_data()
 {
-    QTest::addColumn<int>("ziel");       // key number of the new record (odd: between two)
-    QTest::addColumn<int>("teil");       // bytes the failing write lands, -1 none
+    QTest::addColumn<int>("ziel");  // key number of the new record (odd: between two)
+    QTest::addColumn<int>("teil");  // bytes the failing write lands, -1 none
     for (int teil : {-1, 150})
         for (int ziel : {-1, 1, 2 * anzahl / 3 + 1, 2 * anzahl - 3, 2 * anzahl + 1})
             QTest::addRow("Ziel %d, Teil %d", ziel, teil) << ziel << teil;
@@ -246,12 +247,14 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
         } else {
             // A failed insertion is undone: the file is as it was.
             QCOMPARE(r, dmsFehlerSchreiben);
-            QVERIFY2(dateiInhalt(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
+            QVERIFY2(dateiInhalt(pfad) == original,
+                     qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
         }
         // Every record that was there is there still.
         auto nachher = zaehlen(pfad);
         for (const auto& [s, k] : vorher)
-            QVERIFY2(nachher[s] >= 1, qPrintable(QStringLiteral("Satz fehlt nach Fehler bei Schreibvorgang %1").arg(n)));
+            QVERIFY2(nachher[s] >= 1,
+                     qPrintable(QStringLiteral("Satz fehlt nach Fehler bei Schreibvorgang %1").arg(n)));
         if (ohneFehler) {
             QCOMPARE(int(dateiInhalt(pfad).size()), (anzahl + 1) * L);
             QCOMPARE(nachher[neu], 1);
@@ -341,7 +344,8 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
         QVERIFY2(nachher[alt] + nachher[neu] >= 1, qPrintable(QStringLiteral("Buchung verloren bei Fehler %1").arg(n)));
         if (!ohneFehler) {
             // A failed move is undone: the old version stays, alone.
-            QVERIFY2(dateiInhalt(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
+            QVERIFY2(dateiInhalt(pfad) == original,
+                     qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
         }
         if (ohneFehler) {
             QCOMPARE(nachher[alt], 0);

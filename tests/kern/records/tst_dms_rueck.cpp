@@ -41,7 +41,8 @@ Bytefolge saetze(const QString& liste)
         else if (s == QLatin1String("0"))
             r = Bytefolge(L, 0);
         else
-            r = satzAus(s.section(QLatin1Char('/'), 0, 0).toStdString(), uint8_t(s.section(QLatin1Char('/'), 1).toInt()));
+            r = satzAus(s.section(QLatin1Char('/'), 0, 0).toStdString(),
+                        uint8_t(s.section(QLatin1Char('/'), 1).toInt()));
         b.insert(b.end(), r.begin(), r.end());
     }
     return b;
@@ -174,16 +175,14 @@ public:
         return i == namen.end() ? "?" : i->second;
     }
     // Index of the first call from ab on that passt matches, or -1.
-    template <typename F>
-    int finde(F passt, int ab = 0) const
+    template <typename F> int finde(F passt, int ab = 0) const
     {
         for (int i = ab; i < int(aufrufe.size()); ++i)
             if (passt(aufrufe[size_t(i)]))
                 return i;
         return -1;
     }
-    template <typename F>
-    int letzter(F passt) const
+    template <typename F> int letzter(F passt) const
     {
         for (int i = int(aufrufe.size()) - 1; i >= 0; --i)
             if (passt(aufrufe[size_t(i)]))
@@ -249,11 +248,9 @@ void TestDmsRueck::oeffnenMitRueckdatei_data()
     QTest::newRow("Einfügen: Block zerrissen") << "a/1 b/2 d/4 ~ e/5" << r(1, 2 * L, 4 * L, "d/4 e/5") << vier;
     QTest::newRow("Einfügen: fertig, Rückdatei noch gültig")
         << "a/1 b/2 c/3 d/4 e/5" << r(1, 2 * L, 4 * L, "d/4 e/5") << vier;
-    QTest::newRow("Löschen: halb verschoben")
-        << "a/1 d/4 d/4 e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
+    QTest::newRow("Löschen: halb verschoben") << "a/1 d/4 d/4 e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
     QTest::newRow("Löschen: schon abgeschnitten") << "a/1 d/4 e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
-    QTest::newRow("Schlüssel geändert: zerrissen")
-        << "a/1 d/4 ~ e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
+    QTest::newRow("Schlüssel geändert: zerrissen") << "a/1 d/4 ~ e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
     QTest::newRow("Satz an Ort und Stelle zerrissen") << "a/1 b/2 ~ e/5" << r(1, 2 * L, 4 * L, "d/4") << vier;
     {
         // Bytes behind the kept ones, left by an earlier, longer operation.
@@ -272,8 +269,7 @@ void TestDmsRueck::oeffnenMitRueckdatei_data()
     // An append: cut off unless its slot holds the whole new record.
     QTest::newRow("Anhängen: Platz leer") << "a/1 b/2 d/4 e/5 0" << r(2, 4 * L, 4 * L, "f/6") << vier;
     QTest::newRow("Anhängen: Satz zerrissen") << "a/1 b/2 d/4 e/5 ~" << r(2, 4 * L, 4 * L, "f/6") << vier;
-    QTest::newRow("Anhängen: Satz ganz") << "a/1 b/2 d/4 e/5 f/6" << r(2, 4 * L, 4 * L, "f/6")
-                                         << "a/1 b/2 d/4 e/5 f/6";
+    QTest::newRow("Anhängen: Satz ganz") << "a/1 b/2 d/4 e/5 f/6" << r(2, 4 * L, 4 * L, "f/6") << "a/1 b/2 d/4 e/5 f/6";
     QTest::newRow("Anhängen: nicht begonnen") << vier << r(2, 4 * L, 4 * L, "f/6") << vier;
     QTest::newRow("Anhängen: Datei seither anders lang")
         << "a/1 b/2 d/4 e/5 f/6 g/7" << r(2, 4 * L, 4 * L, "x/9") << "a/1 b/2 d/4 e/5 f/6 g/7";
@@ -401,9 +397,9 @@ void TestDmsRueck::keineRueckdateiNachDemSchliessen()
 void TestDmsRueck::reihenfolgeDerSicherung_data()
 {
     QTest::addColumn<QString>("vorgang");
-    QTest::addColumn<int>("saetze");    // records in the file
-    QTest::addColumn<int>("position");  // record the operation works on
-    QTest::addColumn<QString>("key");   // key of the new or changed record
+    QTest::addColumn<int>("saetze");      // records in the file
+    QTest::addColumn<int>("position");    // record the operation works on
+    QTest::addColumn<QString>("key");     // key of the new or changed record
     QTest::addColumn<bool>("gesichert");  // under a flushed rollback file
 
     // 600 records of 8 bytes: more than one page, so that a record at 511
@@ -513,10 +509,11 @@ void TestDmsRueck::anhaengenUeberSeitengrenze()
         b.setze("2000", 9);
         QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
         QCOMPARE(b.d.Position, 40 * laenge);
-        QCOMPARE(m.text(), QStringLiteral("pwrite R 0 Kopf\n"
-                                          "ftruncate J 4100 \n"
-                                          "pwrite J 4000 Daten\n"
-                                          "pwrite R 0 leer"));
+        QCOMPARE(m.text(),
+                 QStringLiteral("pwrite R 0 Kopf\n"
+                                "ftruncate J 4100 \n"
+                                "pwrite J 4000 Daten\n"
+                                "pwrite R 0 leer"));
     }
     Bytefolge erwartet = inhalt;
     erwartet.insert(erwartet.end(), b.puffer.begin(), b.puffer.end());
@@ -529,9 +526,10 @@ void TestDmsRueck::anhaengenUeberSeitengrenze()
         b.setze("1000", 8);
         QCOMPARE(Dms(dmsZurueckschreiben, b.d), dmsOk);
         QCOMPARE(Dms(dmsZurueckschreiben, b.d), dmsOk);
-        QCOMPARE(m.text(), QStringLiteral("fdatasync R 0 \n"
-                                          "pwrite J 0 Daten\n"
-                                          "pwrite J 0 Daten"));
+        QCOMPARE(m.text(),
+                 QStringLiteral("fdatasync R 0 \n"
+                                "pwrite J 0 Daten\n"
+                                "pwrite J 0 Daten"));
     }
 }
 

@@ -150,7 +150,14 @@ void TestSatzarten::sammelkonto()
 void TestSatzarten::mwstCode()
 {
     Bytes f(192);
-    f.byte(0, 'M').text(1, "V1").i16(13, 3).byte(15, 'V').byte(16, ' ').text(26, "Vorsteuer 7.6%").text(52, "1170").f64(94, 7.6);
+    f.byte(0, 'M')
+        .text(1, "V1")
+        .i16(13, 3)
+        .byte(15, 'V')
+        .byte(16, ' ')
+        .text(26, "Vorsteuer 7.6%")
+        .text(52, "1170")
+        .f64(94, 7.6);
     tMwstCode c = tMwstCode::Lesen(f.b.data());
     QCOMPARE(c.Code, std::string("V1"));
     QCOMPARE(c.Schluessel(), std::string("MV1"));
