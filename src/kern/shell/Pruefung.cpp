@@ -1,5 +1,8 @@
 #include "shell/Pruefung.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +27,22 @@
 #include "records/Satzarten.h"
 
 using namespace satz;
+
+namespace {
+
+// Whether a rollback file holds a change (it begins with its mark).
+bool rueckVoll(const std::string& pfad)
+{
+    char marke[8] = {};
+    FILE* f = std::fopen(pfad.c_str(), "rb");
+    if (!f)
+        return true;
+    const size_t n = std::fread(marke, 1, sizeof marke, f);
+    std::fclose(f);
+    return n == sizeof marke && std::memcmp(marke, "FIBURUCK", 8) == 0;
+}
+
+}  // namespace
 
 namespace {
 
@@ -185,7 +204,9 @@ public:
     {
         struct stat st {};
         const std::string rueck = DmsRueckdatei(d.name);
-        if (::stat(rueck.c_str(), &st) == 0)
+        // A voided rollback file (its header zeroed) is what a program
+        // killed while the client was open leaves: nothing to put back.
+        if (::stat(rueck.c_str(), &st) == 0 && rueckVoll(rueck))
             befund("Neben der Datei " + zitat(d.name) + " liegt die Rücksicherung " + zitat(rueck) +
                    " einer unterbrochenen Änderung; das nächste Öffnen spielt sie zurück oder entfernt sie.");
     }

@@ -163,7 +163,7 @@ void TestPruefung::fehlerGefunden_data()
         satzAendern(b + ".JO", 1, J, [](uint8_t* s) { std::memcpy(s, "970101\0\0", 8); });
     }) << "ist beschädigt: Satz 2 hat einen Datumsschlüssel mit 6 Stellen, das Journal 8 Stellen.";
     QTest::newRow("Rücksicherung liegt daneben") << Dateiaenderung([](const std::string& b) {
-        DateiSchreiben(b + ".JO-rueck", {1, 2, 3});
+        DateiSchreiben(b + ".JO-rueck", {'F', 'I', 'B', 'U', 'R', 'U', 'C', 'K', 1, 2, 3});
     }) << "liegt die Rücksicherung";
 }
 
