@@ -1,5 +1,11 @@
 #include "Kernhilfen.h"
 
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+#include <fcntl.h>
+
 #include <QFileInfo>
 #include <QTest>
 
@@ -202,10 +208,22 @@ QString Testplatz::abbauen()
 
 std::vector<uint8_t> DateiLesen(const std::string& pfad)
 {
-    if (!QFileInfo(QString::fromStdString(pfad)).isFile())
-        return {};
-    std::ifstream f(pfad, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // Read in one go with pread: the record file tests read big files often.
+    std::vector<uint8_t> b;
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return b;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        b.resize(size_t(st.st_size));
+        size_t gelesen = 0;
+        for (ssize_t n;
+             gelesen < b.size() && (n = ::pread(fd, b.data() + gelesen, b.size() - gelesen, off_t(gelesen))) > 0;)
+            gelesen += size_t(n);
+        b.resize(gelesen);
+    }
+    ::close(fd);
+    return b;
 }
 
 void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt)

@@ -41,27 +41,6 @@ struct Buchung {
 };
 using Journal = std::map<int32_t, Buchung>;  // by booking number
 
-// The bytes of a file, read in one go (the tests here read big files
-// often).
-std::vector<uint8_t> dateiInhalt(const std::string& pfad)
-{
-    std::vector<uint8_t> b;
-    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return b;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        b.resize(size_t(st.st_size));
-        size_t gelesen = 0;
-        for (ssize_t n;
-             gelesen < b.size() && (n = ::pread(fd, b.data() + gelesen, b.size() - gelesen, off_t(gelesen))) > 0;)
-            gelesen += size_t(n);
-        b.resize(gelesen);
-    }
-    ::close(fd);
-    return b;
-}
-
 // FNV-1a over the bytes of a record before its text.
 uint64_t pruefziffer(const uint8_t* p)
 {
@@ -326,7 +305,7 @@ void TestDmsAbsturz::getoetetVerliertNichts()
             anwenden(mitOffenem, *offen);
 
         // Opened as the program opens it.
-        const auto vorgefunden = dateiInhalt(pfad);
+        const auto vorgefunden = DateiLesen(pfad);
         {
             uint8_t puffer[L];
             tDmsDatei d;
@@ -337,7 +316,7 @@ void TestDmsAbsturz::getoetetVerliertNichts()
             QVERIFY2(Dms(dmsOeffnen, d) == dmsOk, wo + ": öffnen");
             QCOMPARE(Dms(dmsSchliessen, d), dmsOk);
         }
-        const auto geoeffnet = dateiInhalt(pfad);
+        const auto geoeffnet = DateiLesen(pfad);
         if (geoeffnet != vorgefunden)
             ++wiederhergestellt;
         std::string grund;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <map>
 
+#include "Kernhilfen.h"
 #include "Testhilfen.h"
 #include "records/Dms.h"
 
@@ -33,31 +34,10 @@ std::vector<uint8_t> datensatz(int nummer, uint8_t version = 0)
     return s;
 }
 
-// The bytes of a file, read in one go (the tests here read big files
-// often).
-std::vector<uint8_t> dateiInhalt(const std::string& pfad)
-{
-    std::vector<uint8_t> b;
-    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return b;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        b.resize(size_t(st.st_size));
-        size_t gelesen = 0;
-        for (ssize_t n;
-             gelesen < b.size() && (n = ::pread(fd, b.data() + gelesen, b.size() - gelesen, off_t(gelesen))) > 0;)
-            gelesen += size_t(n);
-        b.resize(gelesen);
-    }
-    ::close(fd);
-    return b;
-}
-
 // How often each record (its whole bytes) is in the file.
 std::map<std::vector<uint8_t>, int> zaehlen(const std::string& pfad)
 {
-    auto b = dateiInhalt(pfad);
+    auto b = DateiLesen(pfad);
     std::map<std::vector<uint8_t>, int> m;
     for (size_t i = 0; i + L <= b.size(); i += L)
         ++m[std::vector<uint8_t>(b.begin() + long(i), b.begin() + long(i + L))];
@@ -228,7 +208,7 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
     const std::string pfad = o.datei("j.dat");
     anlegen(pfad, anzahl);
     const auto vorher = zaehlen(pfad);
-    const auto original = dateiInhalt(pfad);
+    const auto original = DateiLesen(pfad);
     const auto neu = datensatz(ziel, 1);
 
     bool ohneFehler = false;
@@ -247,8 +227,7 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
         } else {
             // A failed insertion is undone: the file is as it was.
             QCOMPARE(r, dmsFehlerSchreiben);
-            QVERIFY2(dateiInhalt(pfad) == original,
-                     qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
+            QVERIFY2(DateiLesen(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
         }
         // Every record that was there is there still.
         auto nachher = zaehlen(pfad);
@@ -256,10 +235,10 @@ void TestDmsFehler::einfuegenBeiJedemSchreibfehler()
             QVERIFY2(nachher[s] >= 1,
                      qPrintable(QStringLiteral("Satz fehlt nach Fehler bei Schreibvorgang %1").arg(n)));
         if (ohneFehler) {
-            QCOMPARE(int(dateiInhalt(pfad).size()), (anzahl + 1) * L);
+            QCOMPARE(int(DateiLesen(pfad).size()), (anzahl + 1) * L);
             QCOMPARE(nachher[neu], 1);
             // Sorted, and the new record where a sorted insertion puts it.
-            auto b2 = dateiInhalt(pfad);
+            auto b2 = DateiLesen(pfad);
             for (size_t i = L; i < b2.size(); i += L)
                 QVERIFY(DmsSchluesselVergleich(&b2[i - L], &b2[i], L) <= 0);
             QCOMPARE(std::memcmp(&b2[size_t(b.d.Position)], neu.data(), L), 0);
@@ -279,7 +258,7 @@ void TestDmsFehler::loeschenBeiJedemSchreibfehler()
             bool ohneFehler = false;
             for (int n = 1; !ohneFehler && n < 100; ++n) {
                 anlegen(pfad, anzahl);
-                const auto original = dateiInhalt(pfad);
+                const auto original = DateiLesen(pfad);
                 Block b(pfad);
                 QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
                 b.d.Position = opfer * L;
@@ -296,7 +275,7 @@ void TestDmsFehler::loeschenBeiJedemSchreibfehler()
                     QCOMPARE(nachher, bleibend);
                 } else {
                     // A failed deletion is undone: the file is as it was.
-                    QVERIFY2(dateiInhalt(pfad) == original,
+                    QVERIFY2(DateiLesen(pfad) == original,
                              qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
                 }
             }
@@ -327,7 +306,7 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
     bool ohneFehler = false;
     for (int n = 1; !ohneFehler && n < 100; ++n) {
         anlegen(pfad, anzahl);
-        const auto original = dateiInhalt(pfad);
+        const auto original = DateiLesen(pfad);
         Block b(pfad);
         QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
         b.d.Position = von * L;
@@ -344,13 +323,12 @@ void TestDmsFehler::umsortierenBeiJedemSchreibfehler()
         QVERIFY2(nachher[alt] + nachher[neu] >= 1, qPrintable(QStringLiteral("Buchung verloren bei Fehler %1").arg(n)));
         if (!ohneFehler) {
             // A failed move is undone: the old version stays, alone.
-            QVERIFY2(dateiInhalt(pfad) == original,
-                     qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
+            QVERIFY2(DateiLesen(pfad) == original, qPrintable(QStringLiteral("Datei verändert nach Fehler %1").arg(n)));
         }
         if (ohneFehler) {
             QCOMPARE(nachher[alt], 0);
             QCOMPARE(nachher[neu], 1);
-            QCOMPARE(int(dateiInhalt(pfad).size()), anzahl * L);
+            QCOMPARE(int(DateiLesen(pfad).size()), anzahl * L);
         }
     }
     QVERIFY(ohneFehler);
@@ -361,7 +339,7 @@ void TestDmsFehler::lesefehlerSchreibtNichts()
     Testordner o;
     const std::string pfad = o.datei("j.dat");
     anlegen(pfad, 50);
-    const auto vorher = dateiInhalt(pfad);
+    const auto vorher = DateiLesen(pfad);
     Block b(pfad);
     QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     Systemaufrufe sys;
@@ -371,7 +349,7 @@ void TestDmsFehler::lesefehlerSchreibtNichts()
     QCOMPARE(Dms(dmsEinfuegen, b.d), dmsFehlerLesen);
     QCOMPARE(Dms(dmsErster, b.d), dmsFehlerLesen);
     QCOMPARE(sys.pwrites, 0);
-    QCOMPARE(dateiInhalt(pfad), vorher);
+    QCOMPARE(DateiLesen(pfad), vorher);
 }
 
 void TestDmsFehler::lesefehlerIstKeinDateiende_data()
@@ -451,7 +429,7 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
     const std::string pfad = o.datei("j.dat");
     const std::string rueck = DmsRueckdatei(pfad);
     anlegen(pfad, saetze);
-    const auto original = dateiInhalt(pfad);
+    const auto original = DateiLesen(pfad);
     // The changed record keeps its key ("Ändern über eine Seitengrenze")
     // or gets a new one; version 7 marks the new contents.
     const auto neu = datensatz(ziel, 7);
@@ -479,7 +457,7 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
             welcher = ausfall.welcher;
         }
         const QByteArray fall = QByteArray("Aufruf ") + QByteArray::number(qint64(n)) + " (" + welcher.c_str() + ")";
-        const auto jetzt = dateiInhalt(pfad);
+        const auto jetzt = DateiLesen(pfad);
         std::vector<uint8_t> gilt;  // what the file holds from now on
         if (ohneFehler || r == dmsOk) {
             // Done (a failed hint or the removal of a void rollback file
@@ -499,14 +477,14 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
             // it right first (before or after the operation, never torn).
             QVERIFY2(r == dmsFehlerSchreiben || r == dmsFehlerLesen, fall);
             QVERIFY2(Dms(dmsErster, b.d) == dmsOk, fall);
-            gilt = dateiInhalt(pfad);
+            gilt = DateiLesen(pfad);
             QVERIFY2(gilt == original || gilt == erwartet, fall);
         }
         QCOMPARE(Dms(dmsSchliessen, b.d), int16_t(0));
         QVERIFY2(!vorhanden(rueck), fall);
         // The next opening finds nothing to put back.
         QCOMPARE(Dms(dmsOeffnen, b.d), int16_t(0));
-        QVERIFY2(dateiInhalt(pfad) == gilt, fall);
+        QVERIFY2(DateiLesen(pfad) == gilt, fall);
     }
 }
 
