@@ -1011,7 +1011,8 @@ bool brauchtSaetze(int16_t code)
     case 15:
     case dmsAnfang:
     case dmsPositionieren:
-    case dmsGroesse: return false;
+    case dmsGroesse:
+    case dmsSichern: return false;
     default: return true;
     }
 }
@@ -1146,6 +1147,10 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
             return dmsFehlerPositionieren;
         d.Datei->Zeiger = d.Position;
         return dmsOk;
+    case dmsSichern:
+        if (fdVon(d) < 0)
+            return dmsFehlerSchreiben;
+        return dmsSys.fdatasync(fdVon(d)) == 0 ? dmsOk : dmsFehlerSchreiben;
     case dmsGroesse: {
         int64_t groesse = groesseVon(fdVon(d));
         if (!passtIn32(groesse))

@@ -143,6 +143,7 @@ enum : int16_t {
     dmsLeeren = 49,
     dmsPositionieren = 51,
     dmsGroesse = 59,
+    dmsSichern = 60,  // flush the file's data to disk (fdatasync)
 };
 
 // Result codes.
