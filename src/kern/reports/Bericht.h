@@ -1,0 +1,65 @@
+// Reports: the report code and title, the selection of the options dialog,
+// the report start and the dispatch to the generators.
+//
+// The menu handler sets Berichtscode and Berichtstitel; the options dialog
+// (or fibu --bericht) fills a tBerichtEingaben from its fields, takes it
+// over with AuswahlUebernehmen and runs BerichtAusgeben on the composer.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TAufbereiter;
+struct tSchrift;
+
+// The report code (up to 6 characters) and the report title (the menu
+// caption without its '&', Windows-1252) of the report chosen last.
+extern std::string Berichtscode;
+extern std::string Berichtstitel;
+
+// The selection parameters, cleared at every confirmation. Dates are in key
+// form (as in the journal); texts are Windows-1252 as typed.
+struct tBerichtAuswahl {
+    std::string VonDatum;
+    std::string BisDatum;
+    std::string VonKonto;
+    std::string BisKonto;
+    int Kategorie = 0;  // 0 alle, 1 Bilanz-, 2 Erfolgs-, 3 Hilfskonten
+    std::string NurText;
+    bool Ausgabe = false;  // true: printer
+    bool Quer = false;     // landscape
+};
+extern tBerichtAuswahl Berichtsauswahl;
+
+// What the dialog's fields (or the command line) hold, as typed.
+struct tBerichtEingaben {
+    std::string VonDatum;  // edvonDat, for example "01.01.2025" or empty
+    std::string BisDatum;  // edbisdat
+    std::string VonKonto;  // edVonKonto
+    std::string BisKonto;  // edBisKonto
+    int Kategorie = 0;     // edKat item index
+    std::string NurText;   // ednurtext
+    bool Drucker = false;  // Ausgabe: "Drucker"
+    bool Quer = false;     // DruckFormat: "Quer"
+};
+
+// Which fields of the options dialog a code shows.
+bool BerichtMitAuswahl(const std::string& code);       // the selection panel: 'J', 'K', 'M'
+bool BerichtMitKontoauswahl(const std::string& code);  // account bounds and category: "Kto"
+bool BerichtMitTextfilter(const std::string& code);    // the text filter: with the panel, not 'M'
+
+// True when a generator for the code exists (the menu enables its item).
+bool BerichtVorhanden(const std::string& code);
+
+// Takes the typed entries over into Berichtsauswahl for the code: clears
+// it, validates the fields shown for the code by their field kinds, fills
+// the dates in key form, the bounds, the category and the text filter.
+// Returns 0, or the index (1-based: 1 von, 2 bis, 3 Text) of the first
+// field that fails; a from date after the to date gives -1 and meldung
+// "Von-Datum ist grösser als Bis-Datum".
+int BerichtAuswahlUebernehmen(const std::string& code, const tBerichtEingaben& eingaben, std::string& meldung);
+
+// The report start and the generator chosen by Berichtscode, on the open
+// client, with the report font schrift: title "Mero-Daten", BeginOutput on
+// the device of Berichtsauswahl.Ausgabe, margins, page selection, offsets,
+// the report, the footer, EndOutput.
+void BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift);
