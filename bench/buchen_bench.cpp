@@ -2,7 +2,10 @@
 // 300 accounts: showing the window, scrolling to the start and back, paging
 // through the list, entering 1,000 bookings at random dates through the
 // window's OK path, and a search through all bookings that finds nothing,
-// set against reading the journal once.
+// set against reading the journal once. The flushes (fdatasync of the
+// record files and their rollback files, fsync of the folder) are counted
+// and timed through the record file manager's system calls, so that the
+// cost of making each booking durable shows beside the booking's time.
 //
 //   buchen_bench [ORDNER] [BUCHUNGEN] [KONTEN] [EINGABEN]
 #include <fcntl.h>
@@ -73,6 +76,30 @@ void taste(QWidget* w, int k)
     QApplication::sendEvent(w, &druck);
     QKeyEvent los(QEvent::KeyRelease, k, Qt::NoModifier);
     QApplication::sendEvent(w, &los);
+}
+
+// The flushes of the record file manager since the last reset.
+struct Flushes {
+    long anzahl = 0;
+    double zeit = 0;  // seconds
+} flushes;
+
+void flushesZaehlen()
+{
+    dmsSys.fdatasync = [](int fd) {
+        const double t = jetzt();
+        const int r = DmsSystemStandard().fdatasync(fd);
+        flushes.zeit += jetzt() - t;
+        ++flushes.anzahl;
+        return r;
+    };
+    dmsSys.fsync = [](int fd) {
+        const double t = jetzt();
+        const int r = DmsSystemStandard().fsync(fd);
+        flushes.zeit += jetzt() - t;
+        ++flushes.anzahl;
+        return r;
+    };
 }
 
 int journalSaetze()
@@ -181,6 +208,8 @@ int main(int argc, char** argv)
     const double eroeffnung = DatumKodieren(v.jahr, 1, 1);
     const size_t fehlerVorher = boxen.gezeigt.size();
     std::vector<double> zeiten;
+    flushesZaehlen();
+    flushes = {};
     for (int i = 0; i < eingaben; ++i) {
         const size_t s = konto(zufall);
         size_t h = konto(zufall);
@@ -220,6 +249,8 @@ int main(int argc, char** argv)
                 "%d Fehler)\n",
                 summe / std::max(eingaben, 1) * 1e3, zeiten.empty() ? 0 : zeiten[zeiten.size() / 2] * 1e3,
                 zeiten.empty() ? 0 : zeiten.back() * 1e3, neu, fehlerboxen);
+    std::printf("  davon Sichern (fdatasync), je Buchung %9.2f ms  (%.2f Aufrufe je Buchung)\n",
+                flushes.zeit / std::max(eingaben, 1) * 1e3, double(flushes.anzahl) / std::max(eingaben, 1));
     std::printf("Suche nach Text ohne Treffer         %9.2f ms\n", sucheText * 1e3);
     std::printf("Suche nach Betrag ohne Treffer       %9.2f ms\n", sucheBetrag * 1e3);
     std::printf("Journal einmal lesen                 %9.2f ms\n", lesen * 1e3);

@@ -3,8 +3,9 @@
 // Prints, per operation: the time, the system calls made, the flushes
 // (fdatasync of a file, fsync of the folder) and the time spent in them,
 // and the ratio to its baseline: a pread + pwrite of one record for
-// appending, one read and one write of the whole journal (without a flush)
-// for insertions, key changes and deletions in the middle.
+// appending and for rewriting a record in place, one read and one write of
+// the whole journal (without a flush) for insertions, key changes and
+// deletions in the middle.
 //
 //   dms_bench [folder] [records]
 #include <fcntl.h>
@@ -158,6 +159,22 @@ int main(int argc, char** argv)
     ::unlink(kopie.c_str());
     ::close(fd);
 
+    // 100,000 records rewritten in place at random positions (those that
+    // cross a page boundary under the rollback file).
+    const int vorOrt = 100000;
+    zaehler = {};
+    t0 = jetzt();
+    for (int i = 0; i < vorOrt; ++i) {
+        d.Position = int32_t(zufall() % unsigned(anzahl)) * L;
+        buchungFuellen(puffer, schluessel(int(int64_t(d.Position / L) * tageProJahr / anzahl)), d.Position / L);
+        pruefen(Dms(dmsZurueckschreiben, d) == 0, "zurückschreiben");
+    }
+    const Ergebnis zurueckschreiben = ergebnis(t0, vorOrt);
+    zaehler = {};
+    t0 = jetzt();
+    pruefen(Dms(dmsSichern, d) == 0, "sichern");
+    const Ergebnis sichern = ergebnis(t0, 1);
+
     // 1,000 insertions at random dates.
     const int mitte = 1000;
     zaehler = {};
@@ -217,6 +234,8 @@ int main(int argc, char** argv)
         return e.zeit / grundlinie <= ziel;
     };
     bool erreicht = zeile("anhängen in Datumsfolge", anhaengen, paar, true, 4);
+    erreicht = zeile("zurückschreiben an Ort und Stelle", zurueckschreiben, paar, true, 4) && erreicht;
+    std::printf("%-34s %9.3f ms (einmal nach dem Zurückschreiben)\n", "sichern (dmsSichern)", sichern.zeit * 1e3);
     erreicht = zeile("einfügen, zufälliges Datum", einfuegen, kopieZeit, false, 3) && erreicht;
     erreicht = zeile("ändern, zufälliges neues Datum", aendern, kopieZeit, false, 3) && erreicht;
     erreicht = zeile("löschen, zufällige Position", loeschen, kopieZeit, false, 3) && erreicht;

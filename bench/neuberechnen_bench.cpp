@@ -1,11 +1,20 @@
-// Benchmark of "Neu berechnen" on a demo client of 100,000 bookings and
-// 300 accounts, measured as whole processes:
+// Benchmark of "Neu berechnen" on demo clients of 100,000 and 1,000,000
+// bookings (300 accounts), measured as whole processes:
 //   fibu --neu-berechnen Demo.MA
 //   ledger -f Demo.ledger bal      (the same bookings as a ledger journal)
 //   cat Demo.JO                    (reading the journal once)
-// and the cost of one posting (Buchen) on that client.
+//   fibu --help                    (starting the program)
+// with the peak memory of the recalculation, the share of flushing the
+// account file and the header (dmsSichern), and the cost of one posting.
 //
-//   neuberechnen_bench FIBU [ORDNER] [BUCHUNGEN] [KONTEN]
+// Before every run of fibu the balances, booking counts and the header's
+// counters are spoilt on disk (outside the timing), so that every run
+// rebuilds them all; after it the three files must be byte for byte those
+// of the demo client as it was posted booking by booking.
+//
+//   neuberechnen_bench FIBU [ORDNER] [LAEUFE]
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,22 +24,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
 #include "accounting/Kontentabelle.h"
-#include "common/Datum.h"
-#include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "records/Satzarten.h"
 
 namespace {
 
 double jetzt() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// Runs a command (its output to /dev/null) and returns the seconds it took.
-double laufen(const std::vector<std::string>& befehl)
+struct Lauf {
+    double sekunden = 0;
+    long speicherKB = 0;  // peak resident memory of the process
+};
+
+// Runs a command (its output to /dev/null) and returns its time and peak
+// memory.
+Lauf laufen(const std::vector<std::string>& befehl)
 {
     std::vector<char*> argv;
     for (const auto& s : befehl)
@@ -46,33 +61,58 @@ double laufen(const std::vector<std::string>& befehl)
         std::_Exit(127);
     }
     int status = 0;
-    ::waitpid(pid, &status, 0);
-    double t = jetzt() - t0;
+    rusage nutzung{};
+    ::wait4(pid, &status, 0, &nutzung);
+    Lauf l{jetzt() - t0, nutzung.ru_maxrss};
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "Fehler: %s endete mit %d\n", befehl[0].c_str(), WEXITSTATUS(status));
         std::exit(1);
     }
-    return t;
+    return l;
 }
 
-// The median of n runs.
-double messen(const std::vector<std::string>& befehl, int n)
+// Median, smallest and largest of n runs (after one to warm the caches);
+// vorher runs before each of them, outside the timing, nachher after.
+struct Messung {
+    double median = 0, min = 0, max = 0;
+    long speicherKB = 0;  // the largest peak
+};
+Messung messen(const std::vector<std::string>& befehl, int n, const std::function<void()>& vorher = {},
+               const std::function<void()>& nachher = {})
 {
     std::vector<double> zeiten;
-    laufen(befehl);  // warm the caches
-    for (int i = 0; i < n; ++i)
-        zeiten.push_back(laufen(befehl));
+    Messung m;
+    for (int i = 0; i <= n; ++i) {
+        if (vorher)
+            vorher();
+        Lauf l = laufen(befehl);
+        if (nachher)
+            nachher();
+        if (i == 0)
+            continue;
+        zeiten.push_back(l.sekunden);
+        m.speicherKB = std::max(m.speicherKB, l.speicherKB);
+    }
     std::sort(zeiten.begin(), zeiten.end());
-    return zeiten[zeiten.size() / 2];
+    m.median = zeiten[zeiten.size() / 2];
+    m.min = zeiten.front();
+    m.max = zeiten.back();
+    return m;
+}
+
+std::vector<uint8_t> dateiLesen(const std::string& pfad)
+{
+    std::ifstream f(pfad, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
 }
 
 std::string konto(const std::string& nummer) { return nummer.empty() ? "Sammelkonto" : "Konto:" + nummer; }
 
-// The journal as a ledger file: every booking with its VAT part as postings.
+// The journal of the open client as a ledger file: every booking with its
+// VAT part as postings.
 void ledgerSchreiben(const std::string& pfad)
 {
     std::ofstream f(pfad);
-    std::vector<uint8_t> satz(tBuchung::Laenge);
     Dms(dmsAnfang, JouDatei[JouHaupt]);
     char zeile[256];
     while (Dms(dmsLesen, JouDatei[JouHaupt]) == dmsOk) {
@@ -94,42 +134,155 @@ void ledgerSchreiben(const std::string& pfad)
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Spoils every account's balance and booking count and the header's
+// counters on disk, as a crash of an older program might have left them.
+void verderben(const std::string& basis)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "Aufruf: neuberechnen_bench FIBU [ORDNER] [BUCHUNGEN] [KONTEN]\n");
-        return 2;
+    int fd = ::open((basis + ".KT").c_str(), O_RDWR);
+    uint8_t satz[tKonto::Laenge];
+    for (off_t stelle = 0; ::pread(fd, satz, sizeof satz, stelle) == ssize_t(sizeof satz); stelle += sizeof satz) {
+        if (satz[0] > 'B')
+            break;
+        satz::schreibeF64(satz + feld::konto::Saldo, 4711.11);
+        satz::schreibeI32(satz + feld::konto::Buchungen, 42);
+        ::pwrite(fd, satz, sizeof satz, stelle);
     }
-    const std::string fibu = argv[1];
-    const std::string ordner = argc > 2 ? argv[2] : "/tmp/fibu_bench";
+    ::close(fd);
+    fd = ::open((basis + ".MA").c_str(), O_RDWR);
+    uint8_t kopf[tMandant::Laenge];
+    ::pread(fd, kopf, sizeof kopf, 0);
+    satz::schreibeI32(kopf + feld::mandant::Buchungsanzahl, 0);
+    satz::schreibeI32(kopf + feld::mandant::Buchungsnummer, 0);
+    satz::schreibeF64(kopf + feld::mandant::Buchungsdatum, 0);
+    ::pwrite(fd, kopf, sizeof kopf, 0);
+    ::close(fd);
+}
+
+// The cost of flushing the account file and the header after they were
+// rewritten, as the end of a recalculation does: median of n, in seconds.
+double sichernMessen(const std::string& ma, int n)
+{
+    Basisname = ma;
+    if (!MandantOeffnen()) {
+        std::fprintf(stderr, "Fehler: %s nicht geöffnet\n", ma.c_str());
+        std::exit(1);
+    }
+    std::vector<double> zeiten;
+    for (int i = 0; i < n; ++i) {
+        tDmsDatei& k = KtoDatei[KtoHaupt];
+        Dms(dmsAnfang, k);
+        while (Dms(dmsLesen, k) == dmsOk)
+            Dms(dmsZurueckschreiben, k);
+        ManDatei.Position = 0;
+        Dms(dmsAktuell, ManDatei);
+        Dms(dmsZurueckschreiben, ManDatei);
+        const double t0 = jetzt();
+        Dms(dmsSichern, k);
+        Dms(dmsSichern, ManDatei);
+        zeiten.push_back(jetzt() - t0);
+    }
+    MandantSchliessen();
+    std::sort(zeiten.begin(), zeiten.end());
+    return zeiten[zeiten.size() / 2];
+}
+
+struct Ergebnis {
+    int buchungen = 0;
+    Messung neu, ledger, cat;
+    double sichern = 0;
+    bool gleich = true;
+};
+
+void zeigen(const char* was, const Messung& m)
+{
+    std::printf("  %-24s %9.1f ms  (%.1f bis %.1f)\n", was, m.median * 1e3, m.min * 1e3, m.max * 1e3);
+}
+
+Ergebnis messenBei(const std::string& fibu, const std::string& ordner, int buchungen, int laeufe)
+{
+    Ergebnis e;
+    e.buchungen = buchungen;
     tDemoVorgaben v;
-    v.buchungen = argc > 3 ? std::atoi(argv[3]) : 100000;
-    v.konten = argc > 4 ? std::atoi(argv[4]) : 300;
+    v.buchungen = buchungen;
+    v.konten = 300;
     v.jahr = 2026;
     v.ueberschreiben = true;  // the measuring client is made afresh at each run
-
-    BetraegeErzeugen();
-    std::printf("Demo-Mandant: %d Buchungen, %d Konten in %s\n", v.buchungen, v.konten, ordner.c_str());
+    std::printf("\nDemo-Mandant: %d Buchungen, %d Konten in %s\n", v.buchungen, v.konten, ordner.c_str());
     std::string fehler = DemoAnlegen(ordner, v);
     if (!fehler.empty()) {
         std::fprintf(stderr, "%s\n", fehler.c_str());
-        return 1;
+        std::exit(1);
     }
     int mitMwst = 0, gesamt = 0;
     Dms(dmsAnfang, JouDatei[JouHaupt]);
     while (Dms(dmsLesen, JouDatei[JouHaupt]) == dmsOk) {
         ++gesamt;
-        mitMwst += JouPuffer[JouHaupt][102] != 0;
+        mitMwst += JouPuffer[JouHaupt][feld::buchung::MwstCode] != 0;
     }
     KontenLaden('1');
     std::printf("  davon mit MWST: %.1f %%, Konten im Kontenplan: %d\n", 100.0 * mitMwst / std::max(gesamt, 1),
                 int(Kontentabelle.Anzahl));
     const std::string ledgerDatei = ordner + "/Demo.ledger";
     ledgerSchreiben(ledgerDatei);
+    MandantSchliessen();
 
-    // One posting on the open client: post and take back a booking.
+    // Posted booking by booking: what every recalculation must give.
+    const std::string basis = ordner + "/Demo";
+    const auto ma = dateiLesen(basis + ".MA"), kt = dateiLesen(basis + ".KT"), jo = dateiLesen(basis + ".JO");
+    auto vergleichen = [&] {
+        if (dateiLesen(basis + ".MA") != ma || dateiLesen(basis + ".KT") != kt)
+            e.gleich = false;
+    };
+    e.neu = messen(
+        {fibu, "--neu-berechnen", basis + ".MA"}, laeufe, [&] { verderben(basis); }, vergleichen);
+    if (dateiLesen(basis + ".JO") != jo)
+        e.gleich = false;
+    e.ledger = messen({"ledger", "-f", ledgerDatei, "bal"}, laeufe);
+    e.cat = messen({"cat", basis + ".JO"}, laeufe);
+    e.sichern = sichernMessen(basis + ".MA", laeufe);
+
+    zeigen("fibu --neu-berechnen", e.neu);
+    zeigen("ledger bal", e.ledger);
+    zeigen("cat Journal", e.cat);
+    std::printf("  davon Sichern (2 x fdatasync) %5.1f ms; ohne Sichern etwa %.1f ms\n", e.sichern * 1e3,
+                (e.neu.median - e.sichern) * 1e3);
+    std::printf("  Spitzenspeicher fibu      %9.1f MB\n", double(e.neu.speicherKB) / 1024);
+    std::printf("  Ergebnis wie einzeln gebucht: %s\n", e.gleich ? "ja, Byte für Byte" : "NEIN");
+    return e;
+}
+
+bool ziel(const char* text, double wert, const char* vergleich, double grenze, bool erreicht)
+{
+    std::printf("  %-44s %8.1f %s %-6g %s\n", text, wert, vergleich, grenze, erreicht ? "erreicht" : "NICHT erreicht");
+    return erreicht;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "Aufruf: neuberechnen_bench FIBU [ORDNER] [LAEUFE]\n");
+        return 2;
+    }
+    const std::string fibu = argv[1];
+    const std::string ordner = argc > 2 ? argv[2] : "/tmp/fibu_bench";
+    const int laeufe = argc > 3 ? std::max(1, std::atoi(argv[3])) : 7;
+    BetraegeErzeugen();
+
+    // One posting on an open client: post and take back a booking.
+    {
+        tDemoVorgaben v;
+        v.buchungen = 100000;
+        v.konten = 300;
+        v.jahr = 2026;
+        v.ueberschreiben = true;
+        if (std::string f = DemoAnlegen(ordner + "/buchen", v); !f.empty()) {
+            std::fprintf(stderr, "%s\n", f.c_str());
+            return 1;
+        }
+    }
+    KontenLaden('1');
     tBuchung b;
     b.Datum = "20261231";
     b.Nummer = 999999;
@@ -148,23 +301,26 @@ int main(int argc, char** argv)
     const double buchen = (jetzt() - t0) / (2 * paare);
     MandantSchliessen();
 
-    const std::string ma = ordner + "/Demo.MA";
-    const int n = 7;
-    const double neu = messen({fibu, "--neu-berechnen", ma}, n);
-    const double ledger = messen({"ledger", "-f", ledgerDatei, "bal"}, n);
-    const double cat = messen({"cat", ordner + "/Demo.JO"}, n);
-    const double hilfe = messen({fibu, "--help"}, n);
+    std::printf("Median aus %d Läufen (ganze Prozesse; in Klammern der schnellste und der langsamste)\n", laeufe);
+    const Messung hilfe = messen({fibu, "--help"}, laeufe);
+    zeigen("fibu --help (Start)", hilfe);
+    std::printf("  ein Buchen                %9.2f µs\n", buchen * 1e6);
+    const Ergebnis klein = messenBei(fibu, ordner + "/100000", 100000, laeufe);
+    const Ergebnis gross = messenBei(fibu, ordner + "/1000000", 1000000, laeufe);
 
-    std::printf("\nMedian aus %d Läufen (ganze Prozesse):\n", n);
-    std::printf("  fibu --neu-berechnen   %8.1f ms\n", neu * 1e3);
-    std::printf("  ledger bal             %8.1f ms\n", ledger * 1e3);
-    std::printf("  cat Journal            %8.1f ms\n", cat * 1e3);
-    std::printf("  fibu --help (Start)    %8.1f ms\n", hilfe * 1e3);
-    std::printf("  ein Buchen             %8.2f µs\n\n", buchen * 1e6);
-    std::printf("ledger / fibu:  %6.1fx  (Ziel >= 10)\n", ledger / neu);
-    std::printf("fibu / cat:     %6.1fx  (Ziel <= 20)\n", neu / cat);
-    bool erreicht = ledger / neu >= 10 && neu / cat <= 20;
-    std::printf("Ziele %s.\n", erreicht ? "erreicht" : "NICHT erreicht");
+    std::printf("\nZiele:\n");
+    bool alle = true;
+    alle &= ziel("1.000.000 Buchungen: ledger bal / fibu", gross.ledger.median / gross.neu.median, ">=", 50,
+                 gross.ledger.median / gross.neu.median >= 50);
+    alle &= ziel("1.000.000 Buchungen: fibu / cat", gross.neu.median / gross.cat.median, "<=", 8,
+                 gross.neu.median / gross.cat.median <= 8);
+    alle &= ziel("100.000 Buchungen: ledger bal / fibu", klein.ledger.median / klein.neu.median, ">=", 40,
+                 klein.ledger.median / klein.neu.median >= 40);
+    alle &= ziel("1.000.000 Buchungen: Spitzenspeicher (MB)", double(gross.neu.speicherKB) / 1024, "<=", 50,
+                 gross.neu.speicherKB <= 50 * 1024);
+    alle &= ziel("Ergebnis Byte für Byte wie einzeln gebucht", klein.gleich && gross.gleich, "==", 1,
+                 klein.gleich && gross.gleich);
+    std::printf("Ziele %s.\n", alle ? "erreicht" : "NICHT erreicht");
     BetraegeFreigeben();
-    return erreicht ? 0 : 1;
+    return alle ? 0 : 1;
 }

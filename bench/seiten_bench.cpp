@@ -1,24 +1,55 @@
 // Composing and showing a long report: 2,000 pages of journal-like lines
 // (60 lines of 8 columns a page) recorded for the screen, then page 1 and
 // page 2,000 shown from the journal and a page redrawn after a zoom change.
+//
+//   seiten_bench [RUNDEN]
+//
+// Each round composes with fresh surfaces and a fresh composer, so that no
+// round profits from what an earlier one measured. The figures are the
+// median of the rounds with their smallest and largest value; the limit of
+// the composition is checked against the median. The checksums of the
+// journal and of the shown pages tell whether a change to the composer
+// altered what it records or draws: they must stay the same.
+#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "printing/Aufbereiter.h"
 #include "printing/QtFlaeche.h"
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+namespace {
 
-    const int seiten = 2000, zeilen = 60;
+constexpr int Seiten = 2000, Zeilen = 60;
+constexpr double GrenzeMs = 500;
+
+struct tRunde {
+    double komponieren = 0, seite1 = 0, seiteN = 0, zoom = 0;
+    qint64 groesse = 0;
+    size_t listenzeilen = 0;
+    int seitenzahl = 0;
+    QByteArray journal, bild1, bildN, bildZoom;
+};
+
+QByteArray pruefsumme(const QByteArray& daten) { return QCryptographicHash::hash(daten, QCryptographicHash::Sha1).toHex().left(16); }
+
+QByteArray bildsumme(const QImage& b)
+{
+    return pruefsumme(QByteArray(reinterpret_cast<const char*>(b.constBits()), qsizetype(b.sizeInBytes())));
+}
+
+double ms(const QElapsedTimer& uhr) { return double(uhr.nsecsElapsed()) / 1e6; }
+
+tRunde runde()
+{
+    tRunde r;
     // The preview image at 96 dpi (A4), the scratch surface measured as a
     // 300 dpi printer.
     QtFlaeche vorschau(96, 96, 794, 1123);
@@ -34,13 +65,13 @@ int main(int argc, char** argv)
     uhr.start();
     prn.BeginOutput(false);
     prn.Command("Rand;6;6;6;6");
-    for (int s = 1; s <= seiten; ++s) {
+    for (int s = 1; s <= Seiten; ++s) {
         if (s > 1)
             prn.FormFeed();
         prn.Text(105, 0, "Journal Seite " + std::to_string(s));
         prn.NewLine();
         prn.Line(0, 190);
-        for (int z = 0; z < zeilen; ++z) {
+        for (int z = 0; z < Zeilen; ++z) {
             prn.PendingLineFeeds = 1;
             prn.Text(0, 15, std::to_string(s * 100 + z));
             prn.Text(16, 20, "01.02.2024");
@@ -53,27 +84,91 @@ int main(int argc, char** argv)
         }
     }
     prn.EndOutput();  // ends the recording and shows page 1
-    double komponieren = double(uhr.nsecsElapsed()) / 1e6;
-    qint64 groesse = QFileInfo(QString::fromStdString(prn.JournalName())).size();
+    r.komponieren = ms(uhr);
+    r.bild1 = bildsumme(vorschau.Bildspeicher());
+
+    QFile datei(QString::fromStdString(prn.JournalName()));
+    if (datei.open(QIODevice::ReadOnly)) {
+        QByteArray inhalt = datei.readAll();
+        r.groesse = inhalt.size();
+        r.journal = pruefsumme(inhalt);
+    }
 
     uhr.restart();
     prn.SeiteZeigen(1);
-    double seite1 = double(uhr.nsecsElapsed()) / 1e6;
+    r.seite1 = ms(uhr);
+    if (bildsumme(vorschau.Bildspeicher()) != r.bild1)
+        r.bild1 += " (zweimal verschieden)";
     uhr.restart();
-    prn.SeiteZeigen(seiten);
-    double seiteN = double(uhr.nsecsElapsed()) / 1e6;
-    size_t listenzeilen = prn.Seitenliste().size();
+    prn.SeiteZeigen(Seiten);
+    r.seiteN = ms(uhr);
+    r.bildN = bildsumme(vorschau.Bildspeicher());
+    r.listenzeilen = prn.Seitenliste().size();
+    r.seitenzahl = prn.PageCount;
 
     vorschau.GroesseSetzen(794 * 3 / 2, 1123 * 3 / 2);
     uhr.restart();
     prn.ZoomAnwenden(1.5);
-    double zoom = double(uhr.nsecsElapsed()) / 1e6;
+    r.zoom = ms(uhr);
+    r.bildZoom = bildsumme(vorschau.Bildspeicher());
+    return r;
+}
 
-    std::printf("Seiten: %d (PageCount %d), %d Zeilen zu 8 Spalten je Seite\n", seiten, int(prn.PageCount), zeilen);
-    std::printf("Komponieren:              %9.1f ms\n", komponieren);
-    std::printf("Journal:                  %9.1f MB (%lld Bytes)\n", double(groesse) / 1e6, (long long)groesse);
-    std::printf("Seite 1 zeigen:           %9.2f ms\n", seite1);
-    std::printf("Seite %d zeigen:        %9.2f ms (%zu Zeilen in der Seitenliste)\n", seiten, seiteN, listenzeilen);
-    std::printf("Neu zeichnen nach Zoom:   %9.2f ms\n", zoom);
-    return 0;
+struct tWerte {
+    double median, kleinster, groesster;
+};
+
+tWerte werte(const std::vector<tRunde>& runden, double tRunde::*feld)
+{
+    std::vector<double> v;
+    for (const tRunde& r : runden)
+        v.push_back(r.*feld);
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
+void zeile(const char* was, const tWerte& w)
+{
+    std::printf("%-26s %9.2f ms  (%.2f bis %.2f)\n", was, w.median, w.kleinster, w.groesster);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int anzahl = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    std::vector<tRunde> runden;
+    for (int i = 0; i < anzahl; ++i)
+        runden.push_back(runde());
+    const tRunde& erste = runden.front();
+    bool gleich = true;
+    for (const tRunde& r : runden)
+        gleich = gleich && r.journal == erste.journal && r.bild1 == erste.bild1 && r.bildN == erste.bildN &&
+            r.bildZoom == erste.bildZoom;
+
+    std::printf("Seiten: %d (PageCount %d), %d Zeilen zu 8 Spalten je Seite, %d Runden (Median, kleinster bis "
+                "größter Wert)\n",
+                Seiten, erste.seitenzahl, Zeilen, anzahl);
+    const tWerte komponieren = werte(runden, &tRunde::komponieren);
+    zeile("Komponieren:", komponieren);
+    std::printf("Journal:                   %9.1f MB (%lld Bytes)\n", double(erste.groesse) / 1e6,
+                (long long)erste.groesse);
+    zeile("Seite 1 zeigen:", werte(runden, &tRunde::seite1));
+    char was[64];
+    std::snprintf(was, sizeof was, "Seite %d zeigen:", Seiten);
+    zeile(was, werte(runden, &tRunde::seiteN));
+    std::printf("  (%zu Zeilen in der Seitenliste)\n", erste.listenzeilen);
+    zeile("Neu zeichnen nach Zoom:", werte(runden, &tRunde::zoom));
+    std::printf("Prüfsummen: Journal %s, Seite 1 %s, Seite %d %s, Zoom %s%s\n", erste.journal.constData(),
+                erste.bild1.constData(), Seiten, erste.bildN.constData(), erste.bildZoom.constData(),
+                gleich ? "" : " (Runden verschieden!)");
+    std::printf("Grenze Komponieren: %.0f ms; Median %.1f ms: %s\n", GrenzeMs, komponieren.median,
+                komponieren.median <= GrenzeMs ? "erreicht" : "NICHT erreicht");
+    return gleich ? 0 : 1;
 }

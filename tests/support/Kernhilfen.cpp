@@ -384,7 +384,16 @@ bool KundeOeffnen(const Testordner& o, const TestKunde& k, const Dateiaenderung&
     Basisname = KundeBauen(o, name, k);
     if (vorher)
         vorher(o.datei(name));
-    return MandantOeffnen();
+    // Opening refuses an account file without the collective account as
+    // damaged: one left empty is emptied once the client is open.
+    const std::string kt = o.datei(name) + ".KT";
+    const bool leer =
+        QFileInfo(QString::fromStdString(kt)).size() == 0 && QFileInfo::exists(QString::fromStdString(kt));
+    if (leer)
+        DateiSchreiben(kt, SammelkontoBytes());
+    if (!MandantOeffnen())
+        return false;
+    return !leer || Dms(dmsLeeren, KtoDatei[KtoHaupt]) == dmsOk;
 }
 
 void KopfAendern(const std::string& ma, const std::function<void(tMandant&)>& aenderung)

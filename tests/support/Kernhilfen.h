@@ -252,7 +252,7 @@ Q_DECLARE_METATYPE(Dateiaenderung)
 bool KundeOeffnen(const Testordner& o, const TestKunde& k, const Dateiaenderung& vorher = {},
                   const std::string& name = "Kunde");
 // For vorher: an account file without any record, not even the collective
-// account.
+// account (emptied once the client is open, since opening refuses it).
 void OhneKonten(const std::string& basis);
 
 // Changes fields of the header record of a client file on disk.

@@ -86,7 +86,7 @@ inline TestKunde mwstKunde()
     k.mwst = {
         {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
         {"V24", 'V', "Vorsteuer 2.4%", 2.4, "1170"},
-        {"V76", 'V', "Vorsteuer Investitionen 7.6%", 7.6, "1170"},
+        {"V76", 'V', "Vorsteuer Investitionen 7", 7.6, "1170"},  // 25 characters: the field is full
     };
     return k;
 }

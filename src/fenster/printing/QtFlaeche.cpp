@@ -18,7 +18,16 @@
 
 namespace {
 
-QString qtext(const std::string& ansi) { return QString::fromStdString(AnsiNachUtf8(ansi)); }
+// Windows-1252 bytes to a QString, character by character: every byte of
+// the code page is one UTF-16 unit.
+QString qtext(std::string_view ansi)
+{
+    QString t(qsizetype(ansi.size()), Qt::Uninitialized);
+    QChar* z = t.data();
+    for (unsigned char b : ansi)
+        *z++ = QChar(char16_t(AnsiZeichen(b)));
+    return t;
+}
 
 // Positions are kept on the range of the composer (Befehle.h), whatever a
 // caller gives: Qt draws with them in 32 bits.
@@ -48,12 +57,18 @@ QtFlaeche::QtFlaeche(int aufloesungX, int aufloesungY, int32_t breite, int32_t h
     bild_ = bildspeicher ? QImage(std::max(1, breite), std::max(1, hoehe), QImage::Format_RGB32)
                          : QImage(1, 1, QImage::Format_RGB32);
     bild_.fill(Qt::white);
+    ohneSchrift_ = std::make_unique<tSchriftmasse>(QFont());
+    masse_ = ohneSchrift_.get();
+    oberlaenge_ = masse_->metrik.ascent();
     malerAnlegen();
 }
 
 QtFlaeche::QtFlaeche(QPainter* painter, int aufloesungX, int aufloesungY, int32_t breite, int32_t hoehe)
     : maler_(painter), aufloesungX_(aufloesungX), aufloesungY_(aufloesungY), breite_(breite), hoehe_(hoehe)
 {
+    ohneSchrift_ = std::make_unique<tSchriftmasse>(QFont());
+    masse_ = ohneSchrift_.get();
+    oberlaenge_ = masse_->metrik.ascent();
     maler_->setBackground(Qt::white);
 }
 
@@ -67,7 +82,7 @@ void QtFlaeche::malerAnlegen()
     maler_ = eigenerMaler_.get();
     maler_->setBackground(Qt::white);
     maler_->setPen(stift);
-    maler_->setFont(schrift_);
+    maler_->setFont(masse_->schrift);
 }
 
 void QtFlaeche::GroesseSetzen(int32_t breite, int32_t hoehe)
@@ -99,43 +114,57 @@ void QtFlaeche::LinieZu(int32_t x, int32_t y)
 {
     x = stelle(x);
     y = stelle(y);
-    maler_->drawLine(x_, y_, x, y);
+    if (bildspeicher_)
+        maler_->drawLine(x_, y_, x, y);
     x_ = x;
     y_ = y;
 }
 
 void QtFlaeche::TextAus(int32_t x, int32_t y, const std::string& s)
 {
-    QString t = qtext(s);
-    QFontMetrics fm(schrift_);
-    QPen stift = maler_->pen();
-    maler_->setPen(schriftfarbe_);
     x = stelle(x);
     y = stelle(y);
-    maler_->drawText(x, stelle(int64_t(y) + fm.ascent()), t);
-    maler_->setPen(stift);
-    x_ = stelle(int64_t(x) + fm.horizontalAdvance(t));
+    if (bildspeicher_) {
+        QPen stift = maler_->pen();
+        maler_->setPen(schriftfarbe_);
+        maler_->drawText(x, stelle(int64_t(y) + oberlaenge_), qtext(s));
+        maler_->setPen(stift);
+    }
+    x_ = stelle(int64_t(x) + TextBreite(s));
     y_ = y;
 }
 
 void QtFlaeche::TextImRechteck(const tRechteck& box, int32_t x, int32_t y, const std::string& s)
 {
+    if (!bildspeicher_)
+        return;
     QRect r = qrect(box);
     maler_->fillRect(r, Qt::white);
-    QFontMetrics fm(schrift_);
     maler_->save();
     maler_->setClipRect(r);
     maler_->setPen(schriftfarbe_);
-    maler_->drawText(stelle(x), stelle(int64_t(y) + fm.ascent()), qtext(s));
+    maler_->drawText(stelle(x), stelle(int64_t(y) + oberlaenge_), qtext(s));
     maler_->restore();
 }
 
-int32_t QtFlaeche::TextBreite(const std::string& s) { return QFontMetrics(schrift_).horizontalAdvance(qtext(s)); }
+int32_t QtFlaeche::TextBreite(const std::string& s)
+{
+    auto& breiten = masse_->breiten;
+    if (auto it = breiten.find(s); it != breiten.end())
+        return it->second;
+    const int32_t b = masse_->metrik.horizontalAdvance(qtext(s));
+    if (breiten.size() >= MaxBreiten)
+        breiten.clear();
+    breiten.emplace(s, b);
+    return b;
+}
 
 int32_t QtFlaeche::TextHoehe(const std::string&) { return texthoehe_; }
 
 void QtFlaeche::Ellipse(const tRechteck& r)
 {
+    if (!bildspeicher_)
+        return;
     maler_->setBrush(Qt::white);
     maler_->drawEllipse(qrect(r));
     maler_->setBrush(Qt::NoBrush);
@@ -143,6 +172,8 @@ void QtFlaeche::Ellipse(const tRechteck& r)
 
 void QtFlaeche::Rechteck(const tRechteck& r)
 {
+    if (!bildspeicher_)
+        return;
     maler_->setBrush(Qt::white);
     maler_->drawRect(qrect(r));
     maler_->setBrush(Qt::NoBrush);
@@ -179,22 +210,33 @@ bool QtFlaeche::Bild(const tRechteck& r, const std::string& datei)
     QImage b = leser.read();
     if (b.isNull())
         return false;
-    maler_->drawImage(qrect(r), b);
+    if (bildspeicher_)
+        maler_->drawImage(qrect(r), b);
     return true;
 }
 
 void QtFlaeche::SchriftSetzen(const tSchrift& schrift, int ppi)
 {
-    QFont f(qtext(schrift.Name));
-    f.setBold(schrift.Fett);
-    f.setItalic(schrift.Kursiv);
-    f.setUnderline(schrift.Unterstrichen);
-    f.setStrikeOut(schrift.Durchgestrichen);
-    f.setPixelSize(int(std::clamp(std::round(double(schrift.Groesse) * ppi / 72.0), 1.0, MaxSchriftpixel)));
-    schrift_ = f;
+    const int pixel = int(std::clamp(std::round(double(schrift.Groesse) * ppi / 72.0), 1.0, MaxSchriftpixel));
+    tSchriftschluessel schluessel{schrift.Name, schrift.Fett, schrift.Kursiv, schrift.Unterstrichen,
+                                  schrift.Durchgestrichen, pixel};
+    auto it = schriften_.find(schluessel);
+    if (it == schriften_.end()) {
+        QFont f(qtext(schrift.Name));
+        f.setBold(schrift.Fett);
+        f.setItalic(schrift.Kursiv);
+        f.setUnderline(schrift.Unterstrichen);
+        f.setStrikeOut(schrift.Durchgestrichen);
+        f.setPixelSize(pixel);
+        if (schriften_.size() >= MaxSchriften)
+            schriften_.clear();  // masse_ is replaced below
+        it = schriften_.emplace(std::move(schluessel), std::make_unique<tSchriftmasse>(f)).first;
+    }
+    masse_ = it->second.get();
     schriftfarbe_ = FarbeVon(schrift.Farbe);
-    texthoehe_ = QFontMetrics(schrift_).height();
-    maler_->setFont(schrift_);
+    texthoehe_ = masse_->metrik.height();
+    oberlaenge_ = masse_->metrik.ascent();
+    maler_->setFont(masse_->schrift);
 }
 
 void QtFlaeche::StiftSetzen(const tStift& stift)
@@ -211,6 +253,7 @@ bool Journaldatei::Anlegen()
 {
     datei_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/XXXXXX"));
     groesse_ = 0;
+    puffer_.clear();
     lesen_ = false;
     if (!datei_->open()) {
         datei_.reset();
@@ -229,17 +272,30 @@ bool Journaldatei::Schreiben(const std::string& zeile)
         datei_->seek(groesse_);
         lesen_ = false;
     }
-    std::string z = zeile;
-    z += "\r\n";
-    if (datei_->write(z.data(), qint64(z.size())) != qint64(z.size()))
-        return false;
-    groesse_ += qint64(z.size());
-    return true;
+    if (puffer_.capacity() < Puffergroesse)
+        puffer_.reserve(Puffergroesse + MaxBefehlslaenge + 2);
+    puffer_ += zeile;
+    puffer_ += "\r\n";
+    groesse_ += int64_t(zeile.size()) + 2;
+    return puffer_.size() < Puffergroesse || leeren();
+}
+
+bool Journaldatei::leeren()
+{
+    if (puffer_.empty())
+        return true;
+    const qint64 n = datei_->write(puffer_.data(), qint64(puffer_.size()));
+    const bool ganz = n == qint64(puffer_.size());
+    puffer_.clear();
+    // After a failed write the size is what the file holds.
+    if (!ganz)
+        groesse_ = datei_->size();
+    return ganz;
 }
 
 bool Journaldatei::LesenAb(int64_t stelle)
 {
-    if (!datei_ || !datei_->flush() || !datei_->seek(stelle))
+    if (!datei_ || !leeren() || !datei_->flush() || !datei_->seek(stelle))
         return false;
     lesen_ = true;
     return true;
@@ -276,5 +332,6 @@ void Journaldatei::Loeschen()
     datei_->close();
     datei_->remove();
     datei_.reset();
+    puffer_.clear();
     groesse_ = 0;
 }

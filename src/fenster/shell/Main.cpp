@@ -23,7 +23,11 @@
 #include "masterdata/Manform1.h"
 #include "masterdata/Mwstf.h"
 #include "masterdata/Neuform1.h"
+#include "exchange/Dateioperation.h"
+#include "exchange/Dateiwahlf.h"
 #include "printing/Prnform2.h"
+#include "reports/Bericht.h"
+#include "reports/Druckf.h"
 #include "shell/About.h"
 #include "plattform/Bild.h"
 #include "plattform/Hilfe.h"
@@ -145,9 +149,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
         eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
 
     // Commands whose windows are not there yet stay disabled.
-    for (QAction* a :
-         {mnBil,   mnBestR,   mnBestZu, mnEr,    mnLaufR, mnLaufZu, mnLaufVor, mnLaufBudVer, mnJou, mnTagJou,
-          mnKonto, mnMwstAus, mnExport, mnKPlan, mnKtImp, mnKtSal,  mnVjSal,   mnManKop,     mnBak, mnRest})
+    for (QAction* a : {mnExport, mnKPlan, mnManKop, mnBak, mnRest})
         a->setEnabled(false);
 
     connect(mnOeffnen, &QAction::triggered, this, &TMainForm::mnOeffnenClick);
@@ -164,6 +166,21 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     connect(mnBuchen, &QAction::triggered, this, &TMainForm::mnBuchenClick);
     connect(mnMwst, &QAction::triggered, this, &TMainForm::mnMwstClick);
     connect(mnInfo, &QAction::triggered, this, &TMainForm::mnInfoClick);
+    // The file operations, each with its operation code.
+    for (auto [item, code] :
+         {std::pair{mnKtImp, "KI"}, std::pair{mnKtSal, "KS"}, std::pair{mnVjSal, "KV"}, std::pair{mnManKop, "MK"},
+          std::pair{mnBak, "MB"}, std::pair{mnRest, "MR"}, std::pair{mnExport, "EX"}})
+        connect(item, &QAction::triggered, this,
+                [this, item = item, code = QString::fromLatin1(code)] { DateiMan(item, code); });
+    // The reports, each with its report code; an item whose report is not
+    // there yet stays disabled.
+    for (auto [item, code] : {std::pair{mnBil, "bil"}, std::pair{mnBestR, "100"}, std::pair{mnBestZu, "1Z0"},
+                              std::pair{mnEr, "er"}, std::pair{mnLaufR, "200"}, std::pair{mnLaufZu, "2Z0"},
+                              std::pair{mnLaufVor, "2V0"}, std::pair{mnLaufBudVer, "2BV"}, std::pair{mnJou, "Jou"},
+                              std::pair{mnTagJou, "JTg"}, std::pair{mnKonto, "Kto"}, std::pair{mnMwstAus, "Mws"}}) {
+        item->setEnabled(BerichtVorhanden(code));
+        connect(item, &QAction::triggered, this, [this, code = std::string(code)] { Auswertung(code); });
+    }
 
     // The button bar.
     ButtonBar = addToolBar(QStringLiteral("Knöpfe"));
@@ -225,6 +242,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     KontoForm = new TKontoForm(this);
     BuchForm = new TBuchForm(this);
     MwstForm = new TMwstForm(this);
+    Druckf = new TDruckf(this);
+    Dateiwahlf = new TDateiwahlf(this);
     HilfeTaste(this, 1);
     HauptfensterSetzen(this);
     FormCreate();
@@ -392,6 +411,29 @@ void TMainForm::mnMwstClick()
     hide();
     MwstForm->exec();
     show();
+}
+
+// The file operations of "&Extras" and "&Export": the file operation dialog
+// with the item's code and, as its caption, the item's without "&" and ".".
+void TMainForm::DateiMan(QAction* item, const QString& code)
+{
+    if (DateioperationBrauchtMandant(U(code)) && !notOpenMan())
+        return;
+    Dateiwahlf->setWindowTitle(Q(DateiwahlTitel(U(item->text()))));
+    Dateiwahlf->Code = code;
+    Dateiwahlf->exec();
+    MandantAnzeigen();
+}
+
+// The items of "&Auswertung": the report code and title, then the options
+// dialog, which composes the report.
+void TMainForm::Auswertung(const std::string& code)
+{
+    if (!notOpenMan())
+        return;
+    Berichtscode = code;
+    Berichtstitel = BerichtTitelVon(code);
+    Druckf->exec();
 }
 
 void TMainForm::mnNeuErClick()

@@ -17,6 +17,8 @@ class TBuchForm;
 class TKontoForm;
 class TManForm;
 class TMwstForm;
+class TDateiwahlf;
+class TDruckf;
 class TNeuForm;
 class TPasswort;
 
@@ -45,6 +47,10 @@ public:
     void mnMwstClick();
     void mnNeuErClick();
     void mnInfoClick();
+    // A report item of "&Auswertung": the options dialog for the code.
+    void Auswertung(const std::string& code);
+    // The seven file operation items: the file operation dialog with code.
+    void DateiMan(QAction* item, const QString& code);
     // Makes sure a client is open (shows the open dialog when none is);
     // true when one is open afterwards.
     bool notOpenMan();
@@ -78,6 +84,8 @@ public:
     TKontoForm* KontoForm;
     TBuchForm* BuchForm;
     TMwstForm* MwstForm;
+    TDruckf* Druckf;
+    TDateiwahlf* Dateiwahlf;
 
 signals:
     // The window was closed ("&Beenden" or its close box): the program ends.

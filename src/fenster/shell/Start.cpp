@@ -8,8 +8,12 @@
 #include <QPrinterInfo>
 #include <QTranslator>
 
+#include <QDateTime>
+
+#include <filesystem>
 #include <fstream>
 
+#include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "plattform/Felder.h"
@@ -19,6 +23,8 @@
 #include "masterdata/Textlist.h"
 #include "printing/Befehle.h"
 #include "printing/Prnform2.h"
+#include "reports/Bericht.h"
+#include "reports/Berichtsrahmen.h"
 #include "shell/Befehlszeile.h"
 #include "plattform/Gauge.h"
 #include "plattform/Hilfe.h"
@@ -49,6 +55,17 @@ void AnwendungEinrichten(QApplication& app)
     if (ort.decimalPoint().size() == 1 && ort.decimalPoint().at(0).unicode() < 0x80)
         Dezimaltrenner = char(ort.decimalPoint().at(0).unicode());
     Tausendertrenner = ort.groupSeparator().toStdString();
+    // The page footers of the reports: the user's short date and time.
+    auto kurz = [](std::chrono::system_clock::time_point t, bool datum) {
+        const QDateTime dt = QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+        const QLocale o = QLocale::system();
+        const QString text =
+            datum ? o.toString(dt.date(), QLocale::ShortFormat) : o.toString(dt.time(), QLocale::ShortFormat);
+        return Utf8NachAnsi(text.toStdString()).value_or(std::string());
+    };
+    KurzesDatum = [kurz](std::chrono::system_clock::time_point t) { return kurz(t, true); };
+    KurzeZeit = [kurz](std::chrono::system_clock::time_point t) { return kurz(t, false); };
     auto* qt = new QTranslator(&app);
     if (qt->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qt);
@@ -140,11 +157,67 @@ int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf,
     return app.exec();
 }
 
+// fibu --bericht: the report of the options dialog without the dialog,
+// composed by the page window for the printer (a PDF file, the printer) or
+// for the screen, whose command journal is then copied out.
+int berichtAusfuehren(const tBerichtAufruf& aufruf)
+{
+    using tZiel = tBerichtAufruf::tZiel;
+    if (aufruf.ziel == tZiel::Drucker && QPrinterInfo::availablePrinters().isEmpty())
+        return BefehlszeileFehler("Es ist kein Drucker eingerichtet; mit --pdf DATEI wird in eine PDF-Datei gedruckt.",
+                                  1);
+    if (const int r = BerichtVorbereiten(aufruf); r != 0)
+        return r;
+    QPrinter& drucker = Drucker();
+    if (aufruf.ziel == tZiel::Pdf) {
+        drucker.setOutputFormat(QPrinter::PdfFormat);
+        drucker.setOutputFileName(QString::fromStdString(aufruf.zieldatei));
+    }
+    drucker.setPageOrientation(Berichtsauswahl.Quer ? QPageLayout::Landscape : QPageLayout::Portrait);
+    TagesdatumSetzen();
+    tSchrift schrift;
+    if (!aufruf.schriftName.empty()) {
+        schrift.Name = aufruf.schriftName;
+        schrift.Groesse = aufruf.schriftGroesse;
+    }
+    TPrn& prn = Prn();
+    BerichtAusgeben(prn, schrift);
+    int ergebnis = 0;
+    if (aufruf.ziel == tZiel::Befehle) {
+        std::error_code f;
+        std::filesystem::copy_file(prn.JournalName(), aufruf.zieldatei,
+                                   std::filesystem::copy_options::overwrite_existing, f);
+        if (f)
+            ergebnis = BefehlszeileFehler("Die Datei \"" + aufruf.zieldatei + "\" wurde nicht geschrieben.", 1);
+    } else if (aufruf.ziel == tZiel::Pdf && !QFile::exists(QString::fromStdString(aufruf.zieldatei))) {
+        ergebnis = BefehlszeileFehler("Der Druck konnte nicht begonnen werden.", 1);
+    }
+    prn.JournalLoeschen();
+    BerichtBeenden();
+    return ergebnis;
+}
+
 }  // namespace
 
 int FibuMain(int argc, char** argv)
 {
     int exitcode = 0;
+    {
+        tBerichtAufruf bericht;
+        switch (BerichtAufrufLesen(argc, argv, bericht)) {
+        case tBerichtArt::Fehler: return 2;
+        case tBerichtArt::Bericht: {
+            // Without windows: the page window composes off-screen, and
+            // messages go to standard error.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            QApplication app(argc, argv);
+            AnwendungEinrichten(app);
+            return berichtAusfuehren(bericht);
+        }
+        case tBerichtArt::Keiner: break;
+        }
+    }
     tBefehlsdateiAufruf aufruf;
     switch (BefehlsdateiAufrufLesen(argc, argv, aufruf)) {
     case tBefehlsdateiArt::Fehler: return 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "client/Satzpruefung.h"
 
 using namespace satz;
 
@@ -161,6 +163,282 @@ void saldoAendern(uint8_t* konto, double betrag)
 }
 
 void zaehlen(uint8_t* konto, int s) { schreibeI32(konto + fk::Buchungen, leseI32(konto + fk::Buchungen) + s); }
+
+// An account number or VAT code as it stands in a booking's field: the
+// bytes up to the first zero, zero-padded to 16, so that it can be
+// compared and hashed without making a string.
+struct tFeldSchluessel {
+    uint64_t teil[2] = {0, 0};
+    static tFeldSchluessel aus(const uint8_t* feld, size_t laenge, size_t& genutzt)
+    {
+        tFeldSchluessel k;
+        genutzt = 0;
+        while (genutzt < laenge && feld[genutzt] != 0)
+            ++genutzt;
+        std::memcpy(k.teil, feld, genutzt);
+        return k;
+    }
+    bool operator==(const tFeldSchluessel& o) const { return teil[0] == o.teil[0] && teil[1] == o.teil[1]; }
+    size_t streuwert() const
+    {
+        uint64_t h = teil[0] * 0x9E3779B97F4A7C15ull ^ (teil[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        return size_t(h ^ (h >> 29));
+    }
+};
+static_assert(fb::KontoLaenge <= 16 && fb::MwstCodeLaenge <= 16);
+
+// A small open-addressing table from field keys to numbers.
+class tFeldTabelle {
+public:
+    // The value of the key, or nullptr.
+    const int32_t* finden(const tFeldSchluessel& k) const
+    {
+        if (plaetze.empty())
+            return nullptr;
+        for (size_t i = k.streuwert() & maske;; i = (i + 1) & maske) {
+            const Platz& p = plaetze[i];
+            if (!p.belegt)
+                return nullptr;
+            if (p.schluessel == k)
+                return &p.wert;
+        }
+    }
+    void eintragen(const tFeldSchluessel& k, int32_t wert)
+    {
+        if (2 * (anzahl + 1) > plaetze.size())
+            wachsen();
+        for (size_t i = k.streuwert() & maske;; i = (i + 1) & maske) {
+            Platz& p = plaetze[i];
+            if (!p.belegt) {
+                p = {k, wert, true};
+                ++anzahl;
+                return;
+            }
+            if (p.schluessel == k) {
+                p.wert = wert;
+                return;
+            }
+        }
+    }
+    void leeren()
+    {
+        plaetze.clear();
+        anzahl = 0;
+        maske = 0;
+    }
+
+private:
+    struct Platz {
+        tFeldSchluessel schluessel;
+        int32_t wert = 0;
+        bool belegt = false;
+    };
+    std::vector<Platz> plaetze;
+    size_t anzahl = 0, maske = 0;
+
+    void wachsen()
+    {
+        std::vector<Platz> alt;
+        alt.swap(plaetze);
+        plaetze.assign(std::max<size_t>(64, alt.size() * 2), Platz{});
+        maske = plaetze.size() - 1;
+        anzahl = 0;
+        for (const Platz& p : alt)
+            if (p.belegt)
+                eintragen(p.schluessel, p.wert);
+    }
+};
+
+// Recalculation posts each booking to the records held in the store. Most
+// bookings name two different existing accounts and, with a VAT part, a
+// third one; for them Buchen's steps reduce to a few additions on the held
+// records, which this poster does directly, with the lookups of account
+// numbers and VAT codes remembered by the bytes of their fields. The
+// operations and their order on every record are Buchen's, so the bytes
+// come out the same. Every other booking (an account to be created, one
+// account on two sides, a number that fills its whole field) goes through
+// Buchen itself; an account created there moves the records behind it,
+// and what is remembered is forgotten.
+class tNachbucher {
+public:
+    void vergessen()
+    {
+        konten.leeren();
+        codes.leeren();
+        mwst.clear();
+        datumDa = false;
+    }
+
+    // Posts the booking b (s = +1) when it is one of the simple kind;
+    // false leaves everything untouched.
+    bool buchen(const uint8_t* b)
+    {
+        size_t lSoll, lHaben, lCode;
+        const tFeldSchluessel soll = tFeldSchluessel::aus(b + fb::Soll, fb::KontoLaenge, lSoll);
+        const tFeldSchluessel haben = tFeldSchluessel::aus(b + fb::Haben, fb::KontoLaenge, lHaben);
+        // A number that fills its field does not fit the derived VAT
+        // booking's field; Buchen compares the two as they are.
+        if (lSoll >= fb::KontoLaenge || lHaben >= fb::KontoLaenge)
+            return false;
+        uint8_t* kSoll = satzVon(konto(soll, lSoll, b + fb::Soll));
+        uint8_t* kHaben = satzVon(konto(haben, lHaben, b + fb::Haben));
+        if (!kSoll || !kHaben || kSoll == kHaben)
+            return false;
+
+        const double betrag = f64(b + fb::Betrag);
+        const tMwstAngabe* code = nullptr;
+        double v = 0;
+        if (b[fb::MwstCode] != 0) {
+            const tFeldSchluessel k = tFeldSchluessel::aus(b + fb::MwstCode, fb::MwstCodeLaenge, lCode);
+            code = mwstCode(k, lCode, b + fb::MwstCode);
+            if (!code || code->nurBuchen)
+                return false;
+            if (code->gueltig)
+                v = Runden(betrag * code->satz / (100.0 + code->satz), 0.05);
+        }
+        uint8_t* kMwst = nullptr;
+        if (v != 0) {
+            kMwst = satzVon(code->konto);
+            if (!kMwst || kMwst == kSoll || kMwst == kHaben)
+                return false;
+        }
+
+        for (uint8_t* k : {kSoll, kHaben}) {
+            if (k[fk::Kategorie] > '7')
+                k[fk::Kategorie] = '7';
+            k[fk::Kontotyp] = '1';
+        }
+        const double a = betrag * 1;
+        addieren(kSoll, a);
+        addieren(kHaben, -a);
+        zaehlenPlus(kSoll, 1);
+        zaehlenPlus(kHaben, 1);
+        setzeI32(ManPuffer + fm::Buchungsanzahl, i32(ManPuffer + fm::Buchungsanzahl) + 1);
+        if (kMwst) {
+            // Three different accounts: input tax moves the part from the
+            // debit account to the VAT account, output tax from the VAT
+            // account to the credit account.
+            const double w = v * 1;
+            if (code->typ == 'V') {
+                addieren(kSoll, -w);
+                addieren(kMwst, w);
+            } else {
+                addieren(kHaben, w);
+                addieren(kMwst, -w);
+            }
+        }
+        for (const uint8_t* k : {kSoll, kHaben, kMwst})
+            if (k && k[fk::Kontoart] == '0' && k[fk::Nummer] == 0)
+                Sammelrest = f64(k + fk::Saldo);
+        if (kMwst)
+            zaehlenPlus(kMwst, 1);
+
+        const int32_t nummer = i32(b + fb::Nummer);
+        if (nummer > i32(ManPuffer + fm::Buchungsnummer))
+            setzeI32(ManPuffer + fm::Buchungsnummer, nummer);
+        if (!datumDa || std::memcmp(datumFeld.data(), b + fb::Datum, fb::DatumLaenge) != 0) {
+            std::memcpy(datumFeld.data(), b + fb::Datum, fb::DatumLaenge);
+            datumDa = true;
+            datum = SchluesselDatum(text(b, fb::Datum, fb::DatumLaenge));
+        }
+        if (datum > 0 && datum > f64(ManPuffer + fm::Buchungsdatum))
+            setzeF64(ManPuffer + fm::Buchungsdatum, datum);
+        return true;
+    }
+
+private:
+    // The field access of satz::, inline on a little-endian machine: this
+    // loop runs once per booking.
+    static double f64(const uint8_t* p)
+    {
+        if constexpr (std::endian::native != std::endian::little)
+            return leseF64(p);
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void setzeF64(uint8_t* p, double v)
+    {
+        if constexpr (std::endian::native != std::endian::little)
+            return schreibeF64(p, v);
+        std::memcpy(p, &v, sizeof v);
+    }
+    static int32_t i32(const uint8_t* p)
+    {
+        if constexpr (std::endian::native != std::endian::little)
+            return leseI32(p);
+        int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void setzeI32(uint8_t* p, int32_t v)
+    {
+        if constexpr (std::endian::native != std::endian::little)
+            return schreibeI32(p, v);
+        std::memcpy(p, &v, sizeof v);
+    }
+    static void addieren(uint8_t* konto, double betrag)
+    {
+        setzeF64(konto + fk::Saldo, f64(konto + fk::Saldo) + betrag);
+    }
+    static void zaehlenPlus(uint8_t* konto, int s) { setzeI32(konto + fk::Buchungen, i32(konto + fk::Buchungen) + s); }
+
+    // What MwstBuchungBilden and Buchen find for a VAT code.
+    struct tMwstAngabe {
+        bool gueltig = false;    // a VAT part is split off
+        bool nurBuchen = false;  // the booking goes through Buchen
+        char typ = 0;
+        double satz = 0;
+        int32_t konto = -1;  // the VAT account's row index in the store
+    };
+    tFeldTabelle konten, codes;
+    std::vector<tMwstAngabe> mwst;
+    // The date field of the last booking, and its day.
+    std::array<uint8_t, fb::DatumLaenge> datumFeld{};
+    bool datumDa = false;
+    double datum = 0;
+
+    // The store index of an account number, -1 when it is not in the table.
+    int32_t konto(const tFeldSchluessel& k, size_t laenge, const uint8_t* feld)
+    {
+        if (const int32_t* i = konten.finden(k))
+            return *i;
+        const std::string nummer(reinterpret_cast<const char*>(feld), laenge);
+        const int32_t i = KontoNachNummer(nummer) >= 0 ? Kontentabelle.Position / tKonto::Laenge : -1;
+        konten.eintragen(k, i);
+        return i;
+    }
+
+    static uint8_t* satzVon(int32_t i)
+    {
+        if (i < 0 || size_t(i) >= speicher.eintraege.size() || !speicher.eintraege[size_t(i)].da)
+            return nullptr;
+        return speicher.eintraege[size_t(i)].satz.data();
+    }
+
+    const tMwstAngabe* mwstCode(const tFeldSchluessel& k, size_t laenge, const uint8_t* feld)
+    {
+        if (const int32_t* i = codes.finden(k))
+            return &mwst[size_t(*i)];
+        tMwstAngabe m;
+        const std::string code(reinterpret_cast<const char*>(feld), laenge);
+        if (MwstNachCode(code) >= 0) {
+            const tKontentabelle& t = Kontentabelle;
+            m.typ = t.MwstTyp;
+            m.satz = t.MwstSatz;
+            const std::string konto = t.MwstKonto;
+            if ((m.typ == 'V' || m.typ == 'U') && 100.0 + m.satz != 0.0 && KontoNachNummer(konto) >= 0) {
+                m.gueltig = true;
+                m.konto = Kontentabelle.Position / tKonto::Laenge;
+                // The derived booking holds at most KontoLaenge - 1 bytes.
+                m.nurBuchen = konto.size() >= size_t(fb::KontoLaenge);
+            }
+        }
+        codes.eintragen(k, int32_t(mwst.size()));
+        mwst.push_back(m);
+        return &mwst.back();
+    }
+};
 
 }  // namespace
 
@@ -452,6 +730,9 @@ int16_t NeuBerechnen()
     if (int16_t r = Dms(dmsAnfang, konten))
         return r;
     FortschrittStarten("Neu Berechnen", leseI32(ManPuffer + fm::Buchungsanzahl), false);
+    // Damaged records are refused before a single balance is reset.
+    if (int16_t r = NeuberechnungPruefen())
+        return r;
 
     // Nothing reaches the disk before the whole journal is posted: a run
     // that fails leaves the files as they were. The accounts it created go
@@ -512,6 +793,22 @@ int16_t NeuBerechnen()
     tDmsDatei& journal = JouDatei[JouHaupt];
     constexpr int32_t block = 4096;
     std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
+    // Each booking is posted when the next one to post is found, so that
+    // the last one goes through Buchen: the buffers, the views and the
+    // current entries of the table are then as posting it leaves them.
+    tNachbucher nachbucher;
+    nachbucher.vergessen();
+    std::array<uint8_t, tBuchung::Laenge> vorgemerkt, zuletzt;
+    const uint8_t* offen = nullptr;  // the booking still to post
+    bool gelesenEtwas = false;
+    auto langsamBuchen = [&](const uint8_t* b) {
+        std::memcpy(JouPuffer[JouHaupt], b, tBuchung::Laenge);
+        const size_t vorher = angelegt.size();
+        const int16_t r = Buchen(+1);
+        if (angelegt.size() != vorher)
+            nachbucher.vergessen();
+        return r;
+    };
     for (int64_t stelle = 0;;) {
         int32_t n = DmsSaetzeLesen(journal, stelle, saetze.data(), block);
         if (n < 0)
@@ -519,18 +816,40 @@ int16_t NeuBerechnen()
         if (n == 0)
             break;
         for (int32_t i = 0; i < n; ++i) {
-            std::memcpy(JouPuffer[JouHaupt], saetze.data() + size_t(i) * tBuchung::Laenge, tBuchung::Laenge);
-            if (leseI16(JouPuffer[JouHaupt] + fb::Buchungsflag) != 0)
+            const uint8_t* b = saetze.data() + size_t(i) * tBuchung::Laenge;
+            if (leseI16(b + fb::Buchungsflag) != 0)
                 continue;
-            if (int16_t r = Buchen(+1))
-                return abbrechen(r, 0, false);
-            FortschrittSetzen(leseI32(ManPuffer + fm::Buchungsanzahl));
+            if (offen) {
+                if (!nachbucher.buchen(offen))
+                    if (int16_t r = langsamBuchen(offen))
+                        return abbrechen(r, 0, false);
+                FortschrittSetzen(leseI32(ManPuffer + fm::Buchungsanzahl));
+            }
+            offen = b;
         }
+        // The next block is read over this one.
+        if (offen && offen != vorgemerkt.data()) {
+            std::memcpy(vorgemerkt.data(), offen, tBuchung::Laenge);
+            offen = vorgemerkt.data();
+        }
+        std::memcpy(zuletzt.data(), saetze.data() + size_t(n - 1) * tBuchung::Laenge, tBuchung::Laenge);
+        gelesenEtwas = true;
         stelle += int64_t(n) * tBuchung::Laenge;
     }
+    if (offen) {
+        if (int16_t r = langsamBuchen(offen))
+            return abbrechen(r, 0, false);
+        FortschrittSetzen(leseI32(ManPuffer + fm::Buchungsanzahl));
+    }
+    // The journal buffer holds the last record read, as after reading the
+    // journal one by one.
+    if (gelesenEtwas)
+        std::memcpy(JouPuffer[JouHaupt], zuletzt.data(), tBuchung::Laenge);
     speicher.aktiv = false;
 
-    // The held records back to disk, in file order, then the header.
+    // The held records back to disk, in file order, then the header; each
+    // file is flushed before the run counts as done, the accounts first, so
+    // that a header on disk with the new counts has its balances there too.
     for (size_t i = 0; i < speicher.eintraege.size(); ++i) {
         if (!speicher.eintraege[i].da)
             continue;
@@ -539,9 +858,13 @@ int16_t NeuBerechnen()
         if (int16_t r = Dms(dmsZurueckschreiben, konten))
             return abbrechen(r, i + 1, false);
     }
+    if (int16_t r = Dms(dmsSichern, konten))
+        return abbrechen(r, speicher.eintraege.size(), false);
     ManDatei.Position = 0;
     kopfErneuern();
     if (int16_t r = Dms(dmsZurueckschreiben, ManDatei))
+        return abbrechen(r, speicher.eintraege.size(), true);
+    if (int16_t r = Dms(dmsSichern, ManDatei))
         return abbrechen(r, speicher.eintraege.size(), true);
     speicher.leeren();
     angelegt.clear();

@@ -1,8 +1,6 @@
 #include "accounting/Demo.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -296,6 +294,16 @@ std::string befuellen(const tDemoVorgaben& vorgaben, double eroeffnung)
 
 const char* const endungen[] = {"KT", "JO", "MA"};  // the header last: it makes the client
 
+// The names of a creation. The client is built as ".Demo-im-Aufbau"; once
+// it is complete and on disk, its header is renamed ".Demo-bereit.MA": from
+// then on the new client counts as made, and the files are moved into
+// place, the header last. A creation that is cut short while building
+// leaves only files under the first name, which the next one removes; one
+// cut short while moving leaves the ready header, and the next creation
+// finishes the move before anything else.
+std::string bauName(const std::string& ordner) { return ordner + "/.Demo-im-Aufbau.MA"; }
+std::string bereitName(const std::string& ordner) { return ordner + "/.Demo-bereit.MA"; }
+
 // Removes the files of a client under construction and their rollback
 // files (what a creation that failed or was killed left behind).
 void bauDateienEntfernen(const std::string& basis)
@@ -307,15 +315,38 @@ void bauDateienEntfernen(const std::string& basis)
     }
 }
 
-// Flushes a folder's entries; false when that fails.
-bool ordnerSichern(const std::string& ordner)
+bool vorhanden(const std::string& pfad)
 {
-    int fd = dmsSys.open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0)
+    struct stat st {};
+    return dmsSys.stat(pfad.c_str(), &st) == 0;
+}
+
+// Moves one file of the new client into place. A rollback file of the old
+// file would be put back onto the new one at its next opening: it goes
+// first.
+bool verschieben(const std::string& von, const std::string& nach)
+{
+    dmsSys.unlink(DmsRueckdatei(nach).c_str());
+    return std::rename(von.c_str(), nach.c_str()) == 0;
+}
+
+// Moves the ready client into place: the account file and the journal
+// (those already moved are not there any more), then the header. False
+// when a rename fails.
+bool einsetzen(const std::string& ordner)
+{
+    const std::string bau = bauName(ordner), ziel = ordner + "/Demo.MA";
+    for (const char* e : {"KT", "JO"}) {
+        const std::string von = MandantDateiname(bau, e);
+        if (vorhanden(von) && !verschieben(von, MandantDateiname(ziel, e)))
+            return false;
+    }
+    if (!verschieben(bereitName(ordner), ziel))
         return false;
-    const bool ok = dmsSys.fsync(fd) == 0;
-    dmsSys.close(fd);
-    return ok;
+    // Should flushing the folder fail, only the names wait in the
+    // system's cache.
+    DmsOrdnerSichern(ziel);
+    return true;
 }
 
 }  // namespace
@@ -340,7 +371,14 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
     if (!std::filesystem::is_directory(ordner, fehlerOrdner))
         return "Der Ordner \"" + ordner + "\" kann nicht angelegt werden.";
 
+    // A creation that was cut short while moving its files is finished
+    // first: that client is made.
     const std::string ziel = ordner + "/Demo.MA";
+    if (vorhanden(bereitName(ordner))) {
+        MandantSchliessen();
+        if (!einsetzen(ordner))
+            return "Der Demo-Mandant \"" + ziel + "\" kann nicht fertig angelegt werden.";
+    }
     if (!vorgaben.ueberschreiben)
         if (const std::string vorhanden = DemoVorhanden(ordner); !vorhanden.empty())
             return "Die Datei \"" + vorhanden + "\" existiert bereits; der Demo-Mandant wird nicht angelegt.";
@@ -355,8 +393,8 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
     // The client is built under names of its own beside the old files, and
     // moved into place only when it is complete and on disk: a creation
     // that fails part-way leaves the old files as they were.
-    const std::string bau = ordner + "/.Demo-im-Aufbau.MA";
     MandantSchliessen();
+    const std::string bau = bauName(ordner);
     bauDateienEntfernen(bau);
     auto abbrechen = [&](const std::string& meldung) {
         MandantSchliessen();
@@ -381,32 +419,29 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
 
     // On disk before the names change.
     for (tDmsDatei* d : {&KtoDatei[KtoHaupt], &JouDatei[JouHaupt], &ManDatei})
-        if (!d->Datei || dmsSys.fdatasync(d->Datei->fd) != 0)
+        if (Dms(dmsSichern, *d) != dmsOk)
             return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht gesichert werden.");
     MandantSchliessen();
-    if (!ordnerSichern(ordner))
+    if (!DmsOrdnerSichern(bau))
         return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht gesichert werden.");
 
-    // Into place, the header last. A rollback file of an old file would be
-    // put back onto the new one at its next opening: it goes first.
-    std::vector<std::string> verschoben;
-    for (const char* e : endungen) {
-        const std::string von = MandantDateiname(bau, e);
-        const std::string nach = MandantDateiname(ziel, e);
-        dmsSys.unlink(DmsRueckdatei(nach).c_str());
-        if (std::rename(von.c_str(), nach.c_str()) != 0) {
-            // Where there was no client, none is left half in place.
-            if (!vorgaben.ueberschreiben)
-                for (const std::string& name : verschoben)
-                    dmsSys.unlink(name.c_str());
-            return abbrechen("Die Datei \"" + nach +
-                             "\" kann nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
-        }
-        verschoben.push_back(nach);
+    // Ready: the header under its second name. Then into place; an old
+    // header goes first, so that it never stands beside new files.
+    if (!verschieben(bau, bereitName(ordner)))
+        return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht angelegt werden.");
+    if (vorgaben.ueberschreiben) {
+        dmsSys.unlink(ziel.c_str());
+        dmsSys.unlink(DmsRueckdatei(ziel).c_str());
     }
-    // The files are in place; should flushing the folder fail, only their
-    // names wait in the system's cache.
-    ordnerSichern(ordner);
+    if (!einsetzen(ordner)) {
+        // Where there was no client, none is left half in place.
+        if (!vorgaben.ueberschreiben)
+            for (const char* e : endungen)
+                dmsSys.unlink(MandantDateiname(ziel, e).c_str());
+        dmsSys.unlink(bereitName(ordner).c_str());
+        return abbrechen("Die Dateien des Demo-Mandanten \"" + ziel +
+                         "\" können nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
+    }
 
     Basisname = ziel;
     if (!MandantOeffnen())

@@ -11,6 +11,7 @@
 #include "accounting/Kontentabelle.h"
 #include "booking/Buchungsdaten.h"
 #include "client/Mandant.h"
+#include "client/Satzpruefung.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "common/Meldungen.h"
@@ -146,6 +147,25 @@ private:
     int32_t groesse = 0;
 };
 
+// The files that a posting has written, on disk before the journal
+// changes. The journal is what recalculation rebuilds every balance and
+// counter from; the header's counters hand out the booking and document
+// numbers. Flushing the files one after the other at the end would order
+// nothing: the system writes dirty pages back whenever it likes, so the
+// journal could reach the disk before a header that it depends on. So the
+// order comes from the writes: the balances and the header are flushed
+// before the journal is written, and the journal after it. After a power
+// failure the header's counters are then never behind the journal (no
+// number is handed out twice), and the balances differ from the journal
+// at most by the booking under way, which a recalculation puts right; a
+// booking reported as stored is on disk in all three files.
+int16_t postenSichern()
+{
+    if (int16_t r = Dms(dmsSichern, KtoDatei[KtoHaupt]))
+        return r;
+    return Dms(dmsSichern, ManDatei);
+}
+
 // After a change of the journal record failed: a rewrite in place that was
 // cut short leaves part of the new values in the old record's place. The
 // record manager restores every other failed write itself, so the old
@@ -168,6 +188,11 @@ std::string BuchungsMeldung(int16_t code)
 {
     if (code == buchungKontenGleich)
         return "Konto Soll und Haben sind gleich!";
+    if (code == buchungBeschaedigt)
+        return BeschaedigtText(JouDateiname,
+                               "Satz " + std::to_string(JournalIndex() + 1) + " " +
+                                   SatzFehler(tSatzdatei::Journal, journal().Puffer)) +
+            " Die Buchung bleibt, wie sie ist.";
     if (code <= 0 || code == dmsAbgelehnt)
         return {};
     return "DMS: " + DmsText(code);
@@ -211,10 +236,22 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
     b.Schreiben(d.Puffer);
     if (int16_t r = Buchen(+1))
         return vorher.zurueck(r);
-    if (int16_t r = Dms(dmsEinfuegen, d)) {
+    int16_t r = postenSichern();
+    if (r == dmsOk)
+        r = Dms(dmsEinfuegen, d);
+    if (r != dmsOk) {
         // Not in the journal: not in the balances either.
         konten.zurueck([] { Buchen(-1); });
         return vorher.zurueck(r);
+    }
+    if (int16_t f = Dms(dmsSichern, d)) {
+        // Not known to be on disk: not stored. Taken out again, and out of
+        // the balances; should that fail, it stays in both.
+        if (Dms(dmsLoeschen, d) != dmsOk)
+            return ergebnis(f);
+        b.Schreiben(d.Puffer);
+        konten.zurueck([] { Buchen(-1); });
+        return vorher.zurueck(f);
     }
     return ergebnis(dmsOk);
 }
@@ -223,6 +260,9 @@ int16_t BuchungAendern(const tBuchungsEingabe& e)
 {
     if (!BuchungGespeichert())
         return ergebnis(dmsFehlerFunktion);
+    // The old values are taken back from the balances: only a sound record.
+    if (!SatzFehler(tSatzdatei::Journal, journal().Puffer).empty())
+        return ergebnis(buchungBeschaedigt);
     if (e.Soll == e.Haben)
         return ergebnis(buchungKontenGleich);
     tDmsDatei& d = journal();
@@ -245,20 +285,44 @@ int16_t BuchungAendern(const tBuchungsEingabe& e)
         konten.zurueck([] { Buchen(+1); });
         return vorher.zurueck(r);
     }
-    if (int16_t r = Dms(dmsAendern, d)) {
-        // The journal still holds the old booking: so do the balances.
+    auto zurueckbuchen = [&konten, &vorher] {
         konten.zurueck([&vorher] {
             Buchen(-1);
             vorher.satzZurueck();
             Buchen(+1);
         });
+    };
+    int16_t r = postenSichern();
+    if (r == dmsOk)
+        r = Dms(dmsAendern, d);
+    if (r != dmsOk) {
+        // The journal still holds the old booking: so do the balances.
+        zurueckbuchen();
         altenSatzZurueckschreiben(vorher, anzahl);
         return vorher.zurueck(r);
+    }
+    if (int16_t f = Dms(dmsSichern, d)) {
+        // Not known to be on disk: the old booking goes back (to the end of
+        // its day, when its date was changed), and into the balances.
+        std::memcpy(d.Puffer, vorher.satz.data(), L);
+        if (Dms(dmsAendern, d) != dmsOk)
+            return ergebnis(f);
+        b.Schreiben(d.Puffer);
+        zurueckbuchen();
+        return vorher.zurueck(f);
     }
     return ergebnis(dmsOk);
 }
 
-int16_t BuchungLoeschbar() { return ergebnis(BuchungGespeichert() ? dmsOk : dmsFehlerVernichten); }
+int16_t BuchungLoeschbar()
+{
+    if (!BuchungGespeichert())
+        return ergebnis(dmsFehlerVernichten);
+    // Its values are taken back from the balances: only a sound record.
+    if (!SatzFehler(tSatzdatei::Journal, journal().Puffer).empty())
+        return ergebnis(buchungBeschaedigt);
+    return ergebnis(dmsOk);
+}
 
 int16_t BuchungLoeschen()
 {
@@ -273,10 +337,22 @@ int16_t BuchungLoeschen()
         return vorher.zurueck(r);
     if (int16_t r = Buchen(-1))
         return vorher.zurueck(r);
-    int16_t r = Dms(dmsLoeschen, d);
-    // Removed, only the record behind it could not be read: deleted.
-    if (r != dmsOk && JournalAnzahl() == anzahl - 1)
-        r = dmsOk;
+    int16_t r = postenSichern();
+    if (r == dmsOk) {
+        r = Dms(dmsLoeschen, d);
+        // Removed, only the record behind it could not be read: deleted.
+        if (r != dmsOk && JournalAnzahl() == anzahl - 1)
+            r = dmsOk;
+        if (r == dmsOk && (r = Dms(dmsSichern, d)) != dmsOk) {
+            // Not known to be gone from the disk: put back (at the end of
+            // its day), and into the balances; should that fail, it stays
+            // deleted, out of the balances.
+            const int16_t f = r;
+            vorher.satzZurueck();
+            if (Dms(dmsEinfuegen, d) != dmsOk)
+                return ergebnis(f);
+        }
+    }
     if (r != dmsOk) {
         // Still in the journal: back into the balances.
         vorher.satzZurueck();

@@ -44,6 +44,7 @@ struct tBuchungsEingabe {
 // Refusals, beside the record file manager's codes.
 enum : int16_t {
     buchungKontenGleich = 100,  // debit and credit account are the same (both empty too)
+    buchungBeschaedigt = 101,   // the current booking's record is damaged: it is not taken back
 };
 
 // The text of a result for the user ("DMS: " and the record file manager's
@@ -66,7 +67,8 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e);
 // Changes the current booking to the typed values, keeping its number and
 // Status: the old values are taken back, the new ones posted, the record
 // rewritten (moved when its date changed). dmsFehlerFunktion when the
-// current booking is not a stored one.
+// current booking is not a stored one, buchungBeschaedigt when its record
+// is damaged.
 int16_t BuchungAendern(const tBuchungsEingabe& e);
 // Deletes the current booking: taken back and removed from the journal.
 // The booking that took its place is current then; after the last one,
@@ -74,7 +76,8 @@ int16_t BuchungAendern(const tBuchungsEingabe& e);
 // position 0). Refused as BuchungLoeschbar says.
 int16_t BuchungLoeschen();
 // 0 when the current booking may be deleted (it is a stored one), else
-// dmsFehlerVernichten; so that the question comes only when it may.
+// dmsFehlerVernichten, or buchungBeschaedigt when its record is damaged;
+// so that the question comes only when it may.
 int16_t BuchungLoeschbar();
 
 // The current booking is a stored one (Status 3).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "client/Satzpruefung.h"
 #include "common/Meldungen.h"
 #include "common/MsgText.h"
 #include "records/Kennwort.h"
@@ -80,6 +81,24 @@ bool existiert(const std::string& name)
 {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0;
+}
+
+// Checks the records of the header file or the account file, through the
+// open block when one is given, else read only; shows what is wrong.
+// False when the file is damaged or cannot be read.
+bool saetzeTaugen(tSatzdatei art, const std::string& name, tDmsDatei* offen)
+{
+    std::string befund;
+    const int16_t r = offen ? OffeneSaetzePruefen(art, *offen, befund) : DateiSaetzePruefen(art, name, befund);
+    if (r != dmsOk) {
+        Boxen().Fehler("Die Datei \"" + name + "\" kann nicht gelesen werden. Der Mandant wird nicht geöffnet.");
+        return false;
+    }
+    if (!befund.empty()) {
+        Boxen().Fehler(BeschaedigtText(name, befund) + " Der Mandant wird nicht geöffnet.");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -208,6 +227,19 @@ bool MandantOeffnen()
         }
     }
 
+    // The header and the account file are small: every record of them is
+    // checked before either is opened for writing, so that a damaged one
+    // is refused as it is. One with a rollback file beside it is checked
+    // once opening has put the interrupted change back.
+    const bool kopfRueck = existiert(DmsRueckdatei(ManDateiname));
+    const bool kontenRueck = existiert(DmsRueckdatei(KtoDateiname));
+    if (existiert(ManDateiname)) {
+        if (!kopfRueck && !saetzeTaugen(tSatzdatei::Kopf, ManDateiname, nullptr))
+            return false;
+        if (!kontenRueck && !saetzeTaugen(tSatzdatei::Konten, KtoDateiname, nullptr))
+            return false;
+    }
+
     // 4. The three files.
     if (existiert(ManDateiname)) {
         if (Dms(dmsOeffnen, ManDatei) != dmsOk) {
@@ -215,6 +247,7 @@ bool MandantOeffnen()
             alleSchliessen();
             return false;
         }
+        const bool kontenNeu = !existiert(KtoDateiname);
         for (tDmsDatei* d : {&KtoDatei[KtoHaupt], &JouDatei[JouHaupt]}) {
             Dms(dmsOeffnenFragen, *d);
             if (DmsMelden() != dmsOk) {
@@ -222,6 +255,22 @@ bool MandantOeffnen()
                 alleSchliessen();
                 return false;
             }
+        }
+        if ((kopfRueck && !saetzeTaugen(tSatzdatei::Kopf, ManDateiname, &ManDatei)) ||
+            (kontenRueck && !kontenNeu && !saetzeTaugen(tSatzdatei::Konten, KtoDateiname, &KtoDatei[KtoHaupt]))) {
+            alleSchliessen();
+            return false;
+        }
+        // An account file made afresh holds the collective account, as
+        // every client's does.
+        if (kontenNeu) {
+            tKonto::Sammelkonto().Schreiben(KtoPuffer[KtoHaupt]);
+            if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk) {
+                DmsMelden();
+                alleSchliessen();
+                return false;
+            }
+            std::memset(KtoPuffer[KtoHaupt], 0, tKonto::Laenge);
         }
     } else {
         fenster->MandantNeuAnlegen();

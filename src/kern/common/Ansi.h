@@ -21,3 +21,11 @@ std::string AnsiNachUtf8(std::string_view ansi);
 // UTF-8 to Windows-1252 bytes; nullopt when a character has no byte (or the
 // UTF-8 is malformed).
 std::optional<std::string> Utf8NachAnsi(std::string_view utf8);
+
+// DOS code page 850, the code page of the older DOS program's files.
+//
+// The Unicode code point of a DOS byte (bytes below 0x80 are ASCII).
+char32_t DosZeichen(unsigned char byte);
+// DOS bytes to Windows-1252 bytes; a character that Windows-1252 cannot
+// hold (box drawing, dotless i, ...) becomes "?".
+std::string DosNachAnsi(std::string_view dos);

@@ -1,5 +1,8 @@
 #include "masterdata/Mandantdaten.h"
 
+#include <array>
+#include <cstring>
+
 #include "client/Mandant.h"
 #include "masterdata/Stammdaten.h"
 #include "records/Dms.h"
@@ -23,8 +26,33 @@ int16_t MandantStammSpeichern(const tMandantEingabe& e)
     m.Rundung = e.Rundung;
     m.MwstPflichtig = e.MwstPflichtig ? 1 : 0;
     m.VorjahrAlsBestand = e.VorjahrAlsBestand ? 1 : 0;
-    // A new client: the three files, the collective account and the header.
-    return neu ? MandantAnlegen(m) : MandantKopfSchreiben(m);
+    if (neu) {
+        // A new client: the three files, the collective account and the
+        // header, on disk with their names before it counts as made. Should
+        // a flush fail, the client is open all the same, and OK again
+        // writes and flushes its header.
+        if (int16_t r = MandantAnlegen(m))
+            return r;
+        for (tDmsDatei* d : {&KtoDatei[KtoHaupt], &JouDatei[JouHaupt], &ManDatei})
+            if (int16_t r = Dms(dmsSichern, *d))
+                return r;
+        if (!DmsOrdnerSichern(ManDateiname)) {
+            DmsFehler = dmsFehlerSchreiben;
+            return DmsFehler;
+        }
+        return dmsOk;
+    }
+    // The header, on disk before it counts as stored; when the flush fails,
+    // the old header goes back.
+    std::array<uint8_t, tMandant::Laenge> alt;
+    std::memcpy(alt.data(), ManPuffer, alt.size());
+    int16_t r = MandantKopfSchreiben(m);
+    if (r == dmsOk && (r = Dms(dmsSichern, ManDatei)) != dmsOk) {
+        std::memcpy(ManPuffer, alt.data(), alt.size());
+        Dms(dmsKopfSchreiben, ManDatei);
+        DmsFehler = r;
+    }
+    return r;
 }
 
 bool JaEingegeben(const std::string& antwort)

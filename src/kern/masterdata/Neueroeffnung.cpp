@@ -66,6 +66,13 @@ int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t bel
         if (int16_t r = Dms(dmsZurueckschreiben, konten))
             return r;
     }
+    // On disk before the new year counts as begun, flushed once at the end.
+    // The three files change one after the other and are not replaced as
+    // one (the backup before a re-opening is what a failure in the middle
+    // falls back on); the header, which names the year, goes last.
+    for (tDmsDatei* d : {&konten, &journal, &ManDatei})
+        if (int16_t r = Dms(dmsSichern, *d))
+            return r;
     DmsFehler = dmsOk;
     return dmsOk;
 }

@@ -110,9 +110,25 @@ int16_t StammLoeschenPruefen(bool gespeichert)
     return DmsFehler;
 }
 
+// A master record is stored when it is on disk: after the write the file
+// is flushed. When the flush fails, the write is taken back (a new record
+// removed, a changed one given its old bytes, a deleted one put back; the
+// keys are unique, so it returns to its place), and the flush's code is
+// returned and left in DmsFehler.
 int16_t StammsatzSchreiben(tDmsDatei& d, bool neu, const uint8_t* vorher)
 {
-    const int16_t r = Dms(neu ? dmsEinfuegen : dmsAendern, d);
+    const int32_t position = d.Position;
+    int16_t r = Dms(neu ? dmsEinfuegen : dmsAendern, d);
+    if (r == dmsOk && (r = Dms(dmsSichern, d)) != dmsOk) {
+        if (neu)
+            Dms(dmsLoeschen, d);
+        else if (vorher) {
+            std::memcpy(d.Puffer, vorher, size_t(d.Satzlaenge));
+            Dms(dmsAendern, d);
+        }
+        d.Position = position;
+        DmsFehler = r;
+    }
     if (r != dmsOk && vorher)
         std::memcpy(d.Puffer, vorher, size_t(d.Satzlaenge));
     return r;
@@ -120,7 +136,16 @@ int16_t StammsatzSchreiben(tDmsDatei& d, bool neu, const uint8_t* vorher)
 
 int16_t StammsatzLoeschen(tDmsDatei& d, bool letzter)
 {
-    const int16_t r = Dms(dmsLoeschen, d);
+    const std::vector<uint8_t> alt(d.Puffer, d.Puffer + d.Satzlaenge);
+    const int32_t position = d.Position;
+    int16_t r = Dms(dmsLoeschen, d);
+    if (r == dmsOk && (r = Dms(dmsSichern, d)) != dmsOk) {
+        std::memcpy(d.Puffer, alt.data(), alt.size());
+        d.Position = position;
+        Dms(dmsEinfuegen, d);
+        d.Position = position;
+        DmsFehler = r;
+    }
     if (r == dmsOk && letzter)
         StammpufferLeeren(d);
     return r;

@@ -1,6 +1,7 @@
 #include "printing/Aufbereiter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -111,6 +112,17 @@ double TAufbereiter::LineHeight()
 }
 
 int32_t TAufbereiter::th() { return Surface->TextHoehe("X"); }
+
+void TAufbereiter::feldAnhaengen(int32_t v)
+{
+    char puffer[16];
+    auto r = std::to_chars(puffer, puffer + sizeof puffer, v);
+    zeile_.append(puffer, r.ptr);
+}
+
+void TAufbereiter::feldAnhaengen(double v) { zeile_ += RealText(v); }
+
+void TAufbereiter::feldAnhaengen(std::string_view v) { zeile_ += v; }
 
 void TAufbereiter::aufzeichnen(const std::string& zeile)
 {
@@ -378,47 +390,51 @@ void TAufbereiter::Text(int32_t x, int32_t w, const std::string& s)
     PendingText = s;
     // Every edge is computed in 64 bits and kept on the device's range.
     tRechteck box{Geraetestelle(px), Geraetestelle(py), Geraetestelle(px), Geraetestelle(py)};
-    const int64_t breite = Surface->TextBreite(s);
-    int32_t start;
+    // The width of the text places a centred box; a box of the other kinds
+    // needs it only to draw the text in (measuring is what a line costs).
+    int64_t breite = 0;
     if (w > 0) {
         Alignment = 0;
         if (x >= 0)
             box.Links = MmToDevX(x);
         box.Rechts = Geraetestelle(int64_t(box.Links) + MmToDevX(w));
-        start = box.Links;
     } else if (w == 0) {
         Alignment = 1;
+        breite = Surface->TextBreite(s);
         const int64_t tw = breite + 1;
         if (x >= 0)
             box.Links = Geraetestelle(MmToDevX(x) - tw / 2);
         box.Rechts = Geraetestelle(box.Links + tw);
-        start = box.Links;
     } else {
         Alignment = 2;
         // With a negative x the box ends where the previous one ended.
         box.Rechts = x >= 0 ? MmToDevX(x) : Geraetestelle(TextBox.Rechts);
         box.Links = Geraetestelle(int64_t(box.Rechts) - MmToDevX(-double(w)));
-        start = 0;
     }
     box.Unten = Geraetestelle(int64_t(box.Oben) + Surface->TextHoehe(s));
     if (Alignment == 1)
         box.Rechts = Geraetestelle(box.Links + breite);
-    else if (Alignment == 2)
-        start = Geraetestelle(box.Rechts - breite);
     TextBox = box;
     if (PageSkipped()) {
         Surface->BewegeZu(box.Rechts, box.Oben);
         return;
     }
-    Surface->TextImRechteck(box, start, box.Oben, s);
+    if (Surface->Zeichnet()) {
+        const int32_t start = Alignment == 2 ? Geraetestelle(box.Rechts - int64_t(Surface->TextBreite(s))) : box.Links;
+        Surface->TextImRechteck(box, start, box.Oben, s);
+    }
     Surface->BewegeZu(box.Rechts, box.Oben);
-    aufzeichnen("T" + std::string(1, Separator) + zahl(x) + Separator + zahl(w) + Separator + s);
+    befehlAufzeichnen("T", x, w, std::string_view(s));
 }
 
 void TAufbereiter::Amount(int32_t x, int32_t w, double wert)
 {
     std::string utf8 = BetragListe(wert);
-    Text(x, w, Utf8NachAnsi(utf8).value_or(utf8));
+    // Plain ASCII is the same in Windows-1252.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c > 0; }))
+        Text(x, w, utf8);
+    else
+        Text(x, w, Utf8NachAnsi(utf8).value_or(utf8));
 }
 
 void TAufbereiter::PlainText(int32_t x, const std::string& s)
@@ -427,7 +443,7 @@ void TAufbereiter::PlainText(int32_t x, const std::string& s)
         return;
     UpdatePosition();
     Surface->TextAus(MmToDevX(x), PosY, s);
-    aufzeichnen("TO" + std::string(1, Separator) + zahl(x) + Separator + s);
+    befehlAufzeichnen("TO", x, std::string_view(s));
 }
 
 void TAufbereiter::Line(int32_t x1, int32_t x2)
@@ -440,7 +456,7 @@ void TAufbereiter::Line(int32_t x1, int32_t x2)
     Surface->BewegeZu(MmToDevX(x1), y);
     Surface->LinieZu(MmToDevX(x2), y);
     Surface->BewegeZu(PosX, PosY);
-    aufzeichnen("L" + std::string(1, Separator) + zahl(x1) + Separator + zahl(x2));
+    befehlAufzeichnen("L", x1, x2);
 }
 
 void TAufbereiter::HLine(int32_t x1, int32_t x2, int32_t p)
@@ -453,7 +469,7 @@ void TAufbereiter::HLine(int32_t x1, int32_t x2, int32_t p)
     Surface->BewegeZu(MmToDevX(x1), y);
     Surface->LinieZu(MmToDevX(x2), y);
     Surface->BewegeZu(PosX, PosY);
-    aufzeichnen("HLine" + std::string(1, Separator) + zahl(x1) + Separator + zahl(x2) + Separator + zahl(p));
+    befehlAufzeichnen("HLine", x1, x2, p);
 }
 
 void TAufbereiter::VLine(int32_t x, int32_t p)
@@ -466,7 +482,7 @@ void TAufbereiter::VLine(int32_t x, int32_t p)
     Surface->BewegeZu(dx, PosY);
     Surface->LinieZu(dx, Geraetestelle(PosY + int64_t(th()) * p / 100));
     Surface->BewegeZu(PosX, PosY);
-    aufzeichnen("VLine" + std::string(1, Separator) + zahl(x) + Separator + zahl(p));
+    befehlAufzeichnen("VLine", x, p);
 }
 
 void TAufbereiter::BottomLine(int32_t x1, int32_t x2, int32_t n)
@@ -483,7 +499,7 @@ void TAufbereiter::LineToXY(int32_t x, int32_t y)
     if (PageSkipped())
         return;
     Surface->LinieZu(MmToDevX(x), MmToDevY(y));
-    aufzeichnen("LT" + std::string(1, Separator) + zahl(x) + Separator + zahl(y));
+    befehlAufzeichnen("LT", x, y);
 }
 
 void TAufbereiter::LineRel(int32_t dx, int32_t dy)
@@ -492,7 +508,7 @@ void TAufbereiter::LineRel(int32_t dx, int32_t dy)
         return;
     UpdatePosition();
     Surface->LinieZu(Geraetestelle(int64_t(PosX) + MmToDevX(dx)), Geraetestelle(int64_t(PosY) + MmToDevY(dy)));
-    aufzeichnen("LR" + std::string(1, Separator) + zahl(dx) + Separator + zahl(dy));
+    befehlAufzeichnen("LR", dx, dy);
 }
 
 void TAufbereiter::Draw(const std::string& form, int32_t l, int32_t t, int32_t r, int32_t b)
@@ -516,8 +532,7 @@ void TAufbereiter::Draw(const std::string& form, int32_t l, int32_t t, int32_t r
         Surface->LinieZu(d.Links, d.Oben);
     }
     Surface->BewegeZu(PosX, PosY);
-    const std::string s(1, Separator);
-    aufzeichnen("Draw" + s + form + s + zahl(l) + s + zahl(t) + s + zahl(r) + s + zahl(b));
+    befehlAufzeichnen("Draw", std::string_view(form), l, t, r, b);
 }
 
 void TAufbereiter::Picture(int32_t l, int32_t t, int32_t r, int32_t b, const std::string& datei)
@@ -530,8 +545,7 @@ void TAufbereiter::Picture(int32_t l, int32_t t, int32_t r, int32_t b, const std
     Surface->BewegeZu(PosX, PosY);
     if (!gezeichnet)
         return;
-    const std::string s(1, Separator);
-    aufzeichnen("Bild" + s + zahl(l) + s + zahl(t) + s + zahl(r) + s + zahl(b) + s + datei);
+    befehlAufzeichnen("Bild", l, t, r, b, std::string_view(datei));
 }
 
 void TAufbereiter::Margins(int32_t l, int32_t t, int32_t r, int32_t b)
@@ -577,7 +591,7 @@ void TAufbereiter::GoXY(double x, double y)
     PosYmm = y;
     if (fortschrittOffen_)
         FortschrittSetzen(GanzerTeil(y));
-    aufzeichnen("Go" + std::string(1, Separator) + RealText(x) + Separator + RealText(y));
+    befehlAufzeichnen("Go", x, y);
 }
 
 void TAufbereiter::GoRel(double dx, double dy)
@@ -587,7 +601,7 @@ void TAufbereiter::GoRel(double dx, double dy)
     UpdatePosition();
     Surface->BewegeZu(Geraetestelle(int64_t(PosX) + MmToDevX(dx)), Geraetestelle(int64_t(PosY) + MmToDevY(dy)));
     UpdatePosition();
-    aufzeichnen("GoRel" + std::string(1, Separator) + RealText(dx) + Separator + RealText(dy));
+    befehlAufzeichnen("GoRel", dx, dy);
 }
 
 void TAufbereiter::FormFeed()
@@ -630,8 +644,8 @@ void TAufbereiter::SetFont(tSchrift& schrift)
     FontRef = &schrift;
     schriftAnwenden();
     SetFontSize(0);
-    const std::string s(1, Separator);
-    aufzeichnen("Font" + s + schrift.Name + s + stilBuchstaben(schrift) + s + zahl(schrift.Groesse));
+    befehlAufzeichnen("Font", std::string_view(schrift.Name), std::string_view(stilBuchstaben(schrift)),
+                      int32_t(schrift.Groesse));
 }
 
 void TAufbereiter::SetFontSize(int32_t n)
@@ -642,7 +656,7 @@ void TAufbereiter::SetFontSize(int32_t n)
         FontRef->Groesse = int16_t(std::min<int64_t>(std::abs(int64_t(n)), INT16_MAX));
     schriftAnwenden();
     if (n != 0)
-        aufzeichnen("FontSize" + std::string(1, Separator) + zahl(FontRef->Groesse));
+        befehlAufzeichnen("FontSize", int32_t(FontRef->Groesse));
 }
 
 void TAufbereiter::SetFontColor(int32_t farbe)
@@ -651,14 +665,14 @@ void TAufbereiter::SetFontColor(int32_t farbe)
         FontRef = &Standardschrift;
     FontRef->Farbe = farbe;
     schriftAnwenden();
-    aufzeichnen("FontC" + std::string(1, Separator) + zahl(farbe));
+    befehlAufzeichnen("FontC", farbe);
 }
 
 void TAufbereiter::SetPenColor(int32_t farbe)
 {
     stift_.Farbe = farbe;
     Surface->StiftSetzen(stift_);
-    aufzeichnen("PenC" + std::string(1, Separator) + zahl(farbe));
+    befehlAufzeichnen("PenC", farbe);
 }
 
 void TAufbereiter::SetPenStyle(int32_t stil)
@@ -667,21 +681,21 @@ void TAufbereiter::SetPenStyle(int32_t stil)
         stift_.Stil = int16_t(stil);
         Surface->StiftSetzen(stift_);
     }
-    aufzeichnen("PenS" + std::string(1, Separator) + zahl(stil));
+    befehlAufzeichnen("PenS", stil);
 }
 
 void TAufbereiter::SetPenWidth(int32_t breite)
 {
     stift_.Breite = int16_t(std::clamp<int32_t>(breite, INT16_MIN, INT16_MAX));
     Surface->StiftSetzen(stift_);
-    aufzeichnen("PenPt" + std::string(1, Separator) + zahl(breite));
+    befehlAufzeichnen("PenPt", breite);
 }
 
 void TAufbereiter::SetPenWidthMM(double mm)
 {
     stift_.Breite = int16_t(std::clamp<int32_t>(MmToDevY(mm), INT16_MIN, INT16_MAX));
     Surface->StiftSetzen(stift_);
-    aufzeichnen("PenMM" + std::string(1, Separator) + RealText(mm));
+    befehlAufzeichnen("PenMM", mm);
 }
 
 void TAufbereiter::UpdateStatus()

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "printing/Zeichenflaeche.h"
@@ -170,6 +171,18 @@ public:
 
 private:
     void aufzeichnen(const std::string& zeile);
+    // Records the command wort with its fields (integers, reals in their
+    // recorded text, texts), built in one buffer that keeps its memory.
+    template <class... Felder>
+    void befehlAufzeichnen(std::string_view wort, const Felder&... felder)
+    {
+        zeile_.assign(wort);
+        ((zeile_ += Separator, feldAnhaengen(felder)), ...);
+        aufzeichnen(zeile_);
+    }
+    void feldAnhaengen(int32_t v);
+    void feldAnhaengen(double v);
+    void feldAnhaengen(std::string_view v);
     void zeilenvorschub();
     void flaecheSetzen(Zeichenflaeche* f);
     void schriftAnwenden();
@@ -205,6 +218,7 @@ private:
     // ShowPage is reading the journal.
     bool journalLesen_ = false;
     std::vector<std::string> seitenliste_;
+    std::string zeile_;  // the command line being recorded
     tStift stift_;
     bool fortschrittOffen_ = false;
     bool druckAusVorschau_ = false;

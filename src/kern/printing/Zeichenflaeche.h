@@ -69,6 +69,11 @@ public:
     // The picture of the file stretched into r; false when it cannot be read.
     virtual bool Bild(const tRechteck& r, const std::string& datei) = 0;
 
+    // False for a surface that only measures (the scratch surface of a
+    // screen composition): nothing drawn on it is ever shown, so it draws
+    // nothing, and the composer leaves out what only drawing needs.
+    virtual bool Zeichnet() const { return true; }
+
     // Font of s points drawn with s * ppi / 72 device units.
     virtual void SchriftSetzen(const tSchrift& schrift, int ppi) = 0;
     virtual void StiftSetzen(const tStift& stift) = 0;

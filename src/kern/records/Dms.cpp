@@ -383,7 +383,7 @@ int16_t rueckAnlegen(tDmsDatei& d, Rueckdatei& r, int32_t art, int64_t anfang, i
         else if (!d.Datei->RueckImOrdner && !(d.Datei->RueckImOrdner = ordnerSichern(d.Dateiname)))
             fehler = dmsFehlerSchreiben;
         else
-            d.Datei->RueckUngesichert = false;  // a flushed header replaces the void one
+            d.Datei->RueckUngesichert = d.Datei->VorOrtUngesichert = false;  // a flushed header replaces the void one
     }
     // A complete header that cannot be voided again is put back (to no
     // effect: the record file is untouched) before anything else.
@@ -518,7 +518,7 @@ int16_t rueckNachholen(tDmsDatei& d)
         if (fehler == dmsOk)
             fehler = rueckAufgeben(r, true);
         if (fehler == dmsOk)
-            o.RueckUngesichert = false;
+            o.RueckUngesichert = o.VorOrtUngesichert = false;
         break;
     }
     dmsSys.close(r.fd);
@@ -554,9 +554,13 @@ int16_t geschuetzt(tDmsDatei& d, int64_t anfang, int64_t ende, int64_t groesse, 
         fehler = dmsFehlerSchreiben;
     if (fehler == dmsOk)
         fehler = rueckAufgeben(r, true);
-    if (fehler != dmsOk)
+    if (fehler != dmsOk) {
         rueckZurueckspielen(d, r);
-    return fehler;
+        return fehler;
+    }
+    // The flush took every earlier write of the file along.
+    d.Datei->Ungesichert = false;
+    return dmsOk;
 }
 
 // ---------------------------------------------------------------------------
@@ -603,12 +607,65 @@ int16_t nachVorne(tDmsDatei& d, int64_t von, int64_t bis)
     return dmsOk;
 }
 
-// A record written in place without a rollback file (within one page a
-// kill cannot tear it); first the voiding of an append's rollback file is
-// flushed, if that is still to do.
-bool vorOrtSchreiben(tDmsDatei& d, int64_t stelle, const uint8_t* satz)
+// A record written where the caller says (dmsSchreiben, dmsKopfSchreiben,
+// dmsZurueckschreiben, and a rewrite within one page); first the voiding of
+// an append's rollback file is flushed, if that is still to do. Within one
+// page it is one write, which a kill cannot tear. Across a page boundary its
+// old bytes (those within the file) and the old size go to the rollback
+// file first, which is voided again after the write. None of this is
+// flushed: a kill leaves the page cache as it was, so the rollback file
+// guards against it, and these writes stay cheap (recalculation and posting
+// rewrite balances often); dmsSichern makes them durable.
+int16_t vorOrtSchreiben(tDmsDatei& d, int64_t stelle, const uint8_t* satz)
 {
-    return rueckVoidGesichert(d) && satzSchreiben(d, stelle, satz);
+    if (!rueckVoidGesichert(d))
+        return dmsFehlerSchreiben;
+    const int32_t l = d.Satzlaenge;
+    if (!ueberSeiten(stelle, l))
+        return satzSchreiben(d, stelle, satz) ? dmsOk : dmsFehlerSchreiben;
+    const int64_t groesse = groesseVon(fdVon(d));
+    if (groesse < 0)
+        return dmsFehlerSchreiben;
+    Rueckdatei r;
+    if (int16_t fehler = rueckAnlegen(d, r, rueckBereich, std::min(stelle, groesse), std::min(stelle + l, groesse),
+                                      groesse, nullptr, false))
+        return fehler;
+    int16_t fehler = satzSchreiben(d, stelle, satz) ? dmsOk : dmsFehlerSchreiben;
+    if (fehler == dmsOk)
+        fehler = rueckAufgeben(r, false);
+    if (fehler != dmsOk) {
+        rueckZurueckspielen(d, r);
+        return fehler;
+    }
+    d.Datei->VorOrtUngesichert = true;
+    return dmsOk;
+}
+
+// Flushes the record file, when it was written since its last flush (a
+// moving operation flushes it itself), then, when a write since voided
+// the rollback file without flushing it, the rollback file: after that no
+// opening can take back a write that came before. The record file goes
+// first, so that a power failure between the two finds either both on disk
+// or a complete rollback file that puts the guarded record back whole.
+int16_t sichern(tDmsDatei& d)
+{
+    if (fdVon(d) < 0)
+        return dmsFehlerSchreiben;
+    tDmsOffeneDatei& o = *d.Datei;
+    // A failed operation that could not be taken back is put right first.
+    if (o.Rueckstand)
+        if (int16_t r = rueckNachholen(d))
+            return r;
+    if (o.Ungesichert && dmsSys.fdatasync(o.fd) != 0)
+        return dmsFehlerSchreiben;
+    o.Ungesichert = false;
+    if (o.RueckUngesichert || o.VorOrtUngesichert) {
+        if (o.RueckFd >= 0 && dmsSys.fdatasync(o.RueckFd) != 0)
+            return dmsFehlerSchreiben;
+        o.RueckUngesichert = false;
+        o.VorOrtUngesichert = false;
+    }
+    return dmsOk;
 }
 
 // Writes satz over the record at stelle: one write when it lies within one
@@ -616,7 +673,7 @@ bool vorOrtSchreiben(tDmsDatei& d, int64_t stelle, const uint8_t* satz)
 int16_t ersetzen(tDmsDatei& d, int64_t stelle, const uint8_t* satz)
 {
     if (!ueberSeiten(stelle, d.Satzlaenge))
-        return vorOrtSchreiben(d, stelle, satz) ? dmsOk : dmsFehlerSchreiben;
+        return vorOrtSchreiben(d, stelle, satz);
     const int64_t groesse = groesseVon(fdVon(d));
     if (groesse < stelle + d.Satzlaenge)
         return dmsFehlerLesen;
@@ -960,6 +1017,7 @@ int16_t neuOeffnen(tDmsDatei& d)
         schliessen(d);
         return dmsFehlerOeffnen;
     }
+    d.Datei->Ungesichert = true;
     return dmsOk;
 }
 
@@ -1017,11 +1075,30 @@ bool brauchtSaetze(int16_t code)
     }
 }
 
+// The operations that may write the record file.
+bool schreibend(int16_t code)
+{
+    switch (code) {
+    case dmsSchreiben:
+    case dmsLoeschen:
+    case dmsKopfSchreiben:
+    case dmsZurueckschreiben:
+    case dmsEinfuegen:
+    case dmsUmsortieren:
+    case dmsAnhaengen:
+    case dmsAendern:
+    case dmsLeeren: return true;
+    default: return false;
+    }
+}
+
 int16_t ausfuehren(int16_t code, tDmsDatei& d)
 {
     if (brauchtSaetze(code) && (d.Satzlaenge <= 0 || d.Puffer == nullptr))
         return dmsFehlerFunktion;
     const int32_t l = d.Satzlaenge;
+    if (schreibend(code) && d.Datei)
+        d.Datei->Ungesichert = true;
     switch (code) {
     case dmsInit: d = tDmsDatei{}; return dmsOk;
     case dmsLesen: {
@@ -1031,7 +1108,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         d.Position = int32_t(stelle);
         return dmsOk;
     }
-    case dmsSchreiben: return vorOrtSchreiben(d, d.Datei->Zeiger, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+    case dmsSchreiben: return vorOrtSchreiben(d, d.Datei->Zeiger, d.Puffer);
     case dmsLoeschen: return loeschen(d);
     case dmsAnfang:
         if (fdVon(d) < 0)
@@ -1119,8 +1196,8 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         }
         return r;
     }
-    case dmsKopfSchreiben: return vorOrtSchreiben(d, 0, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
-    case dmsZurueckschreiben: return vorOrtSchreiben(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerSchreiben;
+    case dmsKopfSchreiben: return vorOrtSchreiben(d, 0, d.Puffer);
+    case dmsZurueckschreiben: return vorOrtSchreiben(d, d.Position, d.Puffer);
     case dmsEinfuegen: return einfuegen(d);
     case dmsUmsortieren: return umsortieren(d);
     case dmsAnhaengen: {
@@ -1147,10 +1224,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
             return dmsFehlerPositionieren;
         d.Datei->Zeiger = d.Position;
         return dmsOk;
-    case dmsSichern:
-        if (fdVon(d) < 0)
-            return dmsFehlerSchreiben;
-        return dmsSys.fdatasync(fdVon(d)) == 0 ? dmsOk : dmsFehlerSchreiben;
+    case dmsSichern: return sichern(d);
     case dmsGroesse: {
         int64_t groesse = groesseVon(fdVon(d));
         if (!passtIn32(groesse))
@@ -1176,6 +1250,8 @@ tDmsOffeneDatei::~tDmsOffeneDatei()
 }
 
 std::string DmsRueckdatei(const std::string& datei) { return datei + "-rueck"; }
+
+bool DmsOrdnerSichern(const std::string& datei) { return ordnerSichern(datei); }
 
 int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n)
 {

@@ -38,10 +38,29 @@
 //  - An append (dmsEinfuegen at the end, dmsAnhaengen) overwrites nothing
 //    and is not flushed. When the new record crosses a page boundary, the
 //    rollback file first names the old size and the new record, the file
-//    grows by one record, then the record is written. That rollback file
-//    is not flushed either: it guards against a kill; until the caller
-//    flushes the file, a power failure can leave the appended slot empty
-//    (zero bytes) or without the record.
+//    grows by one record, then the record is written and the rollback
+//    file voided. That rollback file is not flushed either: it guards
+//    against a kill, which leaves the page cache as it was; until the
+//    caller's dmsSichern, a power failure can leave the appended slot
+//    empty (zero bytes) or without the record.
+//  - dmsSchreiben, dmsKopfSchreiben and dmsZurueckschreiben write one
+//    record where the caller says: one write when it lies within one page;
+//    across a page boundary, its old bytes (as far as they lie within the
+//    file) and the file's old size go to the rollback file first, then the
+//    record is written and the rollback file voided. Nothing of it is
+//    flushed, so that recalculation and posting, which rewrite balances
+//    often, stay cheap: it guards against a kill; until the caller's
+//    dmsSichern, a power failure can leave such a record part old, part
+//    new. Before any of these writes, and before the cut of the last
+//    record, the voiding of an append's rollback file is flushed once, so
+//    that no opening finds that append's slot changed and cuts it off.
+//  - dmsLeeren and the cut of the last record are single truncations,
+//    whole or not done, and not flushed either.
+//  - dmsSichern flushes the record file (fdatasync), unless nothing was
+//    written to it since its last flush, and then, when an append or a
+//    write in place has voided the rollback file without a flush since,
+//    the rollback file. A write that a dmsSichern returning 0
+//    followed is on disk, and no opening takes it back.
 //  - Opening a record file (dmsOeffnen, dmsOeffnenFragen) looks for its
 //    rollback file before anything else. A complete one is put back: the
 //    file gets its old size and the kept bytes return to their places (an
@@ -55,23 +74,17 @@
 //  - The rollback file stays open from the first operation that needs it
 //    until the record file is closed (each operation writes over it, so
 //    its blocks are not allocated anew), and dmsSchliessen removes it.
-//  So after a kill at any moment of the operations above, or a power
-//  failure during a moving one, once the file is opened again, every
-//  record that was there before the operation, or after it, is there
-//  exactly once, the file is a whole number of records in key order, and
-//  no record is torn. A moving operation that returned 0 is on disk, and
-//  no opening takes it back.
+//  So after a kill at any moment of any operation, or a power failure
+//  during a moving one, once the file is opened again, every record that
+//  was there before the operation, or after it, is there exactly once,
+//  the file is a whole number of records in key order, and no record is
+//  torn. A moving operation that returned 0 is on disk, and no opening
+//  takes it back; the other writes are, once dmsSichern has returned 0.
 //  - When a write, a read or a flush fails, the operation is taken back
 //    through its rollback file before it returns its code (4 or 5): the
 //    file is as it was. Should taking it back fail too, the rollback file
 //    stays, and the next operation on the file, or the next opening, puts
 //    the file right before anything else (and fails while it cannot).
-//  - dmsSchreiben, dmsKopfSchreiben and dmsZurueckschreiben write one
-//    record where the caller says, without a rollback file and without a
-//    flush: a kill during one that crosses a page boundary can leave that
-//    record part old, part new. dmsLeeren and the cut of the last record
-//    are single truncations. Making these writes durable is the caller's
-//    flush.
 //
 // Every system call goes through the table dmsSys, so that tests can fail
 // any single call and count the calls that an operation makes.
@@ -94,8 +107,12 @@ struct tDmsOffeneDatei {
     // the record file is closed.
     int RueckFd = -1;
     std::string RueckPfad;
+    bool Ungesichert = false;       // the record file was written since its last flush
     bool RueckImOrdner = false;     // its folder entry has been flushed
     bool RueckUngesichert = false;  // an append voided it without a flush
+    // A guarded write in place voided it without a flush (dmsSichern
+    // flushes it).
+    bool VorOrtUngesichert = false;
     // A failed operation could not be taken back: its rollback file is put
     // back before the next operation.
     bool Rueckstand = false;
@@ -192,6 +209,11 @@ int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t 
 // The rollback file of a record file: its name with "-rueck" appended
 // ("KUNDE.JO" -> "KUNDE.JO-rueck").
 std::string DmsRueckdatei(const std::string& datei);
+
+// Flushes the entries of the folder that holds the file datei (fsync of the
+// folder), so that a file made, renamed or removed there stays so after a
+// power failure. False when that fails.
+bool DmsOrdnerSichern(const std::string& datei);
 
 // Compares two zero-terminated keys of at most n bytes each.
 int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n);

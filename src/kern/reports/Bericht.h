@@ -50,6 +50,19 @@ bool BerichtMitTextfilter(const std::string& code);    // the text filter: with 
 // True when a generator for the code exists (the menu enables its item).
 bool BerichtVorhanden(const std::string& code);
 
+// The items of the report menu "&Auswertung": the item's name, its caption
+// (with the '&' of its accelerator) and the report code. "KPl" is never
+// shown and has no report.
+struct tBerichtsmenue {
+    const char* Name;
+    const char* Text;
+    const char* Code;
+};
+extern const tBerichtsmenue Berichtsmenue[13];
+// The report title of a code: the caption of its menu item without the
+// '&' (Windows-1252); empty for a code that is not in the menu.
+std::string BerichtTitelVon(const std::string& code);
+
 // Takes the typed entries over into Berichtsauswahl for the code: clears
 // it, validates the fields shown for the code by their field kinds, fills
 // the dates in key form, the bounds, the category and the text filter.

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ const char* const hilfetext =
     "        fibu --pruefen MANDANT.MA\n"
     "        fibu --demo ORDNER [--buchungen N] [--konten N] [--ueberschreiben]\n"
     "        fibu --befehle DATEI [--drucken] [--pdf DATEI]\n"
+    "        fibu --bericht CODE MANDANT.MA [--von DATUM] [--bis DATUM] [--konto-von NR]\n"
+    "             [--konto-bis NR] [--kategorie 0-3] [--text TEXT] [--quer]\n"
+    "             [--schrift NAME,GRÖSSE] (--pdf DATEI | --drucken | --befehle-aus DATEI)\n"
     "\n"
     "Finanz-Buchhaltung: doppelte Buchhaltung für eine Person oder eine kleine Firma.\n"
     "Ohne Option startet das Programm mit seinem Fenster und öffnet MANDANT.MA.\n"
@@ -42,6 +47,21 @@ const char* const hilfetext =
     "                              aufbereiten und in der Seitenansicht zeigen\n"
     "  --drucken                   sie statt dessen auf dem Drucker ausgeben\n"
     "  --pdf DATEI                 sie in die PDF-Datei DATEI drucken\n"
+    "  --bericht CODE MANDANT.MA   eine Auswertung ohne Fenster ausgeben, mit den Prüfungen\n"
+    "                              des Dialogs \"Ausgabe\"; ein Passwort wird von der\n"
+    "                              Standardeingabe gelesen. CODE: bil Bilanz, er Erfolgsrechnung,\n"
+    "                              100 Bestandesrechnung, 1Z0 Zusammenzug Bestandesrechnung\n"
+    "  --von DATUM, --bis DATUM    Datumsbereich, z.B. 01.01.2025 (Journal, Kontoauszug, MWST)\n"
+    "  --konto-von NR, --konto-bis NR, --kategorie 0-3\n"
+    "                              Konten und Kategorie (0 alle, 1 Bilanz-, 2 Erfolgs-,\n"
+    "                              3 Hilfskonten) des Kontoauszugs\n"
+    "  --text TEXT                 nur Buchungen mit diesem Text (Journal, Kontoauszug)\n"
+    "  --quer                      im Querformat\n"
+    "  --schrift NAME,GRÖSSE       in dieser Schrift, z.B. Arial,9\n"
+    "  --pdf DATEI                 in die PDF-Datei DATEI drucken\n"
+    "  --drucken                   auf dem eingerichteten Drucker drucken\n"
+    "  --befehle-aus DATEI         die Befehlszeilen der Seitenbeschreibung in DATEI schreiben\n"
+    "                              (so, wie fibu --befehle sie liest)\n"
     "  --help                      diese Hilfe zeigen\n";
 
 // Asks for the password on the terminal without echo (or reads a line
@@ -111,6 +131,8 @@ int neuBerechnen(const std::string& datei)
     MandantSchliessen();
     MandantFensterSetzen(nullptr);
     BetraegeFreigeben();
+    if (r == dmsAbgelehnt)  // refused, and the reason shown
+        return fehler("Die Saldi wurden nicht neu berechnet.");
     if (r != dmsOk)
         return fehler("Neuberechnung fehlgeschlagen: DMS: " + DmsText(r));
     std::printf("Neuberechnung beendet: %s, %d Buchungen.\n", AnsiNachUtf8(m.Name).c_str(), int(m.Buchungsanzahl));
@@ -229,3 +251,153 @@ tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAuf
 }
 
 int BefehlszeileFehler(const std::string& text, int code) { return fehler(text, code); }
+
+namespace {
+
+bool istOption(const std::string& s) { return s.rfind("--", 0) == 0; }
+
+// A file that can be made: its folder exists, and it is no folder itself.
+bool zieldateiMoeglich(const std::string& datei)
+{
+    std::error_code f;
+    const std::filesystem::path p(datei);
+    if (p.filename().empty() || std::filesystem::is_directory(p, f))
+        return false;
+    const std::filesystem::path ordner = p.parent_path();
+    return ordner.empty() || std::filesystem::is_directory(ordner, f);
+}
+
+}  // namespace
+
+tBerichtArt BerichtAufrufLesen(int argc, char** argv, tBerichtAufruf& aufruf)
+{
+    std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.empty() || a[0] != "--bericht")
+        return tBerichtArt::Keiner;
+    auto falsch = [](const std::string& text) {
+        fehler(text + " (siehe fibu --help)", 2);
+        return tBerichtArt::Fehler;
+    };
+    if (a.size() < 3 || istOption(a[1]) || istOption(a[2]))
+        return falsch("\"--bericht\" verlangt einen Bericht und einen Mandanten");
+    aufruf = {};
+    aufruf.code = a[1];
+    aufruf.datei = a[2];
+    const std::string& code = aufruf.code;
+    if (!BerichtVorhanden(code))
+        return falsch("unbekannter Bericht \"" + code + "\"");
+    tBerichtEingaben& e = aufruf.eingaben;
+    std::vector<std::string> gesehen;
+    int ausgaben = 0;
+    for (size_t i = 3; i < a.size(); ++i) {
+        const std::string o = a[i];
+        for (const std::string& g : gesehen)
+            if (g == o)
+                return falsch("\"" + o + "\" ist doppelt angegeben");
+        gesehen.push_back(o);
+        if (o == "--quer") {
+            e.Quer = true;
+            continue;
+        }
+        if (o == "--drucken") {
+            aufruf.ziel = tBerichtAufruf::tZiel::Drucker;
+            ++ausgaben;
+            continue;
+        }
+        const bool bekannt = o == "--von" || o == "--bis" || o == "--konto-von" || o == "--konto-bis" ||
+            o == "--kategorie" || o == "--text" || o == "--schrift" || o == "--pdf" || o == "--befehle-aus";
+        if (!bekannt)
+            return falsch("unbekannte Option \"" + o + "\"");
+        if (i + 1 >= a.size() || istOption(a[i + 1]))
+            return falsch("\"" + o + "\" verlangt einen Wert");
+        const std::string& roh = a[++i];
+        const std::optional<std::string> wert = Utf8NachAnsi(roh);
+        if (!wert)
+            return falsch("\"" + o + "\": \"" + roh + "\" enthält ein Zeichen, das die Buchhaltung nicht kennt");
+        // Only the fields that the options dialog shows for the code.
+        const bool feldDa = (o == "--von" || o == "--bis")                     ? BerichtMitAuswahl(code)
+            : o == "--text"                                                    ? BerichtMitTextfilter(code)
+            : (o == "--konto-von" || o == "--konto-bis" || o == "--kategorie") ? BerichtMitKontoauswahl(code)
+                                                                               : true;
+        if (!feldDa)
+            return falsch("der Bericht \"" + code + "\" kennt \"" + o + "\" nicht");
+        if (o == "--von") {
+            e.VonDatum = *wert;
+        } else if (o == "--bis") {
+            e.BisDatum = *wert;
+        } else if (o == "--konto-von") {
+            e.VonKonto = *wert;
+        } else if (o == "--konto-bis") {
+            e.BisKonto = *wert;
+        } else if (o == "--text") {
+            e.NurText = *wert;
+        } else if (o == "--kategorie") {
+            if (wert->size() != 1 || (*wert)[0] < '0' || (*wert)[0] > '3')
+                return falsch("\"--kategorie\" verlangt 0, 1, 2 oder 3");
+            e.Kategorie = (*wert)[0] - '0';
+        } else if (o == "--schrift") {
+            const size_t komma = wert->rfind(',');
+            int32_t groesse = 0;
+            if (komma == std::string::npos || komma == 0 || !zahl(wert->substr(komma + 1), groesse) || groesse < 1 ||
+                groesse > 200)
+                return falsch("\"--schrift\" verlangt NAME,GRÖSSE, z.B. Arial,9");
+            aufruf.schriftName = wert->substr(0, komma);
+            aufruf.schriftGroesse = int16_t(groesse);
+        } else {
+            if (!zieldateiMoeglich(roh))
+                return falsch("\"" + o + "\": die Datei \"" + roh + "\" kann nicht angelegt werden");
+            aufruf.ziel = o == "--pdf" ? tBerichtAufruf::tZiel::Pdf : tBerichtAufruf::tZiel::Befehle;
+            aufruf.zieldatei = roh;
+            ++ausgaben;
+        }
+    }
+    if (ausgaben != 1)
+        return falsch("\"--bericht\" verlangt genau eine Ausgabe: --pdf DATEI, --drucken oder --befehle-aus DATEI");
+    e.Drucker = aufruf.ziel != tBerichtAufruf::tZiel::Befehle;
+    return tBerichtArt::Bericht;
+}
+
+int BerichtVorbereiten(const tBerichtAufruf& aufruf)
+{
+    KonsolenFenster fenster;
+    MandantFensterSetzen(&fenster);
+    BetraegeErzeugen();
+    Basisname = aufruf.datei;
+    const bool offen = MandantOeffnen();
+    MandantFensterSetzen(nullptr);
+    if (!offen) {
+        BetraegeFreigeben();
+        return fehler("Der Mandant \"" + aufruf.datei + "\" wurde nicht geöffnet.");
+    }
+    Berichtscode = aufruf.code;
+    Berichtstitel = BerichtTitelVon(aufruf.code);
+    std::string meldung;
+    const int r = BerichtAuswahlUebernehmen(aufruf.code, aufruf.eingaben, meldung);
+    if (r == 0)
+        return 0;
+    BerichtBeenden();
+    if (r > 0) {
+        const tBerichtEingaben& e = aufruf.eingaben;
+        const std::string feld = r == 1 ? "--von" : r == 2 ? "--bis" : "--text";
+        const std::string& wert = r == 1 ? e.VonDatum : r == 2 ? e.BisDatum : e.NurText;
+        meldung = "Ungültige Eingabe bei " + feld + ": \"" + AnsiNachUtf8(wert) + "\"";
+    }
+    return fehler(meldung, 2);
+}
+
+void BerichtBeenden()
+{
+    MandantSchliessen();
+    BetraegeFreigeben();
+}
+
+bool BefehlszeileOhneFenster(int argc, char** argv, int& exitcode)
+{
+    if (argc < 2)
+        return false;
+    const std::string erstes = argv[1];
+    for (const char* befehl : {"--help", "-h", "--neu-berechnen", "--pruefen", "--demo"})
+        if (erstes == befehl)
+            return BefehlszeileAusfuehren(argc, argv, exitcode);
+    return false;
+}

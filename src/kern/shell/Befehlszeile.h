@@ -6,14 +6,24 @@
 //   fibu --demo ORDNER [--buchungen N] [--konten N] [--ueberschreiben]
 //                                    create a demo client
 //   fibu --help
-// and the arguments of the one use that needs the windows:
+// and the arguments of the uses that need the composer of the windows:
 //   fibu --befehle DATEI [--drucken] [--pdf DATEI]
 //                                    compose a file of command lines and
 //                                    show it in the preview (or print it)
+//   fibu --bericht CODE KUNDE.MA [--von DATUM] [--bis DATUM]
+//        [--konto-von NR] [--konto-bis NR] [--kategorie 0-3] [--text TEXT]
+//        [--quer] [--schrift NAME,GROESSE]
+//        (--pdf DATEI | --drucken | --befehle-aus DATEI)
+//                                    run a report with the checks of the
+//                                    options dialog, into a PDF file, on
+//                                    the printer, or as its command lines
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "reports/Bericht.h"
 
 // Runs a command-line use when the arguments ask for one and sets exitcode;
 // false when the arguments ask for the windows.
@@ -36,3 +46,43 @@ tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAuf
 
 // "fibu: text" on standard error; returns code.
 int BefehlszeileFehler(const std::string& text, int code);
+
+// The arguments of "fibu --bericht". Texts are Windows-1252 as the dialog's
+// fields hold them.
+struct tBerichtAufruf {
+    std::string code;
+    std::string datei;
+    tBerichtEingaben eingaben;  // Drucker is set for --pdf and --drucken
+    std::string schriftName;    // empty: the composer's font
+    int16_t schriftGroesse = 0;
+    enum class tZiel { Pdf, Drucker, Befehle };
+    tZiel ziel = tZiel::Pdf;
+    std::string zieldatei;  // of --pdf and --befehle-aus
+};
+
+enum class tBerichtArt {
+    Keiner,   // the arguments do not ask for it
+    Bericht,  // aufruf is filled
+    Fehler,   // asked for with wrong arguments: message shown, exit code 2
+};
+// Reads the arguments: a code with a generator, the client, each option
+// once with its value, only the options of the fields the options dialog
+// shows for the code, exactly one output; an output file in a folder that
+// exists.
+tBerichtArt BerichtAufrufLesen(int argc, char** argv, tBerichtAufruf& aufruf);
+
+// Opens the client of the call (a password is read from standard input),
+// sets the report code and title and takes the entries over with the
+// checks of the options dialog. 0 when the report can run (the client is
+// open then); otherwise the message is shown, nothing is left open, and
+// the exit code is returned (1: the client was not opened, 2: an entry is
+// wrong).
+int BerichtVorbereiten(const tBerichtAufruf& aufruf);
+// Closes the client after the report.
+void BerichtBeenden();
+
+// The same for the uses that need nothing of the windows (--help,
+// --neu-berechnen, --pruefen, --demo, by the first argument), run by the
+// program before anything of the windows is loaded; false for every other
+// call, which goes to the windowed program as it is.
+bool BefehlszeileOhneFenster(int argc, char** argv, int& exitcode);

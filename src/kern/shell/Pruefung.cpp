@@ -18,6 +18,7 @@
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
+#include "client/Satzpruefung.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
@@ -94,60 +95,6 @@ std::string lesen(tDatei& d)
     return {};
 }
 
-bool beendet(const uint8_t* p, size_t n) { return std::memchr(p, 0, n) != nullptr; }
-
-bool endlich(const uint8_t* satz, std::initializer_list<int> stellen)
-{
-    for (int s : stellen)
-        if (!std::isfinite(leseF64(satz + s)))
-            return false;
-    return true;
-}
-
-// Why a record cannot be taken as it stands; empty when it can.
-std::string kontoSatzFehler(const uint8_t* k)
-{
-    const uint8_t art = k[fk::Kontoart];
-    if (!((art >= '0' && art <= '9') || (art >= 'A' && art <= 'B') || art == 'M'))
-        return "unbekannte Satzart";
-    if (art == 'M') {
-        if (!beendet(k + fw::Code, fw::CodeLaenge) || !beendet(k + fw::Bezeichnung, fw::BezeichnungLaenge) ||
-            !beendet(k + fw::Konto, fw::KontoLaenge))
-            return "ein Text reicht über sein Feld hinaus";
-        if (!endlich(k, {fw::Satz}))
-            return "der Satz ist keine Zahl";
-        return {};
-    }
-    if (!beendet(k + fk::Nummer, fk::NummerLaenge) || !beendet(k + fk::Synonym, fk::SynonymLaenge) ||
-        !beendet(k + fk::Bezeichnung1, fk::BezeichnungLaenge) || !beendet(k + fk::Bezeichnung2, fk::BezeichnungLaenge))
-        return "ein Text reicht über sein Feld hinaus";
-    if (!endlich(k, {fk::Bestand, fk::Saldo, fk::Vorjahr, fk::Budget, fk::BudgetZukunft}))
-        return "ein Betrag ist keine Zahl";
-    return {};
-}
-
-bool ziffern(const std::string& s)
-{
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-std::string buchungSatzFehler(const uint8_t* b)
-{
-    if (!beendet(b + fb::Datum, fb::DatumLaenge) || !beendet(b + fb::Soll, fb::KontoLaenge) ||
-        !beendet(b + fb::Haben, fb::KontoLaenge) || !beendet(b + fb::Beleg, fb::BelegLaenge) ||
-        !beendet(b + fb::MwstCode, fb::MwstCodeLaenge) || !beendet(b + fb::Text, fb::TextLaenge))
-        return "ein Text reicht über sein Feld hinaus";
-    const std::string datum = leseText(b + fb::Datum, fb::DatumLaenge);
-    if ((datum.size() != 6 && datum.size() != 8) || !ziffern(datum) || SchluesselDatum(datum) <= 0)
-        return "das Datum " + zitat(u8(datum)) + " ist kein gültiger Datumsschlüssel";
-    if (!endlich(b, {fb::Betrag, fb::Zeitstempel}))
-        return "ein Betrag ist keine Zahl";
-    return {};
-}
-
 class tPruefer {
 public:
     tPruefergebnis e;
@@ -158,45 +105,21 @@ public:
         if (e.Code == tPruefergebnis::Stimmt)
             e.Code = tPruefergebnis::Abweichung;
     }
-    void beschaedigt(const tDatei& d, const std::string& text)
-    {
-        befund("Die Datei " + zitat(d.name) + " ist beschädigt: " + text);
-    }
+    void beschaedigt(const tDatei& d, const std::string& text) { befund(BeschaedigtText(d.name, text)); }
 
-    // Size, key order, unique keys, Status and readable fields of a file.
-    // Returns, per record, whether it can be taken.
-    std::vector<bool> saetzePruefen(const tDatei& d, bool eindeutig, std::string (*satzFehler)(const uint8_t*),
-                                    int statusStelle)
+    // The records of a file by the rules every command applies to them.
+    // Returns, per record, whether it can be taken; beschaedigt tells
+    // whether anything was found.
+    std::vector<bool> saetzePruefen(const tDatei& d, tSatzdatei art, bool& beschaedigt)
     {
-        if (size_t rest = d.bytes.size() % size_t(d.laenge))
-            beschaedigt(d, "Sie endet mit einem unvollständigen Satz (" + std::to_string(rest) + " Bytes).");
+        tSatzpruefung p(art);
         std::vector<bool> gut(d.anzahl(), true);
-        for (size_t i = 0; i < d.anzahl(); ++i) {
-            const uint8_t* s = d.satz(i);
-            const std::string satz = "Satz " + std::to_string(i + 1);
-            if (satzFehler) {
-                if (std::string grund = satzFehler(s); !grund.empty()) {
-                    beschaedigt(d, satz + " ist unlesbar (" + grund + ").");
-                    gut[i] = false;
-                    continue;
-                }
-            }
-            if (int16_t status = leseI16(s + statusStelle); status != 3) {
-                beschaedigt(d, satz + " hat den Status " + std::to_string(status) + " statt 3.");
-                gut[i] = false;
-            }
-            if (i == 0)
-                continue;
-            const int v = DmsSchluesselVergleich(d.satz(i - 1), s, size_t(d.laenge));
-            const std::string schluessel = zitat(u8(leseText(s, size_t(d.laenge))));
-            if (v > 0)
-                beschaedigt(d,
-                            satz + " steht nicht in der Reihenfolge der Schlüssel (" + schluessel + " nach " +
-                                zitat(u8(leseText(d.satz(i - 1), size_t(d.laenge)))) + ").");
-            else if (v == 0 && eindeutig)
-                beschaedigt(d,
-                            satz + " hat denselben Schlüssel " + schluessel + " wie Satz " + std::to_string(i) + ".");
-        }
+        for (size_t i = 0; i < d.anzahl(); ++i)
+            gut[i] = p.Satz(d.satz(i));
+        p.Ende(int64_t(d.bytes.size()));
+        for (const std::string& b : p.Befunde)
+            this->beschaedigt(d, b);
+        beschaedigt = !p.Befunde.empty();
         return gut;
     }
 
@@ -358,9 +281,9 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
 
     // 2. The header, and its password.
     std::optional<tMandant> kopf;
-    if (ma.anzahl() == 0) {
-        p.beschaedigt(ma, "Sie enthält keinen Kopfsatz.");
-    } else {
+    bool kopfBeschaedigt = false;
+    const std::vector<bool> maGut = p.saetzePruefen(ma, tSatzdatei::Kopf, kopfBeschaedigt);
+    if (ma.anzahl() > 0) {
         kopf = tMandant::Lesen(ma.satz(0));
         if (passwortFragen && kopf->Formatnummer == 3 && !PasswortPruefen(*kopf)) {
             p.e.Befunde.assign(
@@ -369,11 +292,9 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
             return p.e;
         }
         p.e.Angaben.push_back("Mandant: " + u8(kopf->Name));
-        if (ma.bytes.size() != size_t(tMandant::Laenge))
-            p.beschaedigt(ma,
-                          "Sie enthält " + std::to_string(ma.bytes.size()) + " Bytes statt eines Kopfsatzes von " +
-                              std::to_string(tMandant::Laenge) + " Bytes.");
-        if (kopf->Formatnummer != 3) {
+        if (!maGut[0]) {
+            kopf.reset();
+        } else if (kopf->Formatnummer != 3) {
             p.beschaedigt(ma, "Sie hat das Dateiformat " + std::to_string(kopf->Formatnummer) + " statt 3.");
             kopf.reset();
         }
@@ -382,8 +303,9 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
         p.rueckdateiPruefen(*d);
 
     // 3. The records of the account file and the journal.
-    const std::vector<bool> ktGut = p.saetzePruefen(kt, true, kontoSatzFehler, fk::Status);
-    const std::vector<bool> joGut = p.saetzePruefen(jo, false, buchungSatzFehler, fb::Status);
+    bool ktBeschaedigt = false, joBeschaedigt = false;
+    const std::vector<bool> ktGut = p.saetzePruefen(kt, tSatzdatei::Konten, ktBeschaedigt);
+    const std::vector<bool> joGut = p.saetzePruefen(jo, tSatzdatei::Journal, joBeschaedigt);
 
     // The accounts and VAT codes by number, as posting finds them.
     std::map<std::string, size_t> konten;  // number -> record (postable accounts, collective account)
@@ -409,8 +331,6 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
             sammelkonto = true;
     p.e.Angaben.push_back("Kontendatei " + zitat(kt.name) + ": " + std::to_string(kt.anzahl()) + " Sätze, " +
                           std::to_string(kontoAnzahl) + " Konten, " + std::to_string(mwstAnzahl) + " Mwst-Codes");
-    if (!sammelkonto)
-        p.beschaedigt(kt, "Das Sammelkonto fehlt.");
 
     // 4. VAT codes whose account is missing.
     for (size_t i = 0; i < kt.anzahl(); ++i) {
@@ -462,9 +382,17 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
     p.e.Angaben.push_back("Datumsschlüssel des Journals: " + std::to_string(breite) + " Stellen (" +
                           (breite == 6 ? "yymmdd" : "yyyymmdd") + ")");
 
-    // 6. Stored balances and counters against the recalculated ones.
+    // 6. Stored balances and counters against the recalculated ones. The
+    // recalculation takes no damaged file, not even a copy.
     if (!kopf)
         return p.e;
+    if (ktBeschaedigt || joBeschaedigt) {
+        p.befund("Die Saldi wurden nicht aus dem Journal neu berechnet, weil " +
+                 std::string(ktBeschaedigt && joBeschaedigt ? "die Kontendatei und das Journal beschädigt sind."
+                                 : ktBeschaedigt            ? "die Kontendatei beschädigt ist."
+                                                            : "das Journal beschädigt ist."));
+        return p.e;
+    }
     tNeuBerechnet neu;
     if (std::string f = neuBerechnen(ma, kt, jo, breite, neu); !f.empty()) {
         p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + f + ").");

@@ -128,10 +128,10 @@ void TestFenster::hauptfensterUndMenu_data()
                                                 "&Tagesjournal (aus)", "-", "&Kontoauszug (aus)", "&MWST-Auszug (aus)",
                                                 "-", "&Export (aus)", "Konten&plan (aus) (versteckt)"});
     QTest::newRow("Bilanz-Auswertung") << "&Bilanz-Auswertung"
-                                       << QStringList({"Bi&lanz (aus)", "&Bestandesrechnung (aus)",
-                                                       "&Zusammenzug Bestandesrechnung (aus)"});
+                                       << QStringList(
+                                              {"Bi&lanz", "&Bestandesrechnung", "&Zusammenzug Bestandesrechnung"});
     QTest::newRow("Erfolgs-Auswertung") << "&Erfolgs-Auswertung"
-                                        << QStringList({"&Erfolgsrechnung (aus)", "&Laufende Rechnung (aus)",
+                                        << QStringList({"&Erfolgsrechnung", "&Laufende Rechnung (aus)",
                                                         "&Zusammenzug Laufende Rechnung (aus)", "-",
                                                         "&Voranschlag (aus)", "&Budgetvergleich (aus)"});
     QTest::newRow("Extras") << "&Extras"

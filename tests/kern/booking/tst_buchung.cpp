@@ -153,6 +153,89 @@ TestKunde kundeMitMwst()
 
 enum class Befehl { Eingeben, Aendern, Loeschen, Suchen };
 
+// The writes and flushes of the record file manager, in order, by file:
+// "pwrite JO", "ftruncate KT", "fdatasync MA" ("R" a rollback file). The
+// n-th fdatasync from the installation on fails when asked (0: none).
+class Sicherungen {
+public:
+    explicit Sicherungen(int fehlerBei = 0) : bei(fehlerBei)
+    {
+        aktiv = this;
+        darunter = dmsSys;
+        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t st) {
+            aktiv->folge.push_back("pwrite " + datei(fd));
+            return darunter.pwrite(fd, b, n, st);
+        };
+        dmsSys.ftruncate = [](int fd, off_t l) {
+            aktiv->folge.push_back("ftruncate " + datei(fd));
+            return darunter.ftruncate(fd, l);
+        };
+        dmsSys.fdatasync = [](int fd) {
+            aktiv->folge.push_back("fdatasync " + datei(fd));
+            if (++aktiv->flushes == aktiv->bei) {
+                aktiv->ausgeloest = true;
+                errno = EIO;
+                return -1;
+            }
+            return darunter.fdatasync(fd);
+        };
+    }
+    ~Sicherungen()
+    {
+        dmsSys = darunter;
+        aktiv = nullptr;
+    }
+    Sicherungen(const Sicherungen&) = delete;
+    Sicherungen& operator=(const Sicherungen&) = delete;
+
+    // Index of the first (or last) entry equal to eintrag from ab on, -1.
+    int erster(const std::string& eintrag, int ab = 0) const
+    {
+        for (int i = std::max(ab, 0); i < int(folge.size()); ++i)
+            if (folge[size_t(i)] == eintrag)
+                return i;
+        return -1;
+    }
+    int letzter(const std::string& eintrag) const
+    {
+        for (int i = int(folge.size()) - 1; i >= 0; --i)
+            if (folge[size_t(i)] == eintrag)
+                return i;
+        return -1;
+    }
+    // The last write (pwrite or cut) of a file, -1.
+    int letzteAenderung(const std::string& d) const
+    {
+        return std::max(letzter("pwrite " + d), letzter("ftruncate " + d));
+    }
+    int ersteAenderung(const std::string& d) const
+    {
+        const int p = erster("pwrite " + d), t = erster("ftruncate " + d);
+        return p < 0 ? t : t < 0 ? p : std::min(p, t);
+    }
+    QByteArray text() const
+    {
+        QByteArray t;
+        for (const std::string& e : folge)
+            t += QByteArray::fromStdString(e) + "\n";
+        return t;
+    }
+
+    std::vector<std::string> folge;
+    int flushes = 0;
+    bool ausgeloest = false;
+
+private:
+    static std::string datei(int fd)
+    {
+        auto ist = [fd](const tDmsDatei& d) { return d.Datei && d.Datei->fd == fd; };
+        return ist(ManDatei) ? "MA" : ist(KtoDatei[KtoHaupt]) ? "KT" : ist(JouDatei[JouHaupt]) ? "JO" : "R";
+    }
+    const int bei;
+    static inline Sicherungen* aktiv = nullptr;
+    static inline tDmsSystem darunter{};
+};
+
 tBuchungsEingabe eingabe(const QStringList& w)
 {
     return {S(w.value(0).toLatin1()), S(w.value(1).toLatin1()), S(w.value(2).toLatin1()), S(w.value(3).toLatin1()),
@@ -239,6 +322,10 @@ private slots:
     void beiJedemFehler_data();
     void beiJedemFehler();
     void neuePostingFehltBeimAendern();
+    void aufDerPlatteVorDemOk_data();
+    void aufDerPlatteVorDemOk();
+    void sicherungFehlgeschlagen_data();
+    void sicherungFehlgeschlagen();
     void journalOeffnen_data();
     void journalOeffnen();
     void oeffnenBeiJedemLesefehler();
@@ -941,6 +1028,121 @@ void TestBuchungen::beiJedemFehler()
 // A change whose new values cannot be posted (the first write to the
 // account file after the old values were taken back fails): the old
 // posting comes back, the journal is not touched, the error is reported.
+// The commands of the fault tests whose flushes are followed: entered at
+// the end of the journal or in the middle, changed in place or moved,
+// deleted in the middle or at the end.
+void befehleMitSicherung()
+{
+    QTest::addColumn<Befehl>("befehl");
+    QTest::addColumn<int>("index");  // the booking current before (kundeMitMwst)
+    QTest::addColumn<QStringList>("felder");
+    const QStringList b5 = buchung5();
+    auto mit = [&b5](int feld, const QString& wert) {
+        QStringList f = b5;
+        f[feld] = wert;
+        return f;
+    };
+    QTest::newRow("Eingabe am Ende") << Befehl::Eingeben << 5
+                                     << QStringList{"25.03.1997", "", "", "6000", "1020", "50", "Ende"};
+    QTest::newRow("Eingabe mitten") << Befehl::Eingeben << 5
+                                    << QStringList{"10.01.1997", "100", "", "6000", "1020", "50", "Mitte"};
+    QTest::newRow("Eingabe mit Vorsteuer")
+        << Befehl::Eingeben << 5 << QStringList{"20.03.1997", "", "V1", "6000", "1020", "107.60", "Drucker"};
+    QTest::newRow("Änderung an Ort und Stelle") << Befehl::Aendern << 4 << mit(5, "1000");
+    QTest::newRow("Änderung des Datums, verschoben") << Befehl::Aendern << 4 << mit(0, "02.01.1997");
+    QTest::newRow("Löschen mitten") << Befehl::Loeschen << 1 << QStringList{};
+    QTest::newRow("Löschen der letzten") << Befehl::Loeschen << 5 << QStringList{};
+}
+
+int16_t befehlAusfuehren(Befehl befehl, const tBuchungsEingabe& e)
+{
+    switch (befehl) {
+    case Befehl::Eingeben: return BuchungEingeben(e);
+    case Befehl::Aendern: return BuchungAendern(e);
+    case Befehl::Loeschen: return BuchungLoeschen();
+    case Befehl::Suchen: return BuchungSuchen(e);
+    }
+    return -1;
+}
+
+void TestBuchungen::aufDerPlatteVorDemOk_data() { befehleMitSicherung(); }
+
+// When a command reports a booking stored, changed or deleted, every file
+// it wrote has been flushed after its last write; the account file and
+// the header (the counters) are on disk before the journal changes.
+void TestBuchungen::aufDerPlatteVorDemOk()
+{
+    QFETCH(Befehl, befehl);
+    QFETCH(int, index);
+    QFETCH(QStringList, felder);
+    oeffnen(kundeMitMwst());
+    QCOMPARE(JournalGehe(index), int16_t(dmsOk));
+    Sicherungen s;
+    QCOMPARE(befehlAusfuehren(befehl, eingabe(felder)), int16_t(dmsOk));
+    const QByteArray folge = s.text();
+    for (const char* d : {"MA", "KT", "JO"}) {
+        const int geschrieben = s.letzteAenderung(d);
+        QVERIFY2(geschrieben >= 0, (QByteArray(d) + " nicht geschrieben:\n" + folge).constData());
+        QVERIFY2(s.erster(std::string("fdatasync ") + d, geschrieben) > geschrieben,
+                 (QByteArray(d) + " nach dem letzten Schreiben nicht gesichert:\n" + folge).constData());
+    }
+    const int journal = s.ersteAenderung("JO");
+    QVERIFY2(s.letzteAenderung("KT") < journal && s.letzteAenderung("MA") < journal, folge.constData());
+    QVERIFY2(s.letzter("fdatasync KT") < journal && s.letzter("fdatasync MA") < journal, folge.constData());
+}
+
+void TestBuchungen::sicherungFehlgeschlagen_data() { befehleMitSicherung(); }
+
+// Whichever flush of a command fails, the command reports the error (the
+// record file manager's text), and the files, the header buffer, Sammelrest
+// and the current booking are as before: a booking is stored only when it
+// is on disk. Run again, the command gives the files of an undisturbed run.
+void TestBuchungen::sicherungFehlgeschlagen()
+{
+    QFETCH(Befehl, befehl);
+    QFETCH(int, index);
+    QFETCH(QStringList, felder);
+    const tBuchungsEingabe e = eingabe(felder);
+    oeffnen(kundeMitMwst());
+    const Mandantdateien vorher = DateienLesen();
+    QCOMPARE(JournalGehe(index), int16_t(dmsOk));
+    QCOMPARE(befehlAusfuehren(befehl, e), int16_t(dmsOk));
+    const Mandantdateien gebucht = DateienLesen();
+    bool ohneFehler = false;
+    int fehler = 0;
+    for (int n = 1; !ohneFehler && n < 50; ++n) {
+        dateienZurueck(vorher);
+        QCOMPARE(JournalGehe(index), int16_t(dmsOk));
+        const Zustand zVorher = zustand();
+        int16_t r;
+        {
+            Sicherungen s(n);
+            r = befehlAusfuehren(befehl, e);
+            ohneFehler = !s.ausgeloest;
+        }
+        const QString beiFehler = QStringLiteral("Sicherung %1").arg(n);
+        if (ohneFehler) {
+            QCOMPARE(r, int16_t(dmsOk));
+            QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(),
+                     qPrintable(Unterschiede(DateienLesen(), gebucht)));
+            break;
+        }
+        ++fehler;
+        QVERIFY2(r == dmsFehlerSchreiben, qPrintable(beiFehler + ": " + QString::number(r)));
+        QCOMPARE(DmsFehler, r);
+        QCOMPARE(BuchungsMeldung(r), std::string("DMS: 05, Fehler beim Schreiben"));
+        QVERIFY2(Unterschiede(DateienLesen(), vorher).isEmpty(),
+                 qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), vorher)));
+        QVERIFY2(zustand() == zVorher, qPrintable(beiFehler + ": Kopf, aktuelle Buchung oder Sammelrest verändert"));
+        QCOMPARE(befehlAusfuehren(befehl, e), int16_t(dmsOk));
+        QVERIFY2(Unterschiede(DateienLesen(), gebucht).isEmpty(),
+                 qPrintable(beiFehler + ", danach: " + Unterschiede(DateienLesen(), gebucht)));
+    }
+    QVERIFY(ohneFehler);
+    // The account file, the header and the journal: each flush can fail.
+    QVERIFY(fehler >= 3);
+}
+
 void TestBuchungen::neuePostingFehltBeimAendern()
 {
     oeffnen(kunde());

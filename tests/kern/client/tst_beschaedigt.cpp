@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include "Mandanthilfen.h"
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
+#include "booking/Buchung.h"
 #include "client/Mandant.h"
 #include "records/Kennwort.h"
 
@@ -131,6 +134,44 @@ private:
     }
 };
 
+// The client of the record checks. Account file: the collective account,
+// "1000", "3000", the VAT code "V1" (records 1 to 4); journal: bookings of
+// 5 January and 10 February 1997 (records 1 and 2).
+TestKunde satzKunde()
+{
+    TestKunde k;
+    k.konten = {EinKonto("1000", '1', "Kasse", 30, 2), EinKonto("3000", '4', "Ertrag", -30, 2)};
+    k.mwst = {{"V1", 'V', "Vorsteuer", 8.0, "1000"}};
+    TestBuchung b1 = EineBuchung("1000", "3000", 10, "Erste", 1), b2 = EineBuchung("1000", "3000", 20, "Zweite", 2);
+    b1.datum = "19970105";
+    b2.datum = "19970210";
+    k.buchungen = {b1, b2};
+    return k;
+}
+
+// Changes the bytes of record satz (0-based) of a file of records of laenge.
+void satzAendern(const std::string& pfad, int satz, int laenge, const std::function<void(uint8_t*)>& f)
+{
+    std::vector<uint8_t> b = DateiLesen(pfad);
+    f(b.data() + size_t(satz) * size_t(laenge));
+    DateiSchreiben(pfad, b);
+}
+
+void doppelSetzen(uint8_t* p, double wert) { std::memcpy(p, &wert, sizeof wert); }
+
+// The file replaced by a link to a text file of n records' length.
+void textVerweis(const std::string& pfad, size_t laenge, size_t n)
+{
+    std::string text;
+    while (text.size() < laenge * n)
+        text += "Kunde;1000;Kasse;30.00\n";
+    text.resize(laenge * n);
+    const std::string ziel = pfad + ".txt";
+    DateiSchreiben(ziel, std::vector<uint8_t>(text.begin(), text.end()));
+    ::unlink(pfad.c_str());
+    QCOMPARE(::symlink(ziel.c_str(), pfad.c_str()), 0);
+}
+
 tDemoVorgaben demo(int buchungen, bool ueberschreiben = false)
 {
     tDemoVorgaben v;
@@ -163,6 +204,9 @@ private slots:
 
     void beschaedigterMandant_data();
     void beschaedigterMandant();
+    void beschaedigteSaetze_data();
+    void beschaedigteSaetze();
+    void beschaedigtNebenRuecksicherung();
     void hashGrenzen_data();
     void hashGrenzen();
     void altesPasswortfeld_data();
@@ -264,6 +308,218 @@ void TestBeschaedigt::beschaedigterMandant()
         QVERIFY2(QString::fromStdString(g).startsWith("Fehler: " + meldung), g.c_str());
     QCOMPARE(fenster->abfragen, abfragen);
     vergleichen(ordnerAbbild(o), vorher);
+}
+
+void TestBeschaedigt::beschaedigteSaetze_data()
+{
+    QTest::addColumn<Dateiaenderung>("schaden");  // on the path without extension
+    QTest::addColumn<QString>("vorgang");         // oeffnen, neuberechnen, aendern, loeschen
+    QTest::addColumn<QString>("datei");           // the file named: MA, KT, JO
+    QTest::addColumn<QString>("befund");          // after "ist beschädigt: "
+    constexpr int K = 192, J = 172;
+    const double nan = std::nan(""), unendlich = HUGE_VAL;
+    auto kt = [](int satz, std::function<void(uint8_t*)> f) {
+        return Dateiaenderung([=](const std::string& b) { satzAendern(b + ".KT", satz, K, f); });
+    };
+    auto jo = [](int satz, std::function<void(uint8_t*)> f) {
+        return Dateiaenderung([=](const std::string& b) { satzAendern(b + ".JO", satz, J, f); });
+    };
+    const QString zuLang = "Satz 1 ist unlesbar (ein Text reicht über sein Feld hinaus).";
+
+    // Opening checks the header and the whole account file.
+    QTest::newRow("Kontodatei: Verweis auf eine Textdatei")
+        << Dateiaenderung([](const std::string& b) { textVerweis(b + ".KT", K, 2); }) << "oeffnen"
+        << "KT" << zuLang;
+    QTest::newRow("Kontodatei leer") << Dateiaenderung([](const std::string& b) { DateiSchreiben(b + ".KT", {}); })
+                                     << "oeffnen"
+                                     << "KT"
+                                     << "Sie enthält keinen Satz, auch nicht das Sammelkonto.";
+    QTest::newRow("Kontodatei voller Nullen")
+        << Dateiaenderung([](const std::string& b) { DateiSchreiben(b + ".KT", std::vector<uint8_t>(4 * K, 0)); })
+        << "oeffnen"
+        << "KT"
+        << "Satz 1 ist unlesbar (unbekannte Satzart).";
+    QTest::newRow("Saldo keine Zahl") << kt(1, [=](uint8_t* s) { doppelSetzen(s + 102, nan); }) << "oeffnen"
+                                      << "KT"
+                                      << "Satz 2 ist unlesbar (ein Betrag ist keine gültige Zahl).";
+    QTest::newRow("Budget unendlich") << kt(2, [=](uint8_t* s) { doppelSetzen(s + 118, -unendlich); }) << "oeffnen"
+                                      << "KT"
+                                      << "Satz 3 ist unlesbar (ein Betrag ist keine gültige Zahl).";
+    QTest::newRow("Mwst-Satz unendlich") << kt(3, [=](uint8_t* s) { doppelSetzen(s + 94, unendlich); }) << "oeffnen"
+                                         << "KT"
+                                         << "Satz 4 ist unlesbar (der Mwst-Satz ist keine gültige Zahl).";
+    QTest::newRow("Kontonummer ohne Nullbyte") << kt(1, [](uint8_t* s) { std::memset(s + 1, '1', 11); }) << "oeffnen"
+                                               << "KT"
+                                               << "Satz 2 ist unlesbar (ein Text reicht über sein Feld hinaus).";
+    QTest::newRow("Konto ohne Status 3") << kt(2, [](uint8_t* s) { s[13] = 1; }) << "oeffnen"
+                                         << "KT"
+                                         << "Satz 3 hat den Status 1 statt 3.";
+    QTest::newRow("Sammelkonto mit Nummer") << kt(0, [](uint8_t* s) { s[1] = '0'; }) << "oeffnen"
+                                            << "KT"
+                                            << "Satz 1 ist kein gültiges Sammelkonto (es trägt die Nummer \"0\").";
+    QTest::newRow("Sammelkonto als Titel") << kt(0, [](uint8_t* s) { s[16] = ' '; }) << "oeffnen"
+                                           << "KT"
+                                           << "Satz 1 ist kein gültiges Sammelkonto (Kontotyp \" \" statt \"1\").";
+    QTest::newRow("Sammelkonto fehlt") << Dateiaenderung([](const std::string& b) {
+        std::vector<uint8_t> d = DateiLesen(b + ".KT");
+        DateiSchreiben(b + ".KT", std::vector<uint8_t>(d.begin() + K, d.end()));
+    }) << "oeffnen"
+                                       << "KT"
+                                       << "Das Sammelkonto fehlt: Satz 1 hat den Schlüssel \"11000\".";
+    QTest::newRow("Konten ausser Reihenfolge") << Dateiaenderung([](const std::string& b) {
+        std::vector<uint8_t> d = DateiLesen(b + ".KT");
+        std::swap_ranges(d.begin() + K, d.begin() + 2 * K, d.begin() + 2 * K);
+        DateiSchreiben(b + ".KT", d);
+    }) << "oeffnen"
+                                               << "KT"
+                                               << "Satz 3 steht nicht in der Reihenfolge der Schlüssel (\"11000\" "
+                                                  "nach \"13000\").";
+    QTest::newRow("Konto doppelt") << Dateiaenderung([](const std::string& b) {
+        std::vector<uint8_t> d = DateiLesen(b + ".KT");
+        d.insert(d.begin() + 2 * K, d.begin() + K, d.begin() + 2 * K);
+        DateiSchreiben(b + ".KT", d);
+    }) << "oeffnen"
+                                   << "KT"
+                                   << "Satz 3 hat denselben Schlüssel \"11000\" wie Satz 2.";
+    QTest::newRow("Kopf: Name ohne Nullbyte") << Dateiaenderung([](const std::string& b) {
+        satzAendern(b + ".MA", 0, 240, [](uint8_t* s) { std::memset(s + 4, 'N', 31); });
+    }) << "oeffnen"
+                                              << "MA" << zuLang;
+    QTest::newRow("Kopf: Eröffnungsdatum keine Zahl") << Dateiaenderung([=](const std::string& b) {
+        satzAendern(b + ".MA", 0, 240, [=](uint8_t* s) { doppelSetzen(s + 74, nan); });
+    }) << "oeffnen"
+                                                      << "MA"
+                                                      << "Satz 1 ist unlesbar (ein Datum ist keine gültige Zahl).";
+    QTest::newRow("Kopf mit zwei Sätzen") << Dateiaenderung([](const std::string& b) {
+        std::vector<uint8_t> d = DateiLesen(b + ".MA");
+        d.insert(d.end(), d.begin(), d.end());
+        DateiSchreiben(b + ".MA", d);
+    }) << "oeffnen"
+                                          << "MA"
+                                          << "Sie enthält 480 Bytes statt eines Kopfsatzes von 240 Bytes.";
+
+    // Recalculation checks the whole journal before it resets a balance.
+    QTest::newRow("Journal: Betrag keine Zahl")
+        << jo(0, [=](uint8_t* s) { doppelSetzen(s + 59, nan); }) << "neuberechnen"
+        << "JO"
+        << "Satz 1 ist unlesbar (der Betrag ist keine gültige Zahl).";
+    QTest::newRow("Journal: Betrag unendlich")
+        << jo(1, [=](uint8_t* s) { doppelSetzen(s + 59, unendlich); }) << "neuberechnen"
+        << "JO"
+        << "Satz 2 ist unlesbar (der Betrag ist keine gültige Zahl).";
+    QTest::newRow("Journal: Status 0") << jo(1, [](uint8_t* s) { s[12] = 0; }) << "neuberechnen"
+                                       << "JO"
+                                       << "Satz 2 hat den Status 0 statt 3.";
+    QTest::newRow("Journal ausser Reihenfolge") << Dateiaenderung([](const std::string& b) {
+        std::vector<uint8_t> d = DateiLesen(b + ".JO");
+        std::swap_ranges(d.begin(), d.begin() + J, d.begin() + J);
+        DateiSchreiben(b + ".JO", d);
+    }) << "neuberechnen"
+                                                << "JO"
+                                                << "Satz 2 steht nicht in der Reihenfolge der Schlüssel "
+                                                   "(\"19970105\" nach \"19970210\").";
+    QTest::newRow("Journal: kein Datum") << jo(1, [](uint8_t* s) { std::memcpy(s, "19971340", 8); }) << "neuberechnen"
+                                         << "JO"
+                                         << "Satz 2 ist unlesbar (das Datum \"19971340\" ist kein gültiger "
+                                            "Datumsschlüssel).";
+    QTest::newRow("Journal: Verweis auf eine Textdatei")
+        << Dateiaenderung([](const std::string& b) { textVerweis(b + ".JO", J, 3); }) << "neuberechnen"
+        << "JO" << zuLang;
+    QTest::newRow("Kontodatei beim Neuberechnen")
+        << kt(1, [=](uint8_t* s) { doppelSetzen(s + 110, nan); }) << "neuberechnen"
+        << "KT"
+        << "Satz 2 ist unlesbar (ein Betrag ist keine gültige Zahl).";
+
+    // A change or deletion takes the old booking back: only a sound one.
+    QTest::newRow("Buchung ändern: Betrag keine Zahl")
+        << jo(0, [=](uint8_t* s) { doppelSetzen(s + 59, nan); }) << "aendern"
+        << "JO"
+        << "Satz 1 ist unlesbar (der Betrag ist keine gültige Zahl).";
+    QTest::newRow("Buchung löschen: Text ohne Nullbyte")
+        << jo(0, [](uint8_t* s) { std::memset(s + 117, 'T', 55); }) << "loeschen"
+        << "JO"
+        << "Satz 1 ist unlesbar (ein Text reicht über sein Feld hinaus).";
+}
+
+// Each damaged record is refused with the file, the record and what is
+// wrong with it, before anything is written: every file keeps its bytes.
+void TestBeschaedigt::beschaedigteSaetze()
+{
+    QFETCH(Dateiaenderung, schaden);
+    QFETCH(QString, vorgang);
+    QFETCH(QString, datei);
+    QFETCH(QString, befund);
+    Testordner o;
+    Basisname = KundeBauen(o, "Kunde", satzKunde());
+    const std::string basis = o.datei("Kunde");
+    schaden(basis);
+    const auto vorher = ordnerAbbild(o);
+    SkriptBoxen b;
+    const QString anfang =
+        "Fehler: Die Datei \"" + QString::fromStdString(basis) + "." + datei + "\" ist beschädigt: " + befund;
+
+    if (vorgang == "oeffnen") {
+        QVERIFY(!MandantOeffnen());
+        QVERIFY(!ManDatei.Offen && !KtoDatei[KtoHaupt].Offen && !JouDatei[JouHaupt].Offen);
+        QCOMPARE(b.Protokoll(), anfang + " Der Mandant wird nicht geöffnet.");
+    } else if (vorgang == "neuberechnen") {
+        QVERIFY2(MandantOeffnen(), qPrintable(b.Protokoll()));
+        Protokollanzeige anzeige;
+        QCOMPARE(NeuBerechnen(), int16_t(dmsAbgelehnt));
+        QCOMPARE(DmsFehler, int16_t(dmsAbgelehnt));
+        QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Schliessen"));
+        DmsMelden();  // told once, not again as "DMS: "
+        QCOMPARE(b.Protokoll(), anfang + " Die Saldi werden nicht neu berechnet.");
+    } else {
+        QVERIFY2(MandantOeffnen(), qPrintable(b.Protokoll()));
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(JournalGehe(0), int16_t(dmsOk));
+        int16_t r;
+        if (vorgang == "aendern") {
+            tBuchungsEingabe e;
+            e.Datum = "05.01.1997";
+            e.Soll = "1000";
+            e.Haben = "3000";
+            e.Betrag = "99";
+            r = BuchungAendern(e);
+        } else {
+            QCOMPARE(BuchungLoeschbar(), int16_t(buchungBeschaedigt));
+            r = BuchungLoeschen();
+        }
+        QCOMPARE(r, int16_t(buchungBeschaedigt));
+        BuchungMelden(r);
+        QCOMPARE(b.Protokoll(), anfang + " Die Buchung bleibt, wie sie ist.");
+    }
+    MandantSchliessen();
+    vergleichen(ordnerAbbild(o), vorher);
+}
+
+// A file with a rollback file beside it is checked as the rollback leaves
+// it: here one that does not hold a complete change, which opening removes;
+// the damaged account file itself stays as it is.
+void TestBeschaedigt::beschaedigtNebenRuecksicherung()
+{
+    Testordner o;
+    Basisname = KundeBauen(o, "Kunde", satzKunde());
+    const std::string kt = o.datei("Kunde.KT");
+    satzAendern(kt, 1, 192, [](uint8_t* s) { doppelSetzen(s + 102, std::nan("")); });
+    DateiSchreiben(DmsRueckdatei(kt), std::vector<uint8_t>(64, 0));
+    auto vorher = ordnerAbbild(o);
+    vorher.erase("Kunde.KT-rueck");
+    SkriptBoxen b;
+    QVERIFY(!MandantOeffnen());
+    QVERIFY(!ManDatei.Offen && !KtoDatei[KtoHaupt].Offen && !JouDatei[JouHaupt].Offen);
+    QCOMPARE(b.Protokoll(),
+             "Fehler: Die Datei \"" + QString::fromStdString(kt) +
+                 "\" ist beschädigt: Satz 2 ist unlesbar (ein Betrag ist keine gültige Zahl). Der "
+                 "Mandant wird nicht geöffnet.");
+    vergleichen(ordnerAbbild(o), vorher);
+
+    // The sound client opens and recalculates without a word.
+    satzAendern(kt, 1, 192, [](uint8_t* s) { doppelSetzen(s + 102, 30); });
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+    QCOMPARE(b.Protokoll(), QString::fromStdString(b.gezeigt.front()));
 }
 
 void TestBeschaedigt::hashGrenzen_data()
@@ -483,6 +739,18 @@ void TestBeschaedigt::befehlszeile()
     QCOMPARE(lauf({"--demo", d, "--ueberschreiben", "--buchungen", "3"}, &fehler), 0);
     QCOMPARE(DateiLesen(o.datei("d/Demo.JO")).size(), size_t(3 * 172));
     QCOMPARE(QDir(d).entryList(QDir::Files | QDir::Hidden), QStringList({"Demo.JO", "Demo.KT", "Demo.MA"}));
+
+    // A damaged journal is refused before anything is written.
+    const auto ganz = ordnerAbbild(d.toStdString());
+    satzAendern(o.datei("d/Demo.JO"), 1, 172, [](uint8_t* s) { s[12] = 7; });
+    const auto beschaedigt = ordnerAbbild(d.toStdString());
+    QCOMPARE(lauf({"--neu-berechnen", o.pfad("d/Demo.MA")}, &fehler), 1);
+    QVERIFY2(fehler.contains("Demo.JO\" ist beschädigt: Satz 2 hat den Status 7 statt 3.") &&
+                 fehler.contains("Die Saldi wurden nicht neu berechnet."),
+             fehler.constData());
+    vergleichen(ordnerAbbild(d.toStdString()), beschaedigt);
+    QVERIFY(!(beschaedigt == ganz));
+    satzAendern(o.datei("d/Demo.JO"), 1, 172, [](uint8_t* s) { s[12] = 3; });
 
     // An emptied header is refused, not filled with zeros.
     QCOMPARE(::truncate(o.datei("d/Demo.MA").c_str(), 0), 0);

@@ -360,7 +360,7 @@ void TestMandant::langerPfad()
     Bytes kopf(240);
     kopf.i16(2, 3).text(4, "Lang");
     DateiSchreiben((basis + ".MA").toStdString(), kopf.b);
-    DateiSchreiben((basis + ".KT").toStdString(), {});
+    DateiSchreiben((basis + ".KT").toStdString(), SammelkontoBytes());
     DateiSchreiben((basis + ".JO").toStdString(), {});
     Basisname = (basis + ".MA").toStdString();
     QVERIFY(MandantOeffnen());

@@ -122,7 +122,7 @@ void TestDms::codesAufGeschlossenemBlock()
 void TestDms::ungueltigeCodes_data()
 {
     QTest::addColumn<int>("code");
-    QList<int> codes = {1, 8, 9, 10, 16, 17, 18, 19, 20, 29, 30, 50, 60, 61, 99, 1000, -1, -21};
+    QList<int> codes = {1, 8, 9, 10, 16, 17, 18, 19, 20, 29, 30, 50, 61, 99, 1000, -1, -21};
     for (int c = 37; c <= 48; ++c)
         codes << c;
     for (int c = 52; c <= 58; ++c)

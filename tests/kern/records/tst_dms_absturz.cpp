@@ -7,6 +7,11 @@
 // exactly once, the operation under way is there wholly or not at all, the
 // file is a whole number of records in key order, and no record is torn:
 // each carries a check number over its bytes in its text.
+//
+// The same for the writes in place (dmsZurueckschreiben, dmsSchreiben,
+// dmsKopfSchreiben) of long records that cross page boundaries: after each
+// kill every record is whole, the finished writes are there, and the one
+// under way is there wholly or not at all.
 #include <QTest>
 
 #include <fcntl.h>
@@ -219,6 +224,65 @@ bool lesenBis(int fd, std::string& text, const char* bis)
     return true;
 }
 
+// Records of the in-place test: 15 pages and a bit long, so that each
+// crosses many page boundaries and a write of one takes long enough to be
+// cut short by a kill. Record i of version f: its key, f at 12 and at the
+// end, and every byte between them derived from i and f.
+constexpr int LL = 15 * 4096 + 100;
+constexpr int vorOrtSaetze = 40;
+
+std::vector<uint8_t> langerSatz(int i, int32_t f)
+{
+    std::vector<uint8_t> s(LL, 0);
+    std::snprintf(reinterpret_cast<char*>(s.data()), 12, "K%05d", i);
+    std::memcpy(s.data() + 12, &f, 4);
+    for (int k = 16; k < LL - 4; k = (k / 4096 + 1) * 4096)
+        std::memset(s.data() + k, uint8_t(i * 131 + f * 7 + k / 4096),
+                    size_t(std::min(LL - 4, (k / 4096 + 1) * 4096) - k));
+    std::memcpy(s.data() + LL - 4, &f, 4);
+    return s;
+}
+
+// The child of the in-place test: rewrites random records with their next
+// version, by each of the three writes in place, and reports "V i f"
+// before and "F" after each.
+[[noreturn]] void vorOrtKind(const std::string& pfad, int fd, unsigned saat, std::vector<int32_t> fassungen)
+{
+    std::vector<uint8_t> puffer(LL);
+    tDmsDatei d;
+    Dms(dmsInit, d);
+    d.Dateiname = pfad;
+    d.Puffer = puffer.data();
+    d.Satzlaenge = LL;
+    if (Dms(dmsOeffnen, d) != dmsOk)
+        ::_exit(3);
+    melden(fd, "bereit\n");
+    std::mt19937 z(saat);
+    for (int k = 0; k < 1000000; ++k) {
+        const unsigned wahl = z() % 3;
+        const int i = wahl == 2 ? 0 : int(z() % unsigned(vorOrtSaetze));
+        const int32_t f = ++fassungen[size_t(i)];
+        std::memcpy(puffer.data(), langerSatz(i, f).data(), LL);
+        melden(fd, "V " + std::to_string(i) + " " + std::to_string(f) + "\n");
+        int16_t r;
+        if (wahl == 0) {
+            d.Position = i * LL;
+            r = Dms(dmsZurueckschreiben, d);
+        } else if (wahl == 1) {
+            d.Position = i * LL;
+            r = Dms(dmsPositionieren, d);
+            if (r == dmsOk)
+                r = Dms(dmsSchreiben, d);
+        } else {
+            r = Dms(dmsKopfSchreiben, d);
+        }
+        if (r != dmsOk)
+            ::_exit(6);
+        melden(fd, "F\n");
+    }
+    ::_exit(0);
+}
+
 }  // namespace
 
 class TestDmsAbsturz : public QObject {
@@ -226,7 +290,103 @@ class TestDmsAbsturz : public QObject {
 
 private slots:
     void getoetetVerliertNichts();
+    void getoetetZerreisstVorOrtNichts();
 };
+
+void TestDmsAbsturz::getoetetZerreisstVorOrtNichts()
+{
+    Testordner o;
+    const std::string pfad = o.datei("KUNDE.KT");
+    std::vector<int32_t> fassungen(vorOrtSaetze, 1);
+    std::vector<uint8_t> datei;
+    for (int i = 0; i < vorOrtSaetze; ++i) {
+        const auto s = langerSatz(i, 1);
+        datei.insert(datei.end(), s.begin(), s.end());
+    }
+    DateiSchreiben(pfad, datei);
+    std::mt19937 z(4711);
+
+    // 200 kills, or at least 60 on a busy machine.
+    constexpr int zyklenHoechstens = 200, zyklenMindestens = 60;
+    const auto beginn = std::chrono::steady_clock::now();
+    int zyklen = 0, fertig = 0, wiederhergestellt = 0;
+    for (int zyklus = 0; zyklus < zyklenHoechstens; ++zyklus) {
+        if (zyklus >= zyklenMindestens && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(10))
+            break;
+        zyklen = zyklus + 1;
+        int rohr[2];
+        QCOMPARE(::pipe(rohr), 0);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::close(rohr[0]);
+            vorOrtKind(pfad, rohr[1], unsigned(zyklus) * 7919u + 3u, fassungen);
+        }
+        ::close(rohr[1]);
+        std::string bericht;
+        const bool bereit = lesenBis(rohr[0], bericht, "bereit\n");
+        if (bereit)
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(z)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        lesenBis(rohr[0], bericht, nullptr);
+        ::close(rohr[0]);
+        const QByteArray wo = "Zyklus " + QByteArray::number(zyklus);
+        QVERIFY2(bereit, wo + ": das Kind hat die Datei nicht geöffnet");
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, wo + ": das Kind endete von selbst");
+
+        // The finished writes, and the one under way.
+        int offen = -1;
+        int32_t offenFassung = 0;
+        size_t anfang = bericht.find("bereit\n") + 7;
+        for (size_t ende; (ende = bericht.find('\n', anfang)) != std::string::npos; anfang = ende + 1) {
+            const std::string zeile = bericht.substr(anfang, ende - anfang);
+            if (zeile.rfind("V ", 0) == 0) {
+                QVERIFY2(offen < 0, wo + ": zwei Vorgänge zugleich");
+                int i = 0, f = 0;
+                std::sscanf(zeile.c_str() + 2, "%d %d", &i, &f);
+                offen = i;
+                offenFassung = f;
+            } else if (zeile == "F") {
+                QVERIFY2(offen >= 0, wo + ": fertig ohne Vorgang");
+                fassungen[size_t(offen)] = offenFassung;
+                offen = -1;
+                ++fertig;
+            }
+        }
+
+        const auto vorgefunden = DateiLesen(pfad);
+        {
+            std::vector<uint8_t> puffer(LL);
+            tDmsDatei d;
+            Dms(dmsInit, d);
+            d.Dateiname = pfad;
+            d.Puffer = puffer.data();
+            d.Satzlaenge = LL;
+            QVERIFY2(Dms(dmsOeffnen, d) == dmsOk, wo + ": öffnen");
+            QCOMPARE(Dms(dmsSchliessen, d), dmsOk);
+        }
+        const auto geoeffnet = DateiLesen(pfad);
+        if (geoeffnet != vorgefunden)
+            ++wiederhergestellt;
+        QCOMPARE(geoeffnet.size(), size_t(vorOrtSaetze) * LL);
+        for (int i = 0; i < vorOrtSaetze; ++i) {
+            const std::vector<uint8_t> satz = SatzVon(geoeffnet, i, LL);
+            const QByteArray welcher = wo + ", Satz " + QByteArray::number(i);
+            if (satz == langerSatz(i, fassungen[size_t(i)]))
+                continue;
+            QVERIFY2(i == offen && satz == langerSatz(i, offenFassung),
+                     welcher + (i == offen ? ": zerrissen" : ": verändert"));
+            fassungen[size_t(i)] = offenFassung;
+        }
+        QVERIFY2(!QFile::exists(QString::fromStdString(DmsRueckdatei(pfad))), wo + ": Rückdatei geblieben");
+    }
+    qInfo("%d Tötungen, %d fertige Schreibvorgänge, %d Dateien beim Öffnen wiederhergestellt", zyklen, fertig,
+          wiederhergestellt);
+    QVERIFY(wiederhergestellt > 0);
+    QVERIFY(fertig > zyklen);
+}
 
 void TestDmsAbsturz::getoetetVerliertNichts()
 {

@@ -159,9 +159,13 @@ std::vector<uint8_t> nachVorgang(int n, const std::string& vorgang, int index, c
     std::vector<std::vector<uint8_t>> saetze;
     for (int i = 0; i < n; ++i)
         saetze.push_back(datensatz(2 * i));
-    if (vorgang == "loeschen" || vorgang == "aendern")
-        saetze.erase(saetze.begin() + index);
-    if (vorgang != "loeschen") {
+    if (vorgang == "zurueckschreiben") {
+        saetze[size_t(index)] = neu;
+    } else {
+        if (vorgang == "loeschen" || vorgang == "aendern")
+            saetze.erase(saetze.begin() + index);
+    }
+    if (vorgang != "loeschen" && vorgang != "zurueckschreiben") {
         auto stelle = std::upper_bound(saetze.begin(), saetze.end(), neu, [](const auto& a, const auto& b) {
             return DmsSchluesselVergleich(a.data(), b.data(), L) < 0;
         });
@@ -392,7 +396,7 @@ void TestDmsFehler::lesefehlerIstKeinDateiende()
 
 void TestDmsFehler::jederSystemaufrufDarfFehlschlagen_data()
 {
-    QTest::addColumn<QString>("vorgang");  // einfuegen, loeschen, aendern
+    QTest::addColumn<QString>("vorgang");  // einfuegen, loeschen, aendern, zurueckschreiben
     QTest::addColumn<int>("saetze");       // records in the file
     QTest::addColumn<int>("index");        // the record deleted or changed
     QTest::addColumn<int>("ziel");         // key number of the new version (odd: between two)
@@ -415,6 +419,7 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen_data()
         zeile("Schlüssel nach hinten", "aendern", n, 10, 2 * n - 5);
         zeile("Schlüssel nach vorne", "aendern", n, n - 10, 3);
         zeile("Ändern über eine Seitengrenze", "aendern", 50, 40, 80);
+        zeile("Zurückschreiben über eine Seitengrenze", "zurueckschreiben", 50, 40, 80);
     }
 }
 
@@ -451,6 +456,8 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
                 r = Dms(dmsEinfuegen, b.d);
             else if (vorgang == QLatin1String("loeschen"))
                 r = Dms(dmsLoeschen, b.d);
+            else if (vorgang == QLatin1String("zurueckschreiben"))
+                r = Dms(dmsZurueckschreiben, b.d);
             else
                 r = Dms(dmsAendern, b.d);
             ohneFehler = !ausfall.ausgeloest;

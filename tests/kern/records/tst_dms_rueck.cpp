@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -221,6 +222,9 @@ private slots:
     void reihenfolgeDerSicherung_data();
     void reihenfolgeDerSicherung();
     void anhaengenUeberSeitengrenze();
+    void vorOrtUeberSeitengrenze_data();
+    void vorOrtUeberSeitengrenze();
+    void sichern();
 };
 
 void TestDmsRueck::oeffnenMitRueckdatei_data()
@@ -252,6 +256,7 @@ void TestDmsRueck::oeffnenMitRueckdatei_data()
     QTest::newRow("Löschen: schon abgeschnitten") << "a/1 d/4 e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
     QTest::newRow("Schlüssel geändert: zerrissen") << "a/1 d/4 ~ e/5" << r(1, L, 4 * L, "b/2 d/4 e/5") << vier;
     QTest::newRow("Satz an Ort und Stelle zerrissen") << "a/1 b/2 ~ e/5" << r(1, 2 * L, 4 * L, "d/4") << vier;
+    QTest::newRow("Satz hinter dem Ende zerrissen") << "a/1 b/2 d/4 e/5 ~" << r(1, 4 * L, 4 * L, "") << vier;
     {
         // Bytes behind the kept ones, left by an earlier, longer operation.
         QByteArray mitRest = r(1, 2 * L, 4 * L, "d/4 e/5") + QByteArray(3 * L, 'x');
@@ -531,6 +536,129 @@ void TestDmsRueck::anhaengenUeberSeitengrenze()
                                 "pwrite J 0 Daten\n"
                                 "pwrite J 0 Daten"));
     }
+}
+
+void TestDmsRueck::vorOrtUeberSeitengrenze_data()
+{
+    QTest::addColumn<int>("code");       // dmsZurueckschreiben, dmsSchreiben, dmsKopfSchreiben
+    QTest::addColumn<int>("laenge");     // record length
+    QTest::addColumn<int>("saetze");     // records in the file
+    QTest::addColumn<int>("satz");       // the record written
+    QTest::addColumn<QString>("folge");  // the writing calls
+
+    // Records of 100 bytes: the 41st (bytes 4000 to 4099) crosses a page
+    // boundary, the 40th does not. Its old bytes go to the rollback file
+    // (behind its 64-byte header), then the header, then the record is
+    // written and the rollback file voided; nothing is flushed.
+    const QString geschuetzt = QStringLiteral("pwrite R 64 Daten\npwrite R 0 Kopf\npwrite J %1 Daten\npwrite R 0 leer");
+    QTest::newRow("zurückschreiben über eine Seitengrenze")
+        << int(dmsZurueckschreiben) << 100 << 50 << 40 << geschuetzt.arg(4000);
+    QTest::newRow("zurückschreiben in einer Seite")
+        << int(dmsZurueckschreiben) << 100 << 50 << 39 << QStringLiteral("pwrite J 3900 Daten");
+    QTest::newRow("schreiben über eine Seitengrenze") << int(dmsSchreiben) << 100 << 50 << 40 << geschuetzt.arg(4000);
+    QTest::newRow("Kopf über eine Seitengrenze") << int(dmsKopfSchreiben) << 5000 << 3 << 0 << geschuetzt.arg(0);
+    // Behind the end nothing is kept: the rollback file names the old size.
+    QTest::newRow("schreiben hinter dem Ende")
+        << int(dmsSchreiben) << 100 << 40 << 40
+        << QStringLiteral("pwrite R 0 Kopf\npwrite J 4000 Daten\npwrite R 0 leer");
+}
+
+void TestDmsRueck::vorOrtUeberSeitengrenze()
+{
+    // A write in place guards a record that crosses a page boundary with
+    // the rollback file, unflushed; dmsSichern flushes the record file and
+    // then the voided rollback file.
+    QFETCH(int, code);
+    QFETCH(int, laenge);
+    QFETCH(int, saetze);
+    QFETCH(int, satz);
+    QFETCH(QString, folge);
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    Bytefolge inhalt;
+    for (int i = 0; i < saetze; ++i) {
+        Bytefolge s(static_cast<size_t>(laenge), static_cast<uint8_t>(i));
+        const std::string key = std::to_string(1000 + i);
+        std::memcpy(s.data(), key.data(), key.size() + 1);
+        inhalt.insert(inhalt.end(), s.begin(), s.end());
+    }
+    DateiSchreiben(pfad, inhalt);
+    Block b(pfad, laenge);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    Bytefolge neu(static_cast<size_t>(laenge), 0xee);
+    std::memcpy(b.puffer.data(), neu.data(), neu.size());
+    Mitschrift m(pfad);
+    m.kennen(b.d.Datei->fd, "J");
+    b.d.Position = satz * laenge;
+    if (code == dmsSchreiben)
+        QCOMPARE(Dms(dmsPositionieren, b.d), dmsOk);
+    QCOMPARE(Dms(int16_t(code), b.d), dmsOk);
+    QCOMPARE(m.text(), folge);
+    Bytefolge erwartet = inhalt;
+    erwartet.resize(std::max(erwartet.size(), size_t(satz + 1) * size_t(laenge)));
+    std::copy(neu.begin(), neu.end(), erwartet.begin() + long(satz) * laenge);
+    QCOMPARE(DateiLesen(pfad), erwartet);
+    const bool geschuetzt = folge.contains(QLatin1String("Kopf"));
+
+    m.aufrufe.clear();
+    QCOMPARE(Dms(dmsSichern, b.d), dmsOk);
+    QCOMPARE(m.text(),
+             geschuetzt ? QStringLiteral("fdatasync J 0 \nfdatasync R 0 ") : QStringLiteral("fdatasync J 0 "));
+    // Nothing written since: nothing to flush.
+    m.aufrufe.clear();
+    QCOMPARE(Dms(dmsSichern, b.d), dmsOk);
+    QCOMPARE(m.text(), QString());
+    // The voided rollback file finds nothing to put back.
+    QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(DateiLesen(pfad), erwartet);
+}
+
+void TestDmsRueck::sichern()
+{
+    // dmsSichern of a block without an open file fails as a write; a flush
+    // that the system refuses is reported, with its text, and tried again
+    // at the next dmsSichern; a moving operation has flushed the file
+    // itself, and what an opening has read needs no flush.
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    DateiSchreiben(pfad, saetze("a/1 c/3"));
+    Block b(pfad);
+    QCOMPARE(Dms(dmsSichern, b.d), dmsFehlerSchreiben);
+    QCOMPARE(DmsFehler, dmsFehlerSchreiben);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    int flushes = 0;
+    static int* zaehler = nullptr;
+    zaehler = &flushes;
+    dmsSys.fdatasync = [](int fd) {
+        ++*zaehler;
+        return DmsSystemStandard().fdatasync(fd);
+    };
+    QCOMPARE(Dms(dmsSichern, b.d), dmsOk);
+    QCOMPARE(flushes, 0);
+    b.setze("d", 4);
+    QCOMPARE(Dms(dmsAnhaengen, b.d), dmsOk);
+    dmsSys.fdatasync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    const int16_t r = Dms(dmsSichern, b.d);
+    dmsSys.fdatasync = [](int fd) {
+        ++*zaehler;
+        return DmsSystemStandard().fdatasync(fd);
+    };
+    QCOMPARE(r, dmsFehlerSchreiben);
+    QCOMPARE(b.d.Ergebnis, dmsFehlerSchreiben);
+    QCOMPARE(DmsText(DmsFehler), std::string("05, Fehler beim Schreiben"));
+    QCOMPARE(Dms(dmsSichern, b.d), dmsOk);
+    QCOMPARE(flushes, 1);
+    b.setze("b", 2);
+    QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
+    flushes = 0;
+    QCOMPARE(Dms(dmsSichern, b.d), dmsOk);
+    QCOMPARE(flushes, 0);
+    dmsSys = DmsSystemStandard();
+    QCOMPARE(DateiLesen(pfad), saetze("a/1 b/2 c/3 d/4"));
 }
 
 QTEST_APPLESS_MAIN(TestDmsRueck)

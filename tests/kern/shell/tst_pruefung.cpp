@@ -137,7 +137,7 @@ void TestPruefung::fehlerGefunden_data()
     }) << "ist beschädigt: Satz 2 ist unlesbar (ein Text reicht über sein Feld hinaus).";
     QTest::newRow("Betrag keine Zahl") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 1, K, [](uint8_t* s) { std::memset(s + 102, 0xFF, 8); });
-    }) << "ist beschädigt: Satz 2 ist unlesbar (ein Betrag ist keine Zahl).";
+    }) << "ist beschädigt: Satz 2 ist unlesbar (ein Betrag ist keine gültige Zahl).";
     QTest::newRow("falscher Status") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 1, K, [](uint8_t* s) { s[13] = 0; });
     }) << "ist beschädigt: Satz 2 hat den Status 0 statt 3.";

@@ -1,0 +1,266 @@
+// Fuzz target: a client from three arbitrary files (the framing of
+// Rahmen.h), taken through the paths of the program that read them:
+//  1. the integrity check of the files as they are (MandantPruefen, with
+//     the password asked as the command line asks it);
+//  2. opening it as the program does (MandantOeffnen);
+//  3. recalculation (NeuBerechnen). A run that fails must leave the three
+//     files as they were; one that succeeds, repeated, must change nothing;
+//  4. the integrity check of the open client, then closing it.
+// The files live in a folder of the target's own (in /dev/shm when there is
+// one), rewritten for every input; flushing to disk is left out, it only
+// costs time here.
+//
+// Environment: FIBU_FUZZ_LAUT=1 shows the boxes and the check's reports on
+// standard error.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Rahmen.h"
+#include "accounting/Buchen.h"
+#include "client/Mandant.h"
+#include "common/Meldungen.h"
+#include "records/Dms.h"
+#include "records/Kennwort.h"
+#include "records/Satzarten.h"
+#include "shell/Pruefung.h"
+
+namespace {
+
+bool laut = false;
+
+// Boxes without a window: every question is answered No.
+class StilleBoxen final : public Meldungen {
+public:
+    void Fehler(const std::string& text) override { zeigen("Fehler", text); }
+    void Hinweis(const std::string& text) override { zeigen("Hinweis", text); }
+    bool FrageJaNein(const std::string& text) override
+    {
+        zeigen("JaNein", text);
+        return false;
+    }
+    bool FrageOkAbbruch(const std::string& text) override
+    {
+        zeigen("OkAbbruch", text);
+        return false;
+    }
+    std::string Eingabe(const std::string&, const std::string& frage, const std::string& vorgabe) override
+    {
+        zeigen("Eingabe", frage);
+        return vorgabe;
+    }
+
+private:
+    static void zeigen(const char* art, const std::string& text)
+    {
+        if (laut)
+            std::fprintf(stderr, "%s: %s\n", art, text.c_str());
+    }
+};
+
+// The password dialog: the first entry is "geheim", the second cancels.
+class Passwortfenster final : public MandantFenster {
+public:
+    bool PasswortAbfragen(std::string& eingabe) override
+    {
+        if (gefragt++ > 0)
+            return false;
+        eingabe = "geheim";
+        return true;
+    }
+    void MandantNeuAnlegen() override {}
+
+private:
+    int gefragt = 0;
+};
+
+StilleBoxen boxen;
+std::string ordner;
+std::string basis;
+
+int ohneSync(int) { return 0; }
+int ohneSyncBereich(int, off_t, off_t, unsigned int) { return 0; }
+
+std::string lesen(const std::string& pfad)
+{
+    std::string s;
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return s;
+    char puffer[65536];
+    for (ssize_t n; (n = ::read(fd, puffer, sizeof puffer)) > 0;)
+        s.append(puffer, size_t(n));
+    ::close(fd);
+    return s;
+}
+
+void schreiben(const std::string& pfad, const std::string& inhalt)
+{
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::perror(pfad.c_str());
+        std::abort();
+    }
+    for (size_t geschrieben = 0; geschrieben < inhalt.size();) {
+        ssize_t n = ::write(fd, inhalt.data() + geschrieben, inhalt.size() - geschrieben);
+        if (n <= 0) {
+            std::perror(pfad.c_str());
+            std::abort();
+        }
+        geschrieben += size_t(n);
+    }
+    ::close(fd);
+}
+
+struct Dateien {
+    std::string ma, kt, jo;
+    bool operator==(const Dateien&) const = default;
+};
+Dateien dateien() { return {lesen(ordner + "/X.MA"), lesen(ordner + "/X.KT"), lesen(ordner + "/X.JO")}; }
+
+// Where two states of the files differ: the first differing byte of each
+// file that changed, with its record and the offset in the record.
+void unterschiede(const Dateien& a, const Dateien& b)
+{
+    auto datei = [](const char* name, const std::string& x, const std::string& y, size_t laenge) {
+        if (x == y)
+            return;
+        size_t i = 0;
+        while (i < x.size() && i < y.size() && x[i] == y[i])
+            ++i;
+        std::fprintf(stderr, "  X.%s: %zu statt %zu Bytes, erstes anderes Byte %zu (Satz %zu, Stelle %zu)\n", name,
+                     y.size(), x.size(), i, i / laenge, i % laenge);
+    };
+    datei("MA", a.ma, b.ma, tMandant::Laenge);
+    datei("KT", a.kt, b.kt, tKonto::Laenge);
+    datei("JO", a.jo, b.jo, tBuchung::Laenge);
+}
+
+[[noreturn]] void verletzt(const char* was, int16_t code, const Dateien& vorher, const Dateien& nachher)
+{
+    std::fprintf(stderr, "fuzz_mandant: %s (Ergebnis %d)\n", was, int(code));
+    unterschiede(vorher, nachher);
+    std::abort();
+}
+
+// Lowers the limits of a password hash that the program accepts to the
+// least ones, so that checking an entry is cheap; a header whose limits the
+// program refuses stays as it is.
+void HashVerbilligen(std::string& ma)
+{
+    namespace fm = feld::mandant;
+    if (ma.size() < size_t(tMandant::Laenge))
+        return;
+    tMandant m = tMandant::Lesen(reinterpret_cast<const uint8_t*>(ma.data()));
+    if (m.Kennwort.Verfahren != kennwortArgon2id || !KennwortLesbar(m.Kennwort))
+        return;
+    const uint32_t durchgaenge = 1, speicherKiB = 8;
+    static_assert(fm::KennwortMemlimit == fm::KennwortOpslimit + 4);
+    for (int i = 0; i < 4; ++i) {
+        ma[size_t(fm::KennwortOpslimit + i)] = char((durchgaenge >> (8 * i)) & 0xFF);
+        ma[size_t(fm::KennwortMemlimit + i)] = char((speicherKiB >> (8 * i)) & 0xFF);
+    }
+}
+
+void berichten(const char* titel, const tPruefergebnis& e)
+{
+    if (!laut)
+        return;
+    std::fprintf(stderr, "== %s (Ende %d)\n", titel, e.Code);
+    for (const std::string& z : PruefberichtZeilen(e))
+        std::fprintf(stderr, "   %s\n", z.c_str());
+}
+
+void aufraeumen()
+{
+    for (const char* e : {"MA", "KT", "JO"}) {
+        ::unlink((ordner + "/X." + e).c_str());
+        ::unlink((ordner + "/X." + e + "-rueck").c_str());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    laut = std::getenv("FIBU_FUZZ_LAUT") != nullptr;
+    struct stat st {};
+    std::string wurzel = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0
+        ? "/dev/shm"
+        : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    std::string vorlage = wurzel + "/fibu-fuzz-mandant-XXXXXX";
+    if (!::mkdtemp(vorlage.data())) {
+        std::perror(vorlage.c_str());
+        std::abort();
+    }
+    ordner = vorlage;
+    basis = ordner + "/X.MA";
+    // The integrity check makes its copies here too.
+    const std::string tmp = ordner + "/tmp";
+    ::mkdir(tmp.c_str(), 0700);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    dmsSys.fdatasync = ohneSync;
+    dmsSys.fsync = ohneSync;
+    dmsSys.sync_file_range = ohneSyncBereich;
+    BoxenSetzen(&boxen);
+    BetraegeErzeugen();
+    // The folder goes when the fuzzer ends (libFuzzer leaves through exit).
+    std::atexit([] {
+        aufraeumen();
+        ::rmdir((ordner + "/tmp").c_str());
+        ::rmdir(ordner.c_str());
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
+{
+    Rahmen r;
+    if (!r.lesen(daten, groesse))
+        return 0;
+    if (!(r.optionen & Rahmen::HashWieGegeben))
+        HashVerbilligen(r.ma);
+    aufraeumen();
+    schreiben(ordner + "/X.MA", r.ma);
+    schreiben(ordner + "/X.KT", r.kt);
+    schreiben(ordner + "/X.JO", r.jo);
+
+    {
+        Passwortfenster fenster;
+        MandantFensterSetzen(&fenster);
+        berichten("Prüfung der Dateien", MandantPruefen(basis, true));
+        MandantFensterSetzen(nullptr);
+    }
+
+    Passwortfenster fenster;
+    MandantFensterSetzen(&fenster);
+    Basisname = basis;
+    if (MandantOeffnen()) {
+        const Dateien vorher = dateien();
+        const int16_t erste = NeuBerechnen();
+        if (erste != dmsOk) {
+            if (const Dateien nachher = dateien(); nachher != vorher)
+                verletzt("eine Neuberechnung, die fehlschlug, hat die Dateien verändert", erste, vorher, nachher);
+        } else {
+            const Dateien berechnet = dateien();
+            const int16_t zweite = NeuBerechnen();
+            const Dateien nachher = dateien();
+            if (zweite != dmsOk)
+                verletzt("die zweite Neuberechnung schlug fehl", zweite, berechnet, nachher);
+            if (nachher != berechnet)
+                verletzt("die zweite Neuberechnung hat die Dateien verändert", zweite, berechnet, nachher);
+        }
+        berichten("Prüfung nach der Neuberechnung", MandantPruefen(basis, false));
+    } else if (laut) {
+        std::fprintf(stderr, "Der Mandant wurde nicht geöffnet.\n");
+    }
+    MandantSchliessen();
+    MandantFensterSetzen(nullptr);
+    return 0;
+}

@@ -1,0 +1,319 @@
+#include "client/Satzpruefung.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "client/Mandant.h"
+#include "common/Ansi.h"
+#include "common/Datum.h"
+#include "common/Fortschritt.h"
+#include "common/Meldungen.h"
+#include "records/Satzarten.h"
+
+using namespace satz;
+
+namespace {
+
+namespace fm = feld::mandant;
+namespace fk = feld::konto;
+namespace fw = feld::mwst;
+namespace fb = feld::buchung;
+
+std::string zitat(const std::string& ansi) { return "\"" + AnsiNachUtf8(ansi) + "\""; }
+
+// A text field holds its terminating zero.
+bool beendet(const uint8_t* satz, int stelle, int laenge)
+{
+    return std::memchr(satz + stelle, 0, size_t(laenge)) != nullptr;
+}
+
+bool beendet(const uint8_t* satz, std::initializer_list<std::pair<int, int>> felder)
+{
+    for (auto [stelle, laenge] : felder)
+        if (!beendet(satz, stelle, laenge))
+            return false;
+    return true;
+}
+
+bool endlich(const uint8_t* satz, std::initializer_list<int> stellen)
+{
+    for (int s : stellen)
+        if (!std::isfinite(leseF64(satz + s)))
+            return false;
+    return true;
+}
+
+const std::string zuLang = "ist unlesbar (ein Text reicht über sein Feld hinaus).";
+
+std::string status(const uint8_t* satz, int stelle)
+{
+    const int16_t s = leseI16(satz + stelle);
+    return s == 3 ? std::string() : "hat den Status " + std::to_string(s) + " statt 3.";
+}
+
+// The record kinds of the account file: digits and capital letters ("0"
+// the collective account, "1" to "3" accounts, "A" and "B" classification
+// records, "M" the VAT codes; other kinds, which every run stops before or
+// filters out, keep the account layout).
+bool kontoart(uint8_t art) { return (art >= '0' && art <= '9') || (art >= 'A' && art <= 'Z'); }
+
+std::string kontoFehler(const uint8_t* k)
+{
+    const uint8_t art = k[fk::Kontoart];
+    if (!kontoart(art))
+        return "ist unlesbar (unbekannte Satzart).";
+    if (art == 'M') {
+        if (!beendet(
+                k,
+                {{fw::Code, fw::CodeLaenge}, {fw::Bezeichnung, fw::BezeichnungLaenge}, {fw::Konto, fw::KontoLaenge}}))
+            return zuLang;
+        if (!endlich(k, {fw::Satz}))
+            return "ist unlesbar (der Mwst-Satz ist keine gültige Zahl).";
+        return status(k, fw::Status);
+    }
+    if (!beendet(k,
+                 {{fk::Nummer, fk::NummerLaenge},
+                  {fk::Synonym, fk::SynonymLaenge},
+                  {fk::Bezeichnung1, fk::BezeichnungLaenge},
+                  {fk::Bezeichnung2, fk::BezeichnungLaenge}}))
+        return zuLang;
+    if (!endlich(k, {fk::Bestand, fk::Saldo, fk::Vorjahr, fk::Budget, fk::BudgetZukunft}))
+        return "ist unlesbar (ein Betrag ist keine gültige Zahl).";
+    if (std::string s = status(k, fk::Status); !s.empty())
+        return s;
+    // Kind 0 is the collective account's alone: no number, and postable.
+    if (art == '0' && k[fk::Nummer] != 0)
+        return "ist kein gültiges Sammelkonto (es trägt die Nummer " +
+            zitat(leseText(k + fk::Nummer, fk::NummerLaenge)) + ").";
+    if (art == '0' && k[fk::Kontotyp] != '1')
+        return "ist kein gültiges Sammelkonto (Kontotyp " + zitat(std::string(1, char(k[fk::Kontotyp]))) +
+            " statt \"1\").";
+    return {};
+}
+
+// A date key: 6 or 8 digits that name a date.
+bool datumsschluessel(const uint8_t* b)
+{
+    const std::string datum = leseText(b + fb::Datum, fb::DatumLaenge);
+    if (datum.size() != 6 && datum.size() != 8)
+        return false;
+    for (char c : datum)
+        if (c < '0' || c > '9')
+            return false;
+    return SchluesselDatum(datum) > 0;
+}
+
+std::string buchungFehler(const uint8_t* b, bool datumGeprueft)
+{
+    if (!beendet(b,
+                 {{fb::Datum, fb::DatumLaenge},
+                  {fb::Soll, fb::KontoLaenge},
+                  {fb::Haben, fb::KontoLaenge},
+                  {fb::Beleg, fb::BelegLaenge},
+                  {fb::MwstCode, fb::MwstCodeLaenge},
+                  {fb::Text, fb::TextLaenge}}))
+        return zuLang;
+    if (!datumGeprueft && !datumsschluessel(b))
+        return "ist unlesbar (das Datum " + zitat(leseText(b + fb::Datum, fb::DatumLaenge)) +
+            " ist kein gültiger Datumsschlüssel).";
+    if (!endlich(b, {fb::Betrag}))
+        return "ist unlesbar (der Betrag ist keine gültige Zahl).";
+    if (!endlich(b, {fb::Zeitstempel}))
+        return "ist unlesbar (der Zeitstempel ist keine gültige Zahl).";
+    return status(b, fb::Status);
+}
+
+std::string kopfFehler(const uint8_t* m)
+{
+    // A header of another format is not read by this layout (opening
+    // refuses it for its format).
+    if (leseI16(m + fm::Formatnummer) != 3)
+        return {};
+    if (!beendet(m, {{fm::Name, fm::NameLaenge}, {fm::Ort, fm::OrtLaenge}}))
+        return zuLang;
+    if (!endlich(m, {fm::Eroeffnungsdatum, fm::Abschlussdatum, fm::Buchungsdatum}))
+        return "ist unlesbar (ein Datum ist keine gültige Zahl).";
+    return {};
+}
+
+std::string satzFehler(tSatzdatei art, const uint8_t* satz, bool datumGeprueft)
+{
+    switch (art) {
+    case tSatzdatei::Kopf: return kopfFehler(satz);
+    case tSatzdatei::Konten: return kontoFehler(satz);
+    case tSatzdatei::Journal: return buchungFehler(satz, datumGeprueft);
+    }
+    return {};
+}
+
+}  // namespace
+
+int32_t Satzlaenge(tSatzdatei art)
+{
+    switch (art) {
+    case tSatzdatei::Kopf: return tMandant::Laenge;
+    case tSatzdatei::Konten: return tKonto::Laenge;
+    case tSatzdatei::Journal: return tBuchung::Laenge;
+    }
+    return 0;
+}
+
+std::string SatzFehler(tSatzdatei art, const uint8_t* satz) { return satzFehler(art, satz, false); }
+
+std::string BeschaedigtText(const std::string& datei, const std::string& befund)
+{
+    return "Die Datei \"" + datei + "\" ist beschädigt: " + befund;
+}
+
+tSatzpruefung::tSatzpruefung(tSatzdatei a) : art(a), laenge(Satzlaenge(a)) {}
+
+bool tSatzpruefung::Satz(const uint8_t* s)
+{
+    ++Anzahl;
+    const std::string satz = "Satz " + std::to_string(Anzahl) + " ";
+    // Bookings of one day follow one another: a date key found valid
+    // needs no second look.
+    const bool datumGeprueft =
+        art == tSatzdatei::Journal && datumBekannt && std::memcmp(gutesDatum, s + fb::Datum, fb::DatumLaenge) == 0;
+    if (std::string fehler = satzFehler(art, s, datumGeprueft); !fehler.empty()) {
+        Befunde.push_back(satz + fehler);
+        vorher.assign(s, s + laenge);
+        return false;
+    }
+    if (art == tSatzdatei::Journal) {
+        std::memcpy(gutesDatum, s + fb::Datum, fb::DatumLaenge);
+        datumBekannt = true;
+    }
+    if (art == tSatzdatei::Konten && Anzahl == 1 && s[fk::Kontoart] != '0')
+        Befunde.push_back("Das Sammelkonto fehlt: Satz 1 hat den Schlüssel " + zitat(leseText(s, size_t(laenge))) +
+                          ".");
+    if (art != tSatzdatei::Kopf && !vorher.empty()) {
+        const int v = DmsSchluesselVergleich(vorher.data(), s, size_t(laenge));
+        if (v > 0)
+            Befunde.push_back(satz + "steht nicht in der Reihenfolge der Schlüssel (" +
+                              zitat(leseText(s, size_t(laenge))) + " nach " +
+                              zitat(leseText(vorher.data(), size_t(laenge))) + ").");
+        else if (v == 0 && art == tSatzdatei::Konten)
+            Befunde.push_back(satz + "hat denselben Schlüssel " + zitat(leseText(s, size_t(laenge))) + " wie Satz " +
+                              std::to_string(Anzahl - 1) + ".");
+    }
+    vorher.assign(s, s + laenge);
+    return true;
+}
+
+void tSatzpruefung::Ende(int64_t bytes)
+{
+    if (art == tSatzdatei::Kopf) {
+        if (bytes < laenge)
+            Befunde.push_back("Sie enthält keinen Kopfsatz.");
+        else if (bytes != laenge)
+            Befunde.push_back("Sie enthält " + std::to_string(bytes) + " Bytes statt eines Kopfsatzes von " +
+                              std::to_string(laenge) + " Bytes.");
+        return;
+    }
+    if (int64_t rest = bytes % laenge)
+        Befunde.push_back("Sie endet mit einem unvollständigen Satz (" + std::to_string(rest) + " Bytes).");
+    if (art == tSatzdatei::Konten && bytes < laenge)
+        Befunde.push_back("Sie enthält keinen Satz, auch nicht das Sammelkonto.");
+}
+
+int16_t SaetzePruefen(tSatzdatei art, int64_t bytes, const tSatzleser& lesen, std::string& befund)
+{
+    befund.clear();
+    const int32_t laenge = Satzlaenge(art);
+    constexpr int32_t block = 4096;
+    std::vector<uint8_t> saetze(size_t(block) * size_t(laenge));
+    tSatzpruefung p(art);
+    for (int64_t stelle = 0;;) {
+        const int32_t n = lesen(stelle, saetze.data(), block);
+        if (n < 0)
+            return dmsFehlerLesen;
+        if (n == 0)
+            break;
+        for (int32_t i = 0; i < n; ++i) {
+            p.Satz(saetze.data() + size_t(i) * size_t(laenge));
+            if (!p.Befunde.empty()) {
+                befund = p.Befunde.front();
+                return dmsOk;
+            }
+        }
+        stelle += int64_t(n) * laenge;
+    }
+    p.Ende(bytes);
+    if (!p.Befunde.empty())
+        befund = p.Befunde.front();
+    return dmsOk;
+}
+
+int16_t DateiSaetzePruefen(tSatzdatei art, const std::string& datei, std::string& befund)
+{
+    befund.clear();
+    const int fd = ::open(datei.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? dmsOk : dmsFehlerLesen;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return dmsFehlerLesen;
+    }
+    const int32_t laenge = Satzlaenge(art);
+    const int16_t r = SaetzePruefen(
+        art, int64_t(st.st_size),
+        [fd, laenge](int64_t stelle, uint8_t* ziel, int32_t anzahl) -> int32_t {
+            const size_t gewollt = size_t(anzahl) * size_t(laenge);
+            size_t gelesen = 0;
+            while (gelesen < gewollt) {
+                const ssize_t n = ::pread(fd, ziel + gelesen, gewollt - gelesen, off_t(stelle + int64_t(gelesen)));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return -1;
+                if (n == 0)
+                    break;
+                gelesen += size_t(n);
+            }
+            return int32_t(gelesen / size_t(laenge));
+        },
+        befund);
+    ::close(fd);
+    return r;
+}
+
+int16_t OffeneSaetzePruefen(tSatzdatei art, tDmsDatei& datei, std::string& befund)
+{
+    befund.clear();
+    tDmsDatei groesse = datei;
+    if (int16_t r = Dms(dmsGroesse, groesse))
+        return r;
+    return SaetzePruefen(
+        art, groesse.Dateigroesse,
+        [&datei](int64_t stelle, uint8_t* ziel, int32_t anzahl) { return DmsSaetzeLesen(datei, stelle, ziel, anzahl); },
+        befund);
+}
+
+int16_t NeuberechnungPruefen()
+{
+    for (auto [art, datei] :
+         {std::pair{tSatzdatei::Konten, &KtoDatei[KtoHaupt]}, std::pair{tSatzdatei::Journal, &JouDatei[JouHaupt]}}) {
+        std::string befund;
+        if (int16_t r = OffeneSaetzePruefen(art, *datei, befund)) {
+            FortschrittSchliessen();
+            DmsFehler = r;
+            return r;
+        }
+        if (!befund.empty()) {
+            FortschrittSchliessen();
+            Boxen().Fehler(BeschaedigtText(datei->Dateiname, befund) + " Die Saldi werden nicht neu berechnet.");
+            DmsFehler = dmsAbgelehnt;
+            return dmsAbgelehnt;
+        }
+    }
+    DmsFehler = dmsOk;
+    return dmsOk;
+}

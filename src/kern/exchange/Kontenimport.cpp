@@ -1,0 +1,334 @@
+#include "exchange/Kontenimport.h"
+
+#include <cstring>
+#include <vector>
+
+#include "client/Mandant.h"
+#include "client/Satzpruefung.h"
+#include "common/Ansi.h"
+#include "common/Fortschritt.h"
+#include "common/Meldungen.h"
+#include "exchange/Dateioperation.h"
+#include "records/Dms.h"
+#include "records/Satzarten.h"
+
+using namespace satz;
+namespace k = feld::konto;
+
+namespace {
+
+constexpr const char* nichtsGeaendert = "Es wurde nichts geändert.";
+
+std::string zitat(const std::string& s) { return "\"" + s + "\""; }
+
+std::string anzahl(int32_t n, const char* einzahl, const char* mehrzahl)
+{
+    return std::to_string(n) + " " + (n == 1 ? einzahl : mehrzahl);
+}
+
+// The record file manager's message for the last error, naming the file.
+std::string dmsMeldung(int16_t code, const std::string& datei) { return "DMS: " + DmsText(code) + " (" + datei + ")"; }
+
+bool hatSchluessel(const uint8_t* satz, size_t feldlaenge)
+{
+    return satz[0] != 0 && std::memchr(satz, 0, feldlaenge) != nullptr;
+}
+
+// What a file that is no account file seems to be, for the message.
+std::string wasSonst(const uint8_t* satz, int32_t groesse)
+{
+    if (groesse == tMandant::Laenge && satz[0] == 0 && satz[1] == 0 && leseI16(satz + feld::mandant::Formatnummer) == 3)
+        return " Sie ist ein Mandantenstamm (.MA).";
+    if (groesse >= tBuchung::Laenge && groesse % tBuchung::Laenge == 0 && leseI16(satz + feld::buchung::Status) == 3)
+        return " Sie ist ein Journal (.JO).";
+    return {};
+}
+
+// The source of a run: its own control block and buffer.
+struct tQuelle {
+    std::vector<uint8_t> puffer = std::vector<uint8_t>(tKonto::Laenge, 0);
+    tDmsDatei d;
+    tKontenLayout layout = tKontenLayout::Keines;
+    int32_t groesse = 0;
+
+    ~tQuelle()
+    {
+        if (d.Offen)
+            Dms(dmsSchliessen, d);
+    }
+};
+
+// Opens the source and checks all of it. Returns an empty text, or the
+// message why it is refused (code: the record file manager's result or -1).
+std::string quelleOeffnen(const std::string& name, tQuelle& q, int16_t& code)
+{
+    code = -1;
+    if (!MandantOffen())
+        return "Kein Mandant geöffnet.";
+    if (GleicheDatei(name, KtoDatei[KtoHaupt].Dateiname))
+        return "Quell- und Zieldatei sind gleich";
+    q.d.Dateiname = name;
+    q.d.Puffer = q.puffer.data();
+    q.d.Satzlaenge = tKonto::Laenge;
+    if (int16_t r = Dms(dmsOeffnen, q.d)) {
+        code = r;
+        return dmsMeldung(r, name);
+    }
+    if (int16_t r = Dms(dmsGroesse, q.d)) {
+        code = r;
+        return dmsMeldung(r, name);
+    }
+    q.groesse = q.d.Dateigroesse;
+    if (q.groesse == 0)
+        return "Die Datei " + zitat(name) + " ist leer und enthält keine Konten.";
+
+    // The layout of the first record decides the record length.
+    std::vector<uint8_t> anfang(tKonto::Laenge, 0);
+    const int32_t n = DmsSaetzeLesen(q.d, 0, anfang.data(), 1) == 1 ? tKonto::Laenge : 0;
+    if (n == 0 && DmsFehler != dmsOk) {
+        code = DmsFehler;
+        return dmsMeldung(DmsFehler, name);
+    }
+    if (n == 0) {
+        // Shorter than one current record: perhaps one DOS record.
+        q.d.Satzlaenge = dosfeld::Laenge;
+        if (DmsSaetzeLesen(q.d, 0, anfang.data(), 1) < 0) {
+            code = DmsFehler;
+            return dmsMeldung(DmsFehler, name);
+        }
+    }
+    q.layout = KontenLayout(anfang.data(), size_t(q.groesse < tKonto::Laenge ? q.groesse : tKonto::Laenge));
+    if (q.layout == tKontenLayout::Keines)
+        return "Die Datei " + zitat(name) +
+            " ist keine Kontendatei: Ihr erster Satz ist weder ein Konto noch ein MWST-Code." +
+            wasSonst(anfang.data(), q.groesse);
+    const int32_t l = q.layout == tKontenLayout::Dos ? dosfeld::Laenge : tKonto::Laenge;
+    q.d.Satzlaenge = l;
+    if (q.groesse % l != 0)
+        return "Die Datei " + zitat(name) + " ist beschädigt: Ihre Grösse (" + std::to_string(q.groesse) +
+            " Bytes) ist kein Vielfaches der Satzlänge von " + std::to_string(l) + " Bytes.";
+
+    // A file of the current layout meets the rules of every account file
+    // (finite amounts, texts that end in their fields, keys in order).
+    if (q.layout == tKontenLayout::Aktuell) {
+        std::string befund;
+        if (int16_t r = OffeneSaetzePruefen(tSatzdatei::Konten, q.d, befund)) {
+            code = r;
+            return dmsMeldung(r, name);
+        }
+        if (!befund.empty())
+            return BeschaedigtText(name, befund);
+    }
+
+    // Every record in that layout.
+    constexpr int32_t block = 256;
+    std::vector<uint8_t> saetze(size_t(block) * size_t(l));
+    for (int64_t stelle = 0; stelle < q.groesse;) {
+        const int32_t gelesen = DmsSaetzeLesen(q.d, stelle, saetze.data(), block);
+        if (gelesen <= 0) {
+            code = gelesen < 0 ? DmsFehler : int16_t(dmsFehlerLesen);
+            return dmsMeldung(code, name);
+        }
+        for (int32_t i = 0; i < gelesen; ++i, stelle += l)
+            if (KontenLayout(saetze.data() + size_t(i) * size_t(l), size_t(l)) != q.layout)
+                return "Die Datei " + zitat(name) + " ist beschädigt: Ihr Satz " + std::to_string(stelle / l + 1) +
+                    " (ab Byte " + std::to_string(stelle) + ") ist weder ein Konto noch ein MWST-Code.";
+    }
+    code = dmsOk;
+    return {};
+}
+
+// Ends a run that failed: the source is closed, what was written is
+// flushed, the progress window closes, the error box tells what happened.
+tAustauschErgebnis fehlschlag(tAustauschErgebnis e, int16_t code, const std::string& meldung, const std::string& bisher)
+{
+    Dms(dmsSichern, KtoDatei[KtoHaupt]);
+    FortschrittSchliessen();
+    e.Fehler = code;
+    e.Meldung = meldung + "\n" + bisher;
+    Boxen().Fehler(e.Meldung);
+    // Shown now; not pending any more.
+    DmsFehler = dmsOk;
+    return e;
+}
+
+tAustauschErgebnis abgelehnt(int16_t code, const std::string& meldung)
+{
+    tAustauschErgebnis e;
+    e.Fehler = code;
+    e.Meldung = meldung + "\n" + nichtsGeaendert;
+    Boxen().Fehler(e.Meldung);
+    return e;
+}
+
+std::string importZahlen(const tAustauschErgebnis& e)
+{
+    return anzahl(e.Eingefuegt, "Datensatz", "Datensätze") + " eingefügt, " +
+        anzahl(e.Vorhanden, "Datensatz", "Datensätze") + " übersprungen (bereits vorhanden)";
+}
+
+std::string uebernahmeZahlen(const tAustauschErgebnis& e)
+{
+    return anzahl(e.Geaendert, "Konto", "Konten") + " geändert, " + anzahl(e.Fehlend, "Konto", "Konten") +
+        " übersprungen (im Mandanten nicht vorhanden)";
+}
+
+}  // namespace
+
+tKontenLayout KontenLayout(const uint8_t* satz, size_t n)
+{
+    if (n >= size_t(tKonto::Laenge) && leseI16(satz + k::Status) == 3 && hatSchluessel(satz, k::Status - 1))
+        return tKontenLayout::Aktuell;
+    if (n >= size_t(dosfeld::Laenge) && satz[dosfeld::Marke] == dosfeld::MarkeWert && leseI16(satz + k::Status) != 3 &&
+        hatSchluessel(satz, dosfeld::SchluesselLaenge))
+        return tKontenLayout::Dos;
+    return tKontenLayout::Keines;
+}
+
+char DosKontotyp(char typ)
+{
+    switch (typ) {
+    case '2': return ' ';
+    case '3': return 'A';
+    case '4': return 'B';
+    case '5': return 'C';
+    default: return typ;
+    }
+}
+
+void ImportSatz(const uint8_t* quelle, tKontenLayout layout, uint8_t* ziel)
+{
+    std::memset(ziel, 0, tKonto::Laenge);
+    if (layout == tKontenLayout::Dos) {
+        namespace d = dosfeld;
+        schreibeText(ziel, k::Nummer + k::NummerLaenge, leseText(quelle + d::Schluessel, d::SchluesselLaenge));
+        ziel[12] = quelle[d::Byte11];
+        schreibeI16(ziel + k::Status, 3);
+        ziel[k::Kategorie] = quelle[d::Kategorie];
+        ziel[k::Kontotyp] = uint8_t(DosKontotyp(char(quelle[d::Kontotyp])));
+        for (auto [von, nach] :
+             {std::pair{d::Bezeichnung1, k::Bezeichnung1}, std::pair{d::Bezeichnung2, k::Bezeichnung2}})
+            schreibeText(ziel + nach, k::BezeichnungLaenge,
+                         DosNachAnsi(leseText(quelle + von, d::BezeichnungLaenge - 1)));
+        return;
+    }
+    schreibeText(ziel, k::Nummer + k::NummerLaenge, leseText(quelle, k::Nummer + k::NummerLaenge));
+    schreibeI16(ziel + k::Status, leseI16(quelle + k::Status));
+    ziel[k::Kategorie] = quelle[k::Kategorie];
+    ziel[k::Kontotyp] = quelle[k::Kontotyp];
+    schreibeText(ziel + k::Synonym, k::SynonymLaenge, leseText(quelle + k::Synonym, k::SynonymLaenge));
+    schreibeText(ziel + k::Bezeichnung1, k::BezeichnungLaenge,
+                 leseText(quelle + k::Bezeichnung1, k::BezeichnungLaenge));
+    schreibeText(ziel + k::Bezeichnung2, k::BezeichnungLaenge,
+                 leseText(quelle + k::Bezeichnung2, k::BezeichnungLaenge));
+    if (quelle[k::Kontoart] == 'M')
+        std::memcpy(ziel + feld::mwst::Satz, quelle + feld::mwst::Satz, 8);
+}
+
+tAustauschErgebnis KontenImportieren(const std::string& quelle, const std::string& titel)
+{
+    tQuelle q;
+    int16_t code = 0;
+    if (std::string warum = quelleOeffnen(quelle, q, code); !warum.empty())
+        return abgelehnt(code, warum);
+
+    tAustauschErgebnis e;
+    tDmsDatei& ziel = KtoDatei[KtoHaupt];
+    FortschrittStarten(titel, q.groesse, false);
+    FortschrittStatus("Konten einfügen");
+    if (q.layout == tKontenLayout::Dos)
+        FortschrittStatus("Konten von Dos konvertieren");
+    const std::string bisher = "Bis dahin: ";
+    if (int16_t r = Dms(dmsAnfang, q.d))
+        return fehlschlag(e, r, dmsMeldung(r, quelle), bisher + importZahlen(e) + ".");
+    while (true) {
+        if (Dms(dmsLesen, q.d) != dmsOk) {
+            if (DmsDateiende(q.d))
+                break;
+            return fehlschlag(e, dmsFehlerLesen, dmsMeldung(dmsFehlerLesen, quelle), bisher + importZahlen(e) + ".");
+        }
+        ImportSatz(q.puffer.data(), q.layout, ziel.Puffer);
+        const int16_t r = Dms(dmsEinfuegen, ziel);
+        if (r == dmsFehlerVorhanden)
+            ++e.Vorhanden;
+        else if (r != dmsOk)
+            return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + importZahlen(e) + ".");
+        else
+            ++e.Eingefuegt;
+        FortschrittSetzen(q.d.Position);
+    }
+    Dms(dmsSchliessen, q.d);
+    if (int16_t r = Dms(dmsSichern, ziel))
+        return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), importZahlen(e) + ", aber nicht sicher gespeichert.");
+    e.Meldung = "Konten eingefügt: " + importZahlen(e) + ".";
+    DmsFehler = dmsOk;
+    FortschrittFertig(e.Meldung);
+    return e;
+}
+
+tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, const std::string& titel)
+{
+    tQuelle q;
+    int16_t code = 0;
+    if (std::string warum = quelleOeffnen(quelle, q, code); !warum.empty())
+        return abgelehnt(code, warum);
+    if (q.layout == tKontenLayout::Dos)
+        return abgelehnt(
+            -1, "Die Datei " + zitat(quelle) + " ist eine Kontendatei des DOS-Programms und enthält keine Salden.");
+
+    tAustauschErgebnis e;
+    tDmsDatei& ziel = KtoDatei[KtoHaupt];
+    FortschrittStarten(titel, q.groesse, false);
+    FortschrittStatus("Konten bearbeiten");
+    std::vector<uint8_t> alt(tKonto::Laenge);
+    const std::string bisher = "Bis dahin: ";
+    if (int16_t r = Dms(dmsAnfang, q.d))
+        return fehlschlag(e, r, dmsMeldung(r, quelle), bisher + uebernahmeZahlen(e) + ".");
+    while (true) {
+        if (Dms(dmsLesen, q.d) != dmsOk) {
+            if (DmsDateiende(q.d))
+                break;
+            return fehlschlag(e, dmsFehlerLesen, dmsMeldung(dmsFehlerLesen, quelle),
+                              bisher + uebernahmeZahlen(e) + ".");
+        }
+        const uint8_t* s = q.puffer.data();
+        // The collective account and the accounts; the VAT codes follow.
+        if (leseI16(s + k::Status) != 3 || s[k::Kontoart] > 'B')
+            break;
+        uint8_t* z = ziel.Puffer;
+        std::memset(z, 0, tKonto::Laenge);
+        schreibeText(z, k::Nummer + k::NummerLaenge, leseText(s, k::Nummer + k::NummerLaenge));
+        const int16_t gesucht = Dms(dmsSuchen, ziel);
+        if (gesucht == dmsFehlerNichtGefunden) {
+            ++e.Fehlend;
+            FortschrittSetzen(q.d.Position);
+            continue;
+        }
+        if (gesucht != dmsOk)
+            return fehlschlag(e, gesucht, dmsMeldung(gesucht, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
+        std::memcpy(alt.data(), z, alt.size());
+        const double neu = leseF64(s + (vorjahr ? k::Vorjahr : k::Saldo));
+        schreibeF64(z + k::Vorjahr, neu);
+        if ((z[k::Kategorie] == '1' || z[k::Kategorie] == '2') && z[k::Kontotyp] == '1') {
+            schreibeF64(z + k::Saldo, leseF64(z + k::Saldo) - leseF64(z + k::Bestand) + neu);
+            schreibeF64(z + k::Bestand, neu);
+        }
+        if (int16_t r = Dms(dmsZurueckschreiben, ziel)) {
+            // A write cut short leaves the record part old, part new: the
+            // old record goes back, so that its amounts still agree.
+            std::memcpy(z, alt.data(), alt.size());
+            Dms(dmsZurueckschreiben, ziel);
+            return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
+        }
+        ++e.Geaendert;
+        FortschrittSetzen(q.d.Position);
+    }
+    Dms(dmsSchliessen, q.d);
+    if (int16_t r = Dms(dmsSichern, ziel))
+        return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname),
+                          uebernahmeZahlen(e) + ", aber nicht sicher gespeichert.");
+    e.Meldung = "Betrag aktualisiert: " + uebernahmeZahlen(e) + ".";
+    DmsFehler = dmsOk;
+    FortschrittFertig(e.Meldung);
+    return e;
+}

@@ -1,0 +1,90 @@
+// The report code and title, and the selection the options dialog (or the
+// command line) takes over for a report.
+//
+// Which fields a code shows is decided here, once: the dialog shows and
+// hides its controls by these functions, and BerichtAuswahlUebernehmen
+// reads only the fields they show, so a field hidden for a code never leaks
+// a value into its report.
+#include <string>
+
+#include "client/Mandant.h"
+#include "common/Datum.h"
+#include "common/Feldart.h"
+#include "common/Feldarten.h"
+#include "common/MsgText.h"
+#include "reports/Bericht.h"
+
+std::string Berichtscode;
+std::string Berichtstitel;
+tBerichtAuswahl Berichtsauswahl;
+
+namespace {
+
+// The lengths the dialog's fields allow.
+constexpr size_t KontoLaenge = 10;
+constexpr size_t TextLaenge = 25;
+
+std::string Gekuerzt(const std::string& text, size_t laenge)
+{
+    return text.size() > laenge ? text.substr(0, laenge) : text;
+}
+
+// A checked display date "dd.mm.yyyy" in the key form of the open client's
+// journal; empty stays empty.
+std::string Schluessel(const std::string& datum)
+{
+    if (datum.empty())
+        return {};
+    return Schluesseldatum(TextDatum(datum), Datumsbreite == 6 ? 6 : 8);
+}
+
+}  // namespace
+
+bool BerichtMitAuswahl(const std::string& code)
+{
+    if (code.empty())
+        return false;
+    const char c = code[0];
+    return c == 'J' || c == 'K' || c == 'M';
+}
+
+bool BerichtMitKontoauswahl(const std::string& code) { return code == "Kto"; }
+
+bool BerichtMitTextfilter(const std::string& code) { return BerichtMitAuswahl(code) && code[0] != 'M'; }
+
+int BerichtAuswahlUebernehmen(const std::string& code, const tBerichtEingaben& eingaben, std::string& meldung)
+{
+    meldung.clear();
+    Berichtsauswahl = tBerichtAuswahl{};
+
+    const bool auswahl = BerichtMitAuswahl(code);
+    std::string von = eingaben.VonDatum;
+    std::string bis = eingaben.BisDatum;
+    std::string text = Gekuerzt(eingaben.NurText, TextLaenge);
+    if (auswahl) {
+        if (FeldartPruefen(von, faDatum) != 0)
+            return 1;
+        if (FeldartPruefen(bis, faDatum) != 0)
+            return 2;
+        if (BerichtMitTextfilter(code) && FeldartPruefen(text, faText) != 0)
+            return 3;
+
+        Berichtsauswahl.VonDatum = Schluessel(von);
+        Berichtsauswahl.BisDatum = Schluessel(bis);
+        if (BerichtMitKontoauswahl(code)) {
+            Berichtsauswahl.VonKonto = Gekuerzt(eingaben.VonKonto, KontoLaenge);
+            Berichtsauswahl.BisKonto = Gekuerzt(eingaben.BisKonto, KontoLaenge);
+            Berichtsauswahl.Kategorie = eingaben.Kategorie >= 0 && eingaben.Kategorie <= 3 ? eingaben.Kategorie : 0;
+        }
+        if (BerichtMitTextfilter(code))
+            Berichtsauswahl.NurText = text;
+    }
+    Berichtsauswahl.Ausgabe = eingaben.Drucker;
+    Berichtsauswahl.Quer = eingaben.Quer;
+
+    if (!Berichtsauswahl.BisDatum.empty() && Berichtsauswahl.VonDatum > Berichtsauswahl.BisDatum) {
+        meldung = MsgText(4131, "Von-Datum ist grösser als Bis-Datum");
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,204 @@
+// The program killed in the middle of its headless commands. "fibu
+// --neu-berechnen" on a demo client of a few thousand bookings, killed with
+// SIGKILL at random moments: the journal is never touched, the next run
+// opens the client and finishes, and its files are then those of a run
+// that was never interrupted, with nothing for "--pruefen" to find. "fibu
+// --demo", killed the same way: the folder holds either no client under
+// the final names or a whole one, never a half one, and the next "--demo"
+// finds nothing in its way and leaves the client whole and nothing else.
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+#include <signal.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "Kernhilfen.h"
+
+namespace {
+
+constexpr int buchungen = 3000, konten = 1500;
+constexpr size_t journalSatz = 172;
+
+struct Lauf {
+    int code = -1;  // exit code; -1: killed or not finished
+    QByteArray ausgabe;
+};
+
+// Runs the program to its end.
+Lauf laufen(const QStringList& argumente)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(FIBU_PROGRAMM), argumente);
+    p.closeWriteChannel();
+    Lauf l;
+    if (!p.waitForFinished(120000))
+        return l;
+    l.ausgabe = p.readAll();
+    l.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return l;
+}
+
+// Starts the program and kills it after the given time (unless it ended
+// before). True when the kill cut it short.
+bool abbrechen(const QStringList& argumente, std::chrono::microseconds nach)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(FIBU_PROGRAMM), argumente);
+    if (!p.waitForStarted(30000))
+        return false;
+    std::this_thread::sleep_for(nach);
+    const bool lief = p.state() == QProcess::Running && ::kill(pid_t(p.processId()), SIGKILL) == 0;
+    p.waitForFinished(30000);
+    return lief && p.exitStatus() == QProcess::CrashExit;
+}
+
+std::chrono::microseconds dauer(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+}
+
+// The files of a folder (hidden ones too), by name.
+QStringList dateien(const QString& ordner)
+{
+    return QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+struct Dateien {
+    std::vector<uint8_t> ma, kt, jo;
+    bool operator==(const Dateien&) const = default;
+};
+Dateien lesen(const std::string& basis)
+{
+    return {DateiLesen(basis + ".MA"), DateiLesen(basis + ".KT"), DateiLesen(basis + ".JO")};
+}
+
+QByteArray text(const Lauf& l) { return "Ende " + QByteArray::number(l.code) + ": " + l.ausgabe; }
+
+}  // namespace
+
+class TestAbbruch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void neuBerechnenAbgebrochen();
+    void demoAbgebrochen();
+};
+
+void TestAbbruch::neuBerechnenAbgebrochen()
+{
+    Testordner o;
+    const QString ordner = o.pfad(QStringLiteral("kunde"));
+    const QString ma = ordner + QStringLiteral("/Demo.MA");
+    const std::string basis = ordner.toStdString() + "/Demo";
+    const QStringList neuBerechnen = {QStringLiteral("--neu-berechnen"), ma};
+    Lauf l = laufen({QStringLiteral("--demo"), ordner, QStringLiteral("--buchungen"), QString::number(buchungen),
+                     QStringLiteral("--konten"), QString::number(konten)});
+    QVERIFY2(l.code == 0, text(l).constData());
+    // The files of an uninterrupted run, and its time.
+    const auto zeit = dauer([&] { l = laufen(neuBerechnen); });
+    QVERIFY2(l.code == 0, text(l).constData());
+    const Dateien ungestoert = lesen(basis);
+    QCOMPARE(ungestoert.jo.size(), buchungen * journalSatz);
+    const QStringList sonst = dateien(ordner);
+
+    std::mt19937 z(20261226);
+    std::uniform_int_distribution<int64_t> moment(0, int64_t(zeit.count()));
+    const auto beginn = std::chrono::steady_clock::now();
+    int zyklen = 0, abgebrochen = 0;
+    for (int zyklus = 0; zyklus < 60; ++zyklus) {
+        if (zyklus >= 24 && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(15))
+            break;
+        zyklen = zyklus + 1;
+        const QByteArray wo = "Zyklus " + QByteArray::number(zyklus);
+        abgebrochen += abbrechen(neuBerechnen, std::chrono::microseconds(moment(z)));
+        // The journal is only read.
+        QVERIFY2(DateiLesen(basis + ".JO") == ungestoert.jo, wo + ": Journal verändert");
+        // Every other kill lands on the files another kill has left.
+        if (zyklus % 2 == 0)
+            continue;
+        l = laufen(neuBerechnen);
+        QVERIFY2(l.code == 0, wo + ": " + text(l));
+        l = laufen({QStringLiteral("--pruefen"), ma});
+        QVERIFY2(l.code == 0, wo + ": " + text(l));
+        QVERIFY2(lesen(basis) == ungestoert, wo + ": andere Dateien als nach einem ungestörten Lauf");
+        QCOMPARE(dateien(ordner), sonst);
+    }
+    qInfo("%d Läufe, %d davon mitten im Lauf getötet (ungestört %.0f ms)", zyklen, abgebrochen,
+          double(zeit.count()) / 1000);
+    QVERIFY(abgebrochen > zyklen / 2);
+}
+
+void TestAbbruch::demoAbgebrochen()
+{
+    Testordner o;
+    const QString ordner = o.pfad(QStringLiteral("demo"));
+    const QString ma = ordner + QStringLiteral("/Demo.MA");
+    const QStringList demo = {QStringLiteral("--demo"), ordner, QStringLiteral("--buchungen"),
+                              QString::number(buchungen)};
+    const QStringList ganz = {QStringLiteral("Demo.JO"), QStringLiteral("Demo.KT"), QStringLiteral("Demo.MA")};
+    auto leeren = [&] {
+        for (const QString& n : dateien(ordner))
+            QFile::remove(ordner + QLatin1Char('/') + n);
+    };
+    // A whole client: the three files and nothing else, all its bookings,
+    // and nothing for the check to find.
+    auto istGanz = [&](const QByteArray& wo) {
+        QCOMPARE(dateien(ordner), ganz);
+        QVERIFY2(QFileInfo(ordner + QStringLiteral("/Demo.JO")).size() == qint64(buchungen * journalSatz), wo);
+        const Lauf p = laufen({QStringLiteral("--pruefen"), ma});
+        QVERIFY2(p.code == 0, wo + ": " + text(p));
+    };
+    Lauf l;
+    const auto zeit = dauer([&] { l = laufen(demo); });
+    QVERIFY2(l.code == 0, text(l).constData());
+    istGanz("ungestört");
+
+    std::mt19937 z(4711);
+    std::uniform_int_distribution<int64_t> moment(0, int64_t(zeit.count()));
+    const auto beginn = std::chrono::steady_clock::now();
+    int zyklen = 0, abgebrochen = 0, ohneMandant = 0;
+    for (int zyklus = 0; zyklus < 60; ++zyklus) {
+        if (zyklus >= 24 && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(15))
+            break;
+        zyklen = zyklus + 1;
+        const QByteArray wo = "Zyklus " + QByteArray::number(zyklus);
+        // Into an empty folder, or over the client there.
+        const bool ueber = zyklus % 2 == 1;
+        if (!ueber)
+            leeren();
+        QStringList argumente = demo;
+        if (ueber)
+            argumente << QStringLiteral("--ueberschreiben");
+        abgebrochen += abbrechen(argumente, std::chrono::microseconds(moment(z)));
+
+        // A client under the final names is whole (the old one or the new).
+        if (QFile::exists(ma)) {
+            const Lauf p = laufen({QStringLiteral("--pruefen"), ma});
+            QVERIFY2(p.code == 0, wo + ": " + text(p));
+            QVERIFY2(QFileInfo(ordner + QStringLiteral("/Demo.JO")).size() == qint64(buchungen * journalSatz), wo);
+        } else {
+            ++ohneMandant;
+        }
+        // Nothing left stands in the way of the next creation, which
+        // leaves a whole client and nothing else.
+        l = laufen(argumente);
+        QVERIFY2(l.code == 0 || (!ueber && l.ausgabe.contains("existiert bereits")), wo + ": " + text(l));
+        istGanz(wo);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("%d Läufe, %d davon mitten im Lauf getötet, %d ohne Mandanten hinterlassen (ungestört %.0f ms)", zyklen,
+          abgebrochen, ohneMandant, double(zeit.count()) / 1000);
+    QVERIFY(abgebrochen > zyklen / 2);
+}
+
+QTEST_APPLESS_MAIN(TestAbbruch)
+#include "tst_abbruch.moc"
