@@ -10,7 +10,9 @@
 // Before every run of fibu the balances, booking counts and the header's
 // counters are spoilt on disk (outside the timing), so that every run
 // rebuilds them all; after it the three files must be byte for byte those
-// of the demo client as it was posted booking by booking.
+// of the demo client as it was posted booking by booking (the header and
+// the account file compared byte for byte, the journal, which is not
+// written, by its size and checksum).
 //
 //   neuberechnen_bench FIBU [ORDNER] [LAEUFE]
 #include <fcntl.h>
@@ -26,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounting/Buchen.h"
@@ -104,6 +107,23 @@ std::vector<uint8_t> dateiLesen(const std::string& pfad)
 {
     std::ifstream f(pfad, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// A checksum (FNV-1a, 64 bits) and the size of a file, read in blocks, for
+// the journal, which is too large to be held beside the measured runs: their
+// peak memory would count it.
+std::pair<uint64_t, int64_t> pruefsumme(const std::string& pfad)
+{
+    std::ifstream f(pfad, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    uint64_t h = 0xcbf29ce484222325ull;
+    int64_t groesse = 0;
+    while (f.read(block.data(), std::streamsize(block.size())) || f.gcount() > 0) {
+        for (std::streamsize i = 0; i < f.gcount(); ++i)
+            h = (h ^ uint8_t(block[size_t(i)])) * 0x100000001b3ull;
+        groesse += f.gcount();
+    }
+    return {h, groesse};
 }
 
 std::string konto(const std::string& nummer) { return nummer.empty() ? "Sammelkonto" : "Konto:" + nummer; }
@@ -228,14 +248,15 @@ Ergebnis messenBei(const std::string& fibu, const std::string& ordner, int buchu
 
     // Posted booking by booking: what every recalculation must give.
     const std::string basis = ordner + "/Demo";
-    const auto ma = dateiLesen(basis + ".MA"), kt = dateiLesen(basis + ".KT"), jo = dateiLesen(basis + ".JO");
+    const auto ma = dateiLesen(basis + ".MA"), kt = dateiLesen(basis + ".KT");
+    const auto jo = pruefsumme(basis + ".JO");
     auto vergleichen = [&] {
         if (dateiLesen(basis + ".MA") != ma || dateiLesen(basis + ".KT") != kt)
             e.gleich = false;
     };
     e.neu = messen(
         {fibu, "--neu-berechnen", basis + ".MA"}, laeufe, [&] { verderben(basis); }, vergleichen);
-    if (dateiLesen(basis + ".JO") != jo)
+    if (pruefsumme(basis + ".JO") != jo)
         e.gleich = false;
     e.ledger = messen({"ledger", "-f", ledgerDatei, "bal"}, laeufe);
     e.cat = messen({"cat", basis + ".JO"}, laeufe);

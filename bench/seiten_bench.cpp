@@ -4,6 +4,11 @@
 //
 //   seiten_bench [RUNDEN]
 //
+// The composition runs twice a round: measured as a 300 dpi printer when
+// none is set up, and with the program's printer service on a QPrinter
+// (printing into a PDF file at high resolution), whose measuring surface
+// breaks the lines and pages then.
+//
 // Each round composes with fresh surfaces and a fresh composer, so that no
 // round profits from what an earlier one measured. The figures are the
 // median of the rounds with their smallest and largest value; the limit of
@@ -14,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "printing/Aufbereiter.h"
+#include "printing/QtDrucker.h"
 #include "printing/QtFlaeche.h"
 
 namespace {
@@ -31,14 +39,17 @@ constexpr int Seiten = 2000, Zeilen = 60;
 constexpr double GrenzeMs = 500;
 
 struct tRunde {
-    double komponieren = 0, seite1 = 0, seiteN = 0, zoom = 0;
+    double komponieren = 0, seite1 = 0, seiteN = 0, zoom = 0, mitDrucker = 0;
     qint64 groesse = 0;
     size_t listenzeilen = 0;
     int seitenzahl = 0;
-    QByteArray journal, bild1, bildN, bildZoom;
+    QByteArray journal, bild1, bildN, bildZoom, journalDrucker;
 };
 
-QByteArray pruefsumme(const QByteArray& daten) { return QCryptographicHash::hash(daten, QCryptographicHash::Sha1).toHex().left(16); }
+QByteArray pruefsumme(const QByteArray& daten)
+{
+    return QCryptographicHash::hash(daten, QCryptographicHash::Sha1).toHex().left(16);
+}
 
 QByteArray bildsumme(const QImage& b)
 {
@@ -47,22 +58,20 @@ QByteArray bildsumme(const QImage& b)
 
 double ms(const QElapsedTimer& uhr) { return double(uhr.nsecsElapsed()) / 1e6; }
 
-tRunde runde()
+QByteArray journalsumme(const TAufbereiter& prn, qint64* groesse = nullptr)
 {
-    tRunde r;
-    // The preview image at 96 dpi (A4), the scratch surface measured as a
-    // 300 dpi printer.
-    QtFlaeche vorschau(96, 96, 794, 1123);
-    QtFlaeche temp(300, 300, 2480, 3508, false);
-    tAufbereiterUmgebung u;
-    u.Vorschau = &vorschau;
-    u.TempPrn = &temp;
-    u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
-    TAufbereiter prn(u);
-    prn.Title = "Mero-Daten";
+    QFile datei(QString::fromStdString(prn.JournalName()));
+    if (!datei.open(QIODevice::ReadOnly))
+        return "(kein Journal)";
+    QByteArray inhalt = datei.readAll();
+    if (groesse)
+        *groesse = inhalt.size();
+    return pruefsumme(inhalt);
+}
 
-    QElapsedTimer uhr;
-    uhr.start();
+// The report: every page a title, a rule and 60 lines of 8 columns.
+void komponieren(TAufbereiter& prn)
+{
     prn.BeginOutput(false);
     prn.Command("Rand;6;6;6;6");
     for (int s = 1; s <= Seiten; ++s) {
@@ -84,15 +93,51 @@ tRunde runde()
         }
     }
     prn.EndOutput();  // ends the recording and shows page 1
+}
+
+tAufbereiterUmgebung umgebung(QtFlaeche& vorschau, QtFlaeche& temp, Druckerdienst* drucker)
+{
+    tAufbereiterUmgebung u;
+    u.Vorschau = &vorschau;
+    u.TempPrn = &temp;
+    u.Drucker = drucker;
+    u.NeuesJournal = [] { return std::make_unique<Journaldatei>(); };
+    return u;
+}
+
+tRunde runde()
+{
+    tRunde r;
+    {
+        QTemporaryDir ordner;
+        QPrinter drucker(QPrinter::HighResolution);
+        drucker.setOutputFormat(QPrinter::PdfFormat);
+        drucker.setOutputFileName(ordner.filePath(QStringLiteral("bericht.pdf")));
+        QtDruckerdienst dienst(drucker);
+        QtFlaeche vorschau(96, 96, 794, 1123);
+        QtFlaeche temp(300, 300, 2480, 3508, false);
+        TAufbereiter prn(umgebung(vorschau, temp, &dienst));
+        prn.Title = "Mero-Daten";
+        QElapsedTimer uhr;
+        uhr.start();
+        komponieren(prn);
+        r.mitDrucker = ms(uhr);
+        r.journalDrucker = journalsumme(prn);
+    }
+
+    // The preview image at 96 dpi (A4), the scratch surface measured as a
+    // 300 dpi printer.
+    QtFlaeche vorschau(96, 96, 794, 1123);
+    QtFlaeche temp(300, 300, 2480, 3508, false);
+    TAufbereiter prn(umgebung(vorschau, temp, nullptr));
+    prn.Title = "Mero-Daten";
+
+    QElapsedTimer uhr;
+    uhr.start();
+    komponieren(prn);
     r.komponieren = ms(uhr);
     r.bild1 = bildsumme(vorschau.Bildspeicher());
-
-    QFile datei(QString::fromStdString(prn.JournalName()));
-    if (datei.open(QIODevice::ReadOnly)) {
-        QByteArray inhalt = datei.readAll();
-        r.groesse = inhalt.size();
-        r.journal = pruefsumme(inhalt);
-    }
+    r.journal = journalsumme(prn, &r.groesse);
 
     uhr.restart();
     prn.SeiteZeigen(1);
@@ -150,7 +195,7 @@ int main(int argc, char** argv)
     bool gleich = true;
     for (const tRunde& r : runden)
         gleich = gleich && r.journal == erste.journal && r.bild1 == erste.bild1 && r.bildN == erste.bildN &&
-            r.bildZoom == erste.bildZoom;
+            r.bildZoom == erste.bildZoom && r.journalDrucker == erste.journalDrucker;
 
     std::printf("Seiten: %d (PageCount %d), %d Zeilen zu 8 Spalten je Seite, %d Runden (Median, kleinster bis "
                 "größter Wert)\n",
@@ -165,10 +210,13 @@ int main(int argc, char** argv)
     zeile(was, werte(runden, &tRunde::seiteN));
     std::printf("  (%zu Zeilen in der Seitenliste)\n", erste.listenzeilen);
     zeile("Neu zeichnen nach Zoom:", werte(runden, &tRunde::zoom));
-    std::printf("Prüfsummen: Journal %s, Seite 1 %s, Seite %d %s, Zoom %s%s\n", erste.journal.constData(),
-                erste.bild1.constData(), Seiten, erste.bildN.constData(), erste.bildZoom.constData(),
-                gleich ? "" : " (Runden verschieden!)");
-    std::printf("Grenze Komponieren: %.0f ms; Median %.1f ms: %s\n", GrenzeMs, komponieren.median,
-                komponieren.median <= GrenzeMs ? "erreicht" : "NICHT erreicht");
+    const tWerte mitDrucker = werte(runden, &tRunde::mitDrucker);
+    zeile("Komponieren mit Drucker:", mitDrucker);
+    std::printf("Prüfsummen: Journal %s, Seite 1 %s, Seite %d %s, Zoom %s, Journal mit Drucker %s%s\n",
+                erste.journal.constData(), erste.bild1.constData(), Seiten, erste.bildN.constData(),
+                erste.bildZoom.constData(), erste.journalDrucker.constData(), gleich ? "" : " (Runden verschieden!)");
+    auto urteil = [](double median) { return median <= GrenzeMs ? "erreicht" : "NICHT erreicht"; };
+    std::printf("Grenze Komponieren: %.0f ms; Median %.1f ms: %s; mit Drucker %.1f ms: %s\n", GrenzeMs,
+                komponieren.median, urteil(komponieren.median), mitDrucker.median, urteil(mitDrucker.median));
     return gleich ? 0 : 1;
 }

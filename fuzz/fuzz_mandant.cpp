@@ -139,6 +139,18 @@ void unterschiede(const Dateien& a, const Dateien& b)
     };
     datei("MA", a.ma, b.ma, tMandant::Laenge);
     datei("KT", a.kt, b.kt, tKonto::Laenge);
+    // Each account record that changed, by key, with its figures.
+    for (size_t i = 0; i + tKonto::Laenge <= a.kt.size() && i + tKonto::Laenge <= b.kt.size(); i += tKonto::Laenge) {
+        if (a.kt.compare(i, tKonto::Laenge, b.kt, i, tKonto::Laenge) == 0)
+            continue;
+        for (const std::string* kt : {&a.kt, &b.kt}) {
+            const auto* k = reinterpret_cast<const uint8_t*>(kt->data() + i);
+            std::fprintf(stderr, "    Satz %zu \"%s\": Bestand %.17g, Saldo %.17g, %d Buchungen\n", i / tKonto::Laenge,
+                         satz::leseText(k, feld::konto::Nummer + feld::konto::NummerLaenge).c_str(),
+                         satz::leseF64(k + feld::konto::Bestand), satz::leseF64(k + feld::konto::Saldo),
+                         int(satz::leseI32(k + feld::konto::Buchungen)));
+        }
+    }
     datei("JO", a.jo, b.jo, tBuchung::Laenge);
 }
 

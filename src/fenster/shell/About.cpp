@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "plattform/Bild.h"
+#include "shell/Befehlszeile.h"
 
 TAboutBox::TAboutBox(QWidget* eltern) : QDialog(eltern)
 {
@@ -24,7 +25,7 @@ TAboutBox::TAboutBox(QWidget* eltern) : QDialog(eltern)
     f.setPointSize(f.pointSize() + 6);
     f.setBold(true);
     Prog->setFont(f);
-    Version = new QLabel(QStringLiteral("Finanz-Buchhaltung, Version 1.2"), this);
+    Version = new QLabel(QStringLiteral("Finanz-Buchhaltung, Version ") + QString::fromUtf8(Programmversion()), this);
     Version->setObjectName(QStringLiteral("Version"));
     Copyright = new QLabel(QStringLiteral("© 2026 Die Entwickler der Finanz-Buchhaltung"), this);
     Copyright->setObjectName(QStringLiteral("Copyright"));

@@ -176,13 +176,13 @@ tSatzpruefung::tSatzpruefung(tSatzdatei a) : art(a), laenge(Satzlaenge(a)) {}
 bool tSatzpruefung::Satz(const uint8_t* s)
 {
     ++Anzahl;
-    const std::string satz = "Satz " + std::to_string(Anzahl) + " ";
+    auto satz = [this] { return "Satz " + std::to_string(Anzahl) + " "; };
     // Bookings of one day follow one another: a date key found valid
     // needs no second look.
     const bool datumGeprueft =
         art == tSatzdatei::Journal && datumBekannt && std::memcmp(gutesDatum, s + fb::Datum, fb::DatumLaenge) == 0;
     if (std::string fehler = satzFehler(art, s, datumGeprueft); !fehler.empty()) {
-        Befunde.push_back(satz + fehler);
+        Befunde.push_back(satz() + fehler);
         vorher.assign(s, s + laenge);
         return false;
     }
@@ -196,11 +196,11 @@ bool tSatzpruefung::Satz(const uint8_t* s)
     if (art != tSatzdatei::Kopf && !vorher.empty()) {
         const int v = DmsSchluesselVergleich(vorher.data(), s, size_t(laenge));
         if (v > 0)
-            Befunde.push_back(satz + "steht nicht in der Reihenfolge der Schlüssel (" +
+            Befunde.push_back(satz() + "steht nicht in der Reihenfolge der Schlüssel (" +
                               zitat(leseText(s, size_t(laenge))) + " nach " +
                               zitat(leseText(vorher.data(), size_t(laenge))) + ").");
         else if (v == 0 && art == tSatzdatei::Konten)
-            Befunde.push_back(satz + "hat denselben Schlüssel " + zitat(leseText(s, size_t(laenge))) + " wie Satz " +
+            Befunde.push_back(satz() + "hat denselben Schlüssel " + zitat(leseText(s, size_t(laenge))) + " wie Satz " +
                               std::to_string(Anzahl - 1) + ".");
     }
     vorher.assign(s, s + laenge);

@@ -173,8 +173,7 @@ private:
     void aufzeichnen(const std::string& zeile);
     // Records the command wort with its fields (integers, reals in their
     // recorded text, texts), built in one buffer that keeps its memory.
-    template <class... Felder>
-    void befehlAufzeichnen(std::string_view wort, const Felder&... felder)
+    template <class... Felder> void befehlAufzeichnen(std::string_view wort, const Felder&... felder)
     {
         zeile_.assign(wort);
         ((zeile_ += Separator, feldAnhaengen(felder)), ...);

@@ -30,6 +30,7 @@ const char* const hilfetext =
     "        fibu --bericht CODE MANDANT.MA [--von DATUM] [--bis DATUM] [--konto-von NR]\n"
     "             [--konto-bis NR] [--kategorie 0-3] [--text TEXT] [--quer]\n"
     "             [--schrift NAME,GRÖSSE] (--pdf DATEI | --drucken | --befehle-aus DATEI)\n"
+    "        fibu --version\n"
     "\n"
     "Finanz-Buchhaltung: doppelte Buchhaltung für eine Person oder eine kleine Firma.\n"
     "Ohne Option startet das Programm mit seinem Fenster und öffnet MANDANT.MA.\n"
@@ -62,7 +63,15 @@ const char* const hilfetext =
     "  --drucken                   auf dem eingerichteten Drucker drucken\n"
     "  --befehle-aus DATEI         die Befehlszeilen der Seitenbeschreibung in DATEI schreiben\n"
     "                              (so, wie fibu --befehle sie liest)\n"
-    "  --help                      diese Hilfe zeigen\n";
+    "  --version                   die Version des Programms zeigen\n"
+    "  --help                      diese Hilfe zeigen\n"
+    "\n"
+    "Dateien (die Ordner folgen XDG_CONFIG_HOME und XDG_DATA_HOME; ohne sie gelten\n"
+    "~/.config und ~/.local/share):\n"
+    "  ~/.config/Finanz-Buchhaltung/fibu.conf      Einstellungen (z.B. Rechner=PROGRAMM)\n"
+    "  ~/.local/share/Finanz-Buchhaltung/fibu/     eigene Daten: die Vorgabetexte\n"
+    "                                              Vorgtext.txt\n"
+    "Die Mandanten liegen, wo der Benutzer sie anlegt: NAME.MA, NAME.KT, NAME.JO.\n";
 
 // Asks for the password on the terminal without echo (or reads a line
 // from standard input when it is no terminal).
@@ -186,6 +195,11 @@ bool BefehlszeileAusfuehren(int argc, char** argv, int& exitcode)
         exitcode = 0;
         return true;
     }
+    if (a.size() == 1 && a[0] == "--version") {
+        std::printf("fibu (Finanz-Buchhaltung) %s\n", Programmversion());
+        exitcode = 0;
+        return true;
+    }
     if (a.size() == 2 && a[0] == "--neu-berechnen") {
         exitcode = neuBerechnen(a[1]);
         return true;
@@ -251,6 +265,8 @@ tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAuf
 }
 
 int BefehlszeileFehler(const std::string& text, int code) { return fehler(text, code); }
+
+const char* Programmversion() { return FIBU_VERSION; }
 
 namespace {
 
@@ -396,7 +412,7 @@ bool BefehlszeileOhneFenster(int argc, char** argv, int& exitcode)
     if (argc < 2)
         return false;
     const std::string erstes = argv[1];
-    for (const char* befehl : {"--help", "-h", "--neu-berechnen", "--pruefen", "--demo"})
+    for (const char* befehl : {"--help", "-h", "--version", "--neu-berechnen", "--pruefen", "--demo"})
         if (erstes == befehl)
             return BefehlszeileAusfuehren(argc, argv, exitcode);
     return false;

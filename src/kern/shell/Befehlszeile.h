@@ -5,6 +5,7 @@
 //                                    2: a file cannot be read)
 //   fibu --demo ORDNER [--buchungen N] [--konten N] [--ueberschreiben]
 //                                    create a demo client
+//   fibu --version
 //   fibu --help
 // and the arguments of the uses that need the composer of the windows:
 //   fibu --befehle DATEI [--drucken] [--pdf DATEI]
@@ -46,6 +47,10 @@ tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAuf
 
 // "fibu: text" on standard error; returns code.
 int BefehlszeileFehler(const std::string& text, int code);
+
+// The program's version ("1.2"): the project version of the build, shown by
+// fibu --version and the about box.
+const char* Programmversion();
 
 // The arguments of "fibu --bericht". Texts are Windows-1252 as the dialog's
 // fields hold them.

@@ -135,8 +135,8 @@ void TestFenster::hauptfensterUndMenu_data()
                                                         "&Zusammenzug Laufende Rechnung (aus)", "-",
                                                         "&Voranschlag (aus)", "&Budgetvergleich (aus)"});
     QTest::newRow("Extras") << "&Extras"
-                            << QStringList({"&Konten importieren... (aus)", "Konten&saldo übernehmen... (aus)",
-                                            "&Vorjahressaldo übertragen... (aus)", "&Mandant kopieren... (aus)",
+                            << QStringList({"&Konten importieren...", "Konten&saldo übernehmen...",
+                                            "&Vorjahressaldo übertragen...", "&Mandant kopieren... (aus)",
                                             "Mandant &sichern... (aus)", "Mandant &zurückladen... (aus)", "-",
                                             "&Neu berechnen", "Mandant &prüfen...", "-", "Neu &eröffnen...",
                                             "Buchhaltung &löschen"});

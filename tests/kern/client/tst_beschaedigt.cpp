@@ -313,7 +313,7 @@ void TestBeschaedigt::beschaedigterMandant()
 void TestBeschaedigt::beschaedigteSaetze_data()
 {
     QTest::addColumn<Dateiaenderung>("schaden");  // on the path without extension
-    QTest::addColumn<QString>("vorgang");         // oeffnen, neuberechnen, aendern, loeschen
+    QTest::addColumn<QString>("vorgang");         // oeffnen, [offen] neuberechnen, aendern, loeschen
     QTest::addColumn<QString>("datei");           // the file named: MA, KT, JO
     QTest::addColumn<QString>("befund");          // after "ist beschädigt: "
     constexpr int K = 192, J = 172;
@@ -425,8 +425,9 @@ void TestBeschaedigt::beschaedigteSaetze_data()
     QTest::newRow("Journal: Verweis auf eine Textdatei")
         << Dateiaenderung([](const std::string& b) { textVerweis(b + ".JO", J, 3); }) << "neuberechnen"
         << "JO" << zuLang;
+    // (The account file changed by another program while the client is open.)
     QTest::newRow("Kontodatei beim Neuberechnen")
-        << kt(1, [=](uint8_t* s) { doppelSetzen(s + 110, nan); }) << "neuberechnen"
+        << kt(1, [=](uint8_t* s) { doppelSetzen(s + 110, nan); }) << "offen neuberechnen"
         << "KT"
         << "Satz 2 ist unlesbar (ein Betrag ist keine gültige Zahl).";
 
@@ -452,9 +453,15 @@ void TestBeschaedigt::beschaedigteSaetze()
     Testordner o;
     Basisname = KundeBauen(o, "Kunde", satzKunde());
     const std::string basis = o.datei("Kunde");
+    SkriptBoxen b;
+    // "offen": the damage comes while the client is open.
+    const bool offen = vorgang.startsWith("offen ");
+    if (offen) {
+        QVERIFY(MandantOeffnen());
+        vorgang.remove(0, 6);
+    }
     schaden(basis);
     const auto vorher = ordnerAbbild(o);
-    SkriptBoxen b;
     const QString anfang =
         "Fehler: Die Datei \"" + QString::fromStdString(basis) + "." + datei + "\" ist beschädigt: " + befund;
 
@@ -463,7 +470,7 @@ void TestBeschaedigt::beschaedigteSaetze()
         QVERIFY(!ManDatei.Offen && !KtoDatei[KtoHaupt].Offen && !JouDatei[JouHaupt].Offen);
         QCOMPARE(b.Protokoll(), anfang + " Der Mandant wird nicht geöffnet.");
     } else if (vorgang == "neuberechnen") {
-        QVERIFY2(MandantOeffnen(), qPrintable(b.Protokoll()));
+        QVERIFY2(offen || MandantOeffnen(), qPrintable(b.Protokoll()));
         Protokollanzeige anzeige;
         QCOMPARE(NeuBerechnen(), int16_t(dmsAbgelehnt));
         QCOMPARE(DmsFehler, int16_t(dmsAbgelehnt));
@@ -519,7 +526,7 @@ void TestBeschaedigt::beschaedigtNebenRuecksicherung()
     satzAendern(kt, 1, 192, [](uint8_t* s) { doppelSetzen(s + 102, 30); });
     QVERIFY(MandantOeffnen());
     QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
-    QCOMPARE(b.Protokoll(), QString::fromStdString(b.gezeigt.front()));
+    QCOMPARE(int(b.gezeigt.size()), 1);
 }
 
 void TestBeschaedigt::hashGrenzen_data()

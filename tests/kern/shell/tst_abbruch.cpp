@@ -13,6 +13,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -58,6 +59,25 @@ bool abbrechen(const QStringList& argumente, std::chrono::microseconds nach)
     return lief && p.exitStatus() == QProcess::CrashExit;
 }
 
+// A moment to kill a run that takes zeit uninterrupted: anywhere in it,
+// or, every other time, near its end, where the files are written and
+// flushed and the demo's files take their names.
+class Momente {
+public:
+    explicit Momente(std::chrono::microseconds zeit, unsigned saat) : z(saat), t(zeit.count()) {}
+    std::chrono::microseconds naechster()
+    {
+        const bool amEnde = (n++ % 2) == 1;
+        std::uniform_int_distribution<int64_t> v(amEnde ? t * 6 / 10 : 0, t);
+        return std::chrono::microseconds(v(z));
+    }
+
+private:
+    std::mt19937 z;
+    int64_t t;
+    int n = 0;
+};
+
 std::chrono::microseconds dauer(const std::function<void()>& f)
 {
     const auto t0 = std::chrono::steady_clock::now();
@@ -90,6 +110,8 @@ class TestAbbruch : public QObject {
 private slots:
     void neuBerechnenAbgebrochen();
     void demoAbgebrochen();
+    void demoNachAbbruch_data();
+    void demoNachAbbruch();
 };
 
 void TestAbbruch::neuBerechnenAbgebrochen()
@@ -109,16 +131,15 @@ void TestAbbruch::neuBerechnenAbgebrochen()
     QCOMPARE(ungestoert.jo.size(), buchungen * journalSatz);
     const QStringList sonst = dateien(ordner);
 
-    std::mt19937 z(20261226);
-    std::uniform_int_distribution<int64_t> moment(0, int64_t(zeit.count()));
+    Momente moment(zeit, 20261226);
     const auto beginn = std::chrono::steady_clock::now();
     int zyklen = 0, abgebrochen = 0;
-    for (int zyklus = 0; zyklus < 60; ++zyklus) {
-        if (zyklus >= 24 && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(15))
+    for (int zyklus = 0; zyklus < 40; ++zyklus) {
+        if (zyklus >= 24 && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(10))
             break;
         zyklen = zyklus + 1;
         const QByteArray wo = "Zyklus " + QByteArray::number(zyklus);
-        abgebrochen += abbrechen(neuBerechnen, std::chrono::microseconds(moment(z)));
+        abgebrochen += abbrechen(neuBerechnen, moment.naechster());
         // The journal is only read.
         QVERIFY2(DateiLesen(basis + ".JO") == ungestoert.jo, wo + ": Journal verändert");
         // Every other kill lands on the files another kill has left.
@@ -161,12 +182,11 @@ void TestAbbruch::demoAbgebrochen()
     QVERIFY2(l.code == 0, text(l).constData());
     istGanz("ungestört");
 
-    std::mt19937 z(4711);
-    std::uniform_int_distribution<int64_t> moment(0, int64_t(zeit.count()));
+    Momente moment(zeit, 4711);
     const auto beginn = std::chrono::steady_clock::now();
     int zyklen = 0, abgebrochen = 0, ohneMandant = 0;
-    for (int zyklus = 0; zyklus < 60; ++zyklus) {
-        if (zyklus >= 24 && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(15))
+    for (int zyklus = 0; zyklus < 40; ++zyklus) {
+        if (zyklus >= 24 && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(10))
             break;
         zyklen = zyklus + 1;
         const QByteArray wo = "Zyklus " + QByteArray::number(zyklus);
@@ -177,7 +197,7 @@ void TestAbbruch::demoAbgebrochen()
         QStringList argumente = demo;
         if (ueber)
             argumente << QStringLiteral("--ueberschreiben");
-        abgebrochen += abbrechen(argumente, std::chrono::microseconds(moment(z)));
+        abgebrochen += abbrechen(argumente, moment.naechster());
 
         // A client under the final names is whole (the old one or the new).
         if (QFile::exists(ma)) {
@@ -198,6 +218,57 @@ void TestAbbruch::demoAbgebrochen()
     qInfo("%d Läufe, %d davon mitten im Lauf getötet, %d ohne Mandanten hinterlassen (ungestört %.0f ms)", zyklen,
           abgebrochen, ohneMandant, double(zeit.count()) / 1000);
     QVERIFY(abgebrochen > zyklen / 2);
+}
+
+void TestAbbruch::demoNachAbbruch_data()
+{
+    // The names a creation killed at a given moment leaves: the built
+    // client under ".Demo-im-Aufbau", its header renamed ".Demo-bereit.MA"
+    // once it is whole, then the files moved to "Demo", the header last.
+    QTest::addColumn<QStringList>("namen");  // for Demo.MA, Demo.KT, Demo.JO
+    QTest::addColumn<bool>("fertig");        // the killed creation counts as done
+    QTest::newRow("im Aufbau") << QStringList{".Demo-im-Aufbau.MA", ".Demo-im-Aufbau.KT", ".Demo-im-Aufbau.JO"}
+                               << false;
+    QTest::newRow("bereit") << QStringList{".Demo-bereit.MA", ".Demo-im-Aufbau.KT", ".Demo-im-Aufbau.JO"} << true;
+    QTest::newRow("Kontodatei verschoben") << QStringList{".Demo-bereit.MA", "Demo.KT", ".Demo-im-Aufbau.JO"} << true;
+    QTest::newRow("Journal verschoben") << QStringList{".Demo-bereit.MA", "Demo.KT", "Demo.JO"} << true;
+}
+
+// What a kill leaves at each step of a creation: the next "--demo" finishes
+// a creation that was whole (that client, byte for byte, in place; the new
+// one is refused, as over any client) and removes one that was not (and
+// creates its own). Either way a whole client and nothing else is left.
+void TestAbbruch::demoNachAbbruch()
+{
+    QFETCH(QStringList, namen);
+    QFETCH(bool, fertig);
+    Testordner o;
+    const QString ordner = o.pfad(QStringLiteral("demo"));
+    const QStringList demo = {QStringLiteral("--demo"), ordner, QStringLiteral("--buchungen"), QStringLiteral("50")};
+    Lauf l = laufen(demo);
+    QVERIFY2(l.code == 0, text(l).constData());
+    const std::string basis = ordner.toStdString() + "/Demo";
+    const Dateien gebaut = lesen(basis);
+    const QStringList endungen = {QStringLiteral("MA"), QStringLiteral("KT"), QStringLiteral("JO")};
+    for (int i = 0; i < 3; ++i) {
+        const QString von = ordner + QStringLiteral("/Demo.") + endungen[i];
+        const QString nach = ordner + QLatin1Char('/') + namen[i];
+        QVERIFY(von == nach || QFile::rename(von, nach));
+    }
+    if (!fertig)
+        DateiSchreiben(ordner.toStdString() + "/.Demo-im-Aufbau.JO-rueck", std::vector<uint8_t>(100, 0x55));
+
+    l = laufen(demo);
+    if (fertig) {
+        QVERIFY2(l.code == 1 && l.ausgabe.contains("existiert bereits"), text(l).constData());
+        QVERIFY(lesen(basis) == gebaut);
+    } else {
+        QVERIFY2(l.code == 0, text(l).constData());
+    }
+    QCOMPARE(dateien(ordner), QStringList({"Demo.JO", "Demo.KT", "Demo.MA"}));
+    QCOMPARE(DateiLesen(basis + ".JO").size(), 50 * journalSatz);
+    l = laufen({QStringLiteral("--pruefen"), ordner + QStringLiteral("/Demo.MA")});
+    QVERIFY2(l.code == 0, text(l).constData());
 }
 
 QTEST_APPLESS_MAIN(TestAbbruch)

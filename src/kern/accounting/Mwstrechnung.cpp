@@ -1,0 +1,52 @@
+#include "accounting/Mwstrechnung.h"
+
+#include <cstring>
+
+#include "accounting/Kontentabelle.h"
+#include "common/Betrag.h"
+#include "records/Satzarten.h"
+
+namespace fb = feld::buchung;
+using namespace satz;
+
+tMwstRegel MwstRegelSuchen(const std::string& code)
+{
+    tMwstRegel r;
+    if (code.empty() || MwstNachCode(code) < 0)
+        return r;
+    const tKontentabelle& t = Kontentabelle;
+    r.Index = t.MwstIndex;
+    r.Typ = t.MwstTyp;
+    r.Satz = t.MwstSatz;
+    r.Name = t.MwstName;
+    r.Konto = t.MwstKonto;
+    // Only to an existing VAT account, and only for the two VAT types.
+    r.Gueltig = (r.Typ == 'V' || r.Typ == 'U') && 100.0 + r.Satz != 0.0 && KontoNachNummer(r.Konto) >= 0;
+    return r;
+}
+
+double MwstAnteil(double betrag, double satz) { return Runden(betrag * satz / (100.0 + satz), 0.05); }
+
+void MwstBuchungAus(const uint8_t* b, const tMwstRegel& r, uint8_t* m)
+{
+    std::memset(m, 0, tBuchung::Laenge);
+    if (!r.Gueltig)
+        return;
+    std::memcpy(m + fb::Datum, b + fb::Datum, fb::DatumLaenge);
+    std::memcpy(m + fb::Status, b + fb::Status, sizeof(int16_t));
+    std::memcpy(m + fb::Nummer, b + fb::Nummer, sizeof(int32_t));
+    std::memcpy(m + fb::Zeitstempel, b + fb::Zeitstempel, sizeof(double));
+    std::memcpy(m + fb::Beleg, b + fb::Beleg, fb::BelegLaenge);
+    std::memcpy(m + fb::MwstCode, b + fb::MwstCode, fb::MwstCodeLaenge);
+    schreibeText(m + fb::Text, fb::TextLaenge, r.Name);
+    const std::string soll = leseText(b + fb::Soll, fb::KontoLaenge);
+    const std::string haben = leseText(b + fb::Haben, fb::KontoLaenge);
+    if (r.Typ == 'V') {
+        schreibeText(m + fb::Soll, fb::KontoLaenge, r.Konto);
+        schreibeText(m + fb::Haben, fb::KontoLaenge, soll);
+    } else {
+        schreibeText(m + fb::Soll, fb::KontoLaenge, haben);
+        schreibeText(m + fb::Haben, fb::KontoLaenge, r.Konto);
+    }
+    schreibeF64(m + fb::Betrag, MwstAnteil(leseF64(b + fb::Betrag), r.Satz));
+}

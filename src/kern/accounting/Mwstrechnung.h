@@ -1,0 +1,39 @@
+// The VAT part of a booking: which VAT codes split one off, how large it is
+// and the derived VAT booking that carries it. Posting moves it to the VAT
+// account; the journal, the account statements and the VAT statement print
+// it. All of them take it from here.
+//
+// A booking's amount is gross. With a VAT code of type "V" (input tax) the
+// part moves from the booking's debit account to the VAT account, with "U"
+// (output tax) from the VAT account to the booking's credit account. A code
+// of another type, a rate of -100 or a VAT account that is not in the
+// account table split nothing off: the booking is posted gross.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a VAT code means for a booking.
+struct tMwstRegel {
+    bool Gueltig = false;  // a VAT part is split off
+    int16_t Index = -1;    // line of the code in the VAT code list; -1 unknown
+    char Typ = 0;          // 'V' input tax, 'U' output tax
+    double Satz = 0;       // rate in percent
+    std::string Name;      // the code's name: the text of the VAT booking
+    std::string Konto;     // the VAT account
+};
+
+// The rule of a VAT code, looked up in the account table (MwstNachCode; the
+// VAT account by KontoNachNummer, which moves the table's current entry).
+// An empty or unknown code gives a rule that is not valid, Index -1.
+tMwstRegel MwstRegelSuchen(const std::string& code);
+
+// The VAT part of a gross amount at a rate in percent, rounded to 0.05.
+double MwstAnteil(double betrag, double satz);
+
+// Fills the derived VAT booking mwst (a journal record, tBuchung::Laenge
+// bytes) from the booking record buchung under the rule of its code: date,
+// status, number, time stamp, document and VAT code of the booking, the
+// code's name as text, the two accounts and the VAT part. All zero bytes
+// when the rule is not valid.
+void MwstBuchungAus(const uint8_t* buchung, const tMwstRegel& regel, uint8_t* mwst);

@@ -1,0 +1,88 @@
+// The journal reports: the journal ("Jou") and the day journal ("JTg"),
+// and what the reports over the journal share: the block reader, the
+// period, the text filter, the short date and the VAT rules of the codes.
+//
+// The journal is in date order, so a report stops reading at the first
+// booking after its to date; bookings before the from date are skipped
+// (the account statements count them into the opening balance).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "accounting/Mwstrechnung.h"
+
+class tBerichtsrahmen;
+
+// Reads the journal of the open client from its first record on, in
+// blocks, without moving the primary block's place while it reads; a read
+// error ends the walk like the end of the file.
+class tJournalleser {
+public:
+    tJournalleser();
+    // The next record (tBuchung::Laenge bytes, valid until the next call),
+    // or nullptr at the end.
+    const uint8_t* Naechster();
+    // The records handed out so far.
+    int64_t Gelesen() const { return gelesen_; }
+    // Leaves the primary journal block on the record read last, as a walk
+    // with dmsLesen would.
+    void Beenden();
+
+private:
+    std::vector<uint8_t> block_;
+    int64_t blockStelle_ = 0;
+    int32_t imBlock_ = 0;
+    int32_t naechster_ = 0;
+    int64_t gelesen_ = 0;
+    bool ende_ = false;
+};
+
+// Completes the date range of Berichtsauswahl (an empty from date: the
+// client's opening date, an empty to date: the date of its latest booking,
+// in key form) and sets the period text "von - bis".
+void JournalperiodeSetzen();
+
+// The text filter: a booking passes when the filter is empty or occurs in
+// its text, letters compared without regard to case.
+class tTextfilter {
+public:
+    explicit tTextfilter(const std::string& filter);
+    bool Leer() const { return filter_.empty(); }
+    bool Passt(const uint8_t* buchung) const;
+
+private:
+    std::string filter_;
+};
+
+// A booking's date key as "dd.mm.yy"; the last key is remembered, since
+// the journal holds runs of the same date.
+class tKurzdatum {
+public:
+    const std::string& Text(const uint8_t* buchung);
+
+private:
+    std::string schluessel_, text_;
+};
+
+// The VAT rule of each code that the bookings carry, looked up once per
+// report in the account table loaded for it.
+class tMwstRegeln {
+public:
+    const tMwstRegel& Regel(const uint8_t* buchung);
+
+private:
+    std::unordered_map<std::string, tMwstRegel> regeln_;
+};
+
+// The fields of a booking record that the reports print and compare.
+struct tBuchungsfelder {
+    std::string Datum, Soll, Haben, Text;
+    double Betrag = 0;
+    void Lesen(const uint8_t* buchung);
+};
+
+// "Jou" and "JTg".
+void JournalAusgeben(tBerichtsrahmen& rahmen, const std::string& code);
