@@ -90,7 +90,7 @@ TKalForm::TKalForm(QWidget* eltern) : QDialog(eltern, Qt::Dialog | Qt::Customize
 
     Kal1 = new QCalendarWidget(this);
     Kal1->setObjectName(QStringLiteral("Kal1"));
-    Kal1->setLocale(QLocale(QLocale::German));
+    Kal1->setLocale(QLocale());  // the program's locale
     Kal1->setFirstDayOfWeek(Qt::Sunday);
     Kal1->setNavigationBarVisible(false);
     Kal1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -161,8 +161,7 @@ void TKalForm::gehe(const QDate& datum)
 
 void TKalForm::titelSetzen()
 {
-    const QLocale deutsch(QLocale::German);
-    Label1->setText(deutsch.standaloneMonthName(Kal1->monthShown(), QLocale::LongFormat) + QStringLiteral(", ") +
+    Label1->setText(Kal1->locale().standaloneMonthName(Kal1->monthShown(), QLocale::LongFormat) + QStringLiteral(", ") +
                     QString::number(Kal1->yearShown()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPrinter>
@@ -44,14 +45,26 @@ QString StartmandantAus(const QStringList& argumente)
     return erstes;
 }
 
+QLocale ProgrammLocale(const QLocale& system)
+{
+    if (system.language() == QLocale::German)
+        return system;
+    return QLocale(QLocale::German, QLocale::Switzerland);
+}
+
 void AnwendungEinrichten(QApplication& app)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Finanz-Buchhaltung"));
     QCoreApplication::setApplicationName(QStringLiteral("fibu"));
     // No display name: Qt would append it to every window title ("Info —
     // Finanz-Buchhaltung"), and each window carries its own full title.
-    // The user's separators for amounts, from the system's locale.
-    QLocale ort = QLocale::system();
+    // The menu entry and icon of the installed program.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ch.finanzbuchhaltung.fibu"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("ch.finanzbuchhaltung.fibu")));
+    // Every window formats with the program's locale from here on.
+    QLocale::setDefault(ProgrammLocale(QLocale::system()));
+    // The user's separators for amounts.
+    const QLocale ort;
     if (ort.decimalPoint().size() == 1 && ort.decimalPoint().at(0).unicode() < 0x80)
         Dezimaltrenner = char(ort.decimalPoint().at(0).unicode());
     Tausendertrenner = ort.groupSeparator().toStdString();
@@ -59,7 +72,7 @@ void AnwendungEinrichten(QApplication& app)
     auto kurz = [](std::chrono::system_clock::time_point t, bool datum) {
         const QDateTime dt = QDateTime::fromMSecsSinceEpoch(
             std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
-        const QLocale o = QLocale::system();
+        const QLocale o;
         const QString text =
             datum ? o.toString(dt.date(), QLocale::ShortFormat) : o.toString(dt.time(), QLocale::ShortFormat);
         return Utf8NachAnsi(text.toStdString()).value_or(std::string());

@@ -1,6 +1,7 @@
 // Start-up of the program.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,15 @@ class TMainForm;
 // "/home/anna/Firma.MA" names the client.
 QString StartmandantAus(const QStringList& argumente);
 
-// Loads Qt's German texts, names the application for its settings.
+// The locale of every date, month and day name and separator that the
+// program shows: a German one (de_CH, de_DE, de_AT ...) as the session has
+// it; any other (C, en_US ...) gives Swiss German, so that no English date
+// stands beside the German texts.
+QLocale ProgrammLocale(const QLocale& system);
+
+// Loads Qt's German texts, names the application for its settings, makes
+// ProgrammLocale of the session's locale the default and takes the
+// separators of amounts and the report footer's date and time from it.
 void AnwendungEinrichten(QApplication& app);
 
 // Creates the main window and every other window once, installs the

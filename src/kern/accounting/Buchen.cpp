@@ -169,23 +169,58 @@ void zaehlen(uint8_t* konto, int s) { schreibeI32(konto + fk::Buchungen, leseI32
 // compared and hashed without making a string.
 struct tFeldSchluessel {
     uint64_t teil[2] = {0, 0};
+    // The field of laenge bytes (at most 16) at feld; the 16 bytes from feld
+    // on must lie within the record. genutzt: the text's length.
     static tFeldSchluessel aus(const uint8_t* feld, size_t laenge, size_t& genutzt)
     {
         tFeldSchluessel k;
-        genutzt = 0;
-        while (genutzt < laenge && feld[genutzt] != 0)
-            ++genutzt;
-        std::memcpy(k.teil, feld, genutzt);
+        if constexpr (std::endian::native != std::endian::little) {
+            genutzt = 0;
+            while (genutzt < laenge && feld[genutzt] != 0)
+                ++genutzt;
+            std::memcpy(k.teil, feld, genutzt);
+            return k;
+        }
+        // Both halves at once; the bytes behind the field count as zero.
+        // The lowest byte flagged by (v - 0x01..) & ~v & 0x80.. is the
+        // first zero byte (a borrow only flags bytes above it).
+        std::memcpy(k.teil, feld, 16);
+        if (laenge < 16)
+            k.teil[1] &= laenge <= 8 ? 0 : ~0ull >> (8 * (16 - laenge));
+        if (laenge < 8)
+            k.teil[0] &= ~0ull >> (8 * (8 - laenge));
+        auto nullbytes = [](uint64_t v) { return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull; };
+        auto bisNull = [](uint64_t& v, uint64_t null) {
+            const int stelle = std::countr_zero(null) / 8;
+            v &= stelle == 0 ? 0 : ~0ull >> (64 - 8 * stelle);
+            return size_t(stelle);
+        };
+        if (uint64_t n = nullbytes(k.teil[0])) {
+            genutzt = bisNull(k.teil[0], n);
+            k.teil[1] = 0;
+        } else if (uint64_t m = nullbytes(k.teil[1])) {
+            genutzt = std::min(laenge, 8 + bisNull(k.teil[1], m));
+        } else {
+            genutzt = 16;
+        }
         return k;
     }
     bool operator==(const tFeldSchluessel& o) const { return teil[0] == o.teil[0] && teil[1] == o.teil[1]; }
     size_t streuwert() const
     {
-        uint64_t h = teil[0] * 0x9E3779B97F4A7C15ull ^ (teil[1] + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-        return size_t(h ^ (h >> 29));
+        // Account numbers differ in their last digits: every bit of both
+        // halves must reach the low bits that choose the slot.
+        uint64_t h = teil[0] ^ (teil[1] * 0x9E3779B97F4A7C15ull);
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 33;
+        return size_t(h);
     }
 };
 static_assert(fb::KontoLaenge <= 16 && fb::MwstCodeLaenge <= 16);
+static_assert(fb::Haben + 16 <= tBuchung::Laenge && fb::MwstCode + 16 <= tBuchung::Laenge);
 
 // A small open-addressing table from field keys to numbers.
 class tFeldTabelle {
@@ -791,7 +826,7 @@ int16_t NeuBerechnen()
     FortschrittStatus("Journal berechnen");
     speicher.aktiv = true;
     tDmsDatei& journal = JouDatei[JouHaupt];
-    constexpr int32_t block = 4096;
+    constexpr int32_t block = 1024;
     std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
     // Each booking is posted when the next one to post is found, so that
     // the last one goes through Buchen: the buffers, the views and the

@@ -60,6 +60,10 @@ std::string MandantDateiname(const std::string& basis, const std::string& endung
 void SteuerbloeckeEinrichten();
 
 // Opens the client named by Basisname. True when it is open afterwards.
+// Every record of the header file and the account file is checked first
+// (client/Satzpruefung.h), before either is opened for writing (after the
+// rollback of an interrupted change, when one lies beside the file): a
+// damaged file is refused with its finding, and nothing is written.
 bool MandantOeffnen();
 // Closes the three files, each only if open.
 void MandantSchliessen();

@@ -6,6 +6,9 @@
 #include "reports/Bericht.h"
 #include "reports/Berichtsrahmen.h"
 #include "reports/Bilanz.h"
+#include "reports/Journal.h"
+#include "reports/Kontoauszug.h"
+#include "reports/Mwstauszug.h"
 
 const tBerichtsmenue Berichtsmenue[13] = {
     {"mnBil", "Bi&lanz", "bil"},
@@ -37,6 +40,9 @@ tGenerator generatorVon(const std::string& code)
     case '1': return BestandesrechnungAusgeben;
     case 'b':
     case 'e': return BilanzAusgeben;
+    case 'J': return JournalAusgeben;
+    case 'M': return MwstauszugAusgeben;
+    case 'K': return code == "Kto" ? KontoauszugAusgeben : nullptr;
     default: return nullptr;
     }
 }

@@ -5,9 +5,11 @@
 // writes none of them: a file that the record file manager would refuse is
 // still read, record by record, so that its damage can be told. It finds
 //  - the number of records of each file, the journal's date-key width;
-//  - a file that ends with a part of a record, records out of key order,
-//    duplicated keys in the account file, records whose texts run past
-//    their fields, whose amounts are no numbers, or whose Status is not 3;
+//  - every record that the program's commands refuse as damaged, by the
+//    same rules (client/Satzpruefung.h): a file that ends with a part of a
+//    record, records out of key order, duplicated keys in the account
+//    file, records whose texts run past their fields, whose amounts are no
+//    numbers, or whose Status is not 3, a missing collective account;
 //  - a rollback file left beside a file by an interrupted change;
 //  - stored balances and booking counts of the accounts, and the header's
 //    counters, against the ones recalculation gives from the journal;
@@ -15,7 +17,9 @@
 //    missing.
 // The balances are recalculated by the one recalculation of the program
 // (NeuBerechnen), run on copies of the files in a temporary folder, so
-// that the check and the posting never disagree about the rules. The state
+// that the check and the posting never disagree about the rules; like
+// every recalculation it takes no damaged account file or journal, so then
+// the balances are not compared. The state
 // of the open client is kept aside meanwhile and put back afterwards.
 #pragma once
 

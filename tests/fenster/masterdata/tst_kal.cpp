@@ -16,6 +16,7 @@
 #include "Testhilfen.h"
 #include "common/Datum.h"
 #include "masterdata/Kal.h"
+#include "shell/Start.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class TestKal : public QObject {
 private slots:
     void initTestCase()
     {
+        AnwendungEinrichten(*qApp);
         HeuteSetzen(heute);
         KalForm();
     }

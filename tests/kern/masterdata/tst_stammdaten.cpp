@@ -5,6 +5,7 @@
 // in the middle of the file told apart from its end.
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +84,8 @@ private slots:
     void suchen();
     void suchenBeiJedemLesefehler();
     void weiterOhneAktuellenSatz();
+    void aufDerPlatte_data();
+    void aufDerPlatte();
 };
 
 void TestStammdaten::listeLesen_data()
@@ -342,6 +345,93 @@ void TestStammdaten::weiterOhneAktuellenSatz()
     QCOMPARE(Dms(dmsAnfang, konten()), dmsOk);
     QCOMPARE(Dms(dmsLeeren, konten()), dmsOk);
     QCOMPARE(StammSuchen(konten(), v.data(), true, KontoPasst), dmsFehlerNichtGefunden);
+}
+
+void TestStammdaten::aufDerPlatte_data()
+{
+    QTest::addColumn<QString>("vorgang");  // neu, aendern, loeschen
+    QTest::addColumn<int>("index");        // the record changed or deleted
+    QTest::addColumn<QString>("nummer");   // the account number written
+    QTest::newRow("neues Konto") << "neu" << 3 << "1055";
+    QTest::newRow("Name geändert") << "aendern" << 7 << "2000";
+    QTest::newRow("Nummer geändert") << "aendern" << 7 << "1050";
+    QTest::newRow("gelöscht") << "loeschen" << 7 << "";
+}
+
+// A stored, changed or deleted master record is on disk when the command
+// returns 0: the account file is flushed after its last write. When a
+// flush fails, the command returns 5, and the file and the buffer are as
+// before (a new record removed, the old bytes back, a deleted one back).
+void TestStammdaten::aufDerPlatte()
+{
+    QFETCH(QString, vorgang);
+    QFETCH(int, index);
+    QFETCH(QString, nummer);
+    const std::string kt = ordner->datei("Kunde.KT");
+    const auto vorher = DateiLesen(kt);
+    auto ausfuehren = [&]() -> int16_t {
+        if (vorgang == QLatin1String("loeschen"))
+            return StammsatzLoeschen(konten(), false);
+        const std::vector<uint8_t> alt = puffer();
+        tKontoEingabe e = KontoAnzeige(konten().Puffer);
+        e.Nummer = nummer.toStdString();
+        e.Bezeichnung1 = "Gesichert";
+        KontoEintragen(konten().Puffer, e, vorgang == QLatin1String("aendern"));
+        return StammsatzSchreiben(konten(), vorgang == QLatin1String("neu"), alt.data());
+    };
+    static int flushes = 0, fehlerBei = 0;
+    static int letzteSicherung = 0, letzteAenderung = 0, aufrufe = 0;
+    std::vector<uint8_t> nachher;
+    int fehler = 0;
+    for (int n = 0;; ++n) {
+        DateiSchreiben(kt, vorher);
+        QVERIFY(KundeOeffnen(*ordner, kontenKunde()));
+        QCOMPARE(StammsatzHolen(konten(), index * 192), dmsOk);
+        const std::vector<uint8_t> pufferVorher = puffer();
+        flushes = aufrufe = letzteSicherung = letzteAenderung = 0;
+        fehlerBei = n;
+        dmsSys.pwrite = [](int fd, const void* b, size_t l, off_t st) {
+            if (fd == konten().Datei->fd)
+                letzteAenderung = ++aufrufe;
+            return DmsSystemStandard().pwrite(fd, b, l, st);
+        };
+        dmsSys.ftruncate = [](int fd, off_t l) {
+            if (fd == konten().Datei->fd)
+                letzteAenderung = ++aufrufe;
+            return DmsSystemStandard().ftruncate(fd, l);
+        };
+        dmsSys.fdatasync = [](int fd) {
+            if (++flushes == fehlerBei) {
+                errno = EIO;
+                return -1;
+            }
+            if (fd == konten().Datei->fd)
+                letzteSicherung = ++aufrufe;
+            return DmsSystemStandard().fdatasync(fd);
+        };
+        const int16_t r = ausfuehren();
+        dmsSys = DmsSystemStandard();
+        const QByteArray fall = "Sicherung " + QByteArray::number(n);
+        if (n == 0 || flushes < n) {
+            // No fault: on disk before the command returned.
+            QVERIFY2(r == dmsOk, fall);
+            QVERIFY2(letzteAenderung > 0 && letzteSicherung > letzteAenderung, fall);
+            if (n == 0)
+                nachher = DateiLesen(kt);
+            QVERIFY2(DateiLesen(kt) == nachher, fall);
+            if (n > 0)
+                break;
+            continue;
+        }
+        ++fehler;
+        QVERIFY2(r == dmsFehlerSchreiben, fall + ": " + QByteArray::number(r));
+        QCOMPARE(DmsFehler, dmsFehlerSchreiben);
+        QVERIFY2(DateiLesen(kt) == vorher, fall);
+        QVERIFY2(puffer() == pufferVorher, fall);
+        QCOMPARE(boxen->ProtokollAbholen(), QString());
+    }
+    QVERIFY(nachher != vorher);
+    QVERIFY(fehler > 0);
 }
 
 QTEST_APPLESS_MAIN(TestStammdaten)

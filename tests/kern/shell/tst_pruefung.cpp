@@ -138,6 +138,13 @@ void TestPruefung::fehlerGefunden_data()
     QTest::newRow("Betrag keine Zahl") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 1, K, [](uint8_t* s) { std::memset(s + 102, 0xFF, 8); });
     }) << "ist beschädigt: Satz 2 ist unlesbar (ein Betrag ist keine gültige Zahl).";
+    QTest::newRow("Name im Kopf ohne Nullbyte") << Dateiaenderung([](const std::string& b) {
+        satzAendern(b + ".MA", 0, tMandant::Laenge, [](uint8_t* s) { std::memset(s + 4, 'N', 31); });
+    }) << "Kunde.MA\" ist beschädigt: Satz 1 ist unlesbar (ein Text reicht über sein Feld hinaus).";
+    QTest::newRow("Sammelkonto fehlt") << Dateiaenderung([](const std::string& b) {
+        std::vector<uint8_t> kt = DateiLesen(b + ".KT");
+        DateiSchreiben(b + ".KT", std::vector<uint8_t>(kt.begin() + K, kt.end()));
+    }) << "Kunde.KT\" ist beschädigt: Das Sammelkonto fehlt: Satz 1 hat den Schlüssel \"11000\".";
     QTest::newRow("falscher Status") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 1, K, [](uint8_t* s) { s[13] = 0; });
     }) << "ist beschädigt: Satz 2 hat den Status 0 statt 3.";

@@ -1,0 +1,548 @@
+// The statements are printed one account after the other, each as if the
+// journal were read for it alone: before every record the page is tested,
+// a booking of the account before the from date moves only the balance,
+// one in the period prints its lines. Reading the whole journal once per
+// account would cost the journal times the chart of accounts; so the
+// journal is read once, and every booking that matters to a selected
+// account is put into that account's compartment of a scratch file
+// (chunks chained on disk, one small buffer per account in memory). The
+// statement of an account then reads its compartment only. Each entry
+// carries the booking's place in the journal, so that the page tests of
+// the records between two entries are made as well (they can only fire
+// once: nothing is printed between them), and the pages come out as a
+// statement that reads the whole journal would make them.
+//
+// A booking matters to an account when it names the account on a side
+// that moves its balance, and for the first booking of the period that
+// touches it at all (it prints the pending opening line). When the scratch
+// file cannot be made or written, or only one account is selected, every
+// statement reads the journal itself.
+#include "reports/Kontoauszug.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "accounting/Kontentabelle.h"
+#include "client/Mandant.h"
+#include "common/Betrag.h"
+#include "printing/Aufbereiter.h"
+#include "records/Dms.h"
+#include "records/Satzarten.h"
+#include "reports/Bericht.h"
+#include "reports/Berichtsrahmen.h"
+#include "reports/Journal.h"
+
+namespace fb = feld::buchung;
+using namespace satz;
+
+namespace {
+
+// An account of the selection: its row in the account table.
+struct tGewaehlt {
+    int32_t zeile = 0;
+    std::string nummer;
+};
+
+// The scratch file of the entries, one compartment per selected account.
+// An entry is the booking's index in the journal (8 bytes) and the record.
+class tAblage {
+public:
+    static constexpr size_t Eintrag = 8 + tBuchung::Laenge;
+
+    explicit tAblage(size_t faecher) : faecher_(faecher)
+    {
+        // Buffers of a few megabytes in all, at least a few entries each.
+        proFach_ = int32_t(std::clamp<size_t>((size_t(8) << 20) / Eintrag / std::max<size_t>(faecher, 1), 4, 64));
+        fd_ = kratzdatei();
+        fehler_ = fd_ < 0;
+    }
+    ~tAblage()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    tAblage(const tAblage&) = delete;
+    tAblage& operator=(const tAblage&) = delete;
+
+    bool Fehler() const { return fehler_; }
+
+    void Anhaengen(size_t fach, int64_t index, const uint8_t* satz)
+    {
+        if (fehler_)
+            return;
+        tFach& f = faecher_[fach];
+        if (f.puffer.empty())
+            f.puffer.resize(8 + size_t(proFach_) * Eintrag);
+        uint8_t* e = f.puffer.data() + 8 + size_t(f.imPuffer) * Eintrag;
+        std::memcpy(e, &index, 8);
+        std::memcpy(e + 8, satz, tBuchung::Laenge);
+        if (++f.imPuffer == proFach_)
+            auslagern(f);
+    }
+
+    // Hands the entries of a compartment to f(index, satz) in the order
+    // they came, until f returns false. False when the file cannot be read.
+    template <class F> bool Lesen(size_t fach, F f)
+    {
+        tFach& fa = faecher_[fach];
+        std::vector<uint8_t> stueck(8 + size_t(proFach_) * Eintrag);
+        for (int64_t stelle = fa.erster; stelle >= 0;) {
+            if (!lesen(stueck.data(), stueck.size(), stelle))
+                return false;
+            for (int32_t i = 0; i < proFach_; ++i)
+                if (!eintragGeben(stueck.data() + 8 + size_t(i) * Eintrag, f))
+                    return true;
+            std::memcpy(&stelle, stueck.data(), 8);
+        }
+        for (int32_t i = 0; i < fa.imPuffer; ++i)
+            if (!eintragGeben(fa.puffer.data() + 8 + size_t(i) * Eintrag, f))
+                return true;
+        return true;
+    }
+
+private:
+    struct tFach {
+        int64_t erster = -1, letzter = -1;  // chunks on disk
+        std::vector<uint8_t> puffer;        // link field, then the entries
+        int32_t imPuffer = 0;
+    };
+    std::vector<tFach> faecher_;
+    int32_t proFach_ = 4;
+    int fd_ = -1;
+    int64_t ende_ = 0;
+    bool fehler_ = false;
+
+    template <class F> static bool eintragGeben(const uint8_t* e, F& f)
+    {
+        int64_t index;
+        std::memcpy(&index, e, 8);
+        return f(index, e + 8);
+    }
+
+    // A file without a name in the folder of temporary files: it is gone
+    // when it is closed, whatever happens.
+    static int kratzdatei()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string ordner = tmp && *tmp ? tmp : "/tmp";
+        int fd = ::open(ordner.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+        std::string muster = ordner + "/fibu-auszug-XXXXXX";
+        fd = ::mkostemp(muster.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(muster.c_str());
+        return fd;
+    }
+
+    bool schreiben(const uint8_t* p, size_t n, int64_t stelle)
+    {
+        while (n > 0) {
+            const ssize_t r = ::pwrite(fd_, p, n, off_t(stelle));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            p += r;
+            n -= size_t(r);
+            stelle += r;
+        }
+        return true;
+    }
+
+    bool lesen(uint8_t* p, size_t n, int64_t stelle)
+    {
+        while (n > 0) {
+            const ssize_t r = ::pread(fd_, p, n, off_t(stelle));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return false;
+            p += r;
+            n -= size_t(r);
+            stelle += r;
+        }
+        return true;
+    }
+
+    // Writes the full buffer as the compartment's next chunk.
+    void auslagern(tFach& f)
+    {
+        const int64_t stelle = ende_;
+        const int64_t kein = -1;
+        std::memcpy(f.puffer.data(), &kein, 8);
+        if (!schreiben(f.puffer.data(), f.puffer.size(), stelle) ||
+            (f.letzter >= 0 && !schreiben(reinterpret_cast<const uint8_t*>(&stelle), 8, f.letzter))) {
+            fehler_ = true;
+            return;
+        }
+        ende_ += int64_t(f.puffer.size());
+        if (f.erster < 0)
+            f.erster = stelle;
+        f.letzter = stelle;
+        f.imPuffer = 0;
+    }
+};
+
+// One statement being printed.
+class tAuszug {
+public:
+    tAuszug(tBerichtsrahmen& rahmen, const tGewaehlt& g, tMwstRegeln& regeln)
+        : rahmen(rahmen), prn(rahmen.prn), regeln(regeln), nummer(g.nummer)
+    {
+        const tKontentabelle& t = Kontentabelle;
+        tDmsDatei& kt = KtoDatei[KtoHaupt];
+        kt.Position = t.Positionen[size_t(g.zeile)];
+        tKonto k;
+        if (Dms(dmsAktuell, kt) == dmsOk)
+            k = tKonto::Lesen(KtoPuffer[KtoHaupt]);
+        name = KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2);
+        gerade = k.Kategorie == '2' || k.Kategorie == '4' || k.Kategorie == '6';
+        saldo = Berichtsauswahl.NurText.empty() ? k.Bestand : 0;
+        von = Berichtsauswahl.VonDatum;
+    }
+
+    int32_t seite = 0;
+
+    // The statement heading of every page.
+    void Kopf()
+    {
+        const tMandant m = tMandant::Lesen(ManPuffer);
+        prn.SetFont(rahmen.schrift);
+        prn.SetFontSize(9);
+        prn.PendingLineFeeds = 2;
+        rahmen.Linie();
+        prn.NewLine();
+        prn.SetFontSize(12);
+        ++seite;
+        prn.Text(15, 110 + QuerVersatz, "Konto:  " + nummer + ", " + name);
+        rahmen.RechtsText(190, 65, Periodentext);
+        prn.PendingLineFeeds = 1;
+        prn.Text(15, 150, m.Name + ", " + m.Ort);
+        prn.NewLine();
+        prn.SetFontSize(9);
+        rahmen.Linie();
+        prn.NewLine();
+        prn.Text(15, 10, "Nr.");
+        prn.Text(27, 15, "Datum");
+        prn.Text(42, 15, "Beleg");
+        prn.Text(57, 18, "G.Kto.");
+        prn.Text(82, -10, "Mwst");
+        prn.Text(83, 57, "Text");
+        prn.Text(165 + AuszugVersatz, -24, "Soll");
+        prn.Text(190 + AuszugVersatz, -24, "Haben");
+        if (prn.Landscape)
+            rahmen.RechtsText(190, 24, "Saldo");
+        prn.PendingLineFeeds = 1;
+        rahmen.Linie();
+        prn.PendingLineFeeds = 1;
+    }
+
+    bool Beendet() const { return beendet; }
+
+    // A record of the journal, at index, that concerns the account.
+    void Buchung(int64_t index, const uint8_t* satz)
+    {
+        lesenBis(index);
+        if (beendet)
+            return;
+        b.Lesen(satz);
+        const tMwstRegel& regel = regeln.Regel(satz);
+        uint8_t mwst[tBuchung::Laenge];
+        MwstBuchungAus(satz, regel, mwst);
+        m.Lesen(mwst);
+        if (von > b.Datum) {
+            for (const tBuchungsfelder* f : {&b, &m}) {
+                if (nummer == f->Soll)
+                    saldo += f->Betrag;
+                if (nummer == f->Haben)
+                    saldo -= f->Betrag;
+            }
+            return;
+        }
+        if (bestandOffen)
+            bestand();
+        bool erste = true;
+        for (const tBuchungsfelder* f : {&b, &m}) {
+            const bool imSoll = nummer == f->Soll, imHaben = nummer == f->Haben;
+            if (IstNull(f->Betrag) || (!imSoll && !imHaben))
+                continue;
+            if (imSoll) {
+                sollSumme += f->Betrag;
+                saldo += f->Betrag;
+            }
+            if (imHaben) {
+                habenSumme += f->Betrag;
+                saldo -= f->Betrag;
+            }
+            if (erste) {
+                prn.Text(15, 10, std::to_string(leseI32(satz + fb::Nummer)));
+                prn.Text(27, 15, datum.Text(satz));
+                prn.Text(42, 14, leseText(satz + fb::Beleg, fb::BelegLaenge));
+                prn.Text(75, 8, leseText(satz + fb::MwstCode, fb::MwstCodeLaenge));
+                erste = false;
+            }
+            prn.Text(57, 18, imSoll ? f->Haben : f->Soll);
+            prn.Text(83, 57 + AuszugVersatz, f->Text);
+            prn.Amount((imHaben ? 190 : 165) + AuszugVersatz, -24, f->Betrag);
+            saldospalte();
+            rahmen.Zeilenende();
+        }
+    }
+
+    // The reading ended after gelesen records: the records after the last
+    // entry are tested, then the end of the statement.
+    void Ende(int64_t gelesen)
+    {
+        lesenBis(gelesen - 1);
+        if (bestandOffen)
+            bestand();
+        rahmen.SeitenwechselBei(10);
+        rahmen.Linie();
+        rahmen.Zeilenende();
+        prn.Amount(165 + AuszugVersatz, -24, sollSumme);
+        prn.Amount(190 + AuszugVersatz, -24, habenSumme);
+        rahmen.Zeilenende();
+        prn.Text(83, 30, "Saldo");
+        if (saldo < 0)
+            prn.Amount(165 + AuszugVersatz, -24, -saldo);
+        else
+            prn.Amount(190 + AuszugVersatz, -24, saldo);
+        rahmen.Zeilenende();
+        rahmen.Linie();
+        rahmen.Zeilenende();
+        prn.Text(83, 30, "Total");
+        const double total = std::max(sollSumme, habenSumme);
+        prn.Amount(165 + AuszugVersatz, -24, total);
+        prn.Amount(190 + AuszugVersatz, -24, total);
+        rahmen.Zeilenende();
+        rahmen.Doppellinie();
+        rahmen.Seitenfuss();
+    }
+
+private:
+    tBerichtsrahmen& rahmen;
+    TAufbereiter& prn;
+    tMwstRegeln& regeln;
+    std::string nummer, name, von;
+    bool gerade = false;
+    double sollSumme = 0, habenSumme = 0, saldo = 0;
+    bool bestandOffen = true;
+    bool beendet = false;
+    int64_t letzter = -1;  // index of the last record tested
+    tBuchungsfelder b, m;
+    tKurzdatum datum;
+
+    // The test before each record up to index: stop, or a page change with
+    // the carry-forward when fewer than 8 lines are left. Once a test finds
+    // room, the records after it up to index find it too.
+    void lesenBis(int64_t index)
+    {
+        while (!beendet && letzter < index) {
+            if (BerichtAbbrechen(prn)) {
+                beendet = true;
+                return;
+            }
+            ++letzter;
+            if (prn.LinesLeft() < 8) {
+                uebertrag();
+                rahmen.Seitenwechsel();
+                uebertrag();
+            } else {
+                letzter = index;
+            }
+        }
+    }
+
+    void saldospalte()
+    {
+        if (prn.Landscape)
+            rahmen.RechtsBetrag(190, 24, gerade ? -saldo : saldo);
+    }
+
+    void summen()
+    {
+        if (!IstNull(sollSumme))
+            prn.Amount(165 + AuszugVersatz, -24, sollSumme);
+        if (!IstNull(habenSumme))
+            prn.Amount(190 + AuszugVersatz, -24, habenSumme);
+        saldospalte();
+        rahmen.Zeilenende();
+    }
+
+    void bestand()
+    {
+        bestandOffen = false;
+        if (IstNull(saldo))
+            return;
+        if (saldo >= 0)
+            sollSumme = saldo;
+        else
+            habenSumme = -saldo;
+        prn.Text(83, 30, "Bestand");
+        summen();
+    }
+
+    void uebertrag()
+    {
+        if (IstNull(sollSumme) && IstNull(habenSumme) && IstNull(saldo))
+            return;
+        prn.Text(83, 30, "Uebertrag");
+        summen();
+    }
+};
+
+// Whether the account of a row is selected: postable, inside the bounds
+// (compared as text), of the chosen category.
+bool gewaehlt(const tKontentabelle::tZeile& z)
+{
+    const std::string& klasse = z[4];
+    if (klasse.size() < 3 || klasse[2] != '1')
+        return false;
+    const std::string& nummer = z[0];
+    const tBerichtAuswahl& a = Berichtsauswahl;
+    if (!a.VonKonto.empty() && nummer < a.VonKonto)
+        return false;
+    if (!a.BisKonto.empty() && nummer > a.BisKonto)
+        return false;
+    const char k = klasse[1];
+    switch (a.Kategorie) {
+    case 1: return k == '1' || k == '2';
+    case 2: return k == '3' || k == '4';
+    case 3: return k == '7';
+    default: return true;
+    }
+}
+
+}  // namespace
+
+void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
+{
+    TAufbereiter& prn = rahmen.prn;
+    JournalperiodeSetzen();
+    const tKontentabelle& t = Kontentabelle;
+    std::vector<tGewaehlt> konten;
+    for (int32_t z = 1; z <= t.Anzahl && size_t(z) < t.Zellen.size(); ++z)
+        if (gewaehlt(t.Zellen[size_t(z)]))
+            konten.push_back({z, t.Zellen[size_t(z)][0]});
+    if (konten.empty()) {
+        prn.EndOutput();
+        return;
+    }
+
+    const std::string von = Berichtsauswahl.VonDatum;
+    const std::string bis = Berichtsauswahl.BisDatum;
+    const tTextfilter filter(Berichtsauswahl.NurText);
+    tMwstRegeln regeln;
+    tBuchungsfelder b, m;
+    uint8_t mwst[tBuchung::Laenge];
+    // The VAT line of the booking satz into m.
+    auto mwstLesen = [&](const uint8_t* satz) {
+        const tMwstRegel& regel = regeln.Regel(satz);
+        if (regel.Gueltig) {
+            MwstBuchungAus(satz, regel, mwst);
+            m.Lesen(mwst);
+        } else {
+            m = {};
+        }
+    };
+
+    // One read of the journal for all accounts.
+    std::unique_ptr<tAblage> ablage;
+    int64_t gelesen = 0;
+    if (konten.size() > 1) {
+        ablage = std::make_unique<tAblage>(konten.size());
+        std::unordered_map<std::string, std::vector<size_t>> nachNummer;
+        for (size_t i = 0; i < konten.size(); ++i)
+            nachNummer[konten[i].nummer].push_back(i);
+        std::vector<char> imZeitraum(konten.size(), 0);
+        tJournalleser leser;
+        while (!ablage->Fehler()) {
+            const uint8_t* satz = leser.Naechster();
+            if (!satz)
+                break;
+            if (!filter.Passt(satz))
+                continue;
+            b.Lesen(satz);
+            if (!bis.empty() && b.Datum > bis)
+                break;
+            const bool vorher = von > b.Datum;
+            mwstLesen(satz);
+            const std::string* nummern[4] = {&b.Soll, &b.Haben, &m.Soll, &m.Haben};
+            for (int n = 0; n < 4; ++n) {
+                if (std::find_if(nummern, nummern + n, [&](const std::string* s) { return *s == *nummern[n]; }) !=
+                    nummern + n)
+                    continue;
+                const auto k = nachNummer.find(*nummern[n]);
+                if (k == nachNummer.end())
+                    continue;
+                // The VAT line moves a balance only with an amount.
+                const bool bewegt = n < 2 || m.Betrag != 0;
+                for (size_t i : k->second) {
+                    const bool ersteImZeitraum = !vorher && !imZeitraum[i];
+                    if (!vorher)
+                        imZeitraum[i] = 1;
+                    if (bewegt || ersteImZeitraum)
+                        ablage->Anhaengen(i, leser.Gelesen() - 1, satz);
+                }
+            }
+        }
+        gelesen = leser.Gelesen();
+        leser.Beenden();
+        if (ablage->Fehler())
+            ablage.reset();
+    }
+
+    tAuszug* aktuell = nullptr;
+    rahmen.EigenerKopf = [&] { aktuell->Kopf(); };
+    rahmen.Seitennummer = [&] { return aktuell->seite; };
+    for (size_t i = 0; i < konten.size() && !BerichtAbbrechen(prn); ++i) {
+        tAuszug auszug(rahmen, konten[i], regeln);
+        aktuell = &auszug;
+        if (i > 0)
+            prn.FormFeed();
+        auszug.Kopf();
+        bool gelesenAusAblage =
+            ablage && ablage->Lesen(i, [&](int64_t index, const uint8_t* satz) {
+                auszug.Buchung(index, satz);
+                return !auszug.Beendet();
+            });
+        if (!gelesenAusAblage && ablage) {
+            // The scratch file failed while reading: the statement ends there.
+            auszug.Ende(gelesen);
+            continue;
+        }
+        if (!ablage) {
+            tJournalleser leser;
+            const std::string& nummer = konten[i].nummer;
+            while (!auszug.Beendet()) {
+                const uint8_t* satz = leser.Naechster();
+                if (!satz)
+                    break;
+                if (!filter.Passt(satz))
+                    continue;
+                b.Lesen(satz);
+                if (!bis.empty() && b.Datum > bis)
+                    break;
+                mwstLesen(satz);
+                if (nummer == b.Soll || nummer == b.Haben || nummer == m.Soll || nummer == m.Haben)
+                    auszug.Buchung(leser.Gelesen() - 1, satz);
+            }
+            gelesen = leser.Gelesen();
+            leser.Beenden();
+        }
+        auszug.Ende(gelesen);
+    }
+    rahmen.EigenerKopf = nullptr;
+    rahmen.Seitennummer = nullptr;
+    prn.EndOutput();
+}
