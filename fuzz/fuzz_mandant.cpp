@@ -11,7 +11,9 @@
 // costs time here.
 //
 // Environment: FIBU_FUZZ_LAUT=1 shows the boxes and the check's reports on
-// standard error.
+// standard error; FIBU_FUZZ_OHNE_VERGLEICH=1 leaves out the comparison of
+// the repeated recalculation, so that a session can look past a known
+// finding of it.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +36,7 @@
 namespace {
 
 bool laut = false;
+bool vergleichen = true;
 
 // Boxes without a window: every question is answered No.
 class StilleBoxen final : public Meldungen {
@@ -202,6 +205,7 @@ void aufraeumen()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     laut = std::getenv("FIBU_FUZZ_LAUT") != nullptr;
+    vergleichen = std::getenv("FIBU_FUZZ_OHNE_VERGLEICH") == nullptr;
     struct stat st {};
     std::string wurzel = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0
         ? "/dev/shm"
@@ -263,9 +267,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
             const Dateien berechnet = dateien();
             const int16_t zweite = NeuBerechnen();
             const Dateien nachher = dateien();
-            if (zweite != dmsOk)
+            if (zweite != dmsOk && vergleichen)
                 verletzt("die zweite Neuberechnung schlug fehl", zweite, berechnet, nachher);
-            if (nachher != berechnet)
+            if (nachher != berechnet && vergleichen)
                 verletzt("die zweite Neuberechnung hat die Dateien verändert", zweite, berechnet, nachher);
         }
         berichten("Prüfung nach der Neuberechnung", MandantPruefen(basis, false));

@@ -98,6 +98,9 @@ Rahmen demo(const std::string& ordner, int32_t buchungen, int32_t konten)
     r.kt = lesen(ordner + "/Demo.KT");
     r.jo = lesen(ordner + "/Demo.JO");
     kontenKuerzen(r);
+    // The time of entry is the clock's; a fixed one keeps the seeds the same.
+    for (size_t i = 0; i < r.jo.size() / tBuchung::Laenge; ++i)
+        satz::schreibeF64(satzBei(r.jo, tBuchung::Laenge, i) + fb::Zeitstempel, 739252.5);
     return r;
 }
 
@@ -108,6 +111,9 @@ void hashSetzen(std::string& ma, const std::string& passwort)
     tMandant m = tMandant::Lesen(satzBei(ma, tMandant::Laenge, 0));
     if (!KennwortSetzen(m, passwort))
         std::exit(1);
+    // A fixed salt keeps the seeds the same on every run.
+    for (size_t i = 0; i < m.Kennwort.Salz.size(); ++i)
+        m.Kennwort.Salz[i] = uint8_t(i * 17 + 3);
     m.Kennwort.Opslimit = uint32_t(crypto_pwhash_OPSLIMIT_MIN);
     m.Kennwort.MemlimitKiB = uint32_t(crypto_pwhash_MEMLIMIT_MIN / 1024);
     if (crypto_pwhash(m.Kennwort.Hash.data(), m.Kennwort.Hash.size(), passwort.data(), passwort.size(),
@@ -265,6 +271,21 @@ int main(int argc, char** argv)
         {"buchung_storniert",
          [](Rahmen& r) { satz::schreibeI16(satzBei(r.jo, tBuchung::Laenge, 6) + fb::Buchungsflag, 1); }},
         {"buchung_status", [](Rahmen& r) { satz::schreibeI16(satzBei(r.jo, tBuchung::Laenge, 7) + fb::Status, 0); }},
+        {"mwst_konto_spaeter_angelegt",
+         [](Rahmen& r) {
+             // The VAT account of a code used early is missing; a later
+             // booking names it and so creates it during recalculation.
+             std::string code;
+             for (size_t i = 0; code.empty() && i < r.jo.size() / tBuchung::Laenge; ++i)
+                 code = satz::leseText(satzBei(r.jo, tBuchung::Laenge, i) + fb::MwstCode, fb::MwstCodeLaenge);
+             for (size_t i = 0; i < r.kt.size() / tKonto::Laenge; ++i) {
+                 uint8_t* m = satzBei(r.kt, tKonto::Laenge, i);
+                 if (m[fw::Kontoart] == 'M' && satz::leseText(m + fw::Code, fw::CodeLaenge) == code)
+                     satz::schreibeText(m + fw::Konto, fw::KontoLaenge, "2299");
+             }
+             const size_t letzte = r.jo.size() / tBuchung::Laenge - 1;
+             satz::schreibeText(satzBei(r.jo, tBuchung::Laenge, letzte) + fb::Haben, fb::KontoLaenge, "2299");
+         }},
         {"alles_leer",
          [](Rahmen& r) {
              r.ma.clear();

@@ -5,7 +5,7 @@
 # inputs; a finding fails the run.
 set -e
 cd "$(dirname "$0")/.."
-sh tools/pakete.sh poppler-utils clang-14 libfuzzer-14-dev
+sh tools/pakete.sh poppler-utils clang-14 libfuzzer-14-dev desktop-file-utils appstream shared-mime-info man-db
 JOBS=$(nproc)
 
 echo "== Bauen und testen =="

@@ -219,7 +219,7 @@ void QtFlaeche::SchriftSetzen(const tSchrift& schrift, int ppi)
 {
     const int pixel = int(std::clamp(std::round(double(schrift.Groesse) * ppi / 72.0), 1.0, MaxSchriftpixel));
     tSchriftschluessel schluessel{
-        schrift.Name, schrift.Fett, schrift.Kursiv, schrift.Unterstrichen, schrift.Durchgestrichen, 1};
+        schrift.Name, schrift.Fett, schrift.Kursiv, schrift.Unterstrichen, schrift.Durchgestrichen, pixel};
     auto it = schriften_.find(schluessel);
     if (it == schriften_.end()) {
         QFont f(qtext(schrift.Name));

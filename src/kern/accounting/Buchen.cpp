@@ -826,7 +826,7 @@ int16_t NeuBerechnen()
     FortschrittStatus("Journal berechnen");
     speicher.aktiv = true;
     tDmsDatei& journal = JouDatei[JouHaupt];
-    constexpr int32_t block = 1024;
+    constexpr int32_t block = 4096;
     std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
     // Each booking is posted when the next one to post is found, so that
     // the last one goes through Buchen: the buffers, the views and the

@@ -27,10 +27,11 @@ namespace fb = feld::buchung;
 
 std::string zitat(const std::string& ansi) { return "\"" + AnsiNachUtf8(ansi) + "\""; }
 
-// A text field holds its terminating zero.
+// A text field holds its terminating zero (as a rule its last byte, the
+// field being zero-padded).
 bool beendet(const uint8_t* satz, int stelle, int laenge)
 {
-    return std::memchr(satz + stelle, 0, size_t(laenge)) != nullptr;
+    return satz[stelle + laenge - 1] == 0 || std::memchr(satz + stelle, 0, size_t(laenge)) != nullptr;
 }
 
 bool beendet(const uint8_t* satz, std::initializer_list<std::pair<int, int>> felder)
@@ -49,13 +50,20 @@ bool endlich(const uint8_t* satz, std::initializer_list<int> stellen)
     return true;
 }
 
-const std::string zuLang = "ist unlesbar (ein Text reicht über sein Feld hinaus).";
-
-std::string status(const uint8_t* satz, int stelle)
-{
-    const int16_t s = leseI16(satz + stelle);
-    return s == 3 ? std::string() : "hat den Status " + std::to_string(s) + " statt 3.";
-}
+// What can be wrong with a record by itself.
+enum class tMangel {
+    Keiner,
+    Satzart,
+    Text,
+    Betrag,
+    MwstSatz,
+    Datum,
+    Zeitstempel,
+    Kopfdatum,
+    Status,
+    SammelNummer,
+    SammelTyp
+};
 
 // The record kinds of the account file: digits and capital letters ("0"
 // the collective account, "1" to "3" accounts, "A" and "B" classification
@@ -63,38 +71,36 @@ std::string status(const uint8_t* satz, int stelle)
 // filters out, keep the account layout).
 bool kontoart(uint8_t art) { return (art >= '0' && art <= '9') || (art >= 'A' && art <= 'Z'); }
 
-std::string kontoFehler(const uint8_t* k)
+tMangel kontoMangel(const uint8_t* k)
 {
     const uint8_t art = k[fk::Kontoart];
     if (!kontoart(art))
-        return "ist unlesbar (unbekannte Satzart).";
+        return tMangel::Satzart;
     if (art == 'M') {
         if (!beendet(
                 k,
                 {{fw::Code, fw::CodeLaenge}, {fw::Bezeichnung, fw::BezeichnungLaenge}, {fw::Konto, fw::KontoLaenge}}))
-            return zuLang;
+            return tMangel::Text;
         if (!endlich(k, {fw::Satz}))
-            return "ist unlesbar (der Mwst-Satz ist keine gültige Zahl).";
-        return status(k, fw::Status);
+            return tMangel::MwstSatz;
+        return leseI16(k + fw::Status) == 3 ? tMangel::Keiner : tMangel::Status;
     }
     if (!beendet(k,
                  {{fk::Nummer, fk::NummerLaenge},
                   {fk::Synonym, fk::SynonymLaenge},
                   {fk::Bezeichnung1, fk::BezeichnungLaenge},
                   {fk::Bezeichnung2, fk::BezeichnungLaenge}}))
-        return zuLang;
+        return tMangel::Text;
     if (!endlich(k, {fk::Bestand, fk::Saldo, fk::Vorjahr, fk::Budget, fk::BudgetZukunft}))
-        return "ist unlesbar (ein Betrag ist keine gültige Zahl).";
-    if (std::string s = status(k, fk::Status); !s.empty())
-        return s;
+        return tMangel::Betrag;
+    if (leseI16(k + fk::Status) != 3)
+        return tMangel::Status;
     // Kind 0 is the collective account's alone: no number, and postable.
     if (art == '0' && k[fk::Nummer] != 0)
-        return "ist kein gültiges Sammelkonto (es trägt die Nummer " +
-            zitat(leseText(k + fk::Nummer, fk::NummerLaenge)) + ").";
+        return tMangel::SammelNummer;
     if (art == '0' && k[fk::Kontotyp] != '1')
-        return "ist kein gültiges Sammelkonto (Kontotyp " + zitat(std::string(1, char(k[fk::Kontotyp]))) +
-            " statt \"1\").";
-    return {};
+        return tMangel::SammelTyp;
+    return tMangel::Keiner;
 }
 
 // A date key: 6 or 8 digits that name a date.
@@ -109,7 +115,7 @@ bool datumsschluessel(const uint8_t* b)
     return SchluesselDatum(datum) > 0;
 }
 
-std::string buchungFehler(const uint8_t* b, bool datumGeprueft)
+tMangel buchungMangel(const uint8_t* b, bool datumGeprueft)
 {
     if (!beendet(b,
                  {{fb::Datum, fb::DatumLaenge},
@@ -118,36 +124,63 @@ std::string buchungFehler(const uint8_t* b, bool datumGeprueft)
                   {fb::Beleg, fb::BelegLaenge},
                   {fb::MwstCode, fb::MwstCodeLaenge},
                   {fb::Text, fb::TextLaenge}}))
-        return zuLang;
+        return tMangel::Text;
     if (!datumGeprueft && !datumsschluessel(b))
-        return "ist unlesbar (das Datum " + zitat(leseText(b + fb::Datum, fb::DatumLaenge)) +
-            " ist kein gültiger Datumsschlüssel).";
+        return tMangel::Datum;
     if (!endlich(b, {fb::Betrag}))
-        return "ist unlesbar (der Betrag ist keine gültige Zahl).";
+        return tMangel::Betrag;
     if (!endlich(b, {fb::Zeitstempel}))
-        return "ist unlesbar (der Zeitstempel ist keine gültige Zahl).";
-    return status(b, fb::Status);
+        return tMangel::Zeitstempel;
+    return leseI16(b + fb::Status) == 3 ? tMangel::Keiner : tMangel::Status;
 }
 
-std::string kopfFehler(const uint8_t* m)
+tMangel kopfMangel(const uint8_t* m)
 {
     // A header of another format is not read by this layout (opening
     // refuses it for its format).
     if (leseI16(m + fm::Formatnummer) != 3)
-        return {};
+        return tMangel::Keiner;
     if (!beendet(m, {{fm::Name, fm::NameLaenge}, {fm::Ort, fm::OrtLaenge}}))
-        return zuLang;
+        return tMangel::Text;
     if (!endlich(m, {fm::Eroeffnungsdatum, fm::Abschlussdatum, fm::Buchungsdatum}))
-        return "ist unlesbar (ein Datum ist keine gültige Zahl).";
-    return {};
+        return tMangel::Kopfdatum;
+    return tMangel::Keiner;
 }
 
-std::string satzFehler(tSatzdatei art, const uint8_t* satz, bool datumGeprueft)
+tMangel mangel(tSatzdatei art, const uint8_t* satz, bool datumGeprueft)
 {
     switch (art) {
-    case tSatzdatei::Kopf: return kopfFehler(satz);
-    case tSatzdatei::Konten: return kontoFehler(satz);
-    case tSatzdatei::Journal: return buchungFehler(satz, datumGeprueft);
+    case tSatzdatei::Kopf: return kopfMangel(satz);
+    case tSatzdatei::Konten: return kontoMangel(satz);
+    case tSatzdatei::Journal: return buchungMangel(satz, datumGeprueft);
+    }
+    return tMangel::Keiner;
+}
+
+// The rest of the sentence "Satz N ..." that tells the fault.
+std::string mangelText(tMangel m, tSatzdatei art, const uint8_t* s)
+{
+    const int statusStelle = art == tSatzdatei::Journal ? fb::Status : fk::Status;
+    switch (m) {
+    case tMangel::Keiner: return {};
+    case tMangel::Satzart: return "ist unlesbar (unbekannte Satzart).";
+    case tMangel::Text: return "ist unlesbar (ein Text reicht über sein Feld hinaus).";
+    case tMangel::Betrag:
+        return art == tSatzdatei::Journal ? "ist unlesbar (der Betrag ist keine gültige Zahl)."
+                                          : "ist unlesbar (ein Betrag ist keine gültige Zahl).";
+    case tMangel::MwstSatz: return "ist unlesbar (der Mwst-Satz ist keine gültige Zahl).";
+    case tMangel::Datum:
+        return "ist unlesbar (das Datum " + zitat(leseText(s + fb::Datum, fb::DatumLaenge)) +
+            " ist kein gültiger Datumsschlüssel).";
+    case tMangel::Zeitstempel: return "ist unlesbar (der Zeitstempel ist keine gültige Zahl).";
+    case tMangel::Kopfdatum: return "ist unlesbar (ein Datum ist keine gültige Zahl).";
+    case tMangel::Status: return "hat den Status " + std::to_string(leseI16(s + statusStelle)) + " statt 3.";
+    case tMangel::SammelNummer:
+        return "ist kein gültiges Sammelkonto (es trägt die Nummer " +
+            zitat(leseText(s + fk::Nummer, fk::NummerLaenge)) + ").";
+    case tMangel::SammelTyp:
+        return "ist kein gültiges Sammelkonto (Kontotyp " + zitat(std::string(1, char(s[fk::Kontotyp]))) +
+            " statt \"1\").";
     }
     return {};
 }
@@ -164,7 +197,7 @@ int32_t Satzlaenge(tSatzdatei art)
     return 0;
 }
 
-std::string SatzFehler(tSatzdatei art, const uint8_t* satz) { return satzFehler(art, satz, false); }
+std::string SatzFehler(tSatzdatei art, const uint8_t* satz) { return mangelText(mangel(art, satz, false), art, satz); }
 
 std::string BeschaedigtText(const std::string& datei, const std::string& befund)
 {
@@ -181,9 +214,10 @@ bool tSatzpruefung::Satz(const uint8_t* s)
     // needs no second look.
     const bool datumGeprueft =
         art == tSatzdatei::Journal && datumBekannt && std::memcmp(gutesDatum, s + fb::Datum, fb::DatumLaenge) == 0;
-    if (std::string fehler = satzFehler(art, s, datumGeprueft); !fehler.empty()) {
-        Befunde.push_back(satz() + fehler);
-        vorher.assign(s, s + laenge);
+    if (const tMangel m = mangel(art, s, datumGeprueft); m != tMangel::Keiner) {
+        Befunde.push_back(satz() + mangelText(m, art, s));
+        std::memcpy(vorher, s, size_t(laenge));
+        vorherDa = true;
         return false;
     }
     if (art == tSatzdatei::Journal) {
@@ -193,17 +227,18 @@ bool tSatzpruefung::Satz(const uint8_t* s)
     if (art == tSatzdatei::Konten && Anzahl == 1 && s[fk::Kontoart] != '0')
         Befunde.push_back("Das Sammelkonto fehlt: Satz 1 hat den Schlüssel " + zitat(leseText(s, size_t(laenge))) +
                           ".");
-    if (art != tSatzdatei::Kopf && !vorher.empty()) {
-        const int v = DmsSchluesselVergleich(vorher.data(), s, size_t(laenge));
+    if (art != tSatzdatei::Kopf && vorherDa) {
+        const int v = DmsSchluesselVergleich(vorher, s, size_t(laenge));
         if (v > 0)
             Befunde.push_back(satz() + "steht nicht in der Reihenfolge der Schlüssel (" +
-                              zitat(leseText(s, size_t(laenge))) + " nach " +
-                              zitat(leseText(vorher.data(), size_t(laenge))) + ").");
+                              zitat(leseText(s, size_t(laenge))) + " nach " + zitat(leseText(vorher, size_t(laenge))) +
+                              ").");
         else if (v == 0 && art == tSatzdatei::Konten)
             Befunde.push_back(satz() + "hat denselben Schlüssel " + zitat(leseText(s, size_t(laenge))) + " wie Satz " +
                               std::to_string(Anzahl - 1) + ".");
     }
-    vorher.assign(s, s + laenge);
+    std::memcpy(vorher, s, size_t(laenge));
+    vorherDa = true;
     return true;
 }
 
@@ -227,7 +262,9 @@ int16_t SaetzePruefen(tSatzdatei art, int64_t bytes, const tSatzleser& lesen, st
 {
     befund.clear();
     const int32_t laenge = Satzlaenge(art);
-    constexpr int32_t block = 4096;
+    // Blocks that stay in the processor's cache between reading and
+    // checking them.
+    constexpr int32_t block = 512;
     std::vector<uint8_t> saetze(size_t(block) * size_t(laenge));
     tSatzpruefung p(art);
     for (int64_t stelle = 0;;) {
@@ -317,3 +354,6 @@ int16_t NeuberechnungPruefen()
     DmsFehler = dmsOk;
     return dmsOk;
 }
+
+static_assert(tMandant::Laenge <= 240 && tKonto::Laenge <= 240 && tBuchung::Laenge <= 240,
+              "tSatzpruefung keeps the record before in 240 bytes");

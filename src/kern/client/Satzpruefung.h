@@ -63,7 +63,8 @@ public:
 private:
     tSatzdatei art;
     int32_t laenge;
-    std::vector<uint8_t> vorher;  // the record before, for the key order
+    uint8_t vorher[240] = {};  // the record before, for the key order
+    bool vorherDa = false;
     uint8_t gutesDatum[12] = {};  // the journal's last date key found valid
     bool datumBekannt = false;
 };

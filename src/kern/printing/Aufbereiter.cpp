@@ -431,7 +431,7 @@ void TAufbereiter::Amount(int32_t x, int32_t w, double wert)
 {
     std::string utf8 = BetragListe(wert);
     // Plain ASCII is the same in Windows-1252.
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c > 0; }))
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return uint8_t(c) >= 1 && uint8_t(c) < 0x80; }))
         Text(x, w, utf8);
     else
         Text(x, w, Utf8NachAnsi(utf8).value_or(utf8));

@@ -511,11 +511,10 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         if (i > 0)
             prn.FormFeed();
         auszug.Kopf();
-        bool gelesenAusAblage =
-            ablage && ablage->Lesen(i, [&](int64_t index, const uint8_t* satz) {
-                auszug.Buchung(index, satz);
-                return !auszug.Beendet();
-            });
+        bool gelesenAusAblage = ablage && ablage->Lesen(i, [&](int64_t index, const uint8_t* satz) {
+            auszug.Buchung(index, satz);
+            return !auszug.Beendet();
+        });
         if (!gelesenAusAblage && ablage) {
             // The scratch file failed while reading: the statement ends there.
             auszug.Ende(gelesen);

@@ -116,6 +116,8 @@ private slots:
     void falscheAufrufe();
     void eingabenGeprueft_data();
     void eingabenGeprueft();
+    void journalberichte_data();
+    void journalberichte();
     void pdfZweiSeiten();
     void befehleAusWiederAufbereitet();
 };
@@ -140,6 +142,12 @@ void TestBerichtaufruf::falscheAufrufe_data()
         << QStringList{"100", "K", "--kategorie", "1", "--pdf", "Z"} << 2 << "kennt \"--kategorie\" nicht";
     QTest::newRow("Text zur Erfolgsrechnung")
         << QStringList{"er", "K", "--text", "Miete", "--pdf", "Z"} << 2 << "kennt \"--text\" nicht";
+    QTest::newRow("Text zum MWST-Auszug") << QStringList{"Mws", "K", "--text", "Miete", "--pdf", "Z"} << 2
+                                          << "der Bericht \"Mws\" kennt \"--text\" nicht";
+    QTest::newRow("Konto zum Journal") << QStringList{"Jou", "K", "--konto-von", "1000", "--pdf", "Z"} << 2
+                                       << "der Bericht \"Jou\" kennt \"--konto-von\" nicht";
+    QTest::newRow("Kategorie 4 zum Kontoauszug")
+        << QStringList{"Kto", "K", "--kategorie", "4", "--pdf", "Z"} << 2 << "\"--kategorie\" verlangt 0, 1, 2 oder 3";
     QTest::newRow("Schrift ohne Grösse") << QStringList{"bil", "K", "--schrift", "Arial", "--pdf", "Z"} << 2
                                          << "\"--schrift\" verlangt NAME,GRÖSSE";
     QTest::newRow("Schrift Grösse 0") << QStringList{"bil", "K", "--schrift", "Arial,0", "--pdf", "Z"} << 2
@@ -224,6 +232,45 @@ void TestBerichtaufruf::eingabenGeprueft()
     QVERIFY(!MandantOffen());
 }
 
+void TestBerichtaufruf::journalberichte_data()
+{
+    QTest::addColumn<QStringList>("argumente");
+    QTest::addColumn<QStringList>("texte");
+    QTest::newRow("Journal") << QStringList{"Jou", "--von", "01.01.2025", "--bis", "30.06.2025"}
+                             << QStringList{"Journal", "01.01.2025 - 30.06.2025", "Miete Januar", "107.60", "7.60"};
+    QTest::newRow("Tagesjournal") << QStringList{"JTg"} << QStringList{"Tagesjournal", "Seite: 1"};
+    QTest::newRow("Kontoauszug") << QStringList{"Kto",         "--konto-von", "1020",   "--konto-bis", "1020",
+                                                "--kategorie", "1",           "--text", "miete"}
+                                 << QStringList{"Konto:  1020, Bank", "Miete Januar", "Saldo", "107.60"};
+    QTest::newRow("MWST-Auszug quer") << QStringList{"Mws", "--quer", "--bis", "31.01.2025"}
+                                      << QStringList{"MWST-Auszug", "Vorsteuer 7.6%", "107.60", "7.60", "Total"};
+}
+
+// The reports over the journal from the command line, into a PDF.
+void TestBerichtaufruf::journalberichte()
+{
+    QFETCH(QStringList, argumente);
+    QFETCH(QStringList, texte);
+    TestKunde k = kunde(3);
+    k.konten.push_back(EinKonto("1170", '1', "Vorsteuer", 0, 0));
+    k.konten.push_back(EinKonto("6000", '3', "Miete", 0, 0));
+    k.mwst = {{"V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"}};
+    TestBuchung b = EineBuchung("6000", "1020", 107.60, "Miete Januar", 1);
+    b.datum = "20250110";
+    b.mwst = "V76";
+    k.buchungen = {b};
+    const std::string ma = KundeBauen(*ordner, "Kunde", k);
+    kopf(ordner->datei("Kunde"));
+    const QString pdf = ordner->pfad("bericht.pdf");
+    QStringList a{"--bericht", argumente[0], QString::fromStdString(ma)};
+    a << argumente.mid(1) << "--pdf" << pdf;
+    const Lauf l = starten(a);
+    QVERIFY2(l.code == 0, qPrintable(l.fehler));
+    const QString text = pdfText(pdf);
+    for (const QString& t : texte)
+        QVERIFY2(text.contains(t), qPrintable(t + "\n" + text));
+}
+
 // Two pages of a balance sheet in a PDF: every account with its figure,
 // the totals, the page numbers.
 void TestBerichtaufruf::pdfZweiSeiten()
@@ -251,15 +298,16 @@ void TestBerichtaufruf::pdfZweiSeiten()
     };
     for (int i = 1; i <= 70; ++i) {
         const QString betrag = QString::number(10 * i) + QStringLiteral(".00");
-        const QString b = betrag.size() > 6 ? betrag.left(betrag.size() - 6) + "," + betrag.right(6) : betrag;
+        // A session that is not German (the tests' C) formats as in Switzerland.
+        const QString b = betrag.size() > 6 ? betrag.left(betrag.size() - 6) + "’" + betrag.right(6) : betrag;
         QVERIFY2(text.contains(zeile(QString::number(11000 + i), "Debitor " + QString::number(i), b, "0.00")),
                  qPrintable(b));
     }
-    // 1,234.50 + 10.00 * (1 + ... + 70) = 26,084.50 on each side.
-    QVERIFY(text.contains(zeile("1", "AKTIVEN", "26,084.50", "0.00")));
-    QVERIFY(text.contains(zeile("2800", "Eigenkapital", "0.00", "26,084.50")));
+    // 1234.50 + 10.00 * (1 + ... + 70) = 26084.50 on each side.
+    QVERIFY(text.contains(zeile("1", "AKTIVEN", "26’084.50", "0.00")));
+    QVERIFY(text.contains(zeile("2800", "Eigenkapital", "0.00", "26’084.50")));
     QVERIFY(seiten[1].contains(QRegularExpression("Saldo\\s+0.00\\s*\\n")));
-    QVERIFY(seiten[1].contains(QRegularExpression("Total\\s+26,084.50\\s+26,084.50\\s*\\n")));
+    QVERIFY(seiten[1].contains(QRegularExpression("Total\\s+26’084.50\\s+26’084.50\\s*\\n")));
 }
 
 // The command lines of a report, composed again by fibu --befehle, give
