@@ -1,4 +1,5 @@
-// The balance sheet and the stock accounts of a large client: a demo
+// The balance sheet, the stock accounts, the running account with its
+// summary, the budget and the budget comparison of a large client: a demo
 // client of 5,000 accounts and 100,000 bookings, each report composed for
 // the preview (up to page 1 shown) and printed into a PDF file; in the
 // same run the same books as a ledger file, balanced by `ledger bal` and
@@ -162,7 +163,7 @@ int main(int argc, char** argv)
         int seiten = 0;
     };
     std::vector<Ergebnis> ergebnisse;
-    for (const char* code : {"bil", "100"}) {
+    for (const char* code : {"bil", "100", "200", "2Z0", "2V0", "2BV"}) {
         Berichtscode = code;
         Berichtstitel = BerichtTitelVon(code);
         Ergebnis e{code};
@@ -207,6 +208,14 @@ int main(int argc, char** argv)
     if (ledgerBal > 0)
         std::printf("Vorschau der Bilanz %.1f-mal schneller als ledger bal (Ziel >= 20): %s\n", ledgerBal / bilanz,
                     ledgerBal / bilanz >= 20 ? "erreicht" : "NICHT erreicht");
+    // The running account, its summary, the budget and the budget
+    // comparison, each against the same goal.
+    for (const Ergebnis& e : ergebnisse) {
+        if (ledgerBal <= 0 || e.code[0] != '2')
+            continue;
+        std::printf("Vorschau %s %.1f-mal schneller als ledger bal (Ziel >= 20): %s\n", e.code.c_str(),
+                    ledgerBal / e.vorschau, ledgerBal / e.vorschau >= 20 ? "erreicht" : "NICHT erreicht");
+    }
     double langsamste = 0;
     for (const Ergebnis& e : ergebnisse)
         langsamste = std::max(langsamste, e.vorschau);

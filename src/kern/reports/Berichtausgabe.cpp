@@ -8,6 +8,7 @@
 #include "reports/Bilanz.h"
 #include "reports/Journal.h"
 #include "reports/Kontoauszug.h"
+#include "reports/Laufend.h"
 #include "reports/Mwstauszug.h"
 
 const tBerichtsmenue Berichtsmenue[13] = {
@@ -38,6 +39,7 @@ tGenerator generatorVon(const std::string& code)
         return nullptr;
     switch (code[0]) {
     case '1': return BestandesrechnungAusgeben;
+    case '2': return code.size() > 1 && code[1] == 'B' ? BudgetvergleichAusgeben : LaufendeRechnungAusgeben;
     case 'b':
     case 'e': return BilanzAusgeben;
     case 'J': return JournalAusgeben;

@@ -1,6 +1,7 @@
 #include "reports/Journal.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "client/Mandant.h"
 #include "common/Betrag.h"
@@ -83,12 +84,24 @@ const std::string& tKurzdatum::Text(const uint8_t* b)
     return text_;
 }
 
+std::string_view Feldtext(const uint8_t* feld, size_t laenge)
+{
+    const void* null = std::memchr(feld, 0, laenge);
+    return {reinterpret_cast<const char*>(feld), null ? size_t(static_cast<const uint8_t*>(null) - feld) : laenge};
+}
+
 const tMwstRegel& tMwstRegeln::Regel(const uint8_t* b)
 {
-    const std::string code = leseText(b + fb::MwstCode, fb::MwstCodeLaenge);
+    static_assert(fb::MwstCodeLaenge <= 16);
+    const uint8_t* feld = b + fb::MwstCode;
+    if (letzte_ && std::memcmp(letztesFeld_.data(), feld, fb::MwstCodeLaenge) == 0)
+        return *letzte_;
+    const std::string code(Feldtext(feld, fb::MwstCodeLaenge));
     auto i = regeln_.find(code);
     if (i == regeln_.end())
         i = regeln_.emplace(code, MwstRegelSuchen(code)).first;
+    std::memcpy(letztesFeld_.data(), feld, fb::MwstCodeLaenge);
+    letzte_ = &i->second;
     return i->second;
 }
 

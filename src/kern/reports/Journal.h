@@ -7,8 +7,10 @@
 // (the account statements count them into the opening balance).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -75,7 +77,13 @@ public:
 
 private:
     std::unordered_map<std::string, tMwstRegel> regeln_;
+    // The code field of the booking asked about last, and its rule.
+    std::array<uint8_t, 16> letztesFeld_{};
+    const tMwstRegel* letzte_ = nullptr;
 };
+
+// A text field of a record as it stands, up to its first zero byte.
+std::string_view Feldtext(const uint8_t* feld, size_t laenge);
 
 // The fields of a booking record that the reports print and compare.
 struct tBuchungsfelder {

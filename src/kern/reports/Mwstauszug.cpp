@@ -60,10 +60,10 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         const uint8_t* satz = leser.Naechster();
         if (!satz)
             break;
-        const std::string datum = leseText(satz + fb::Datum, fb::DatumLaenge);
-        if (!von.empty() && von > datum)
+        const std::string_view datum = Feldtext(satz + fb::Datum, fb::DatumLaenge);
+        if (!von.empty() && std::string_view(von) > datum)
             continue;
-        if (!bis.empty() && datum > bis)
+        if (!bis.empty() && datum > std::string_view(bis))
             break;
         if (satz[fb::MwstCode] == 0)
             continue;

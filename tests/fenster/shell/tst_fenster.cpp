@@ -131,9 +131,9 @@ void TestFenster::hauptfensterUndMenu_data()
                                        << QStringList(
                                               {"Bi&lanz", "&Bestandesrechnung", "&Zusammenzug Bestandesrechnung"});
     QTest::newRow("Erfolgs-Auswertung") << "&Erfolgs-Auswertung"
-                                        << QStringList({"&Erfolgsrechnung", "&Laufende Rechnung (aus)",
-                                                        "&Zusammenzug Laufende Rechnung (aus)", "-",
-                                                        "&Voranschlag (aus)", "&Budgetvergleich (aus)"});
+                                        << QStringList({"&Erfolgsrechnung", "&Laufende Rechnung",
+                                                        "&Zusammenzug Laufende Rechnung", "-", "&Voranschlag",
+                                                        "&Budgetvergleich"});
     QTest::newRow("Extras") << "&Extras"
                             << QStringList({"&Konten importieren...", "Konten&saldo übernehmen...",
                                             "&Vorjahressaldo übertragen...", "&Mandant kopieren... (aus)",

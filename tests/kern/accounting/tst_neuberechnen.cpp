@@ -103,14 +103,14 @@ void TestNeuberechnen::wieEinzelnGebucht_data()
     std::vector<TestBuchung> lang;
     const char* konten[] = {"1020", "1170", "2200", "3000", "6000", "6100", "8000", ""};
     const char* codes[] = {"", "V76", "", "U76", "", "VB"};
-    for (int i = 0; i < 4500; ++i) {
+    for (int i = 0; i < 8300; ++i) {
         char datum[9];
-        std::snprintf(datum, sizeof datum, "1997%02d%02d", 1 + i / 400, 1 + i % 400 / 16);
+        std::snprintf(datum, sizeof datum, "1997%02d%02d", 1 + i / 700, 1 + i % 700 / 25);
         const char* soll = i == 4095 ? "4712" : konten[i % 8];
         lang.push_back(
             b(datum, soll, konten[(i * 3 + 1) % 7], 0.05 * (i % 997) + 0.1, codes[i % 6], int16_t(i % 97 == 5)));
     }
-    QTest::newRow("länger als ein Leseblock, neues Konto am Blockende") << lang;
+    QTest::newRow("länger als zwei Leseblöcke, neues Konto am Blockende") << lang;
 }
 
 void TestNeuberechnen::wieEinzelnGebucht()

@@ -46,6 +46,7 @@ private slots:
     void passwortHash();
     void altesPasswortWirdBeimSchreibenGehasht();
     void fehlendesJournal();
+    void fehlendeKontodatei();
     void fehlenderKopf();
     void beschaedigteDateien_data();
     void beschaedigteDateien();
@@ -231,6 +232,25 @@ void TestMandant::altesPasswortWirdBeimSchreibenGehasht()
     fenster->passwoerter = {"Zwoelf-Chars"};
     QVERIFY(MandantOeffnen());
     QCOMPARE(fenster->abfragen, 3);
+}
+
+// An account file made afresh at opening holds the collective account, so
+// that the next opening takes it.
+void TestMandant::fehlendeKontodatei()
+{
+    Testordner o;
+    Musterkunde k;
+    k.ohneKonten = true;
+    Basisname = MusterkundeBauen(o, "Kunde", k);
+    SkriptBoxen boxen;
+    boxen.antworten = {true};
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(boxen.Protokoll(),
+             QStringLiteral("JaNein: Datei neu eröffnen? (%1)").arg(QString::fromStdString(KtoDateiname)));
+    QVERIFY(DateiLesen(KtoDateiname) == SammelkontoBytes());
+    MandantSchliessen();
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(boxen.gezeigt.size(), size_t(1));
 }
 
 void TestMandant::fehlendesJournal()

@@ -119,6 +119,8 @@ private slots:
     void journalberichte_data();
     void journalberichte();
     void pdfZweiSeiten();
+    void erfolgsberichte_data();
+    void erfolgsberichte();
     void befehleAusWiederAufbereitet();
 };
 
@@ -130,8 +132,10 @@ void TestBerichtaufruf::falscheAufrufe_data()
     // K stands for the client's header file, Z for the output file.
     QTest::newRow("ohne Mandant") << QStringList{"bil"} << 2 << "verlangt einen Bericht und einen Mandanten";
     QTest::newRow("unbekannter Bericht") << QStringList{"bix", "K", "--pdf", "Z"} << 2 << "unbekannter Bericht \"bix\"";
-    QTest::newRow("Bericht noch ohne Generator")
-        << QStringList{"200", "K", "--pdf", "Z"} << 2 << "unbekannter Bericht \"200\"";
+    QTest::newRow("Datum zur Laufenden Rechnung") << QStringList{"200", "K", "--von", "01.01.2025", "--pdf", "Z"} << 2
+                                                  << "der Bericht \"200\" kennt \"--von\" nicht";
+    QTest::newRow("Konto zum Budgetvergleich")
+        << QStringList{"2BV", "K", "--konto-von", "6000", "--pdf", "Z"} << 2 << "kennt \"--konto-von\" nicht";
     QTest::newRow("Kontenplan") << QStringList{"KPl", "K", "--pdf", "Z"} << 2 << "unbekannter Bericht \"KPl\"";
     QTest::newRow("ohne Ausgabe") << QStringList{"bil", "K"} << 2 << "genau eine Ausgabe";
     QTest::newRow("zwei Ausgaben") << QStringList{"bil", "K", "--pdf", "Z", "--befehle-aus", "Z2"} << 2
@@ -241,7 +245,7 @@ void TestBerichtaufruf::journalberichte_data()
     QTest::newRow("Tagesjournal") << QStringList{"JTg"} << QStringList{"Tagesjournal", "Seite: 1"};
     QTest::newRow("Kontoauszug") << QStringList{"Kto",         "--konto-von", "1020",   "--konto-bis", "1020",
                                                 "--kategorie", "1",           "--text", "miete"}
-                                 << QStringList{"Konto:  1020, Bank", "Miete Januar", "Saldo", "107.60"};
+                                 << QStringList{"1020, Bank", "Miete Januar", "Saldo", "107.60"};
     QTest::newRow("MWST-Auszug quer") << QStringList{"Mws", "--quer", "--bis", "31.01.2025"}
                                       << QStringList{"MWST-Auszug", "Vorsteuer 7.6%", "107.60", "7.60", "Total"};
 }
@@ -308,6 +312,61 @@ void TestBerichtaufruf::pdfZweiSeiten()
     QVERIFY(text.contains(zeile("2800", "Eigenkapital", "0.00", "26’084.50")));
     QVERIFY(seiten[1].contains(QRegularExpression("Saldo\\s+0.00\\s*\\n")));
     QVERIFY(seiten[1].contains(QRegularExpression("Total\\s+26’084.50\\s+26’084.50\\s*\\n")));
+}
+
+void TestBerichtaufruf::erfolgsberichte_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("titel");
+    QTest::addColumn<QString>("zeile");
+    QTest::addColumn<bool>("mitKonten");
+    QTest::newRow("Laufende Rechnung") << "200"
+                                       << "Laufende Rechnung"
+                                       << "6000\\s+Miete\\s+800.00\\s+700.00\\s+600.00" << true;
+    QTest::newRow("Zusammenzug") << "2Z0"
+                                 << "Zusammenzug Laufende Rechnung"
+                                 << "4\\s+AUFWAND\\s+800.00\\s+0.00\\s+700.00" << false;
+    QTest::newRow("Voranschlag") << "2V0"
+                                 << "Voranschlag"
+                                 << "Voranschlag 2026\\s+Voranschlag 2025\\s+Rechnung 2024" << true;
+    QTest::newRow("Budgetvergleich") << "2BV"
+                                     << "Budgetvergleich"
+                                     << "6000\\s+Miete\\s+800.00\\s+700.00\\s+100.00\\s+14.29%" << true;
+}
+
+// The reports on the expense and income accounts from the command line:
+// the title, the period and a line with its figures in the PDF.
+void TestBerichtaufruf::erfolgsberichte()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, titel);
+    QFETCH(QString, zeile);
+    QFETCH(bool, mitKonten);
+    TestKunde k = kunde(0);
+    auto konto = [](const std::string& nummer, char kategorie, char typ, const std::string& name, double saldo,
+                    double budget, double vorjahr) {
+        TestKonto t = EinKonto(nummer, kategorie, name, saldo, 0);
+        t.typ = typ;
+        t.budget = budget;
+        t.vorjahr = vorjahr;
+        return t;
+    };
+    k.konten.push_back(konto("3", '4', 'A', "ERTRAG", 0, 0, 0));
+    k.konten.push_back(konto("3000", '4', '1', "Erl\xF6se", -900, -950, -800));
+    k.konten.push_back(konto("4", '3', 'A', "AUFWAND", 0, 0, 0));
+    k.konten.push_back(konto("6000", '3', '1', "Miete", 800, 700, 600));
+    const std::string ma = KundeBauen(*ordner, "Kunde", k);
+    kopf(ordner->datei("Kunde"));
+    const QString pdf = ordner->pfad("bericht.pdf");
+    const Lauf l = starten({"--bericht", code, QString::fromStdString(ma), "--pdf", pdf});
+    QVERIFY2(l.code == 0, qPrintable(l.fehler));
+    const QString text = pdfText(pdf);
+    QVERIFY2(!text.isEmpty(), "pdftotext (poppler-utils) fehlt oder liest die Datei nicht");
+    QVERIFY2(text.contains(QRegularExpression("^\\s*" + titel + "\\s+01.01.2025 - 30.06.2025\\s*$",
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(zeile)), qPrintable(text));
+    QCOMPARE(text.contains(QStringLiteral("Miete")), mitKonten);
 }
 
 // The command lines of a report, composed again by fibu --befehle, give

@@ -418,7 +418,7 @@ void TestBilanz::vorhanden_data()
     QTest::newRow("Erfolgsrechnung") << "er" << true << "Erfolgsrechnung";
     QTest::newRow("Bestandesrechnung") << "100" << true << "Bestandesrechnung";
     QTest::newRow("Zusammenzug") << "1Z0" << true << "Zusammenzug Bestandesrechnung";
-    QTest::newRow("Laufende Rechnung: noch nicht") << "200" << false << "Laufende Rechnung";
+    QTest::newRow("Laufende Rechnung") << "200" << true << "Laufende Rechnung";
     QTest::newRow("Kontenplan: nie") << "KPl" << false << "Kontenplan";
     QTest::newRow("unbekannt") << "bilx" << false << "";
 }

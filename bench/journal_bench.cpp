@@ -1,0 +1,259 @@
+// The reports over the journal on a large client: a demo client of 300
+// accounts and 100,000 bookings; the journal, the account statements of
+// all accounts and of one, and the VAT statement composed for the preview;
+// paging to the journal's last page; one plain read of the journal; in the
+// same run the same books as a ledger file, run through `ledger reg` and
+// `ledger reg ACCOUNT`.
+//
+//   journal_bench [ORDNER [BUCHUNGEN [KONTEN]]]
+//
+// Goals: the journal and the statements of all accounts each at least 20
+// times faster than `ledger reg`; one account's statement at least 20
+// times faster than `ledger reg ACCOUNT`; the VAT statement within 3 times
+// one read of the journal; the last page of the journal shown within
+// 150 ms; the memory of a report not growing with the journal (only the
+// command journal file does).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounting/Buchen.h"
+#include "accounting/Demo.h"
+#include "accounting/Kontentabelle.h"
+#include "accounting/Mwstrechnung.h"
+#include "client/Mandant.h"
+#include "common/Ansi.h"
+#include "common/Betrag.h"
+#include "common/Datum.h"
+#include "plattform/Plattform.h"
+#include "printing/Prnform2.h"
+#include "records/Dms.h"
+#include "records/Satzarten.h"
+#include "reports/Bericht.h"
+#include "reports/Journal.h"
+#include "shell/Start.h"
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double messen(const std::function<void()>& f)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    f();
+    return double(uhr.nsecsElapsed()) / 1e6;
+}
+
+// Resident and peak memory of the process in kB (/proc/self/status).
+long speicher(const char* feld)
+{
+    std::ifstream f("/proc/self/status");
+    std::string zeile;
+    while (std::getline(f, zeile))
+        if (zeile.rfind(feld, 0) == 0)
+            return std::stol(zeile.substr(std::string(feld).size()));
+    return -1;
+}
+
+// The books as a ledger journal: an opening entry with every opening
+// balance, then every booking, gross, from the credit to the debit
+// account, with its VAT part as a third posting where it has one.
+bool ledgerDatei(const std::string& pfad)
+{
+    std::ofstream aus(pfad);
+    std::vector<uint8_t> satz(tKonto::Laenge);
+    std::vector<std::pair<std::string, double>> eroeffnung;
+    for (int64_t stelle = 0; DmsSaetzeLesen(KtoDatei[KtoHaupt], stelle, satz.data(), 1) == 1;
+         stelle += tKonto::Laenge) {
+        const tKonto k = tKonto::Lesen(satz.data());
+        if (k.Kontoart <= '9' && k.Kontotyp == '1' && !IstNull(k.Bestand))
+            eroeffnung.emplace_back(k.Nummer, k.Bestand);
+    }
+    auto name = [](const std::string& nummer) { return "K:" + (nummer.empty() ? std::string("Sammel") : nummer); };
+    const tMandant m = tMandant::Lesen(ManPuffer);
+    int j = 0, mo = 0, t = 0;
+    DatumDekodieren(m.Eroeffnungsdatum, j, mo, t);
+    char datum[16];
+    std::snprintf(datum, sizeof datum, "%04d/%02d/%02d", j, mo, t);
+    aus << datum << " Eroeffnung\n";
+    for (const auto& [nummer, betrag] : eroeffnung)
+        aus << "    " << name(nummer) << "  " << BetragFeld(betrag) << "\n";
+    aus << "    Eigen:Eroeffnung\n\n";
+    std::vector<uint8_t> b(tBuchung::Laenge), v(tBuchung::Laenge);
+    for (int64_t stelle = 0; DmsSaetzeLesen(JouDatei[JouHaupt], stelle, b.data(), 1) == 1; stelle += tBuchung::Laenge) {
+        const tBuchung x = tBuchung::Lesen(b.data());
+        if (IstNull(x.Betrag) || x.Datum.size() != 8)
+            continue;
+        MwstBuchungAus(b.data(), MwstRegelSuchen(x.MwstCode), v.data());
+        const tBuchung y = tBuchung::Lesen(v.data());
+        aus << x.Datum.substr(0, 4) << "/" << x.Datum.substr(4, 2) << "/" << x.Datum.substr(6, 2) << " "
+            << AnsiNachUtf8(x.Text) << "\n    " << name(x.Soll) << "  " << BetragFeld(x.Betrag) << "\n    "
+            << name(x.Haben) << "  " << BetragFeld(-x.Betrag) << "\n";
+        if (!IstNull(y.Betrag))
+            aus << "    " << name(y.Soll) << "  " << BetragFeld(y.Betrag) << "\n    " << name(y.Haben) << "  "
+                << BetragFeld(-y.Betrag) << "\n";
+        aus << "\n";
+    }
+    return bool(aus);
+}
+
+// Wall time of a peer's run (its output discarded), or -1 when it is not
+// installed or fails.
+double peer(const QString& programm, const QStringList& argumente)
+{
+    if (QStandardPaths::findExecutable(programm).isEmpty())
+        return -1;
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer uhr;
+    uhr.start();
+    p.start(programm, argumente);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return double(uhr.nsecsElapsed()) / 1e6;
+}
+
+void ziel(const char* was, double faktor, double soll, bool mehr)
+{
+    const bool ok = mehr ? faktor >= soll : faktor <= soll;
+    std::printf("%-58s %7.1f (Ziel %s %.0f): %s\n", was, faktor, mehr ? ">=" : "<=", soll,
+                ok ? "erreicht" : "NICHT erreicht");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AnwendungEinrichten(app);
+    TagesdatumSetzen();
+    Dezimaltrenner = '.';
+    Tausendertrenner.assign(1, ',');
+    const QStringList argumente = app.arguments();
+    const std::string ordner = argumente.size() > 1 ? argumente[1].toStdString() : "/tmp/fibu_journal_bench";
+    tDemoVorgaben v;
+    v.buchungen = argumente.size() > 2 ? argumente[2].toInt() : 100000;
+    v.konten = argumente.size() > 3 ? argumente[3].toInt() : 300;
+    v.jahr = 2026;
+    v.ueberschreiben = true;
+    BetraegeErzeugen();
+
+    std::printf("Demo-Mandant: %d Buchungen, %d Konten in %s\n", v.buchungen, v.konten, ordner.c_str());
+    std::fflush(stdout);
+    const std::string fehler = DemoAnlegen(ordner, v);
+    if (!fehler.empty()) {
+        std::fprintf(stderr, "%s\n", fehler.c_str());
+        return 1;
+    }
+    KontenLaden('1');
+    const std::string journal = ordner + "/demo.ledger";
+    if (!ledgerDatei(journal)) {
+        std::fprintf(stderr, "Die Ledger-Datei %s wurde nicht geschrieben.\n", journal.c_str());
+        return 1;
+    }
+    const std::string einKonto = "1020";
+
+    // One plain read of the journal, every record handed out.
+    std::vector<double> lesen;
+    for (int i = 0; i < 7; ++i)
+        lesen.push_back(messen([] {
+            tJournalleser l;
+            uint64_t summe = 0;
+            while (const uint8_t* s = l.Naechster())
+                summe += s[0];
+            if (summe == 1)
+                std::printf(" ");
+        }));
+    const double einmalLesen = median(lesen);
+
+    TPrn& prn = Prn();
+    tSchrift schrift;
+    struct Lauf {
+        const char* name;
+        std::string code, von, bis;
+        double ms = 0;
+        int32_t seiten = 0;
+        long rssNachher = 0;
+        qint64 befehle = 0;
+    };
+    std::vector<Lauf> laeufe = {{"Journal", "Jou", "", ""},
+                                {"Kontoauszug aller Konten", "Kto", "", ""},
+                                {"Kontoauszug 1020", "Kto", einKonto, einKonto},
+                                {"MWST-Auszug", "Mws", "", ""}};
+    const long rssVorher = speicher("VmRSS:");
+    double letzteSeite = -1;
+    for (Lauf& l : laeufe) {
+        Berichtscode = l.code;
+        Berichtstitel = BerichtTitelVon(l.code);
+        std::vector<double> zeiten;
+        for (int i = 0; i < 5; ++i) {
+            Berichtsauswahl = {};
+            Berichtsauswahl.VonKonto = l.von;
+            Berichtsauswahl.BisKonto = l.bis;
+            zeiten.push_back(messen([&] { BerichtAusgeben(prn, schrift); }));
+            l.seiten = prn.PageCount;
+            l.befehle = QFileInfo(QString::fromStdString(prn.JournalName())).size();
+            if (l.code == "Jou" && i == 4) {
+                std::vector<double> blaettern;
+                for (int k = 0; k < 3; ++k) {
+                    prn.btFirst->click();
+                    blaettern.push_back(messen([&] {
+                        prn.btLast->click();
+                        QApplication::processEvents();
+                    }));
+                }
+                letzteSeite = median(blaettern);
+            }
+            prn.JournalLoeschen();
+        }
+        l.ms = median(zeiten);
+        l.rssNachher = speicher("VmRSS:");
+    }
+    const long spitze = speicher("VmHWM:");
+    MandantSchliessen();
+
+    std::vector<double> reg, regKonto;
+    for (int i = 0; i < 3; ++i) {
+        reg.push_back(peer("ledger", {"-f", QString::fromStdString(journal), "reg"}));
+        regKonto.push_back(peer(
+            "ledger", {"-f", QString::fromStdString(journal), "reg", "^K:" + QString::fromStdString(einKonto) + "$"}));
+    }
+    const double ledgerReg = median(reg), ledgerRegKonto = median(regKonto);
+
+    std::printf("\n%-28s %8s %12s %16s %14s\n", "Bericht", "Seiten", "Vorschau ms", "Befehlsjournal", "RSS danach kB");
+    for (const Lauf& l : laeufe)
+        std::printf("%-28s %8d %12.1f %13.1f MB %14ld\n", l.name, l.seiten, l.ms, double(l.befehle) / 1e6,
+                    l.rssNachher);
+    std::printf("\nJournal einmal lesen:          %8.1f ms\n", einmalLesen);
+    std::printf("Letzte Seite des Journals:     %8.1f ms\n", letzteSeite);
+    std::printf("ledger -f F reg:               %8.1f ms\n", ledgerReg);
+    std::printf("ledger -f F reg ^K:%s$:      %8.1f ms\n", einKonto.c_str(), ledgerRegKonto);
+    std::printf("RSS vor den Berichten %ld kB, Spitze %ld kB\n\n", rssVorher, spitze);
+    if (ledgerReg > 0) {
+        ziel("Journal: mal schneller als ledger reg", ledgerReg / laeufe[0].ms, 20, true);
+        ziel("Kontoauszug aller Konten: mal schneller als ledger reg", ledgerReg / laeufe[1].ms, 20, true);
+    }
+    if (ledgerRegKonto > 0)
+        ziel("Kontoauszug 1020: mal schneller als ledger reg ^K:1020$", ledgerRegKonto / laeufe[2].ms, 20, true);
+    ziel("MWST-Auszug: Vielfaches eines Journal-Lesens", laeufe[3].ms / einmalLesen, 3, false);
+    ziel("Letzte Seite des Journals (ms)", letzteSeite, 150, false);
+    return 0;
+}
