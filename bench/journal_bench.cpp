@@ -158,7 +158,15 @@ int main(int argc, char** argv)
 
     std::printf("Demo-Mandant: %d Buchungen, %d Konten in %s\n", v.buchungen, v.konten, ordner.c_str());
     std::fflush(stdout);
-    const std::string fehler = DemoAnlegen(ordner, v);
+    // JOURNAL_BENCH_VORHANDEN=1 takes the demo client already in ORDNER.
+    std::string fehler;
+    if (qEnvironmentVariableIntValue("JOURNAL_BENCH_VORHANDEN") == 1) {
+        Basisname = ordner + "/Demo.MA";
+        if (!MandantOeffnen())
+            fehler = "Der Demo-Mandant in " + ordner + " wurde nicht geöffnet.";
+    } else {
+        fehler = DemoAnlegen(ordner, v);
+    }
     if (!fehler.empty()) {
         std::fprintf(stderr, "%s\n", fehler.c_str());
         return 1;
@@ -231,12 +239,13 @@ int main(int argc, char** argv)
     MandantSchliessen();
 
     std::vector<double> reg, regKonto;
-    for (int i = 0; i < 3; ++i) {
+    // JOURNAL_BENCH_OHNE_LEDGER=1 leaves the peers out.
+    for (int i = 0; i < (qEnvironmentVariableIntValue("JOURNAL_BENCH_OHNE_LEDGER") == 1 ? 0 : 3); ++i) {
         reg.push_back(peer("ledger", {"-f", QString::fromStdString(journal), "reg"}));
         regKonto.push_back(peer(
             "ledger", {"-f", QString::fromStdString(journal), "reg", "^K:" + QString::fromStdString(einKonto) + "$"}));
     }
-    const double ledgerReg = median(reg), ledgerRegKonto = median(regKonto);
+    const double ledgerReg = reg.empty() ? -1 : median(reg), ledgerRegKonto = regKonto.empty() ? -1 : median(regKonto);
 
     std::printf("\n%-28s %8s %12s %16s %14s\n", "Bericht", "Seiten", "Vorschau ms", "Befehlsjournal", "RSS danach kB");
     for (const Lauf& l : laeufe)

@@ -94,14 +94,19 @@ const tMwstRegel& tMwstRegeln::Regel(const uint8_t* b)
 {
     static_assert(fb::MwstCodeLaenge <= 16);
     const uint8_t* feld = b + fb::MwstCode;
-    if (letzte_ && std::memcmp(letztesFeld_.data(), feld, fb::MwstCodeLaenge) == 0)
-        return *letzte_;
+    for (const tFeld& f : felder_)
+        if (std::memcmp(f.feld.data(), feld, fb::MwstCodeLaenge) == 0)
+            return *f.regel;
     const std::string code(Feldtext(feld, fb::MwstCodeLaenge));
     auto i = regeln_.find(code);
     if (i == regeln_.end())
         i = regeln_.emplace(code, MwstRegelSuchen(code)).first;
-    std::memcpy(letztesFeld_.data(), feld, fb::MwstCodeLaenge);
-    letzte_ = &i->second;
+    if (felder_.size() < 16) {
+        tFeld f;
+        std::memcpy(f.feld.data(), feld, fb::MwstCodeLaenge);
+        f.regel = &i->second;
+        felder_.push_back(f);
+    }
     return i->second;
 }
 

@@ -77,9 +77,13 @@ public:
 
 private:
     std::unordered_map<std::string, tMwstRegel> regeln_;
-    // The code field of the booking asked about last, and its rule.
-    std::array<uint8_t, 16> letztesFeld_{};
-    const tMwstRegel* letzte_ = nullptr;
+    // The code fields asked about first, as they stand, with their rules:
+    // a client has a handful of codes, and most bookings find theirs here.
+    struct tFeld {
+        std::array<uint8_t, 16> feld{};
+        const tMwstRegel* regel = nullptr;
+    };
+    std::vector<tFeld> felder_;
 };
 
 // A text field of a record as it stands, up to its first zero byte.
