@@ -120,6 +120,26 @@ double peer(const QString& programm, const QStringList& argumente)
     return double(uhr.nsecsElapsed()) / 1e6;
 }
 
+// Makes the demo's extra accounts (the debtors "11nnnn") expense
+// accounts, each record rewritten in place through the record file
+// manager. False when a record cannot be read or written.
+bool aufwandskontenMachen()
+{
+    tDmsDatei& kt = KtoDatei[KtoHaupt];
+    std::vector<uint8_t> satz(tKonto::Laenge);
+    for (int64_t stelle = 0; DmsSaetzeLesen(kt, stelle, satz.data(), 1) == 1; stelle += tKonto::Laenge) {
+        tKonto k = tKonto::Lesen(satz.data());
+        if (k.Kontoart != '1' || k.Kontotyp != '1' || k.Nummer.size() != 6 || k.Nummer.compare(0, 2, "11") != 0)
+            continue;
+        k.Kategorie = '3';
+        k.Schreiben(kt.Puffer);
+        kt.Position = int32_t(stelle);
+        if (Dms(dmsZurueckschreiben, kt) != dmsOk)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -163,39 +183,52 @@ int main(int argc, char** argv)
         int seiten = 0;
     };
     std::vector<Ergebnis> ergebnisse;
-    for (const char* code : {"bil", "100", "200", "2Z0", "2V0", "2BV"}) {
-        Berichtscode = code;
-        Berichtstitel = BerichtTitelVon(code);
-        Ergebnis e{code};
-        std::vector<double> vorschau, druck;
-        for (int i = 0; i < 7; ++i) {
-            Berichtsauswahl = {};
-            // From OK to page 1 shown: the whole composition, the
-            // preview opened on its first page.
-            vorschau.push_back(messen([&] { BerichtAusgeben(prn, schrift); }));
-            e.seiten = prn.PageCount;
-            prn.JournalLoeschen();
+    const auto berichteMessen = [&](std::initializer_list<const char*> codes, const std::string& zusatz) {
+        for (const char* code : codes) {
+            Berichtscode = code;
+            Berichtstitel = BerichtTitelVon(code);
+            Ergebnis e{code + zusatz};
+            std::vector<double> vorschau, druck;
+            for (int i = 0; i < 7; ++i) {
+                Berichtsauswahl = {};
+                // From OK to page 1 shown: the whole composition, the
+                // preview opened on its first page.
+                vorschau.push_back(messen([&] { BerichtAusgeben(prn, schrift); }));
+                e.seiten = prn.PageCount;
+                prn.JournalLoeschen();
+            }
+            drucker.setOutputFormat(QPrinter::PdfFormat);
+            drucker.setOutputFileName(pdf);
+            for (int i = 0; i < 3; ++i) {
+                Berichtsauswahl = {};
+                Berichtsauswahl.Ausgabe = true;
+                druck.push_back(messen([&] { BerichtAusgeben(prn, schrift); }));
+            }
+            drucker.setOutputFileName(QString());
+            e.vorschau = median(vorschau);
+            e.pdf = median(druck);
+            ergebnisse.push_back(e);
         }
-        drucker.setOutputFormat(QPrinter::PdfFormat);
-        drucker.setOutputFileName(pdf);
-        for (int i = 0; i < 3; ++i) {
-            Berichtsauswahl = {};
-            Berichtsauswahl.Ausgabe = true;
-            druck.push_back(messen([&] { BerichtAusgeben(prn, schrift); }));
-        }
-        drucker.setOutputFileName(QString());
-        e.vorschau = median(vorschau);
-        e.pdf = median(druck);
-        ergebnisse.push_back(e);
+    };
+    berichteMessen({"bil", "100", "200", "2Z0", "2V0", "2BV"}, "");
+    // The demo's extra accounts are debtors, so the reports on the expense
+    // and income accounts hold one page. With those accounts made expense
+    // accounts (marked "E") the same four list all of them.
+    const std::string erfolgsjournal = ordner + "/demo_erfolg.ledger";
+    if (!aufwandskontenMachen() || !ledgerDatei(erfolgsjournal)) {
+        std::fprintf(stderr, "Die Debitoren wurden nicht zu Aufwandkonten.\n");
+        return 1;
     }
+    berichteMessen({"200", "2Z0", "2V0", "2BV"}, " E");
     MandantSchliessen();
 
-    std::vector<double> bal, bs;
+    std::vector<double> bal, bs, balE;
     for (int i = 0; i < 3; ++i) {
         bal.push_back(peer("ledger", {"-f", QString::fromStdString(journal), "bal"}));
         bs.push_back(peer("hledger", {"-f", QString::fromStdString(journal), "bs"}));
+        balE.push_back(peer("ledger", {"-f", QString::fromStdString(erfolgsjournal), "bal"}));
     }
-    const double ledgerBal = median(bal), hledgerBs = median(bs);
+    const double ledgerBal = median(bal), hledgerBs = median(bs), ledgerBalE = median(balE);
 
     std::printf("\n%-6s %8s %16s %12s\n", "Code", "Seiten", "Vorschau (ms)", "PDF (ms)");
     for (const Ergebnis& e : ergebnisse)
@@ -204,17 +237,20 @@ int main(int argc, char** argv)
                 ledgerBal < 0 ? "nicht verfügbar" : (std::to_string(ledgerBal) + " ms").c_str());
     std::printf("hledger -f F bs:  %s\n",
                 hledgerBs < 0 ? "nicht verfügbar" : (std::to_string(hledgerBs) + " ms").c_str());
+    std::printf("ledger -f F bal (E):  %s\n",
+                ledgerBalE < 0 ? "nicht verfügbar" : (std::to_string(ledgerBalE) + " ms").c_str());
     const double bilanz = ergebnisse[0].vorschau;
     if (ledgerBal > 0)
         std::printf("Vorschau der Bilanz %.1f-mal schneller als ledger bal (Ziel >= 20): %s\n", ledgerBal / bilanz,
                     ledgerBal / bilanz >= 20 ? "erreicht" : "NICHT erreicht");
     // The running account, its summary, the budget and the budget
-    // comparison, each against the same goal.
+    // comparison, each against ledger on its own books.
     for (const Ergebnis& e : ergebnisse) {
-        if (ledgerBal <= 0 || e.code[0] != '2')
+        const double peerZeit = e.code.size() > 3 && e.code.back() == 'E' ? ledgerBalE : ledgerBal;
+        if (peerZeit <= 0 || e.code[0] != '2')
             continue;
         std::printf("Vorschau %s %.1f-mal schneller als ledger bal (Ziel >= 20): %s\n", e.code.c_str(),
-                    ledgerBal / e.vorschau, ledgerBal / e.vorschau >= 20 ? "erreicht" : "NICHT erreicht");
+                    peerZeit / e.vorschau, peerZeit / e.vorschau >= 20 ? "erreicht" : "NICHT erreicht");
     }
     double langsamste = 0;
     for (const Ergebnis& e : ergebnisse)

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "accounting/Kontentabelle.h"
@@ -475,6 +476,50 @@ private:
     }
 };
 
+// A VAT code whose account is missing posts its bookings gross, until a
+// booking names that account and so creates it: the bookings after it
+// would carry their VAT part and those before it not, and the next run,
+// which finds the account from the start, would post them all with it.
+// Such accounts are therefore created before the first booking is posted,
+// so that one run gives what every later run gives. Other missing accounts
+// change nothing of what is posted and are created when they are met.
+int16_t fehlendeMwstKontenAnlegen()
+{
+    std::set<std::string> fehlend;
+    for (const std::string& zeile : Kontentabelle.MwstListe) {
+        const size_t tab = zeile.rfind('\t');
+        if (tab == std::string::npos)
+            continue;
+        const std::string konto = zeile.substr(tab + 1);
+        if (KontoNachNummer(konto) < 0)
+            fehlend.insert(konto);
+    }
+    if (fehlend.empty())
+        return dmsOk;
+    tDmsDatei& journal = JouDatei[JouHaupt];
+    constexpr int32_t block = 4096;
+    std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
+    for (int64_t stelle = 0; !fehlend.empty();) {
+        const int32_t n = DmsSaetzeLesen(journal, stelle, saetze.data(), block);
+        if (n < 0)
+            return DmsFehler;
+        if (n == 0)
+            break;
+        for (int32_t i = 0; i < n && !fehlend.empty(); ++i) {
+            const uint8_t* b = saetze.data() + size_t(i) * tBuchung::Laenge;
+            if (leseI16(b + fb::Buchungsflag) != 0)
+                continue;
+            for (int stelleKonto : {fb::Soll, fb::Haben}) {
+                const std::string nummer = text(b, stelleKonto, fb::KontoLaenge);
+                if (fehlend.erase(nummer) && KontoHolen(nummer) < 0)
+                    return DmsFehler != dmsOk ? DmsFehler : int16_t(dmsFehlerSchreiben);
+            }
+        }
+        stelle += int64_t(n) * tBuchung::Laenge;
+    }
+    return dmsOk;
+}
+
 }  // namespace
 
 void tBetrType::Addieren(double betrag)
@@ -800,6 +845,8 @@ int16_t NeuBerechnen()
 
     FortschrittStatus("Konten laden");
     if (int16_t r = KontenLaden('1'))
+        return abbrechen(r, 0, false);
+    if (int16_t r = fehlendeMwstKontenAnlegen())
         return abbrechen(r, 0, false);
 
     FortschrittStatus("Konten initialisieren");

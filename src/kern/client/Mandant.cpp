@@ -192,6 +192,14 @@ int16_t MandantAnlegen(tMandant& kopf)
     return dmsOk;
 }
 
+std::string KennwortUnlesbarText(const std::string& datei, const tKennwort& k)
+{
+    return "Die Datei \"" + datei + "\" ist beschädigt: Ihr Passwort-Hash verlangt " + std::to_string(k.Opslimit) +
+           " Durchgänge über " + std::to_string(k.MemlimitKiB) + " KiB Speicher; zulässig sind höchstens " +
+           std::to_string(KennwortHoechstDurchgaenge) + " Durchgänge über " +
+           std::to_string(KennwortHoechstSpeicherKiB / 1024) + " MiB.";
+}
+
 bool PasswortPruefen(const tMandant& m)
 {
     const std::string schluessel = Verschluesselungsschluessel();
@@ -295,12 +303,7 @@ bool MandantOeffnen()
                 Boxen().Fehler(MsgText(4132, "Falsches Dateiformat!"));
                 Dms(dmsSchliessen, ManDatei);
             } else if (!KennwortLesbar(m.Kennwort)) {
-                Boxen().Fehler("Die Datei \"" + ManDateiname + "\" ist beschädigt: Ihr Passwort-Hash verlangt " +
-                               std::to_string(m.Kennwort.Opslimit) + " Durchgänge über " +
-                               std::to_string(m.Kennwort.MemlimitKiB) + " KiB Speicher; zulässig sind höchstens " +
-                               std::to_string(KennwortHoechstDurchgaenge) + " Durchgänge über " +
-                               std::to_string(KennwortHoechstSpeicherKiB / 1024) +
-                               " MiB. Der Mandant wird nicht geöffnet.");
+                Boxen().Fehler(KennwortUnlesbarText(ManDateiname, m.Kennwort) + " Der Mandant wird nicht geöffnet.");
                 Dms(dmsSchliessen, ManDatei);
             } else if (!PasswortPruefen(m)) {
                 Dms(dmsSchliessen, ManDatei);

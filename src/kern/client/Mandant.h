@@ -80,6 +80,11 @@ int16_t MandantAnlegen(tMandant& kopf);
 // Checks the header's password with up to three entries.
 bool PasswortPruefen(const tMandant& m);
 
+// Why the password hash of the header file datei is refused (its limits
+// are above what the program accepts), for a header that is not
+// KennwortLesbar.
+std::string KennwortUnlesbarText(const std::string& datei, const tKennwort& k);
+
 // Writes the header record (record 0 of X.MA) from m; an old scrambled
 // password is replaced by its hash first.
 int16_t MandantKopfSchreiben(tMandant& m);

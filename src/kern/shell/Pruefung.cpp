@@ -285,6 +285,14 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
     const std::vector<bool> maGut = p.saetzePruefen(ma, tSatzdatei::Kopf, kopfBeschaedigt);
     if (ma.anzahl() > 0) {
         kopf = tMandant::Lesen(ma.satz(0));
+        // A hash with limits beyond what is accepted is damage, not a
+        // password to ask for.
+        if (passwortFragen && kopf->Formatnummer == 3 && kopf->Kennwort.Verfahren <= kennwortArgon2id &&
+            !KennwortLesbar(kopf->Kennwort)) {
+            p.e.Befunde.assign(1, KennwortUnlesbarText(ma.name, kopf->Kennwort) + " Der Mandant wird nicht geprüft.");
+            p.e.Code = tPruefergebnis::Unlesbar;
+            return p.e;
+        }
         if (passwortFragen && kopf->Formatnummer == 3 && !PasswortPruefen(*kopf)) {
             p.e.Befunde.assign(
                 1, "Der Mandant " + zitat(ma.name) + " wurde nicht geprüft: Das Passwort wurde nicht bestätigt.");

@@ -124,9 +124,9 @@ void TestFenster::hauptfensterUndMenu_data()
     QTest::newRow("Bearbeiten") << "&Bearbeiten" << QStringList({"&Buchen"});
     QTest::newRow("Stammdaten") << "&Stammdaten" << QStringList({"&Mandantenstamm", "&Kontostamm", "Mwst-&Codes"});
     QTest::newRow("Auswertung") << "&Auswertung"
-                                << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal (aus)",
-                                                "&Tagesjournal (aus)", "-", "&Kontoauszug (aus)", "&MWST-Auszug (aus)",
-                                                "-", "&Export (aus)", "Konten&plan (aus) (versteckt)"});
+                                << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal",
+                                                "&Tagesjournal", "-", "&Kontoauszug", "&MWST-Auszug", "-",
+                                                "&Export (aus)", "Konten&plan (aus) (versteckt)"});
     QTest::newRow("Bilanz-Auswertung") << "&Bilanz-Auswertung"
                                        << QStringList(
                                               {"Bi&lanz", "&Bestandesrechnung", "&Zusammenzug Bestandesrechnung"});

@@ -4,7 +4,9 @@
 // both sides, a VAT account that is also the debit or credit account, an
 // account created part-way (the records behind it move), a VAT account that
 // appears only later, VAT parts that round to nothing, bookings not to post,
-// and a journal longer than one read of the file.
+// and a journal longer than one read of the file. A VAT account that a
+// booking creates exists from the start of the run, so that a second run
+// gives the same bytes as the first.
 #include <QTest>
 
 #include <cstring>
@@ -69,11 +71,16 @@ private slots:
 
     void wieEinzelnGebucht_data();
     void wieEinzelnGebucht();
+    void zweimalGleich_data() { wieEinzelnGebucht_data(); }
+    void zweimalGleich();
 };
 
 void TestNeuberechnen::wieEinzelnGebucht_data()
 {
     QTest::addColumn<std::vector<TestBuchung>>("journal");
+    // Missing VAT accounts that a booking names: recalculation creates
+    // them before it posts, so posting one by one starts with them too.
+    QTest::addColumn<std::string>("zuerst");
     QTest::newRow("mit und ohne MWST, Sammelbuchung, vorgemerkt")
         << std::vector<TestBuchung>{b("19970105", "6000", "1020", 107.60, "V76"),
                                     b("19970106", "1020", "3000", 2152.00, "U76"),
@@ -82,24 +89,24 @@ void TestNeuberechnen::wieEinzelnGebucht_data()
                                     b("19970108", "6000", "1020", 1000, "", 1),
                                     b("19970108", "", "1020", 200),
                                     b("19970109", "6100", "1020", 99.95, "X1"),
-                                    b("19970110", "6000", "1020", 1, "V76", 1)};
+                                    b("19970110", "6000", "1020", 1, "V76", 1)} << std::string();
     QTest::newRow("ein Konto auf beiden Seiten")
         << std::vector<TestBuchung>{b("19970105", "1020", "1020", 0.1), b("19970105", "6000", "6000", 107.60, "V76"),
-                                    b("19970106", "3000", "3000", 107.60, "U76"), b("19970107", "6000", "1020", 0.3)};
+                                    b("19970106", "3000", "3000", 107.60, "U76"), b("19970107", "6000", "1020", 0.3)} << std::string();
     QTest::newRow("MWST-Konto als Soll- oder Habenkonto")
         << std::vector<TestBuchung>{b("19970105", "6000", "1020", 108, "VB"), b("19970105", "1020", "6000", 54, "VB"),
                                     b("19970106", "1020", "3000", 216, "UE"), b("19970106", "3000", "1020", 21.6, "UE"),
-                                    b("19970107", "6100", "1020", 108, "VB")};
+                                    b("19970107", "6100", "1020", 108, "VB")} << std::string();
     QTest::newRow("neue Konten mitten im Journal")
         << std::vector<TestBuchung>{b("19970105", "6000", "1020", 10),         b("19970106", "4711", "1020", 12.35),
                                     b("19970107", "6000", "8000", 20, "V76"),  b("19970108", "1000", "4711", 5),
-                                    b("19970109", "8000", "2200", 7.5, "U76"), b("19970110", "4711", "9999", 1)};
+                                    b("19970109", "8000", "2200", 7.5, "U76"), b("19970110", "4711", "9999", 1)} << std::string();
     QTest::newRow("MWST-Konto entsteht erst")
         << std::vector<TestBuchung>{b("19970105", "6000", "1020", 110, "SP"), b("19970106", "1199", "1020", 1),
-                                    b("19970107", "6000", "1020", 110, "SP"), b("19970108", "6100", "1020", 55, "SP")};
+                                    b("19970107", "6000", "1020", 110, "SP"), b("19970108", "6100", "1020", 55, "SP")} << std::string("1199");
     QTest::newRow("Anteil null") << std::vector<TestBuchung>{
         b("19970105", "1020", "3000", 0.15, "U76"), b("19970105", "6000", "1020", 0.2, "V76"),
-        b("19970106", "6000", "1020", 50, "N0"), b("19970107", "6000", "1020", 0, "V76")};
+        b("19970106", "6000", "1020", 50, "N0"), b("19970107", "6000", "1020", 0, "V76")} << std::string();
     std::vector<TestBuchung> lang;
     const char* konten[] = {"1020", "1170", "2200", "3000", "6000", "6100", "8000", ""};
     const char* codes[] = {"", "V76", "", "U76", "", "VB"};
@@ -110,15 +117,18 @@ void TestNeuberechnen::wieEinzelnGebucht_data()
         lang.push_back(
             b(datum, soll, konten[(i * 3 + 1) % 7], 0.05 * (i % 997) + 0.1, codes[i % 6], int16_t(i % 97 == 5)));
     }
-    QTest::newRow("länger als zwei Leseblöcke, neues Konto am Blockende") << lang;
+    QTest::newRow("länger als zwei Leseblöcke, neues Konto am Blockende") << lang << std::string();
 }
 
 void TestNeuberechnen::wieEinzelnGebucht()
 {
     QFETCH(std::vector<TestBuchung>, journal);
+    QFETCH(std::string, zuerst);
     // Posted booking by booking, in journal order ...
     QVERIFY(KundeOeffnen(*ordner, kunde(), {}, "Einzeln"));
     QCOMPARE(KontenLaden('1'), dmsOk);
+    if (!zuerst.empty())
+        QVERIFY(KontoHolen(zuerst) >= 0);
     for (const TestBuchung& t : journal) {
         if (t.flag != 0)
             continue;
@@ -152,6 +162,21 @@ void TestNeuberechnen::wieEinzelnGebucht()
     QCOMPARE(std::vector<uint8_t>(JouPuffer[JouMwst], JouPuffer[JouMwst] + tBuchung::Laenge), mwstBuchung);
     const std::vector<uint8_t> letzter = JournalBytes(journal.back());
     QCOMPARE(std::vector<uint8_t>(JouPuffer[JouHaupt], JouPuffer[JouHaupt] + tBuchung::Laenge), letzter);
+}
+
+// A run on what a run left changes nothing: every balance, count and the
+// header as before.
+void TestNeuberechnen::zweimalGleich()
+{
+    QFETCH(std::vector<TestBuchung>, journal);
+    TestKunde k = kunde();
+    k.buchungen = journal;
+    QVERIFY(KundeOeffnen(*ordner, k, {}, "Zweimal"));
+    QCOMPARE(NeuBerechnen(), dmsOk);
+    const std::vector<uint8_t> kt = DateiLesen(KtoDateiname), ma = DateiLesen(ManDateiname);
+    QCOMPARE(NeuBerechnen(), dmsOk);
+    QCOMPARE(DateiLesen(KtoDateiname), kt);
+    QCOMPARE(DateiLesen(ManDateiname), ma);
 }
 
 QTEST_GUILESS_MAIN(TestNeuberechnen)

@@ -254,6 +254,21 @@ void TestPruefung::passwortFalsch()
     const tLauf richtig = programm({"--pruefen", QString::fromStdString(ma)}, "geheim\n");
     QVERIFY2(richtig.ausgabe.contains("Saldi verglichen"), qPrintable(richtig.ausgabe));
     QVERIFY(ordnerInhalt(o) == vorher);
+
+    // A hash that demands more than is accepted is damage: no password is
+    // asked for, the check ends without reading further.
+    std::vector<uint8_t> kopf = DateiLesen(ma);
+    tMandant t = tMandant::Lesen(kopf.data());
+    t.Kennwort.Opslimit = 64;
+    t.Schreiben(kopf.data());
+    DateiSchreiben(ma, kopf);
+    const auto gross = ordnerInhalt(o);
+    const tLauf teuer = programm({"--pruefen", QString::fromStdString(ma)}, "geheim\n");
+    QCOMPARE(teuer.code, 2);
+    QVERIFY2(teuer.ausgabe.contains("ist beschädigt: Ihr Passwort-Hash verlangt 64 Durchgänge"),
+             qPrintable(teuer.ausgabe));
+    QVERIFY2(!teuer.ausgabe.contains("Passwort falsch!"), qPrintable(teuer.ausgabe));
+    QVERIFY(ordnerInhalt(o) == gross);
 }
 
 // The check of the open client leaves it open as it was: its blocks, its
