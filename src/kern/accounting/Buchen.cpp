@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "accounting/Kontentabelle.h"
+#include "accounting/Mwstrechnung.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "common/Fortschritt.h"
@@ -330,7 +331,7 @@ public:
             if (!code || code->nurBuchen)
                 return false;
             if (code->gueltig)
-                v = Runden(betrag * code->satz / (100.0 + code->satz), 0.05);
+                v = MwstAnteil(betrag, code->satz);
         }
         uint8_t* kMwst = nullptr;
         if (v != 0) {
@@ -458,17 +459,14 @@ private:
             return &mwst[size_t(*i)];
         tMwstAngabe m;
         const std::string code(reinterpret_cast<const char*>(feld), laenge);
-        if (MwstNachCode(code) >= 0) {
-            const tKontentabelle& t = Kontentabelle;
-            m.typ = t.MwstTyp;
-            m.satz = t.MwstSatz;
-            const std::string konto = t.MwstKonto;
-            if ((m.typ == 'V' || m.typ == 'U') && 100.0 + m.satz != 0.0 && KontoNachNummer(konto) >= 0) {
-                m.gueltig = true;
-                m.konto = Kontentabelle.Position / tKonto::Laenge;
-                // The derived booking holds at most KontoLaenge - 1 bytes.
-                m.nurBuchen = konto.size() >= size_t(fb::KontoLaenge);
-            }
+        const tMwstRegel regel = MwstRegelSuchen(code);
+        m.typ = regel.Typ;
+        m.satz = regel.Satz;
+        if (regel.Gueltig && KontoNachNummer(regel.Konto) >= 0) {
+            m.gueltig = true;
+            m.konto = Kontentabelle.Position / tKonto::Laenge;
+            // The derived booking holds at most KontoLaenge - 1 bytes.
+            m.nurBuchen = regel.Konto.size() >= size_t(fb::KontoLaenge);
         }
         codes.eintragen(k, int32_t(mwst.size()));
         mwst.push_back(m);
@@ -567,38 +565,7 @@ void BetraegeSammeln(int ansicht)
 void MwstBuchungBilden()
 {
     const uint8_t* b = JouPuffer[JouHaupt];
-    uint8_t* m = JouPuffer[JouMwst];
-    std::memset(m, 0, tBuchung::Laenge);
-    const std::string code = text(b, fb::MwstCode, fb::MwstCodeLaenge);
-    if (code.empty() || MwstNachCode(code) < 0)
-        return;
-    const tKontentabelle& t = Kontentabelle;
-    const std::string mwstKonto = t.MwstKonto;
-    const std::string mwstName = t.MwstName;
-    const char typ = t.MwstTyp;
-    const double satz = t.MwstSatz;
-    // Only to an existing VAT account, and only for the two VAT types;
-    // otherwise the booking is posted gross.
-    if ((typ != 'V' && typ != 'U') || 100.0 + satz == 0.0 || KontoNachNummer(mwstKonto) < 0)
-        return;
-    const double betrag = leseF64(b + fb::Betrag);
-    const double anteil = Runden(betrag * satz / (100.0 + satz), 0.05);
-
-    std::memcpy(m + fb::Datum, b + fb::Datum, fb::DatumLaenge);
-    std::memcpy(m + fb::Status, b + fb::Status, sizeof(int16_t));
-    std::memcpy(m + fb::Nummer, b + fb::Nummer, sizeof(int32_t));
-    std::memcpy(m + fb::Zeitstempel, b + fb::Zeitstempel, sizeof(double));
-    std::memcpy(m + fb::Beleg, b + fb::Beleg, fb::BelegLaenge);
-    std::memcpy(m + fb::MwstCode, b + fb::MwstCode, fb::MwstCodeLaenge);
-    schreibeText(m + fb::Text, fb::TextLaenge, mwstName);
-    if (typ == 'V') {
-        schreibeText(m + fb::Soll, fb::KontoLaenge, mwstKonto);
-        schreibeText(m + fb::Haben, fb::KontoLaenge, text(b, fb::Soll, fb::KontoLaenge));
-    } else {
-        schreibeText(m + fb::Soll, fb::KontoLaenge, text(b, fb::Haben, fb::KontoLaenge));
-        schreibeText(m + fb::Haben, fb::KontoLaenge, mwstKonto);
-    }
-    schreibeF64(m + fb::Betrag, anteil);
+    MwstBuchungAus(b, MwstRegelSuchen(text(b, fb::MwstCode, fb::MwstCodeLaenge)), JouPuffer[JouMwst]);
 }
 
 int32_t KontoHolen(const std::string& nummer)
