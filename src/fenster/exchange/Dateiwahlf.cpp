@@ -13,10 +13,12 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 #include "client/Mandant.h"
 #include "common/Meldungen.h"
 #include "exchange/Dateioperation.h"
+#include "exchange/Export.h"
 #include "plattform/Hilfe.h"
 #include "plattform/Knoepfe.h"
 #include "plattform/Plattform.h"
@@ -199,8 +201,25 @@ void TDateiwahlf::OKBtnClick()
     }
     if (p.Ergebnis == tDateiwahlPruefung::Frage && !Boxen().FrageJaNein(p.Text))
         return;
+    tExportFelder felder;
+    felder.Saldo = cBetrE->isChecked();
+    felder.Vorjahr = cBetrVJ->isChecked();
+    felder.Budget = cBetrB->isChecked();
+    felder.Zukunft = cBetrBZ->isChecked();
+    felder.Tab = rTabIndex() == 0;
+    if (!felder.Tab) {
+        const std::optional<std::string> trenner = AnsiBytes(edTab->text());
+        if (!trenner) {
+            Boxen().Fehler("Das Trennzeichen \"" + U(edTab->text()) + "\" enthält ein Zeichen, das die Buchhaltung "
+                           "nicht kennt");
+            edTab->setFocus();
+            return;
+        }
+        felder.Trenner = *trenner;
+    }
     try {
-        DateioperationAusfuehren(code, quelle, ziel, U(windowTitle()));
+        if (!DateioperationAusfuehren(code, quelle, ziel, U(windowTitle()), &felder))
+            return;
     } catch (const std::exception& e) {
         // The client copy reports its failures this way; the dialog stays.
         Boxen().Fehler(e.what());

@@ -149,7 +149,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
         eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
 
     // Commands whose windows are not there yet stay disabled.
-    for (QAction* a : {mnExport, mnKPlan, mnManKop, mnBak, mnRest})
+    for (QAction* a : {mnKPlan})
         a->setEnabled(false);
 
     connect(mnOeffnen, &QAction::triggered, this, &TMainForm::mnOeffnenClick);

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include "client/Mandant.h"
+#include "common/Meldungen.h"
+#include "exchange/Export.h"
 #include "exchange/Kontenimport.h"
+#include "exchange/Mandantkopie.h"
 
 namespace {
 
@@ -98,12 +101,22 @@ tDateiwahlPruefung DateiwahlPruefen(const std::string& code, const std::string& 
     return {};
 }
 
-void DateioperationAusfuehren(const std::string& code, const std::string& quelle, const std::string& ziel,
-                              const std::string& titel)
+bool DateioperationAusfuehren(const std::string& code, const std::string& quelle, const std::string& ziel,
+                              const std::string& titel, const tExportFelder* exportFelder)
 {
-    (void)ziel;  // the import and the take-over write the open client's account file
-    if (code == "KI")
+    if (code == "KI") {
         KontenImportieren(quelle, titel);
-    else if (code == "KS" || code == "KV")
+    } else if (code == "KS" || code == "KV") {
         SaldenUebernehmen(quelle, code == "KV", titel);
+    } else if (familie(code) == 'M') {
+        MandantKopieren(quelle, ziel);
+        Boxen().Hinweis("Mandant kopiert!");
+    } else if (code == "EX") {
+        const tExportErgebnis e = KontenExportieren(ziel, exportFelder ? *exportFelder : tExportFelder{});
+        if (e.Fehler == -1) {
+            Boxen().Fehler(e.Meldung);
+            return false;
+        }
+    }
+    return true;
 }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+struct tExportFelder;
+
 // The operations.
 inline constexpr const char* const DateioperationCodes[] = {"KI", "KS", "KV", "MK", "MB", "MR", "EX"};
 
@@ -59,6 +61,11 @@ tDateiwahlPruefung DateiwahlPruefen(const std::string& code, const std::string& 
 bool GleicheDatei(const std::string& a, const std::string& b);
 
 // Runs the operation of the code on the checked names; titel is the
-// dialog's title, shown by the progress window.
-void DateioperationAusfuehren(const std::string& code, const std::string& quelle, const std::string& ziel,
-                              const std::string& titel);
+// dialog's title, shown by the progress window; export: the options of the
+// export (nullptr: the current balance, a tab). The client copy ends with
+// "Mandant kopiert!" and throws tKopierfehler on a failure
+// (exchange/Mandantkopie.h). False when the dialog is to stay open: a
+// failure that the user can mend by another choice (a text file of the
+// export that cannot be written, shown here).
+bool DateioperationAusfuehren(const std::string& code, const std::string& quelle, const std::string& ziel,
+                              const std::string& titel, const tExportFelder* exportFelder = nullptr);
