@@ -10,15 +10,11 @@
 // Goals: composing for the preview at least 20 times faster than
 // `ledger bal`; the first page shown within 100 ms of OK.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPrinter>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,23 +30,9 @@
 #include "records/Dms.h"
 #include "records/Satzarten.h"
 #include "reports/Bericht.h"
-#include "shell/Start.h"
+#include "Benchhilfen.h"
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double messen(const std::function<void()>& f)
-{
-    QElapsedTimer uhr;
-    uhr.start();
-    f();
-    return double(uhr.nsecsElapsed()) / 1e6;
-}
 
 // The books as a ledger journal: an opening entry with every opening
 // balance, then every booking, gross, from the credit to the debit account.
@@ -76,12 +58,7 @@ bool ledgerDatei(const std::string& pfad)
         if (!IstNull(k.Bestand))
             eroeffnung.emplace_back(name, k.Bestand);
     }
-    const tMandant m = tMandant::Lesen(ManPuffer);
-    int j = 0, mo = 0, t = 0;
-    DatumDekodieren(m.Eroeffnungsdatum, j, mo, t);
-    char datum[16];
-    std::snprintf(datum, sizeof datum, "%04d/%02d/%02d", j, mo, t);
-    aus << datum << " Eröffnung\n";
+    aus << LedgerEroeffnungsdatum() << " Eröffnung\n";
     for (const auto& [name, betrag] : eroeffnung)
         aus << "    " << name << "  " << BetragFeld(betrag) << "\n";
     aus << "    equity:Eröffnung\n\n";
@@ -98,26 +75,10 @@ bool ledgerDatei(const std::string& pfad)
         const std::string d = b.Datum;
         if (d.size() != 8)
             return false;
-        aus << d.substr(0, 4) << "/" << d.substr(4, 2) << "/" << d.substr(6, 2) << " " << AnsiNachUtf8(b.Text)
-            << "\n    " << name(b.Soll) << "  " << BetragFeld(b.Betrag) << "\n    " << name(b.Haben) << "\n\n";
+        aus << LedgerDatum(d) << " " << AnsiNachUtf8(b.Text) << "\n    " << name(b.Soll) << "  " << BetragFeld(b.Betrag)
+            << "\n    " << name(b.Haben) << "\n\n";
     }
     return bool(aus);
-}
-
-// Wall time of a peer's run (its output discarded), or -1 when it is not
-// installed or fails.
-double peer(const QString& programm, const QStringList& argumente)
-{
-    if (QStandardPaths::findExecutable(programm).isEmpty())
-        return -1;
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer uhr;
-    uhr.start();
-    p.start(programm, argumente);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return -1;
-    return double(uhr.nsecsElapsed()) / 1e6;
 }
 
 // Makes the demo's extra accounts (the debtors "11nnnn") expense
@@ -144,25 +105,11 @@ bool aufwandskontenMachen()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchPlattformWaehlen();
     QApplication app(argc, argv);
-    AnwendungEinrichten(app);
-    TagesdatumSetzen();
-    Dezimaltrenner = '.';
-    Tausendertrenner = ",";
-    const QStringList argumente = app.arguments();
-    const std::string ordner = argumente.size() > 1 ? argumente[1].toStdString() : "/tmp/fibu_bericht_bench";
-    tDemoVorgaben v;
-    v.buchungen = argumente.size() > 2 ? argumente[2].toInt() : 100000;
-    v.konten = argumente.size() > 3 ? argumente[3].toInt() : 5000;
-    v.jahr = 2026;
-    v.ueberschreiben = true;
-    BetraegeErzeugen();
-
-    std::printf("Demo-Mandant: %d Buchungen, %d Konten in %s\n", v.buchungen, v.konten, ordner.c_str());
-    std::fflush(stdout);
-    const std::string fehler = DemoAnlegen(ordner, v);
+    const tBenchDemo demo = BenchEinrichten(app, "/tmp/fibu_bericht_bench", 100000, 5000);
+    const std::string& ordner = demo.ordner;
+    const std::string fehler = DemoAnlegen(ordner, demo.vorgaben);
     if (!fehler.empty()) {
         std::fprintf(stderr, "%s\n", fehler.c_str());
         return 1;
@@ -193,7 +140,7 @@ int main(int argc, char** argv)
                 Berichtsauswahl = {};
                 // From OK to page 1 shown: the whole composition, the
                 // preview opened on its first page.
-                vorschau.push_back(messen([&] { BerichtAusgeben(prn, schrift); }));
+                vorschau.push_back(Messen([&] { BerichtAusgeben(prn, schrift); }));
                 e.seiten = prn.PageCount;
                 prn.JournalLoeschen();
             }
@@ -202,11 +149,11 @@ int main(int argc, char** argv)
             for (int i = 0; i < 3; ++i) {
                 Berichtsauswahl = {};
                 Berichtsauswahl.Ausgabe = true;
-                druck.push_back(messen([&] { BerichtAusgeben(prn, schrift); }));
+                druck.push_back(Messen([&] { BerichtAusgeben(prn, schrift); }));
             }
             drucker.setOutputFileName(QString());
-            e.vorschau = median(vorschau);
-            e.pdf = median(druck);
+            e.vorschau = Median(vorschau);
+            e.pdf = Median(druck);
             ergebnisse.push_back(e);
         }
     };
@@ -224,11 +171,11 @@ int main(int argc, char** argv)
 
     std::vector<double> bal, bs, balE;
     for (int i = 0; i < 3; ++i) {
-        bal.push_back(peer("ledger", {"-f", QString::fromStdString(journal), "bal"}));
-        bs.push_back(peer("hledger", {"-f", QString::fromStdString(journal), "bs"}));
-        balE.push_back(peer("ledger", {"-f", QString::fromStdString(erfolgsjournal), "bal"}));
+        bal.push_back(Peer("ledger", {"-f", QString::fromStdString(journal), "bal"}));
+        bs.push_back(Peer("hledger", {"-f", QString::fromStdString(journal), "bs"}));
+        balE.push_back(Peer("ledger", {"-f", QString::fromStdString(erfolgsjournal), "bal"}));
     }
-    const double ledgerBal = median(bal), hledgerBs = median(bs), ledgerBalE = median(balE);
+    const double ledgerBal = Median(bal), hledgerBs = Median(bs), ledgerBalE = Median(balE);
 
     std::printf("\n%-6s %8s %16s %12s\n", "Code", "Seiten", "Vorschau (ms)", "PDF (ms)");
     for (const Ergebnis& e : ergebnisse)

@@ -14,16 +14,12 @@
 // 150 ms; the memory of a report not growing with the journal (only the
 // command journal file does).
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,23 +38,9 @@
 #include "records/Satzarten.h"
 #include "reports/Bericht.h"
 #include "reports/Journal.h"
-#include "shell/Start.h"
+#include "Benchhilfen.h"
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double messen(const std::function<void()>& f)
-{
-    QElapsedTimer uhr;
-    uhr.start();
-    f();
-    return double(uhr.nsecsElapsed()) / 1e6;
-}
 
 // Resident and peak memory of the process in kB (/proc/self/status).
 long speicher(const char* feld)
@@ -86,12 +68,7 @@ bool ledgerDatei(const std::string& pfad)
             eroeffnung.emplace_back(k.Nummer, k.Bestand);
     }
     auto name = [](const std::string& nummer) { return "K:" + (nummer.empty() ? std::string("Sammel") : nummer); };
-    const tMandant m = tMandant::Lesen(ManPuffer);
-    int j = 0, mo = 0, t = 0;
-    DatumDekodieren(m.Eroeffnungsdatum, j, mo, t);
-    char datum[16];
-    std::snprintf(datum, sizeof datum, "%04d/%02d/%02d", j, mo, t);
-    aus << datum << " Eroeffnung\n";
+    aus << LedgerEroeffnungsdatum() << " Eroeffnung\n";
     for (const auto& [nummer, betrag] : eroeffnung)
         aus << "    " << name(nummer) << "  " << BetragFeld(betrag) << "\n";
     aus << "    Eigen:Eroeffnung\n\n";
@@ -102,31 +79,14 @@ bool ledgerDatei(const std::string& pfad)
             continue;
         MwstBuchungAus(b.data(), MwstRegelSuchen(x.MwstCode), v.data());
         const tBuchung y = tBuchung::Lesen(v.data());
-        aus << x.Datum.substr(0, 4) << "/" << x.Datum.substr(4, 2) << "/" << x.Datum.substr(6, 2) << " "
-            << AnsiNachUtf8(x.Text) << "\n    " << name(x.Soll) << "  " << BetragFeld(x.Betrag) << "\n    "
-            << name(x.Haben) << "  " << BetragFeld(-x.Betrag) << "\n";
+        aus << LedgerDatum(x.Datum) << " " << AnsiNachUtf8(x.Text) << "\n    " << name(x.Soll) << "  "
+            << BetragFeld(x.Betrag) << "\n    " << name(x.Haben) << "  " << BetragFeld(-x.Betrag) << "\n";
         if (!IstNull(y.Betrag))
             aus << "    " << name(y.Soll) << "  " << BetragFeld(y.Betrag) << "\n    " << name(y.Haben) << "  "
                 << BetragFeld(-y.Betrag) << "\n";
         aus << "\n";
     }
     return bool(aus);
-}
-
-// Wall time of a peer's run (its output discarded), or -1 when it is not
-// installed or fails.
-double peer(const QString& programm, const QStringList& argumente)
-{
-    if (QStandardPaths::findExecutable(programm).isEmpty())
-        return -1;
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer uhr;
-    uhr.start();
-    p.start(programm, argumente);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return -1;
-    return double(uhr.nsecsElapsed()) / 1e6;
 }
 
 void ziel(const char* was, double faktor, double soll, bool mehr)
@@ -140,24 +100,10 @@ void ziel(const char* was, double faktor, double soll, bool mehr)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchPlattformWaehlen();
     QApplication app(argc, argv);
-    AnwendungEinrichten(app);
-    TagesdatumSetzen();
-    Dezimaltrenner = '.';
-    Tausendertrenner.assign(1, ',');
-    const QStringList argumente = app.arguments();
-    const std::string ordner = argumente.size() > 1 ? argumente[1].toStdString() : "/tmp/fibu_journal_bench";
-    tDemoVorgaben v;
-    v.buchungen = argumente.size() > 2 ? argumente[2].toInt() : 100000;
-    v.konten = argumente.size() > 3 ? argumente[3].toInt() : 300;
-    v.jahr = 2026;
-    v.ueberschreiben = true;
-    BetraegeErzeugen();
-
-    std::printf("Demo-Mandant: %d Buchungen, %d Konten in %s\n", v.buchungen, v.konten, ordner.c_str());
-    std::fflush(stdout);
+    const tBenchDemo demo = BenchEinrichten(app, "/tmp/fibu_journal_bench", 100000, 300);
+    const std::string& ordner = demo.ordner;
     // JOURNAL_BENCH_VORHANDEN=1 takes the demo client already in ORDNER.
     std::string fehler;
     if (qEnvironmentVariableIntValue("JOURNAL_BENCH_VORHANDEN") == 1) {
@@ -165,7 +111,7 @@ int main(int argc, char** argv)
         if (!MandantOeffnen())
             fehler = "Der Demo-Mandant in " + ordner + " wurde nicht geöffnet.";
     } else {
-        fehler = DemoAnlegen(ordner, v);
+        fehler = DemoAnlegen(ordner, demo.vorgaben);
     }
     if (!fehler.empty()) {
         std::fprintf(stderr, "%s\n", fehler.c_str());
@@ -182,7 +128,7 @@ int main(int argc, char** argv)
     // One plain read of the journal, every record handed out.
     std::vector<double> lesen;
     for (int i = 0; i < 7; ++i)
-        lesen.push_back(messen([] {
+        lesen.push_back(Messen([] {
             tJournalleser l;
             uint64_t summe = 0;
             while (const uint8_t* s = l.Naechster())
@@ -190,7 +136,7 @@ int main(int argc, char** argv)
             if (summe == 1)
                 std::printf(" ");
         }));
-    const double einmalLesen = median(lesen);
+    const double einmalLesen = Median(lesen);
 
     TPrn& prn = Prn();
     tSchrift schrift;
@@ -208,7 +154,12 @@ int main(int argc, char** argv)
                                 {"MWST-Auszug", "Mws", "", ""}};
     const long rssVorher = speicher("VmRSS:");
     double letzteSeite = -1;
+    // JOURNAL_BENCH_NUR=NAME runs only the reports whose name starts with
+    // NAME (for a profiler).
+    const QString nur = qEnvironmentVariable("JOURNAL_BENCH_NUR");
     for (Lauf& l : laeufe) {
+        if (!nur.isEmpty() && !QString::fromUtf8(l.name).startsWith(nur))
+            continue;
         Berichtscode = l.code;
         Berichtstitel = BerichtTitelVon(l.code);
         std::vector<double> zeiten;
@@ -216,23 +167,23 @@ int main(int argc, char** argv)
             Berichtsauswahl = {};
             Berichtsauswahl.VonKonto = l.von;
             Berichtsauswahl.BisKonto = l.bis;
-            zeiten.push_back(messen([&] { BerichtAusgeben(prn, schrift); }));
+            zeiten.push_back(Messen([&] { BerichtAusgeben(prn, schrift); }));
             l.seiten = prn.PageCount;
             l.befehle = QFileInfo(QString::fromStdString(prn.JournalName())).size();
             if (l.code == "Jou" && i == 4) {
                 std::vector<double> blaettern;
                 for (int k = 0; k < 3; ++k) {
                     prn.btFirst->click();
-                    blaettern.push_back(messen([&] {
+                    blaettern.push_back(Messen([&] {
                         prn.btLast->click();
                         QApplication::processEvents();
                     }));
                 }
-                letzteSeite = median(blaettern);
+                letzteSeite = Median(blaettern);
             }
             prn.JournalLoeschen();
         }
-        l.ms = median(zeiten);
+        l.ms = Median(zeiten);
         l.rssNachher = speicher("VmRSS:");
     }
     const long spitze = speicher("VmHWM:");
@@ -241,11 +192,11 @@ int main(int argc, char** argv)
     std::vector<double> reg, regKonto;
     // JOURNAL_BENCH_OHNE_LEDGER=1 leaves the peers out.
     for (int i = 0; i < (qEnvironmentVariableIntValue("JOURNAL_BENCH_OHNE_LEDGER") == 1 ? 0 : 3); ++i) {
-        reg.push_back(peer("ledger", {"-f", QString::fromStdString(journal), "reg"}));
-        regKonto.push_back(peer(
+        reg.push_back(Peer("ledger", {"-f", QString::fromStdString(journal), "reg"}));
+        regKonto.push_back(Peer(
             "ledger", {"-f", QString::fromStdString(journal), "reg", "^K:" + QString::fromStdString(einKonto) + "$"}));
     }
-    const double ledgerReg = reg.empty() ? -1 : median(reg), ledgerRegKonto = regKonto.empty() ? -1 : median(regKonto);
+    const double ledgerReg = reg.empty() ? -1 : Median(reg), ledgerRegKonto = regKonto.empty() ? -1 : Median(regKonto);
 
     std::printf("\n%-28s %8s %12s %16s %14s\n", "Bericht", "Seiten", "Vorschau ms", "Befehlsjournal", "RSS danach kB");
     for (const Lauf& l : laeufe)

@@ -210,7 +210,8 @@ void TDateiwahlf::OKBtnClick()
     if (!felder.Tab) {
         const std::optional<std::string> trenner = AnsiBytes(edTab->text());
         if (!trenner) {
-            Boxen().Fehler("Das Trennzeichen \"" + U(edTab->text()) + "\" enthält ein Zeichen, das die Buchhaltung "
+            Boxen().Fehler("Das Trennzeichen \"" + U(edTab->text()) +
+                           "\" enthält ein Zeichen, das die Buchhaltung "
                            "nicht kennt");
             edTab->setFocus();
             return;

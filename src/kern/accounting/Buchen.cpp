@@ -322,7 +322,7 @@ public:
         if (!kSoll || !kHaben || kSoll == kHaben)
             return false;
 
-        const double betrag = f64(b + fb::Betrag);
+        const double betrag = leseF64(b + fb::Betrag);
         const tMwstAngabe* code = nullptr;
         double v = 0;
         if (b[fb::MwstCode] != 0) {
@@ -350,7 +350,7 @@ public:
         addieren(kHaben, -a);
         zaehlenPlus(kSoll, 1);
         zaehlenPlus(kHaben, 1);
-        setzeI32(ManPuffer + fm::Buchungsanzahl, i32(ManPuffer + fm::Buchungsanzahl) + 1);
+        schreibeI32(ManPuffer + fm::Buchungsanzahl, leseI32(ManPuffer + fm::Buchungsanzahl) + 1);
         if (kMwst) {
             // Three different accounts: input tax moves the part from the
             // debit account to the VAT account, output tax from the VAT
@@ -366,59 +366,29 @@ public:
         }
         for (const uint8_t* k : {kSoll, kHaben, kMwst})
             if (k && k[fk::Kontoart] == '0' && k[fk::Nummer] == 0)
-                Sammelrest = f64(k + fk::Saldo);
+                Sammelrest = leseF64(k + fk::Saldo);
         if (kMwst)
             zaehlenPlus(kMwst, 1);
 
-        const int32_t nummer = i32(b + fb::Nummer);
-        if (nummer > i32(ManPuffer + fm::Buchungsnummer))
-            setzeI32(ManPuffer + fm::Buchungsnummer, nummer);
+        const int32_t nummer = leseI32(b + fb::Nummer);
+        if (nummer > leseI32(ManPuffer + fm::Buchungsnummer))
+            schreibeI32(ManPuffer + fm::Buchungsnummer, nummer);
         if (!datumDa || std::memcmp(datumFeld.data(), b + fb::Datum, fb::DatumLaenge) != 0) {
             std::memcpy(datumFeld.data(), b + fb::Datum, fb::DatumLaenge);
             datumDa = true;
             datum = SchluesselDatum(text(b, fb::Datum, fb::DatumLaenge));
         }
-        if (datum > 0 && datum > f64(ManPuffer + fm::Buchungsdatum))
-            setzeF64(ManPuffer + fm::Buchungsdatum, datum);
+        if (datum > 0 && datum > leseF64(ManPuffer + fm::Buchungsdatum))
+            schreibeF64(ManPuffer + fm::Buchungsdatum, datum);
         return true;
     }
 
 private:
-    // The field access of satz::, inline on a little-endian machine: this
-    // loop runs once per booking.
-    static double f64(const uint8_t* p)
-    {
-        if constexpr (std::endian::native != std::endian::little)
-            return leseF64(p);
-        double v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void setzeF64(uint8_t* p, double v)
-    {
-        if constexpr (std::endian::native != std::endian::little)
-            return schreibeF64(p, v);
-        std::memcpy(p, &v, sizeof v);
-    }
-    static int32_t i32(const uint8_t* p)
-    {
-        if constexpr (std::endian::native != std::endian::little)
-            return leseI32(p);
-        int32_t v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    static void setzeI32(uint8_t* p, int32_t v)
-    {
-        if constexpr (std::endian::native != std::endian::little)
-            return schreibeI32(p, v);
-        std::memcpy(p, &v, sizeof v);
-    }
     static void addieren(uint8_t* konto, double betrag)
     {
-        setzeF64(konto + fk::Saldo, f64(konto + fk::Saldo) + betrag);
+        schreibeF64(konto + fk::Saldo, leseF64(konto + fk::Saldo) + betrag);
     }
-    static void zaehlenPlus(uint8_t* konto, int s) { setzeI32(konto + fk::Buchungen, i32(konto + fk::Buchungen) + s); }
+    static void zaehlenPlus(uint8_t* konto, int s) { schreibeI32(konto + fk::Buchungen, leseI32(konto + fk::Buchungen) + s); }
 
     // What MwstBuchungBilden and Buchen find for a VAT code.
     struct tMwstAngabe {

@@ -65,8 +65,8 @@ void* msHolen(mspack_system*, size_t n) { return std::malloc(n); }
 void msFreigeben(void* p) { std::free(p); }
 void msKopieren(void* von, void* nach, size_t n) { std::memmove(nach, von, n); }
 
-mspack_system msSystem = {msOeffnen, msSchliessen, msLesen,    msSchreiben, msSpringen, msStelle,
-                          msMeldung, msHolen,      msFreigeben, msKopieren, nullptr};
+mspack_system msSystem = {msOeffnen, msSchliessen, msLesen,     msSchreiben, msSpringen, msStelle,
+                          msMeldung, msHolen,      msFreigeben, msKopieren,  nullptr};
 
 }  // namespace
 

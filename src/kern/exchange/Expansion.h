@@ -32,10 +32,10 @@ public:
 struct tExpansion {
     enum Art {
         Ok,
-        Lesefehler,    // the source could not be read
-        Schreibfehler, // the target could not be written
-        Beschaedigt,   // not expandable: a cut header, an unknown mode, more data than announced
-        Unvollstaendig // the data ends before the announced length
+        Lesefehler,     // the source could not be read
+        Schreibfehler,  // the target could not be written
+        Beschaedigt,    // not expandable: a cut header, an unknown mode, more data than announced
+        Unvollstaendig  // the data ends before the announced length
     };
     Art Ergebnis = Ok;
     int64_t Laenge = 0;  // bytes written

@@ -26,11 +26,11 @@
 
 // The options of the export.
 struct tExportFelder {
-    bool Saldo = true;     // "Betrag": the current balance
-    bool Vorjahr = false;  // "BetragVJ": the previous-year balance
-    bool Budget = false;   // "Budget": the budget of the current year
-    bool Zukunft = false;  // "Budget-Zukunft": the budget of the next year
-    bool Tab = true;       // a tab between the fields, else Trenner
+    bool Saldo = true;          // "Betrag": the current balance
+    bool Vorjahr = false;       // "BetragVJ": the previous-year balance
+    bool Budget = false;        // "Budget": the budget of the current year
+    bool Zukunft = false;       // "Budget-Zukunft": the budget of the next year
+    bool Tab = true;            // a tab between the fields, else Trenner
     std::string Trenner = ";";  // Windows-1252
 
     std::string Trennzeichen() const { return Tab ? std::string("\t") : Trenner; }

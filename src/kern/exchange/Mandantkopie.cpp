@@ -17,15 +17,21 @@ namespace {
 
 int sysOpen(const char* pfad, int flags, mode_t modus) { return ::open(pfad, flags, modus); }
 
-const tKopierSystem standard = {sysOpen,    ::close,  ::read,   ::write,  ::lseek, ::fdatasync,
-                                ::fsync,    ::rename, ::link,   ::unlink, ::stat};
+const tKopierSystem standard = {sysOpen, ::close,  ::read, ::write,  ::lseek, ::fdatasync,
+                                ::fsync, ::rename, ::link, ::unlink, ::stat};
 
 std::string zitiert(const char* text, const std::string& pfad) { return std::string(text) + " \"" + pfad + "\""; }
 
-bool vorhanden(const std::string& pfad)
+// True when the file is there, false when it is not; a file that cannot be
+// looked at ends the copy with the text of fehlertext.
+bool vorhanden(const std::string& pfad, const std::string& fehlertext)
 {
     struct stat st {};
-    return kopierSys.stat(pfad.c_str(), &st) == 0;
+    if (kopierSys.stat(pfad.c_str(), &st) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
+        return false;
+    throw tKopierfehler(fehlertext);
 }
 
 // An open file of the copy, closed when it goes.
@@ -128,9 +134,10 @@ bool zielIstOffen(const std::array<std::string, 3>& ziel)
 void rueckstandBereinigen(const std::string& datei, int32_t satzlaenge)
 {
     const std::string rueck = DmsRueckdatei(datei);
-    if (!vorhanden(rueck))
+    const std::string fehlertext = ZielFehlerText(datei);
+    if (!vorhanden(rueck, fehlertext))
         return;
-    if (vorhanden(datei)) {
+    if (vorhanden(datei, fehlertext)) {
         std::vector<uint8_t> puffer(size_t(satzlaenge), 0);
         tDmsDatei d;
         d.Dateiname = datei;
@@ -141,7 +148,7 @@ void rueckstandBereinigen(const std::string& datei, int32_t satzlaenge)
         Dms(dmsSchliessen, d);
         DmsFehler = dmsOk;
     }
-    if (vorhanden(rueck) && kopierSys.unlink(rueck.c_str()) != 0)
+    if (vorhanden(rueck, fehlertext) && kopierSys.unlink(rueck.c_str()) != 0)
         throw tKopierfehler(ZielFehlerText(datei));
 }
 
@@ -180,10 +187,7 @@ struct tZielwechsel {
 tKopierSystem kopierSys = standard;
 const tKopierSystem& KopierSystemStandard() { return standard; }
 
-std::string QuelleFehlerText(const std::string& quelle)
-{
-    return zitiert("Fehler beim Öffnen der Quelldatei", quelle);
-}
+std::string QuelleFehlerText(const std::string& quelle) { return zitiert("Fehler beim Öffnen der Quelldatei", quelle); }
 std::string ZielFehlerText(const std::string& ziel) { return zitiert("Fehler beim Öffnen der Zeildatei", ziel); }
 std::string KopierFehlerText(const std::string& quelle) { return zitiert("Fehler beim Kopieren der Datei", quelle); }
 
@@ -255,10 +259,10 @@ void MandantKopieren(const std::string& quelle, const std::string& ziel)
     }
     // The old files under a second name, to be put back on a failure.
     for (size_t i = 0; i < 3; ++i) {
-        if (!vorhanden(z[i]))
+        if (!vorhanden(z[i], ZielFehlerText(z[i])))
             continue;
         const std::string alt = KopieAltName(z[i]);
-        if (vorhanden(alt) && kopierSys.unlink(alt.c_str()) != 0)
+        if (vorhanden(alt, ZielFehlerText(z[i])) && kopierSys.unlink(alt.c_str()) != 0)
             throw tKopierfehler(ZielFehlerText(z[i]));
         if (kopierSys.link(z[i].c_str(), alt.c_str()) == 0) {
             w.alt[i] = tZielwechsel::Gehalten;

@@ -99,16 +99,46 @@ Zeichenflaeche* TAufbereiter::messflaeche()
     // A screen composition breaks its lines and pages as the printer will.
     if (Previewing)
         return umgebung_.Vorschau;
-    if (!Printing && umgebung_.Drucker)
-        if (Zeichenflaeche* m = umgebung_.Drucker->Messflaeche())
-            return m;
+    if (!Printing && umgebung_.Drucker) {
+        seitenmassHolen();
+        if (seitenmass_.Mess)
+            return seitenmass_.Mess;
+    }
     return Surface;
+}
+
+void TAufbereiter::seitenmassHolen()
+{
+    if (seitenmass_.Gueltig)
+        return;
+    seitenmass_ = {};
+    seitenmass_.Gueltig = true;
+    if (Druckerdienst* d = umgebung_.Drucker) {
+        seitenmass_.Seitengroesse = d->Seitengroesse(seitenmass_.Breite, seitenmass_.Hoehe);
+        seitenmass_.Mess = d->Messflaeche();
+    }
 }
 
 double TAufbereiter::LineHeight()
 {
-    int32_t h = messflaeche()->TextHoehe("Xy");
-    return RoundAway(DevToMmY(h) * 11) / 10.0;
+    Zeichenflaeche* m = messflaeche();
+    tSeitenmass& s = seitenmass_;
+    if (s.Zeile && s.ZeileFlaeche == m && s.ZeileSchrift == schriftStand_ && s.ZeileAufloesung == ResolutionY &&
+        s.ZeileZoom == ZoomY)
+        return s.Zeilenhoehe;
+    int32_t h = m->TextHoehe("Xy");
+    const double hoehe = RoundAway(DevToMmY(h) * 11) / 10.0;
+    // Kept only for the page whose measure is known: a new page measures
+    // afresh.
+    if (s.Gueltig) {
+        s.Zeile = true;
+        s.ZeileFlaeche = m;
+        s.ZeileSchrift = schriftStand_;
+        s.ZeileAufloesung = ResolutionY;
+        s.ZeileZoom = ZoomY;
+        s.Zeilenhoehe = hoehe;
+    }
+    return hoehe;
 }
 
 int32_t TAufbereiter::th() { return Surface->TextHoehe("X"); }
@@ -178,6 +208,7 @@ void TAufbereiter::seiteEinrichten(int32_t seite)
     if (!FontRef)
         FontRef = &Standardschrift;
     *FontRef = z.Schrift;
+    ++schriftStand_;
     Surface->SchriftSetzen(*FontRef, ppiVon(ResolutionY, ZoomY));
     stift_ = z.Stift;
     Surface->StiftSetzen(stift_);
@@ -191,16 +222,20 @@ void TAufbereiter::flaecheSetzen(Zeichenflaeche* f)
 {
     Surface = f ? f : umgebung_.Vorschau;
     Surface->StiftSetzen(stift_);
+    ++schriftStand_;
     if (FontRef)
         Surface->SchriftSetzen(*FontRef, ppiVon(ResolutionY, ZoomY));
 }
 
 void TAufbereiter::schriftAnwenden()
 {
+    ++schriftStand_;
     Surface->SchriftSetzen(*FontRef, ppiVon(ResolutionY, ZoomY));
-    if (Recording && umgebung_.Drucker)
-        if (Zeichenflaeche* m = umgebung_.Drucker->Messflaeche())
+    if (Recording && umgebung_.Drucker) {
+        seitenmassHolen();
+        if (Zeichenflaeche* m = seitenmass_.Mess)
             m->SchriftSetzen(*FontRef, ppiVon(ResolutionY, 1.0));
+    }
 }
 
 void TAufbereiter::Command(const std::string& ganzeZeile)
@@ -365,8 +400,14 @@ void TAufbereiter::MeasurePage()
         PageHeightDev = umgebung_.Vorschau->Hoehe();
         return;
     }
-    if (umgebung_.Drucker && umgebung_.Drucker->Seitengroesse(PageWidthDev, PageHeightDev))
-        return;
+    if (umgebung_.Drucker) {
+        seitenmassHolen();
+        if (seitenmass_.Seitengroesse) {
+            PageWidthDev = seitenmass_.Breite;
+            PageHeightDev = seitenmass_.Hoehe;
+            return;
+        }
+    }
     PageWidthDev = MmToDevX(100);
     PageHeightDev = MmToDevY(100);
 }
@@ -550,6 +591,7 @@ void TAufbereiter::Picture(int32_t l, int32_t t, int32_t r, int32_t b, const std
 
 void TAufbereiter::Margins(int32_t l, int32_t t, int32_t r, int32_t b)
 {
+    seitenmassVergessen();
     MarginLeft = l;
     MarginTop = t;
     MarginRight = r;
@@ -606,6 +648,7 @@ void TAufbereiter::GoRel(double dx, double dy)
 
 void TAufbereiter::FormFeed()
 {
+    seitenmassVergessen();
     if (Printing && !PageSkipped() && (ToPage == 0 || CurrentPage < ToPage) && umgebung_.Drucker)
         umgebung_.Drucker->NeuesBlatt();
     TextBox = {};
@@ -708,6 +751,7 @@ void TAufbereiter::UpdateStatus()
 
 void TAufbereiter::BeginOutput(bool toPrinter)
 {
+    seitenmassVergessen();
     if (!DruckAusVorschau())
         FensterSchliessen();
     Printing = toPrinter;
@@ -739,6 +783,7 @@ void TAufbereiter::BeginOutput(bool toPrinter)
 
 void TAufbereiter::EndOutput()
 {
+    seitenmassVergessen();
     if (Printing && umgebung_.Drucker) {
         if (Aborted)
             umgebung_.Drucker->JobAbbrechen();
@@ -760,6 +805,7 @@ void TAufbereiter::EndOutput()
 
 void TAufbereiter::StartPrinterJob()
 {
+    seitenmassVergessen();
     Printing = true;
     Druckerdienst* d = umgebung_.Drucker;
     if (!d || !d->JobBeginnen(Title)) {
@@ -784,6 +830,7 @@ void TAufbereiter::StartPrinterJob()
 
 void TAufbereiter::StartScreenComposition()
 {
+    seitenmassVergessen();
     Recording = true;
     int rx = 0, ry = 0;
     if (!umgebung_.Drucker || !umgebung_.Drucker->Aufloesung(rx, ry) || rx <= 0 || ry <= 0)
@@ -800,6 +847,7 @@ void TAufbereiter::StartScreenComposition()
 
 void TAufbereiter::PreparePreview()
 {
+    seitenmassVergessen();
     SelectedPage = 1;
     CurrentPage = 1;
     FromPage = 0;

@@ -183,6 +183,10 @@ private:
     void feldAnhaengen(double v);
     void feldAnhaengen(std::string_view v);
     void zeilenvorschub();
+    // The printer's page size and measuring surface, asked once per page:
+    // asking a printer driver costs more than placing a line.
+    void seitenmassHolen();
+    void seitenmassVergessen() { seitenmass_ = {}; }
     void flaecheSetzen(Zeichenflaeche* f);
     void schriftAnwenden();
     Zeichenflaeche* messflaeche();
@@ -211,6 +215,22 @@ private:
     // shown, or a page inside the print range).
     bool seiteWirdGezeichnet(int32_t seite) const;
 
+    struct tSeitenmass {
+        bool Gueltig = false;
+        bool Seitengroesse = false;  // the printer told its page size
+        int32_t Breite = 0, Hoehe = 0;
+        Zeichenflaeche* Mess = nullptr;
+        // Line height of the font in force (valid while Zeile is set).
+        bool Zeile = false;
+        Zeichenflaeche* ZeileFlaeche = nullptr;
+        uint64_t ZeileSchrift = 0;
+        int ZeileAufloesung = 0;
+        double ZeileZoom = 0, Zeilenhoehe = 0;
+    };
+    tSeitenmass seitenmass_;
+    // Counts the fonts set on a surface: a line height measured under an
+    // older count is measured again.
+    uint64_t schriftStand_ = 0;
     tAufbereiterUmgebung umgebung_;
     std::unique_ptr<Befehlsjournal> journal_;
     std::vector<tSeiteneintrag> seiten_;

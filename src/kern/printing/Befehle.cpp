@@ -11,32 +11,6 @@
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 
-int32_t RoundAway(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    double ganz = std::trunc(v);
-    double rest = v - ganz;
-    if (std::fabs(rest) > 1e-9)
-        ganz += v >= 0 ? 1.0 : -1.0;
-    if (ganz > INT32_MAX)
-        return INT32_MAX;
-    if (ganz < INT32_MIN)
-        return INT32_MIN;
-    return int32_t(ganz);
-}
-
-int32_t Geraetestelle(int64_t v) { return int32_t(std::clamp<int64_t>(v, -MaxGeraetestelle, MaxGeraetestelle)); }
-
-double Millimeter(double mm) { return std::isnan(mm) ? 0.0 : std::clamp(mm, -MaxMillimeter, MaxMillimeter); }
-
-int32_t GanzerTeil(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
-}
-
 std::string KleinAscii(std::string_view s)
 {
     std::string t(s);

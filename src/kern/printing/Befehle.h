@@ -7,6 +7,8 @@
 // out by the composer (Aufbereiter.h).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -20,22 +22,41 @@ constexpr std::size_t MaxBefehlslaenge = 255;
 // 1e-9 count as none, so that 254.00000000000003 (25.4 * 300 / 300 * 10 in
 // binary) stays 254.
 // Not a number gives 0; values beyond the 32-bit range give its ends.
-int32_t RoundAway(double v);
+// Inline: the composer rounds several times for every line it places.
+inline int32_t RoundAway(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    double ganz = std::trunc(v);
+    double rest = v - ganz;
+    if (std::fabs(rest) > 1e-9)
+        ganz += v >= 0 ? 1.0 : -1.0;
+    if (ganz > INT32_MAX)
+        return INT32_MAX;
+    if (ganz < INT32_MIN)
+        return INT32_MIN;
+    return int32_t(ganz);
+}
 
 // Device positions and distances are kept within MaxGeraetestelle of the
 // origin: far beyond any page (355 m at 300 dpi, 44 m at 2400 dpi), so that
 // a position plus a distance plus a text width never leaves 32 bits and a
 // surface can draw with them.
 constexpr int32_t MaxGeraetestelle = 1 << 22;
-int32_t Geraetestelle(int64_t v);
+inline int32_t Geraetestelle(int64_t v) { return int32_t(std::clamp<int64_t>(v, -MaxGeraetestelle, MaxGeraetestelle)); }
 // Positions in millimetres are kept within MaxMillimeter of the origin (a
 // position that is not a number becomes 0), so that every step computed
 // from them stays a finite number and converts to an integer.
 constexpr double MaxMillimeter = 1e9;
-double Millimeter(double mm);
+inline double Millimeter(double mm) { return std::isnan(mm) ? 0.0 : std::clamp(mm, -MaxMillimeter, MaxMillimeter); }
 // The whole part of v (cut toward zero), limited to the 32-bit range; not
 // a number gives 0.
-int32_t GanzerTeil(double v);
+inline int32_t GanzerTeil(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int32_t(std::clamp(std::trunc(v), double(INT32_MIN), double(INT32_MAX)));
+}
 
 // ASCII letters A to Z to lower case; every other byte unchanged.
 std::string KleinAscii(std::string_view s);

@@ -5,53 +5,6 @@
 
 namespace satz {
 
-int16_t leseI16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
-
-uint32_t leseU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-int32_t leseI32(const uint8_t* p) { return int32_t(leseU32(p)); }
-
-double leseF64(const uint8_t* p)
-{
-    uint64_t v = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&v, p, 8);
-    } else {
-        for (int i = 7; i >= 0; --i)
-            v = (v << 8) | p[i];
-    }
-    return std::bit_cast<double>(v);
-}
-
-void schreibeI16(uint8_t* p, int16_t v)
-{
-    auto u = uint16_t(v);
-    p[0] = uint8_t(u);
-    p[1] = uint8_t(u >> 8);
-}
-
-void schreibeU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
-void schreibeI32(uint8_t* p, int32_t v) { schreibeU32(p, uint32_t(v)); }
-
-void schreibeF64(uint8_t* p, double v)
-{
-    auto u = std::bit_cast<uint64_t>(v);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &u, 8);
-    } else {
-        for (int i = 0; i < 8; ++i)
-            p[i] = uint8_t(u >> (8 * i));
-    }
-}
-
 std::string leseText(const uint8_t* p, size_t n)
 {
     size_t l = 0;

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // The password of a client, stored as a salted slow hash (Argon2id) in the
@@ -164,15 +166,56 @@ static_assert(feld::buchung::MwstCode + feld::buchung::MwstCodeLaenge == feld::b
 static_assert(feld::buchung::Text + feld::buchung::TextLaenge == tBuchung::Laenge);
 
 // Little-endian field access, for the record codecs and their callers.
+// Inline: recalculation and the reports call them once per record field.
 namespace satz {
-int16_t leseI16(const uint8_t* p);
-int32_t leseI32(const uint8_t* p);
-uint32_t leseU32(const uint8_t* p);
-double leseF64(const uint8_t* p);
-void schreibeI16(uint8_t* p, int16_t v);
-void schreibeI32(uint8_t* p, int32_t v);
-void schreibeU32(uint8_t* p, uint32_t v);
-void schreibeF64(uint8_t* p, double v);
+inline uint32_t leseU32(const uint8_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline int16_t leseI16(const uint8_t* p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+inline int32_t leseI32(const uint8_t* p) { return int32_t(leseU32(p)); }
+inline double leseF64(const uint8_t* p)
+{
+    uint64_t v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, 8);
+    } else {
+        for (int i = 7; i >= 0; --i)
+            v = (v << 8) | p[i];
+    }
+    return std::bit_cast<double>(v);
+}
+inline void schreibeI16(uint8_t* p, int16_t v)
+{
+    auto u = uint16_t(v);
+    p[0] = uint8_t(u);
+    p[1] = uint8_t(u >> 8);
+}
+inline void schreibeU32(uint8_t* p, uint32_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, sizeof v);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            p[i] = uint8_t(v >> (8 * i));
+    }
+}
+inline void schreibeI32(uint8_t* p, int32_t v) { schreibeU32(p, uint32_t(v)); }
+inline void schreibeF64(uint8_t* p, double v)
+{
+    auto u = std::bit_cast<uint64_t>(v);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &u, 8);
+    } else {
+        for (int i = 0; i < 8; ++i)
+            p[i] = uint8_t(u >> (8 * i));
+    }
+}
 // A zero-terminated text of at most n bytes.
 std::string leseText(const uint8_t* p, size_t n);
 // Writes at most n - 1 bytes of text and zero-fills the rest of the field.

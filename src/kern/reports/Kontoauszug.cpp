@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -456,6 +457,7 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         }
     };
 
+    auto t0 = std::chrono::steady_clock::now();
     // One read of the journal for all accounts.
     std::unique_ptr<tAblage> ablage;
     int64_t gelesen = 0;
@@ -502,6 +504,7 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
             ablage.reset();
     }
 
+    fprintf(stderr, "SAMMELN %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     tAuszug* aktuell = nullptr;
     rahmen.EigenerKopf = [&] { aktuell->Kopf(); };
     rahmen.Seitennummer = [&] { return aktuell->seite; };

@@ -14,9 +14,13 @@
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
 #include "common/Ansi.h"
+#include "common/Betrag.h"
 #include "common/Meldungen.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "exchange/Dateioperation.h"
+#include "exchange/Export.h"
+#include "exchange/Mandantkopie.h"
 #include "shell/Pruefung.h"
 
 namespace {
@@ -30,6 +34,9 @@ const char* const hilfetext =
     "        fibu --bericht CODE MANDANT.MA [--von DATUM] [--bis DATUM] [--konto-von NR]\n"
     "             [--konto-bis NR] [--kategorie 0-3] [--text TEXT] [--quer]\n"
     "             [--schrift NAME,GRÖSSE] (--pdf DATEI | --drucken | --befehle-aus DATEI)\n"
+    "        fibu --kopieren QUELLE.MA ZIEL.MA [--ueberschreiben]\n"
+    "        fibu --export MANDANT.MA DATEI.TXT [--felder saldo,vorjahr,budget,zukunft]\n"
+    "             [--trenner TEXT]\n"
     "        fibu --version\n"
     "\n"
     "Finanz-Buchhaltung: doppelte Buchhaltung für eine Person oder eine kleine Firma.\n"
@@ -66,6 +73,18 @@ const char* const hilfetext =
     "  --drucken                   auf dem eingerichteten Drucker drucken\n"
     "  --befehle-aus DATEI         die Befehlszeilen der Seitenbeschreibung in DATEI schreiben\n"
     "                              (so, wie fibu --befehle sie liest)\n"
+    "  --kopieren QUELLE.MA ZIEL.MA\n"
+    "                              den Mandanten (.MA, .KT, .JO) kopieren, sichern oder\n"
+    "                              zurückladen; mit SZDD komprimierte Dateien werden entpackt.\n"
+    "                              Ein vorhandener Ziel-Mandant wird nur mit --ueberschreiben\n"
+    "                              ersetzt; bei einem Fehler bleibt er, wie er war\n"
+    "  --export MANDANT.MA DATEI.TXT\n"
+    "                              die Konten als Textdatei (Windows-1252, CR LF) ausgeben;\n"
+    "                              eine vorhandene DATEI.TXT wird ersetzt; ein Passwort wird\n"
+    "                              von der Standardeingabe gelesen\n"
+    "  --felder LISTE              die Beträge, durch Kommas getrennt: saldo (Vorgabe),\n"
+    "                              vorjahr, budget, zukunft\n"
+    "  --trenner TEXT              die Felder durch TEXT trennen (Vorgabe: ein Tabulator)\n"
     "  --version                   die Version des Programms zeigen\n"
     "  --help                      diese Hilfe zeigen\n"
     "\n"
@@ -164,6 +183,134 @@ int pruefen(const std::string& datei)
     return e.Code;
 }
 
+int kopieren(const std::vector<std::string>& a)
+{
+    // fibu --kopieren QUELLE ZIEL [--ueberschreiben]
+    bool ueberschreiben = false;
+    std::vector<std::string> namen;
+    for (size_t i = 1; i < a.size(); ++i) {
+        if (a[i] == "--ueberschreiben" && !ueberschreiben)
+            ueberschreiben = true;
+        else if (a[i].rfind("--", 0) == 0)
+            return fehler("unbekannte Option \"" + a[i] + "\" (siehe fibu --help)", 2);
+        else
+            namen.push_back(a[i]);
+    }
+    if (namen.size() != 2)
+        return fehler("\"--kopieren\" verlangt eine Quelle und ein Ziel (siehe fibu --help)", 2);
+    const tDateiwahlPruefung p = DateiwahlPruefen("MK", namen[0], namen[1]);
+    if (p.Ergebnis == tDateiwahlPruefung::Fehler)
+        return fehler(p.Text, 2);
+    if (p.Ergebnis == tDateiwahlPruefung::Frage && !ueberschreiben)
+        return fehler("Die Zieldatei \"" + namen[1] +
+                      "\" ist bereits vorhanden; mit --ueberschreiben wird sie ersetzt.");
+    try {
+        MandantKopieren(namen[0], namen[1]);
+    } catch (const tKopierfehler& e) {
+        return fehler(std::string(e.what()) + "\nDer Mandant wurde nicht kopiert.");
+    }
+    std::printf("Mandant kopiert: %s -> %s\n", namen[0].c_str(), namen[1].c_str());
+    return 0;
+}
+
+// The decimal separator of the windows, from the session's locale: the
+// windows use a German session's own, otherwise Swiss German.
+char sitzungsDezimaltrenner()
+{
+    std::string ort;
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) {
+            ort = v;
+            break;
+        }
+    const bool deutsch =
+        ort.rfind("de", 0) == 0 && (ort.size() == 2 || ort[2] == '_' || ort[2] == '.' || ort[2] == '@');
+    if (!deutsch || ort.rfind("de_CH", 0) == 0 || ort.rfind("de_LI", 0) == 0)
+        return '.';
+    return ',';
+}
+
+int exportieren(const std::vector<std::string>& a)
+{
+    // fibu --export KUNDE.MA DATEI.TXT [--felder LISTE] [--trenner TEXT]
+    tExportFelder f;
+    std::vector<std::string> namen;
+    bool felder = false, trenner = false;
+    for (size_t i = 1; i < a.size(); ++i) {
+        const std::string& o = a[i];
+        if (o != "--felder" && o != "--trenner") {
+            if (o.rfind("--", 0) == 0)
+                return fehler("unbekannte Option \"" + o + "\" (siehe fibu --help)", 2);
+            namen.push_back(o);
+            continue;
+        }
+        if ((o == "--felder" && felder) || (o == "--trenner" && trenner))
+            return fehler("\"" + o + "\" ist doppelt angegeben (siehe fibu --help)", 2);
+        if (i + 1 >= a.size())
+            return fehler("\"" + o + "\" verlangt einen Wert (siehe fibu --help)", 2);
+        const std::string& wert = a[++i];
+        if (o == "--trenner") {
+            trenner = true;
+            const std::optional<std::string> t = Utf8NachAnsi(wert);
+            if (!t)
+                return fehler("\"--trenner\": \"" + wert + "\" enthält ein Zeichen, das die Buchhaltung nicht kennt",
+                              2);
+            f.Tab = false;
+            f.Trenner = *t;
+            continue;
+        }
+        felder = true;
+        f.Saldo = false;
+        size_t anfang = 0;
+        while (true) {
+            const size_t komma = wert.find(',', anfang);
+            const std::string feld =
+                wert.substr(anfang, komma == std::string::npos ? std::string::npos : komma - anfang);
+            bool* ziel = feld == "saldo" ? &f.Saldo
+                : feld == "vorjahr"      ? &f.Vorjahr
+                : feld == "budget"       ? &f.Budget
+                : feld == "zukunft"      ? &f.Zukunft
+                                         : nullptr;
+            if (!ziel || *ziel)
+                return fehler("\"--felder\" verlangt eine Liste aus saldo, vorjahr, budget und zukunft, jedes "
+                              "höchstens einmal, z.B. saldo,vorjahr (siehe fibu --help)",
+                              2);
+            *ziel = true;
+            if (komma == std::string::npos)
+                break;
+            anfang = komma + 1;
+        }
+    }
+    if (namen.size() != 2)
+        return fehler("\"--export\" verlangt einen Mandanten und eine Datei (siehe fibu --help)", 2);
+    const std::string& datei = namen[0];
+    const std::string& ziel = namen[1];
+    for (const char* endung : {"MA", "KT", "JO"})
+        if (ziel == MandantDateiname(datei, endung) || GleicheDatei(ziel, MandantDateiname(datei, endung)))
+            return fehler("Quell- und Zieldatei sind gleich", 2);
+
+    KonsolenFenster fenster;
+    MandantFensterSetzen(&fenster);
+    BetraegeErzeugen();
+    Basisname = datei;
+    const bool offen = MandantOeffnen();
+    MandantFensterSetzen(nullptr);
+    if (!offen) {
+        BetraegeFreigeben();
+        return fehler("Der Mandant \"" + datei + "\" wurde nicht geöffnet.");
+    }
+    Dezimaltrenner = sitzungsDezimaltrenner();
+    const tExportErgebnis e = KontenExportieren(ziel, f);
+    MandantSchliessen();
+    BetraegeFreigeben();
+    if (e.Fehler == -1)
+        return fehler(e.Meldung);
+    if (e.Fehler != 0)
+        return fehler("Der Export ist nicht vollständig (" + std::to_string(e.Zeilen) + " Konten geschrieben).");
+    std::printf("Export beendet: %d Konten in %s\n", int(e.Zeilen), ziel.c_str());
+    return 0;
+}
+
 int demo(const std::string& ordner, const tDemoVorgaben& vorgaben)
 {
     BetraegeErzeugen();
@@ -232,6 +379,14 @@ bool BefehlszeileAusfuehren(int argc, char** argv, int& exitcode)
             }
         }
         exitcode = demo(a[1], vorgaben);
+        return true;
+    }
+    if (!a.empty() && a[0] == "--kopieren") {
+        exitcode = kopieren(a);
+        return true;
+    }
+    if (!a.empty() && a[0] == "--export") {
+        exitcode = exportieren(a);
         return true;
     }
     exitcode = fehler("unverständlicher Aufruf (siehe fibu --help)", 2);
@@ -415,7 +570,8 @@ bool BefehlszeileOhneFenster(int argc, char** argv, int& exitcode)
     if (argc < 2)
         return false;
     const std::string erstes = argv[1];
-    for (const char* befehl : {"--help", "-h", "--version", "--neu-berechnen", "--pruefen", "--demo"})
+    for (const char* befehl :
+         {"--help", "-h", "--version", "--neu-berechnen", "--pruefen", "--demo", "--kopieren", "--export"})
         if (erstes == befehl)
             return BefehlszeileAusfuehren(argc, argv, exitcode);
     return false;

@@ -5,6 +5,10 @@
 //                                    2: a file cannot be read)
 //   fibu --demo ORDNER [--buchungen N] [--konten N] [--ueberschreiben]
 //                                    create a demo client
+//   fibu --kopieren QUELLE.MA ZIEL.MA [--ueberschreiben]
+//                                    copy, back up or restore a client
+//   fibu --export KUNDE.MA DATEI.TXT [--felder saldo,vorjahr,budget,zukunft]
+//        [--trenner TEXT]           export the accounts as a text file
 //   fibu --version
 //   fibu --help
 // and the arguments of the uses that need the composer of the windows:

@@ -60,15 +60,13 @@ private slots:
     void ueberschreiben_data();
     void ueberschreiben();
     void trennzeichen();
+    void exportOptionen();
 };
 
 void TestDateiwahlf::menue()
 {
-    for (const char* name : {"mnKtImp", "mnKtSal", "mnVjSal"})
+    for (const char* name : {"mnKtImp", "mnKtSal", "mnVjSal", "mnManKop", "mnBak", "mnRest", "mnExport"})
         QVERIFY2(item(QString::fromLatin1(name))->isEnabled(), name);
-    // Their operations come with the client copy and the export.
-    for (const char* name : {"mnManKop", "mnBak", "mnRest", "mnExport"})
-        QVERIFY2(!item(QString::fromLatin1(name))->isEnabled(), name);
 }
 
 void TestDateiwahlf::vorgaben_data()
@@ -236,7 +234,8 @@ void TestDateiwahlf::ueberschreiben()
     });
     haupt->DateiMan(item(code == "MK" ? "mnManKop" : "mnExport"), code);
     QCOMPARE(offen, !ja);
-    QCOMPARE(boxen.Protokoll(), QStringLiteral("JaNein: Ziel-Datei bereits vorhanden, überschreiben?"));
+    const QString frage = QStringLiteral("JaNein: Ziel-Datei bereits vorhanden, überschreiben?");
+    QCOMPARE(boxen.Protokoll(), code == "MK" && ja ? frage + QStringLiteral("\nHinweis: Mandant kopiert!") : frage);
     QCOMPARE(dateiwahl.aufrufe.value(0).section(QLatin1String(" | "), 0, 0), QStringLiteral("Speichern: Ziel-Datei"));
     QVERIFY(dateiwahl.aufrufe.value(0).contains(code == "MK" ? "| Mandantendatei (*.MA *.ma);;" : "| Textdatei"));
 }
@@ -262,6 +261,29 @@ void TestDateiwahlf::trennzeichen()
     });
     haupt->DateiMan(item(QStringLiteral("mnExport")), QStringLiteral("EX"));
     QCOMPARE(gesehen, QStringList({"0", ";", "1", "edTab", "1", "1", "|"}));
+}
+
+// The export takes the ticked amounts and the typed separator.
+void TestDateiwahlf::exportOptionen()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    QVERIFY(KundeOeffnen(o, kontenKunde()));
+    const QString ziel = o.pfad(QStringLiteral("Liste.TXT"));
+    beimNaechstenDialog<TDateiwahlf>([&](TDateiwahlf* d) {
+        dateiwahl.namen = {ziel};
+        QTest::keyClick(d->btZiel, Qt::Key_Space);
+        QTest::keyClick(d->cBetrE, Qt::Key_Space);
+        QTest::keyClick(d->cBetrVJ, Qt::Key_Space);
+        d->edTab->selectAll();
+        QTest::keyClicks(d->edTab, QStringLiteral("; "));
+        d->OKBtn->click();
+    });
+    haupt->DateiMan(item(QStringLiteral("mnExport")), QStringLiteral("EX"));
+    QFile datei(ziel);
+    QVERIFY(datei.open(QIODevice::ReadOnly));
+    QCOMPARE(datei.readLine(), QByteArray("KtoNr; Bezeichnung; BetragVJ-S; BetragVJ-H\r\n"));
+    QCOMPARE(boxen.Protokoll(), QString());
 }
 
 QTEST_MAIN(TestDateiwahlf)

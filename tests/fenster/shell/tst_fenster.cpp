@@ -125,8 +125,8 @@ void TestFenster::hauptfensterUndMenu_data()
     QTest::newRow("Stammdaten") << "&Stammdaten" << QStringList({"&Mandantenstamm", "&Kontostamm", "Mwst-&Codes"});
     QTest::newRow("Auswertung") << "&Auswertung"
                                 << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal",
-                                                "&Tagesjournal", "-", "&Kontoauszug", "&MWST-Auszug", "-",
-                                                "&Export (aus)", "Konten&plan (aus) (versteckt)"});
+                                                "&Tagesjournal", "-", "&Kontoauszug", "&MWST-Auszug", "-", "&Export",
+                                                "Konten&plan (aus) (versteckt)"});
     QTest::newRow("Bilanz-Auswertung") << "&Bilanz-Auswertung"
                                        << QStringList(
                                               {"Bi&lanz", "&Bestandesrechnung", "&Zusammenzug Bestandesrechnung"});
@@ -136,10 +136,9 @@ void TestFenster::hauptfensterUndMenu_data()
                                                         "&Budgetvergleich"});
     QTest::newRow("Extras") << "&Extras"
                             << QStringList({"&Konten importieren...", "Konten&saldo übernehmen...",
-                                            "&Vorjahressaldo übertragen...", "&Mandant kopieren... (aus)",
-                                            "Mandant &sichern... (aus)", "Mandant &zurückladen... (aus)", "-",
-                                            "&Neu berechnen", "Mandant &prüfen...", "-", "Neu &eröffnen...",
-                                            "Buchhaltung &löschen"});
+                                            "&Vorjahressaldo übertragen...", "&Mandant kopieren...",
+                                            "Mandant &sichern...", "Mandant &zurückladen...", "-", "&Neu berechnen",
+                                            "Mandant &prüfen...", "-", "Neu &eröffnen...", "Buchhaltung &löschen"});
     QTest::newRow("Hilfe") << "&Hilfe" << QStringList({"&Hilfe", "-", "Inf&o..."});
 }
 

@@ -19,6 +19,7 @@
 #include "common/Datum.h"
 #include "records/Satzarten.h"
 #include "shell/Befehlszeile.h"
+#include "Berichtshilfen.h"
 #include "Kernhilfen.h"
 
 namespace {
@@ -41,6 +42,17 @@ Lauf starten(const QStringList& argumente)
     return l;
 }
 
+// An account of type typ with its balance, budget and previous year.
+TestKonto konto(const std::string& nummer, char kategorie, char typ, const std::string& name, double saldo,
+                double budget = 0, double vorjahr = 0)
+{
+    TestKonto t = EinKonto(nummer, kategorie, name, saldo, 0);
+    t.typ = typ;
+    t.budget = budget;
+    t.vorjahr = vorjahr;
+    return t;
+}
+
 // "Muster AG, 3000 Bern", books from 1.1.2025 to 30.6.2025: Aktiven with n
 // debtors of 10.00, 20.00, ... and a bank account, Passiven with the
 // capital, so that the sheet balances.
@@ -49,11 +61,6 @@ TestKunde kunde(int debitoren)
     TestKunde k;
     k.name = "Muster AG";
     k.eroeffnung = DatumKodieren(2025, 1, 1);
-    auto konto = [](const std::string& nummer, char kategorie, char typ, const std::string& name, double saldo) {
-        TestKonto t = EinKonto(nummer, kategorie, name, saldo, 0);
-        t.typ = typ;
-        return t;
-    };
     k.konten.push_back(konto("1", '1', 'A', "AKTIVEN", 0));
     k.konten.push_back(konto("1020", '1', '1', "Bank", 1234.5));
     double summe = 1234.5;
@@ -66,13 +73,7 @@ TestKunde kunde(int debitoren)
     return k;
 }
 
-void kopf(const std::string& basis)
-{
-    KopfAendern(basis + ".MA", [](tMandant& m) {
-        m.Ort = "3000 Bern";
-        m.Buchungsdatum = DatumKodieren(2025, 6, 30);
-    });
-}
+const Dateiaenderung kopf = BernerKopf(DatumKodieren(2025, 6, 30));
 
 QString pdfText(const QString& pdf)
 {
@@ -343,14 +344,6 @@ void TestBerichtaufruf::erfolgsberichte()
     QFETCH(QString, zeile);
     QFETCH(bool, mitKonten);
     TestKunde k = kunde(0);
-    auto konto = [](const std::string& nummer, char kategorie, char typ, const std::string& name, double saldo,
-                    double budget, double vorjahr) {
-        TestKonto t = EinKonto(nummer, kategorie, name, saldo, 0);
-        t.typ = typ;
-        t.budget = budget;
-        t.vorjahr = vorjahr;
-        return t;
-    };
     k.konten.push_back(konto("3", '4', 'A', "ERTRAG", 0, 0, 0));
     k.konten.push_back(konto("3000", '4', '1', "Erl\xF6se", -900, -950, -800));
     k.konten.push_back(konto("4", '3', 'A', "AUFWAND", 0, 0, 0));

@@ -4,31 +4,23 @@
 // read the diff before committing it), and the figures that matter checked
 // line by line: the debit and credit columns, the totals, the groups and
 // their write-back, landscape, page changes.
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "accounting/Buchen.h"
 #include "client/Mandant.h"
-#include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
-#include "printing/Aufbereiter.h"
 #include "records/Satzarten.h"
 #include "reports/Bericht.h"
 #include "reports/Berichtsrahmen.h"
+#include "Berichtshilfen.h"
 #include "Kernhilfen.h"
-#include "Testflaeche.h"
 
 namespace {
-
-QString ordnerDerErwartungen() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/berichte"; }
 
 TestKonto konto(const std::string& nummer, char kategorie, char typ, const std::string& name1, double bestand,
                 double saldo, const std::string& name2 = {})
@@ -75,63 +67,7 @@ TestKunde musterkunde()
     return k;
 }
 
-void kopfErgaenzen(const std::string& basis)
-{
-    KopfAendern(basis + ".MA", [](tMandant& m) {
-        m.Ort = "3000 Bern";
-        m.Buchungsdatum = DatumKodieren(2025, 12, 31);
-    });
-}
-
-// A composer on surfaces with fixed metrics, the journal in memory.
-struct Aufbau {
-    Testflaeche vorschau, temp;
-    Testdrucker drucker;
-    tSchrift schrift;
-    std::vector<std::string> zeilen;
-    std::unique_ptr<TAufbereiter> prn;
-
-    explicit Aufbau(bool quer, int32_t seitenhoehe = 3300)
-    {
-        drucker.querformat = quer;
-        drucker.hoehe = seitenhoehe;
-        prn = std::make_unique<TAufbereiter>(tAufbereiterUmgebung{
-            &vorschau, &temp, &drucker, [this] { return std::make_unique<Speicherjournal>(&zeilen); }});
-    }
-
-    // Runs the report of code through the dispatcher; the recorded lines
-    // in UTF-8.
-    QStringList bericht(const std::string& code)
-    {
-        Berichtscode = code;
-        Berichtstitel = BerichtTitelVon(code);
-        Berichtsauswahl = {};
-        BerichtAusgeben(*prn, schrift);
-        QStringList l;
-        for (const std::string& z : zeilen)
-            l << QString::fromStdString(AnsiNachUtf8(z));
-        return l;
-    }
-};
-
-// The index of the first place where folge stands in zeilen, line after
-// line, the moves of the pen ("Go") between them left aside; -1 when it
-// does not.
-qsizetype folgeFinden(const QStringList& alle, const QStringList& folge)
-{
-    QStringList zeilen;
-    for (const QString& z : alle)
-        if (!z.startsWith(QLatin1String("Go;")))
-            zeilen << z;
-    for (qsizetype i = 0; i + folge.size() <= zeilen.size(); ++i) {
-        qsizetype j = 0;
-        while (j < folge.size() && zeilen[i + j] == folge[j])
-            ++j;
-        if (j == folge.size())
-            return i;
-    }
-    return -1;
-}
+const Dateiaenderung kopfErgaenzen = BernerKopf(DatumKodieren(2025, 12, 31));
 
 // A recorded line "T;x;w;text" or "L;x1;x2" split into its fields.
 QStringList felder(const QString& zeile) { return zeile.split(QLatin1Char(';')); }
@@ -145,11 +81,7 @@ private slots:
     void init()
     {
         anlegen();
-        Dezimaltrenner = '.';
-        Tausendertrenner = ",";
-        KurzesDatum = [](auto) { return std::string("31.12.2025"); };
-        KurzeZeit = [](auto) { return std::string("17:45"); };
-        BetraegeErzeugen();
+        BerichtsformateFestlegen("31.12.2025");
         QVERIFY(KundeOeffnen(*ordner, musterkunde(), kopfErgaenzen));
     }
     void cleanup() { QCOMPARE(abbauen(), QString()); }
@@ -186,27 +118,8 @@ void TestBilanz::erwartet()
     QFETCH(QString, code);
     QFETCH(bool, quer);
     QFETCH(QString, datei);
-    Aufbau a(quer);
-    const QStringList ist = a.bericht(code.toStdString());
-    const QString pfad = ordnerDerErwartungen() + "/" + datei;
-    if (qEnvironmentVariableIntValue("GOLDEN_NEU") == 1) {
-        QDir().mkpath(ordnerDerErwartungen());
-        QFile f(pfad);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((ist.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        qWarning("%s neu geschrieben", qPrintable(pfad));
-        return;
-    }
-    QFile f(pfad);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(pfad + " fehlt (GOLDEN_NEU=1 schreibt es)"));
-    QStringList soll = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    if (!soll.isEmpty() && soll.back().isEmpty())
-        soll.removeLast();
-    for (qsizetype i = 0; i < std::min(ist.size(), soll.size()); ++i)
-        if (ist[i] != soll[i])
-            QFAIL(qPrintable(
-                QStringLiteral("%1, Zeile %2: \"%3\" statt \"%4\"").arg(datei).arg(i + 1).arg(ist[i], soll[i])));
-    QCOMPARE(ist.size(), soll.size());
+    Berichtsaufbau a(quer);
+    ErwartungVergleichen(a.bericht(code.toStdString()), datei);
 }
 
 void TestBilanz::zeilen_data()
@@ -277,9 +190,9 @@ void TestBilanz::zeilen()
     QFETCH(QString, code);
     QFETCH(bool, quer);
     QFETCH(QStringList, folge);
-    Aufbau a(quer);
+    Berichtsaufbau a(quer);
     const QStringList ist = a.bericht(code.toStdString());
-    QVERIFY2(folgeFinden(ist, folge) >= 0, qPrintable(folge.join(" | ") + "\nfehlt in:\n" + ist.join('\n')));
+    QVERIFY2(FolgeFinden(ist, folge) >= 0, qPrintable(folge.join(" | ") + "\nfehlt in:\n" + ist.join('\n')));
 }
 
 // The group records hold the sums of their accounts afterwards, on file;
@@ -287,7 +200,7 @@ void TestBilanz::zeilen()
 void TestBilanz::gruppenZurueckgeschrieben()
 {
     const auto vorher = KontenLesen(KtoDateiname);
-    Aufbau a(false);
+    Berichtsaufbau a(false);
     a.bericht("bil");
     auto nachher = KontenLesen(KtoDateiname);
     struct Erwartet {
@@ -305,7 +218,7 @@ void TestBilanz::gruppenZurueckgeschrieben()
         QCOMPARE(nachher[s].name, vorher.at(s).name);
     }
     // The income statement sums its own groups and leaves the others.
-    Aufbau b(false);
+    Berichtsaufbau b(false);
     b.bericht("er");
     nachher = KontenLesen(KtoDateiname);
     QCOMPARE(nachher["13"].saldo, -4000.0);
@@ -327,7 +240,7 @@ void TestBilanz::querVerschiebtRechteSpalten_data()
 void TestBilanz::querVerschiebtRechteSpalten()
 {
     QFETCH(QString, code);
-    Aufbau hoch(false), quer(true);
+    Berichtsaufbau hoch(false), quer(true);
     const QStringList h = hoch.bericht(code.toStdString());
     const QStringList q = quer.bericht(code.toStdString());
     QCOMPARE(q.size(), h.size());
@@ -358,16 +271,10 @@ void TestBilanz::seitenwechselImLangenKontenplan()
     for (int i = 0; i < 120; ++i)
         k.konten.push_back(konto(std::to_string(1100 + i), '1', '1', "Debitor " + std::to_string(i + 1), 0, 1));
     QVERIFY(KundeOeffnen(*ordner, k, kopfErgaenzen));
-    Aufbau a(false, 1200);
+    Berichtsaufbau a(false, 1200);
     const QStringList ist = a.bericht("bil");
 
-    std::vector<QStringList> seiten(1);
-    for (const QString& z : ist) {
-        if (z == "ff")
-            seiten.emplace_back();
-        else
-            seiten.back() << z;
-    }
+    const std::vector<QStringList> seiten = Seiten(ist);
     QVERIFY(seiten.size() >= 3);
     QCOMPARE(a.prn->PageCount, int32_t(seiten.size()));
     const QStringList kopf{"T;15;90;Bilanz", "T;190;-80;per 31.12.2025"};
@@ -376,16 +283,16 @@ void TestBilanz::seitenwechselImLangenKontenplan()
     for (size_t n = 0; n < seiten.size(); ++n) {
         const QStringList& s = seiten[n];
         const QString wo = QStringLiteral("Seite %1").arg(n + 1);
-        QVERIFY2(folgeFinden(s, kopf) >= 0, qPrintable(wo));
+        QVERIFY2(FolgeFinden(s, kopf) >= 0, qPrintable(wo));
         QVERIFY2(s.contains("T;15;150;Muster AG, 3000 Bern"), qPrintable(wo));
-        QVERIFY2(folgeFinden(s, spalten) > folgeFinden(s, kopf), qPrintable(wo));
+        QVERIFY2(FolgeFinden(s, spalten) > FolgeFinden(s, kopf), qPrintable(wo));
         QCOMPARE(s.back(), QStringLiteral("T;190;-90;Seite: %1").arg(n + 1));
         QCOMPARE(s.filter(QRegularExpression("^T;190;-90;Seite: ")).size(), 1);
         debitoren += s.filter(QRegularExpression("^T;35;100;Debitor ")).size();
     }
     QCOMPARE(debitoren, qsizetype(120));
     // The totals, on the last page: the debtors add 120.00 to the debit side.
-    QVERIFY(folgeFinden(seiten.back(),
+    QVERIFY(FolgeFinden(seiten.back(),
                         {"T;165;-24;1,120.00", "T;190;-24;900.00", "T;35;80;Saldo", "T;190;-24;220.00"}) >= 0);
 }
 
@@ -400,7 +307,7 @@ void TestBilanz::abbruchEndetLesen()
     QVERIFY(KundeOeffnen(*ordner, k, kopfErgaenzen));
     Protokollanzeige anzeige;
     anzeige.abbrechenNach = 40;
-    Aufbau a(false, 1200);
+    Berichtsaufbau a(false, 1200);
     const QStringList ist = a.bericht("bil");
     QVERIFY(!a.prn->Recording);
     QCOMPARE(anzeige.aufrufe.back(), QStringLiteral("Schliessen"));
@@ -433,7 +340,7 @@ void TestBilanz::vorhanden()
     QCOMPARE(BerichtVorhanden(code.toStdString()), vorhanden);
     QCOMPARE(QString::fromStdString(BerichtTitelVon(code.toStdString())), titel);
     if (!vorhanden) {
-        Aufbau a(false);
+        Berichtsaufbau a(false);
         QVERIFY(a.bericht(code.toStdString()).isEmpty());
         QCOMPARE(a.prn->CurrentPage, 0);
     }

@@ -5,15 +5,11 @@
 // them anew; read the diff before committing it); the figures that matter
 // are checked line by line; the statements of all accounts at once must
 // give the same pages as each account's statement alone.
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,16 +20,13 @@
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
-#include "printing/Aufbereiter.h"
 #include "records/Satzarten.h"
 #include "reports/Bericht.h"
 #include "reports/Berichtsrahmen.h"
+#include "Berichtshilfen.h"
 #include "Kernhilfen.h"
-#include "Testflaeche.h"
 
 namespace {
-
-QString ordnerDerErwartungen() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/berichte"; }
 
 TestKonto konto(const std::string& nummer, char kategorie, const std::string& name, double bestand = 0, char typ = '1')
 {
@@ -101,13 +94,7 @@ TestKunde musterkunde()
     return k;
 }
 
-void kopfErgaenzen(const std::string& basis)
-{
-    KopfAendern(basis + ".MA", [](tMandant& m) {
-        m.Ort = "3000 Bern";
-        m.Buchungsdatum = DatumKodieren(2025, 4, 20);
-    });
-}
+const Dateiaenderung kopfErgaenzen = BernerKopf(DatumKodieren(2025, 4, 20));
 
 // What the options dialog would hold.
 struct Auswahl {
@@ -120,24 +107,12 @@ struct Auswahl {
     }
 };
 
-// A composer on surfaces with fixed metrics, the journal in memory.
-struct Aufbau {
-    Testflaeche vorschau, temp;
-    Testdrucker drucker;
-    tSchrift schrift;
-    std::vector<std::string> zeilen;
-    std::unique_ptr<TAufbereiter> prn;
+// The composer of the tests, the report run with the selection as the
+// options dialog takes it over.
+struct Aufbau : Berichtsaufbau {
+    using Berichtsaufbau::Berichtsaufbau;
 
-    explicit Aufbau(bool quer, int32_t seitenhoehe = 3300)
-    {
-        drucker.querformat = quer;
-        drucker.hoehe = seitenhoehe;
-        prn = std::make_unique<TAufbereiter>(tAufbereiterUmgebung{
-            &vorschau, &temp, &drucker, [this] { return std::make_unique<Speicherjournal>(&zeilen); }});
-    }
-
-    // Runs the report of code with the selection as the dialog takes it
-    // over; the recorded lines in UTF-8.
+    // The recorded lines in UTF-8, or the message of a refused selection.
     QStringList bericht(const std::string& code, const Auswahl& a = {})
     {
         Berichtscode = code;
@@ -153,51 +128,9 @@ struct Aufbau {
         std::string meldung;
         if (BerichtAuswahlUebernehmen(code, e, meldung) != 0)
             return {QStringLiteral("Auswahl abgelehnt: ") + QString::fromStdString(meldung)};
-        BerichtAusgeben(*prn, schrift);
-        QStringList l;
-        for (const std::string& z : zeilen)
-            l << QString::fromStdString(AnsiNachUtf8(z));
-        return l;
+        return ausgeben();
     }
 };
-
-// The recording without the moves of the pen ("Go").
-QStringList ohneGo(const QStringList& alle)
-{
-    QStringList zeilen;
-    for (const QString& z : alle)
-        if (!z.startsWith(QLatin1String("Go;")))
-            zeilen << z;
-    return zeilen;
-}
-
-// The index of the first place where folge stands in zeilen, line after
-// line, the moves of the pen left aside; -1 when it does not.
-qsizetype folgeFinden(const QStringList& alle, const QStringList& folge)
-{
-    const QStringList zeilen = ohneGo(alle);
-    for (qsizetype i = 0; i + folge.size() <= zeilen.size(); ++i) {
-        qsizetype j = 0;
-        while (j < folge.size() && zeilen[i + j] == folge[j])
-            ++j;
-        if (j == folge.size())
-            return i;
-    }
-    return -1;
-}
-
-// The pages of a recording, split at the page breaks.
-std::vector<QStringList> seiten(const QStringList& ist)
-{
-    std::vector<QStringList> s(1);
-    for (const QString& z : ist) {
-        if (z == "ff")
-            s.emplace_back();
-        else
-            s.back() << z;
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -210,12 +143,8 @@ private slots:
     void init()
     {
         anlegen();
-        Dezimaltrenner = '.';
-        Tausendertrenner = ",";
-        KurzesDatum = [](auto) { return std::string("20.04.2025"); };
-        KurzeZeit = [](auto) { return std::string("17:45"); };
         HeuteSetzen(DatumKodieren(2025, 4, 20) + 0.5);
-        BetraegeErzeugen();
+        BerichtsformateFestlegen("20.04.2025");
         QVERIFY(KundeOeffnen(*ordner, musterkunde(), kopfErgaenzen));
     }
     void cleanup()
@@ -270,26 +199,7 @@ void TestJournal::erwartet()
     QFETCH(Auswahl, auswahl);
     QFETCH(QString, datei);
     Aufbau a(quer);
-    const QStringList ist = a.bericht(code.toStdString(), auswahl);
-    const QString pfad = ordnerDerErwartungen() + "/" + datei;
-    if (qEnvironmentVariableIntValue("GOLDEN_NEU") == 1) {
-        QDir().mkpath(ordnerDerErwartungen());
-        QFile f(pfad);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((ist.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        qWarning("%s neu geschrieben", qPrintable(pfad));
-        return;
-    }
-    QFile f(pfad);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(pfad + " fehlt (GOLDEN_NEU=1 schreibt es)"));
-    QStringList soll = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    if (!soll.isEmpty() && soll.back().isEmpty())
-        soll.removeLast();
-    for (qsizetype i = 0; i < std::min(ist.size(), soll.size()); ++i)
-        if (ist[i] != soll[i])
-            QFAIL(qPrintable(
-                QStringLiteral("%1, Zeile %2: \"%3\" statt \"%4\"").arg(datei).arg(i + 1).arg(ist[i], soll[i])));
-    QCOMPARE(ist.size(), soll.size());
+    ErwartungVergleichen(a.bericht(code.toStdString(), auswahl), datei);
 }
 
 void TestJournal::zeilen_data()
@@ -425,7 +335,8 @@ void TestJournal::zeilen()
     QFETCH(QStringList, folge);
     Aufbau a(quer);
     const QStringList ist = a.bericht(code.toStdString(), auswahl);
-    QVERIFY2(folgeFinden(ist, folge) >= 0, qPrintable(folge.join(" | ") + "\nfehlt in:\n" + ohneGo(ist).join('\n')));
+    QVERIFY2(FolgeFinden(ist, folge) >= 0,
+             qPrintable(folge.join(" | ") + "\nfehlt in:\n" + OhneBewegungen(ist).join('\n')));
 }
 
 void TestJournal::fehlendeZeilen_data()
@@ -486,9 +397,9 @@ void TestJournal::auszugKoepfe()
     for (const QString& z : ist.filter(QRegularExpression("^T;15;110;Konto:  ")))
         koepfe << z.mid(17).section(QLatin1Char(','), 0, 0);
     QCOMPARE(koepfe, konten);
-    const auto s = seiten(ist);
+    const auto s = Seiten(ist);
     if (konten.isEmpty()) {
-        QVERIFY(ohneGo(ist).filter(QRegularExpression("^(T|L);")).isEmpty());
+        QVERIFY(OhneBewegungen(ist).filter(QRegularExpression("^(T|L);")).isEmpty());
         return;
     }
     QCOMPARE(s.size(), size_t(konten.size()));
@@ -528,7 +439,7 @@ void TestJournal::alleKontenWieEinzeln()
     mehrere.kontoVon = "1";
     mehrere.kontoBis = "9999";
     Aufbau alle(quer, seitenhoehe);
-    const auto gesamt = seiten(alle.bericht("Kto", mehrere));
+    const auto gesamt = Seiten(alle.bericht("Kto", mehrere));
     QVERIFY(gesamt.size() >= 11);
     const QStringList konten{"1000", "1020", "1170", "1500", "2000", "2200", "300", "3000", "6000", "6500", "9100"};
     size_t s = 0;
@@ -536,7 +447,7 @@ void TestJournal::alleKontenWieEinzeln()
         Auswahl einzeln = auswahl;
         einzeln.kontoVon = einzeln.kontoBis = nummer;
         Aufbau a(quer, seitenhoehe);
-        const auto eigene = seiten(a.bericht("Kto", einzeln));
+        const auto eigene = Seiten(a.bericht("Kto", einzeln));
         for (size_t i = 0; i < eigene.size(); ++i, ++s) {
             QVERIFY2(s < gesamt.size(), qPrintable(nummer));
             // A page begins with the font the page before it left;
@@ -562,18 +473,18 @@ void TestJournal::uebertragAmSeitenende()
     QVERIFY(KundeOeffnen(*ordner, k, kopfErgaenzen));
     Aufbau a(false, 800);
     const QStringList ist = a.bericht("Kto", Auswahl{"", "", "1000", "1020"});
-    const auto s = seiten(ist);
+    const auto s = Seiten(ist);
     QVERIFY(s.size() >= 4);
     int32_t erwartet = 0;
     bool zweitesKonto = false;
     int fortgesetzt = 0;
     // The texts in the text column below the headings.
     const auto texte = [&](size_t n) {
-        const QStringList z = ohneGo(s[n]);
+        const QStringList z = OhneBewegungen(s[n]);
         return z.mid(z.indexOf("T;190;-24;Haben") + 1).filter(QRegularExpression("^T;83;"));
     };
     for (size_t n = 0; n < s.size(); ++n) {
-        const QStringList z = ohneGo(s[n]);
+        const QStringList z = OhneBewegungen(s[n]);
         if (z.contains("T;15;110;Konto:  1020, Bank") && !zweitesKonto) {
             zweitesKonto = true;
             erwartet = 0;
@@ -596,7 +507,7 @@ void TestJournal::uebertragAmSeitenende()
     QVERIFY(fortgesetzt >= 2);
     QVERIFY(zweitesKonto);
     // Account 1000: opening 1,000.00 plus 30 x 10.00 on the debit side.
-    QVERIFY(folgeFinden(ist, {"T;165;-24;1,300.00", "T;190;-24;0.00", "T;83;30;Saldo", "T;190;-24;1,300.00"}) >= 0);
+    QVERIFY(FolgeFinden(ist, {"T;165;-24;1,300.00", "T;190;-24;0.00", "T;83;30;Saldo", "T;190;-24;1,300.00"}) >= 0);
 }
 
 // The day journal takes the bookings stored today, whatever their date.
@@ -607,7 +518,7 @@ void TestJournal::tagesjournalNurHeute()
     k.buchungen[6].zeit = DatumKodieren(2025, 4, 19) + 0.99;  // late yesterday
     QVERIFY(KundeOeffnen(*ordner, k, kopfErgaenzen));
     Aufbau a(false);
-    const QStringList z = ohneGo(a.bericht("JTg"));
+    const QStringList z = OhneBewegungen(a.bericht("JTg"));
     QCOMPARE(z.filter(QRegularExpression("^T;15;10;\\d")), QStringList{"T;15;10;2"});
     QVERIFY(z.contains("T;15;90;Tagesjournal"));
 }
@@ -628,10 +539,10 @@ void TestJournal::mwstMehrAls201Codes()
     Aufbau a(false);
     const QStringList ist = a.bericht("Mws");
     QCOMPARE(ist.filter(QRegularExpression("^T;15;10;\\d{3}$")).size(), 230);
-    QVERIFY(folgeFinden(ist,
+    QVERIFY(FolgeFinden(ist,
                         {"T;15;10;225", "T;25;10;V", "T;35;44;Code 225", "T;80;20;1170", "T;115;-15;7.6%",
                          "T;140;-24;107.60", "T;165;-24;7.60"}) >= 0);
-    QVERIFY(folgeFinden(ist, {"T;35;45;Total", "T;165;-24;11.40", "T;190;-24;0.00"}) >= 0);
+    QVERIFY(FolgeFinden(ist, {"T;35;45;Total", "T;165;-24;11.40", "T;190;-24;0.00"}) >= 0);
 }
 
 // On a demo client: the VAT statement's totals are the sums over the
@@ -666,14 +577,14 @@ void TestJournal::demoStimmtMitStammUndJournal()
     }
     QVERIFY(vorsteuer > 0 && steuer > 0);
     Aufbau m(false);
-    const QStringList mws = ohneGo(m.bericht("Mws"));
+    const QStringList mws = OhneBewegungen(m.bericht("Mws"));
     const qsizetype total = mws.indexOf("T;35;45;Total");
     QVERIFY(total > 0);
     QCOMPARE(mws[total + 1], "T;165;-24;" + QString::fromStdString(BetragListe(vorsteuer)));
     QCOMPARE(mws[total + 2], "T;190;-24;" + QString::fromStdString(BetragListe(steuer)));
 
     Aufbau a(false);
-    const QStringList kto = ohneGo(a.bericht("Kto"));
+    const QStringList kto = OhneBewegungen(a.bericht("Kto"));
     const auto stamm = KontenLesen(KtoDateiname);
     int geprueft = 0;
     QString nummer;

@@ -4,33 +4,25 @@
 // them anew; read the diff before committing it), the figures that matter
 // checked line by line, and on a demo client the balance line against the
 // income statement's.
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
 #include "client/Mandant.h"
-#include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
-#include "printing/Aufbereiter.h"
 #include "records/Satzarten.h"
 #include "reports/Bericht.h"
 #include "reports/Berichtsrahmen.h"
 #include "reports/Laufend.h"
+#include "Berichtshilfen.h"
 #include "Kernhilfen.h"
-#include "Testflaeche.h"
 
 namespace {
-
-QString ordnerDerErwartungen() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/berichte"; }
 
 // An account with its balance, budget, previous year and next year's budget.
 TestKonto konto(const std::string& nummer, char kategorie, char typ, const std::string& name1, double saldo,
@@ -74,74 +66,13 @@ TestKunde musterkunde()
     return k;
 }
 
-void kopfErgaenzen(const std::string& basis)
-{
-    KopfAendern(basis + ".MA", [](tMandant& m) {
-        m.Ort = "3000 Bern";
-        m.Buchungsdatum = DatumKodieren(2025, 12, 31);
-    });
-}
-
-// A composer on surfaces with fixed metrics, the journal in memory.
-struct Aufbau {
-    Testflaeche vorschau, temp;
-    Testdrucker drucker;
-    tSchrift schrift;
-    std::vector<std::string> zeilen;
-    std::unique_ptr<TAufbereiter> prn;
-
-    explicit Aufbau(bool quer, int32_t seitenhoehe = 3300)
-    {
-        drucker.querformat = quer;
-        drucker.hoehe = seitenhoehe;
-        prn = std::make_unique<TAufbereiter>(tAufbereiterUmgebung{
-            &vorschau, &temp, &drucker, [this] { return std::make_unique<Speicherjournal>(&zeilen); }});
-    }
-
-    // Runs the report of code through the dispatcher; the recorded lines
-    // in UTF-8, without the moves of the pen.
-    QStringList bericht(const std::string& code)
-    {
-        Berichtscode = code;
-        Berichtstitel = BerichtTitelVon(code);
-        Berichtsauswahl = {};
-        BerichtAusgeben(*prn, schrift);
-        QStringList l;
-        for (const std::string& z : zeilen)
-            l << QString::fromStdString(AnsiNachUtf8(z));
-        return l;
-    }
-};
-
-QStringList ohneBewegungen(const QStringList& alle)
-{
-    QStringList zeilen;
-    for (const QString& z : alle)
-        if (!z.startsWith(QLatin1String("Go;")))
-            zeilen << z;
-    return zeilen;
-}
-
-// The index of the first place where folge stands in zeilen, line after
-// line, the moves of the pen left aside; -1 when it does not.
-qsizetype folgeFinden(const QStringList& alle, const QStringList& folge)
-{
-    const QStringList zeilen = ohneBewegungen(alle);
-    for (qsizetype i = 0; i + folge.size() <= zeilen.size(); ++i) {
-        qsizetype j = 0;
-        while (j < folge.size() && zeilen[i + j] == folge[j])
-            ++j;
-        if (j == folge.size())
-            return i;
-    }
-    return -1;
-}
+const Dateiaenderung kopfErgaenzen = BernerKopf(DatumKodieren(2025, 12, 31));
 
 // The text of the first recorded line after the line "T;x;w;Saldo" that
 // begins with one of the prefixes: "prefix|text".
 QString nachSaldo(const QStringList& alle, const QString& saldo, const QStringList& praefixe)
 {
-    const QStringList zeilen = ohneBewegungen(alle);
+    const QStringList zeilen = OhneBewegungen(alle);
     const qsizetype i = zeilen.indexOf(saldo);
     if (i < 0 || i + 1 >= zeilen.size())
         return {};
@@ -160,11 +91,7 @@ private slots:
     void init()
     {
         anlegen();
-        Dezimaltrenner = '.';
-        Tausendertrenner = ",";
-        KurzesDatum = [](auto) { return std::string("31.12.2025"); };
-        KurzeZeit = [](auto) { return std::string("17:45"); };
-        BetraegeErzeugen();
+        BerichtsformateFestlegen("31.12.2025");
         QVERIFY2(KundeOeffnen(*ordner, musterkunde(), kopfErgaenzen), qPrintable(boxen->Protokoll()));
     }
     void cleanup() { QCOMPARE(abbauen(), QString()); }
@@ -199,27 +126,8 @@ void TestLaufend::erwartet()
     QFETCH(QString, code);
     QFETCH(bool, quer);
     QFETCH(QString, datei);
-    Aufbau a(quer);
-    const QStringList ist = a.bericht(code.toStdString());
-    const QString pfad = ordnerDerErwartungen() + "/" + datei;
-    if (qEnvironmentVariableIntValue("GOLDEN_NEU") == 1) {
-        QDir().mkpath(ordnerDerErwartungen());
-        QFile f(pfad);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((ist.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        qWarning("%s neu geschrieben", qPrintable(pfad));
-        return;
-    }
-    QFile f(pfad);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(pfad + " fehlt (GOLDEN_NEU=1 schreibt es)"));
-    QStringList soll = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    if (!soll.isEmpty() && soll.back().isEmpty())
-        soll.removeLast();
-    for (qsizetype i = 0; i < std::min(ist.size(), soll.size()); ++i)
-        if (ist[i] != soll[i])
-            QFAIL(qPrintable(
-                QStringLiteral("%1, Zeile %2: \"%3\" statt \"%4\"").arg(datei).arg(i + 1).arg(ist[i], soll[i])));
-    QCOMPARE(ist.size(), soll.size());
+    Berichtsaufbau a(quer);
+    ErwartungVergleichen(a.bericht(code.toStdString()), datei);
 }
 
 void TestLaufend::zeilen_data()
@@ -312,9 +220,9 @@ void TestLaufend::zeilen()
     QFETCH(QString, code);
     QFETCH(bool, quer);
     QFETCH(QStringList, folge);
-    Aufbau a(quer);
+    Berichtsaufbau a(quer);
     const QStringList ist = a.bericht(code.toStdString());
-    QVERIFY2(folgeFinden(ist, folge) >= 0, qPrintable(folge.join(" | ") + "\nfehlt in:\n" + ist.join('\n')));
+    QVERIFY2(FolgeFinden(ist, folge) >= 0, qPrintable(folge.join(" | ") + "\nfehlt in:\n" + ist.join('\n')));
 }
 
 void TestLaufend::seite_data()
@@ -346,23 +254,21 @@ void TestLaufend::seite()
 // own.
 void TestLaufend::zusammenzugNurGruppenA()
 {
-    Aufbau a(false);
-    const QStringList ist = ohneBewegungen(a.bericht("2Z0"));
+    Berichtsaufbau a(false);
+    const QStringList ist = OhneBewegungen(a.bericht("2Z0"));
     const QStringList konten = ist.filter(QRegularExpression("^T;15;19;"));
     QCOMPARE(konten, (QStringList{"T;15;19;3", "T;15;19;4"}));
     QCOMPARE(ist.filter(QRegularExpression("^T;32;30;Saldo$")).size(), 2);
-    QVERIFY(folgeFinden(ist,
+    QVERIFY(FolgeFinden(ist,
                         {"T;15;19;3", "T;32;38;ERTRAG", "T;90;-19;0.00", "T;110;-19;6,100.00", "T;130;-19;0.00",
                          "T;150;-19;1,000.00", "T;170;-19;0.00", "T;190;-19;5,400.00", "T;32;30;Saldo",
                          "T;90;-19;6,100.00", "T;130;-19;1,000.00", "T;170;-19;5,400.00", "T;15;19;4"}) >= 0);
-    QVERIFY(folgeFinden(ist,
+    QVERIFY(FolgeFinden(ist,
                         {"T;32;30;Saldo", "T;110;-19;5,800.00", "T;150;-19;5,600.00", "T;190;-19;5,450.00", "L;15;190",
                          "T;32;38;Total", "T;90;-19;6,100.00"}) >= 0);
     // Two line feeds after a group's balance line: the next group follows
     // after a blank line.
-    QStringList roh;
-    for (const std::string& z : a.zeilen)
-        roh << QString::fromStdString(AnsiNachUtf8(z));
+    const QStringList roh = a.aufgezeichnet();
     const qsizetype s = roh.indexOf("T;32;30;Saldo"), g = roh.indexOf("T;15;19;4");
     QVERIFY(s > 0 && g > s);
     QCOMPARE(roh.mid(s + 1, g - s - 1).filter(QRegularExpression("^Go;")).size(), 2);
@@ -377,29 +283,23 @@ void TestLaufend::seitenwechselMitKoepfen()
     for (int i = 0; i < 120; ++i)
         k.konten.push_back(konto(std::to_string(6600 + i), '3', '1', "Aufwand " + std::to_string(i + 1), 1, 0, 0, 0));
     QVERIFY(KundeOeffnen(*ordner, k, kopfErgaenzen));
-    Aufbau a(false, 1200);
+    Berichtsaufbau a(false, 1200);
     const QStringList ist = a.bericht("200");
-    std::vector<QStringList> seiten(1);
-    for (const QString& z : ist) {
-        if (z == "ff")
-            seiten.emplace_back();
-        else
-            seiten.back() << z;
-    }
+    const std::vector<QStringList> seiten = Seiten(ist);
     QVERIFY(seiten.size() >= 3);
     qsizetype konten = 0;
     for (size_t n = 0; n < seiten.size(); ++n) {
         const QStringList& s = seiten[n];
         const QString wo = QStringLiteral("Seite %1").arg(n + 1);
-        QVERIFY2(folgeFinden(s, {"T;15;90;Laufende Rechnung", "T;190;-80;01.01.2025 - 31.12.2025"}) >= 0,
+        QVERIFY2(FolgeFinden(s, {"T;15;90;Laufende Rechnung", "T;190;-80;01.01.2025 - 31.12.2025"}) >= 0,
                  qPrintable(wo));
-        QVERIFY2(folgeFinden(s, {"T;95;0;Rechnung 2025", "T;135;0;Voranschlag 2025", "T;175;0;Rechnung 2024"}) >= 0,
+        QVERIFY2(FolgeFinden(s, {"T;95;0;Rechnung 2025", "T;135;0;Voranschlag 2025", "T;175;0;Rechnung 2024"}) >= 0,
                  qPrintable(wo));
         QCOMPARE(s.back(), QStringLiteral("T;190;-90;Seite: %1").arg(n + 1));
         konten += s.filter(QRegularExpression("^T;32;38;Aufwand \\d+$")).size();
     }
     QCOMPARE(konten, qsizetype(120));
-    QVERIFY(folgeFinden(seiten.back(), {"T;32;30;Saldo", "T;90;-19;180.00"}) >= 0);
+    QVERIFY(FolgeFinden(seiten.back(), {"T;32;30;Saldo", "T;90;-19;180.00"}) >= 0);
 }
 
 // On the demo client the balance of the current year in the running
@@ -412,7 +312,7 @@ void TestLaufend::saldoWieErfolgsrechnung()
     v.buchungen = 300;
     v.jahr = 2025;
     QCOMPARE(QString::fromStdString(DemoAnlegen(ordner->datei("demo"), v)), QString());
-    Aufbau er(false), laufend(false);
+    Berichtsaufbau er(false), laufend(false);
     const QString e = nachSaldo(er.bericht("er"), "T;35;80;Saldo", {"T;165;-24;", "T;190;-24;"});
     const QString l = nachSaldo(laufend.bericht("200"), "T;32;30;Saldo", {"T;90;-19;", "T;110;-19;"});
     QVERIFY2(e.contains('|') && l.contains('|'), qPrintable(e + " / " + l));
