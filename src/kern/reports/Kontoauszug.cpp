@@ -4,9 +4,9 @@
 // one in the period prints its lines. Reading the whole journal once per
 // account would cost the journal times the chart of accounts; so the
 // journal is read once, and every booking that matters to a selected
-// account is put into that account's compartment of a scratch file
-// (chunks chained on disk, one small buffer per account in memory). The
-// statement of an account then reads its compartment only. Each entry
+// account is put into that account's compartment (in memory up to a bound,
+// beyond it in a scratch file). The statement of an account then reads
+// its compartment only. Each entry
 // carries the booking's place in the journal, so that the page tests of
 // the records between two entries are made as well (they can only fire
 // once: nothing is printed between them), and the pages come out as a
@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +44,8 @@
 namespace fb = feld::buchung;
 using namespace satz;
 
+size_t KontoauszugPuffergrenze = size_t(16) << 20;
+
 namespace {
 
 // An account of the selection: its row in the account table.
@@ -53,18 +54,21 @@ struct tGewaehlt {
     std::string nummer;
 };
 
-// The scratch file of the entries, one compartment per selected account.
-// An entry is the booking's index in the journal (8 bytes) and the record.
+// The entries of the selected accounts, one compartment per account. An
+// entry is the booking's index in the journal and the fields a statement
+// reads (number, amount, and the texts up to their ends), so that most
+// entries take a third of a record. A compartment keeps its entries in
+// blocks, a few per account within the bound, so that the memory is what
+// the entries take plus at most one partly filled block per account. The
+// blocks stay in memory up to KontoauszugPuffergrenze bytes in all; when
+// that is reached, every compartment's entries so far go to a scratch file
+// as its next chunk (chained on disk) and memory starts empty again.
 class tAblage {
 public:
-    static constexpr size_t Eintrag = 8 + tBuchung::Laenge;
-
-    explicit tAblage(size_t faecher) : faecher_(faecher)
+    explicit tAblage(size_t faecher)
+        : faecher_(faecher),
+          block_(std::clamp<size_t>(KontoauszugPuffergrenze / std::max<size_t>(faecher, 1) / 4, MaxEintrag, 16384))
     {
-        // Buffers of a few megabytes in all, at least a few entries each.
-        proFach_ = int32_t(std::clamp<size_t>((size_t(8) << 20) / Eintrag / std::max<size_t>(faecher, 1), 4, 64));
-        fd_ = kratzdatei();
-        fehler_ = fd_ < 0;
     }
     ~tAblage()
     {
@@ -80,53 +84,105 @@ public:
     {
         if (fehler_)
             return;
-        tFach& f = faecher_[fach];
-        if (f.puffer.empty())
-            f.puffer.resize(8 + size_t(proFach_) * Eintrag);
-        uint8_t* e = f.puffer.data() + 8 + size_t(f.imPuffer) * Eintrag;
-        std::memcpy(e, &index, 8);
-        std::memcpy(e + 8, satz, tBuchung::Laenge);
-        if (++f.imPuffer == proFach_)
-            auslagern(f);
+        tFach& fa = faecher_[fach];
+        if (fa.bloecke.empty() || block_ - fa.bloecke.back().belegt < MaxEintrag) {
+            if (imSpeicher_ + block_ > KontoauszugPuffergrenze && imSpeicher_ > 0) {
+                auslagern();
+                if (fehler_)
+                    return;
+            }
+            fa.bloecke.push_back({std::make_unique<uint8_t[]>(block_), 0});
+            imSpeicher_ += block_;
+        }
+        tBlock& b = fa.bloecke.back();
+        uint8_t* e = b.daten.get() + b.belegt;
+        const uint32_t i = uint32_t(index);
+        std::memcpy(e, &i, 4);
+        std::memcpy(e + 4, satz + fb::Nummer, 4);
+        std::memcpy(e + 8, satz + fb::Betrag, 8);
+        e += 16;
+        for (const tTextfeld& f : Textfelder) {
+            const uint8_t n = uint8_t(Feldtext(satz + f.stelle, f.laenge).size());
+            *e++ = n;
+            std::memcpy(e, satz + f.stelle, n);
+            e += n;
+        }
+        b.belegt = size_t(e - b.daten.get());
     }
 
     // Hands the entries of a compartment to f(index, satz) in the order
-    // they came, until f returns false. False when the file cannot be read.
+    // they came, the record rebuilt with the fields a statement reads,
+    // until f returns false. False when the file cannot be read.
     template <class F> bool Lesen(size_t fach, F f)
     {
-        tFach& fa = faecher_[fach];
-        std::vector<uint8_t> stueck(8 + size_t(proFach_) * Eintrag);
-        for (int64_t stelle = fa.erster; stelle >= 0;) {
-            if (!lesen(stueck.data(), stueck.size(), stelle))
+        const tFach& fa = faecher_[fach];
+        uint8_t satz[tBuchung::Laenge];
+        std::vector<uint8_t> stueck;
+        for (tStueck st = fa.erstes; st.groesse > 0;) {
+            stueck.resize(Kopf + st.groesse);
+            if (!lesen(stueck.data(), stueck.size(), st.stelle))
                 return false;
-            for (int32_t i = 0; i < proFach_; ++i)
-                if (!eintragGeben(stueck.data() + 8 + size_t(i) * Eintrag, f))
-                    return true;
-            std::memcpy(&stelle, stueck.data(), 8);
+            if (!eintraegeGeben(stueck.data() + Kopf, stueck.data() + stueck.size(), satz, f))
+                return true;
+            std::memcpy(&st, stueck.data(), Kopf);
         }
-        for (int32_t i = 0; i < fa.imPuffer; ++i)
-            if (!eintragGeben(fa.puffer.data() + 8 + size_t(i) * Eintrag, f))
+        for (const tBlock& b : fa.bloecke)
+            if (!eintraegeGeben(b.daten.get(), b.daten.get() + b.belegt, satz, f))
                 return true;
         return true;
     }
 
 private:
+    struct tTextfeld {
+        int stelle, laenge;
+    };
+    static constexpr tTextfeld Textfelder[] = {{fb::Datum, fb::DatumLaenge},       {fb::Soll, fb::KontoLaenge},
+                                               {fb::Haben, fb::KontoLaenge},       {fb::Beleg, fb::BelegLaenge},
+                                               {fb::MwstCode, fb::MwstCodeLaenge}, {fb::Text, fb::TextLaenge}};
+    // A chunk on disk: its place and the bytes of its entries. Every chunk
+    // starts with the link to the next one (Kopf bytes, size 0 at the end).
+    struct tStueck {
+        int64_t stelle = 0;
+        int64_t groesse = 0;
+    };
+    static constexpr size_t Kopf = sizeof(tStueck);
+    // The largest entry: the fixed part and every text field full.
+    static constexpr size_t MaxEintrag =
+        16 + 6 + fb::DatumLaenge + 2 * fb::KontoLaenge + fb::BelegLaenge + fb::MwstCodeLaenge + fb::TextLaenge;
+    struct tBlock {
+        std::unique_ptr<uint8_t[]> daten;
+        size_t belegt = 0;
+    };
     struct tFach {
-        int64_t erster = -1, letzter = -1;  // chunks on disk
-        std::vector<uint8_t> puffer;        // link field, then the entries
-        int32_t imPuffer = 0;
+        tStueck erstes;
+        int64_t letztes = -1;  // place of the last chunk, whose link is set later
+        std::vector<tBlock> bloecke;
     };
     std::vector<tFach> faecher_;
-    int32_t proFach_ = 4;
+    const size_t block_;
+    size_t imSpeicher_ = 0;
     int fd_ = -1;
     int64_t ende_ = 0;
     bool fehler_ = false;
 
-    template <class F> static bool eintragGeben(const uint8_t* e, F& f)
+    template <class F> static bool eintraegeGeben(const uint8_t* e, const uint8_t* ende, uint8_t* satz, F& f)
     {
-        int64_t index;
-        std::memcpy(&index, e, 8);
-        return f(index, e + 8);
+        while (e < ende) {
+            std::memset(satz, 0, tBuchung::Laenge);
+            uint32_t index;
+            std::memcpy(&index, e, 4);
+            std::memcpy(satz + fb::Nummer, e + 4, 4);
+            std::memcpy(satz + fb::Betrag, e + 8, 8);
+            e += 16;
+            for (const tTextfeld& t : Textfelder) {
+                const uint8_t n = *e++;
+                std::memcpy(satz + t.stelle, e, n);
+                e += n;
+            }
+            if (!f(int64_t(index), static_cast<const uint8_t*>(satz)))
+                return false;
+        }
+        return true;
     }
 
     // A file without a name in the folder of temporary files: it is gone
@@ -145,8 +201,9 @@ private:
         return fd;
     }
 
-    bool schreiben(const uint8_t* p, size_t n, int64_t stelle)
+    bool schreiben(const void* q, size_t n, int64_t stelle)
     {
+        const uint8_t* p = static_cast<const uint8_t*>(q);
         while (n > 0) {
             const ssize_t r = ::pwrite(fd_, p, n, off_t(stelle));
             if (r < 0 && errno == EINTR)
@@ -175,22 +232,42 @@ private:
         return true;
     }
 
-    // Writes the full buffer as the compartment's next chunk.
-    void auslagern(tFach& f)
+    // Every compartment's entries in memory become its next chunk.
+    void auslagern()
     {
-        const int64_t stelle = ende_;
-        const int64_t kein = -1;
-        std::memcpy(f.puffer.data(), &kein, 8);
-        if (!schreiben(f.puffer.data(), f.puffer.size(), stelle) ||
-            (f.letzter >= 0 && !schreiben(reinterpret_cast<const uint8_t*>(&stelle), 8, f.letzter))) {
+        if (fd_ < 0)
+            fd_ = kratzdatei();
+        if (fd_ < 0) {
             fehler_ = true;
             return;
         }
-        ende_ += int64_t(f.puffer.size());
-        if (f.erster < 0)
-            f.erster = stelle;
-        f.letzter = stelle;
-        f.imPuffer = 0;
+        for (tFach& f : faecher_) {
+            if (f.bloecke.empty())
+                continue;
+            const tStueck kein{};
+            if (!schreiben(&kein, Kopf, ende_)) {
+                fehler_ = true;
+                return;
+            }
+            tStueck neu{ende_, 0};
+            for (const tBlock& b : f.bloecke) {
+                if (!schreiben(b.daten.get(), b.belegt, ende_ + int64_t(Kopf) + neu.groesse)) {
+                    fehler_ = true;
+                    return;
+                }
+                neu.groesse += int64_t(b.belegt);
+            }
+            if (f.letztes >= 0 && !schreiben(&neu, Kopf, f.letztes)) {
+                fehler_ = true;
+                return;
+            }
+            if (f.letztes < 0)
+                f.erstes = neu;
+            f.letztes = ende_;
+            ende_ += int64_t(Kopf) + neu.groesse;
+            f.bloecke.clear();
+        }
+        imSpeicher_ = 0;
     }
 };
 
@@ -457,7 +534,6 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         }
     };
 
-    auto t0 = std::chrono::steady_clock::now();
     // One read of the journal for all accounts.
     std::unique_ptr<tAblage> ablage;
     int64_t gelesen = 0;
@@ -504,7 +580,6 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
             ablage.reset();
     }
 
-    fprintf(stderr, "SAMMELN %.1f ms\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     tAuszug* aktuell = nullptr;
     rahmen.EigenerKopf = [&] { aktuell->Kopf(); };
     rahmen.Seitennummer = [&] { return aktuell->seite; };

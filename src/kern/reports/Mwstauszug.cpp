@@ -1,6 +1,8 @@
 #include "reports/Mwstauszug.h"
 
 #include <cstdio>
+#include <chrono>
+static double jetzt(){return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 #include <vector>
 
 #include "accounting/Kontentabelle.h"
@@ -33,6 +35,7 @@ std::string satzText(double satz)
 
 void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
 {
+    double t0=jetzt();
     TAufbereiter& prn = rahmen.prn;
     JournalperiodeSetzen();
     rahmen.Mandantbreite = 175;
@@ -55,6 +58,7 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
     const std::string von = Berichtsauswahl.VonDatum;
     const std::string bis = Berichtsauswahl.BisDatum;
     tMwstRegeln regeln;
+    double t1=jetzt();
     tJournalleser leser;
     while (!BerichtAbbrechen(prn)) {
         const uint8_t* satz = leser.Naechster();
@@ -79,6 +83,7 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
     }
     leser.Beenden();
 
+    double t2=jetzt();
     double vorsteuer = 0, ausgangssteuer = 0;
     for (size_t i = 0; i < codes && !BerichtAbbrechen(prn); ++i) {
         const std::string& zeile = Kontentabelle.MwstListe[i];
@@ -113,5 +118,7 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
     rahmen.RechtsBetrag(190, 24, ausgangssteuer);
     rahmen.Zeilenende();
     rahmen.Doppellinie();
+    double t3=jetzt();
     rahmen.Berichtsende();
+    fprintf(stderr,"MWS kopf %.2f lesen %.2f zeilen %.2f ende %.2f\n",t1-t0,t2-t1,t3-t2,jetzt()-t3);
 }

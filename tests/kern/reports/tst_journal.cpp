@@ -23,6 +23,7 @@
 #include "records/Satzarten.h"
 #include "reports/Bericht.h"
 #include "reports/Berichtsrahmen.h"
+#include "reports/Kontoauszug.h"
 #include "Berichtshilfen.h"
 #include "Kernhilfen.h"
 
@@ -439,8 +440,17 @@ void TestJournal::alleKontenWieEinzeln()
     mehrere.kontoVon = "1";
     mehrere.kontoBis = "9999";
     Aufbau alle(quer, seitenhoehe);
-    const auto gesamt = Seiten(alle.bericht("Kto", mehrere));
+    const QStringList zeilen = alle.bericht("Kto", mehrere);
+    const auto gesamt = Seiten(zeilen);
     QVERIFY(gesamt.size() >= 11);
+    // The same when the kept bookings go to the scratch file after every
+    // one of them.
+    const size_t grenze = KontoauszugPuffergrenze;
+    KontoauszugPuffergrenze = 1;
+    Aufbau ausgelagert(quer, seitenhoehe);
+    const QStringList ausDatei = ausgelagert.bericht("Kto", mehrere);
+    KontoauszugPuffergrenze = grenze;
+    QCOMPARE(ausDatei, zeilen);
     const QStringList konten{"1000", "1020", "1170", "1500", "2000", "2200", "300", "3000", "6000", "6500", "9100"};
     size_t s = 0;
     for (const QString& nummer : konten) {
