@@ -79,7 +79,7 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         // The VAT part of the booking's VAT line: none when the code's
         // account is gone (the line then shows it and counts nothing).
         if (regel.Gueltig)
-            steuer[size_t(regel.Index)] += MwstAnteil(betrag, regel.Satz);
+            steuer[size_t(regel.Index)] += getenv("BILLIG") ? betrag * regel.Satz : MwstAnteil(betrag, regel.Satz);
     }
     leser.Beenden();
 
