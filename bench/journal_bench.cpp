@@ -13,6 +13,13 @@
 // one read of the journal; the last page of the journal shown within
 // 150 ms; the memory of a report not growing with the journal (only the
 // command journal file does).
+//
+// Every report runs five times (the VAT statement fifteen, each after a
+// read of the journal, so that the pair meets the machine in the same
+// state); the figures are medians, with the fastest and slowest run.
+// JOURNAL_BENCH_VORHANDEN=1 takes the demo client already in ORDNER,
+// JOURNAL_BENCH_OHNE_LEDGER=1 leaves the peers out, JOURNAL_BENCH_NUR=NAME
+// runs only the reports whose name starts with NAME (for a profiler).
 #include <QApplication>
 #include <QFileInfo>
 #include <QToolButton>
@@ -126,24 +133,29 @@ int main(int argc, char** argv)
     const std::string einKonto = "1020";
 
     // One plain read of the journal, every record handed out.
-    std::vector<double> lesen;
-    for (int i = 0; i < 7; ++i)
-        lesen.push_back(Messen([] {
+    const auto journalLesen = [] {
+        return Messen([] {
             tJournalleser l;
             uint64_t summe = 0;
             while (const uint8_t* s = l.Naechster())
                 summe += s[0];
             if (summe == 1)
                 std::printf(" ");
-        }));
-    const double einmalLesen = Median(lesen);
+        });
+    };
+    std::vector<double> lesen;
+    for (int i = 0; i < 7; ++i)
+        lesen.push_back(journalLesen());
+    // The VAT statement against a read made just before each of its runs,
+    // so that both meet the machine in the same state.
+    std::vector<double> mwstVerhaeltnis;
 
     TPrn& prn = Prn();
     tSchrift schrift;
     struct Lauf {
         const char* name;
         std::string code, von, bis;
-        double ms = 0;
+        double ms = 0, schnellster = 0, langsamster = 0;
         int32_t seiten = 0;
         long rssNachher = 0;
         qint64 befehle = 0;
@@ -163,11 +175,17 @@ int main(int argc, char** argv)
         Berichtscode = l.code;
         Berichtstitel = BerichtTitelVon(l.code);
         std::vector<double> zeiten;
-        for (int i = 0; i < 5; ++i) {
+        const bool mwst = l.code == "Mws";
+        for (int i = 0; i < (mwst ? 15 : 5); ++i) {
             Berichtsauswahl = {};
             Berichtsauswahl.VonKonto = l.von;
             Berichtsauswahl.BisKonto = l.bis;
+            const double vorher = mwst ? journalLesen() : 0;
             zeiten.push_back(Messen([&] { BerichtAusgeben(prn, schrift); }));
+            if (mwst) {
+                lesen.push_back(vorher);
+                mwstVerhaeltnis.push_back(zeiten.back() / vorher);
+            }
             l.seiten = prn.PageCount;
             l.befehle = QFileInfo(QString::fromStdString(prn.JournalName())).size();
             if (l.code == "Jou" && i == 4) {
@@ -184,9 +202,14 @@ int main(int argc, char** argv)
             prn.JournalLoeschen();
         }
         l.ms = Median(zeiten);
+        l.schnellster = *std::min_element(zeiten.begin(), zeiten.end());
+        l.langsamster = *std::max_element(zeiten.begin(), zeiten.end());
         l.rssNachher = speicher("VmRSS:");
     }
     const long spitze = speicher("VmHWM:");
+    // The median of every read: those at the start and those beside the
+    // VAT statement.
+    const double einmalLesen = Median(lesen);
     MandantSchliessen();
 
     std::vector<double> reg, regKonto;
@@ -198,11 +221,14 @@ int main(int argc, char** argv)
     }
     const double ledgerReg = reg.empty() ? -1 : Median(reg), ledgerRegKonto = regKonto.empty() ? -1 : Median(regKonto);
 
-    std::printf("\n%-28s %8s %12s %16s %14s\n", "Bericht", "Seiten", "Vorschau ms", "Befehlsjournal", "RSS danach kB");
+    std::printf("\n%-28s %8s %12s %17s %16s %14s\n", "Bericht", "Seiten", "Vorschau ms", "(min - max)",
+                "Befehlsjournal", "RSS danach kB");
     for (const Lauf& l : laeufe)
-        std::printf("%-28s %8d %12.1f %13.1f MB %14ld\n", l.name, l.seiten, l.ms, double(l.befehle) / 1e6,
-                    l.rssNachher);
-    std::printf("\nJournal einmal lesen:          %8.1f ms\n", einmalLesen);
+        std::printf("%-28s %8d %12.1f %8.1f - %6.1f %13.1f MB %14ld\n", l.name, l.seiten, l.ms, l.schnellster,
+                    l.langsamster, double(l.befehle) / 1e6, l.rssNachher);
+    std::printf("\nJournal einmal lesen:          %8.1f ms (%.1f - %.1f, %zu Mal)\n", einmalLesen,
+                *std::min_element(lesen.begin(), lesen.end()), *std::max_element(lesen.begin(), lesen.end()),
+                lesen.size());
     std::printf("Letzte Seite des Journals:     %8.1f ms\n", letzteSeite);
     std::printf("ledger -f F reg:               %8.1f ms\n", ledgerReg);
     std::printf("ledger -f F reg ^K:%s$:      %8.1f ms\n", einKonto.c_str(), ledgerRegKonto);
@@ -214,6 +240,8 @@ int main(int argc, char** argv)
     if (ledgerRegKonto > 0)
         ziel("Kontoauszug 1020: mal schneller als ledger reg ^K:1020$", ledgerRegKonto / laeufe[2].ms, 20, true);
     ziel("MWST-Auszug: Vielfaches eines Journal-Lesens", laeufe[3].ms / einmalLesen, 3, false);
+    if (!mwstVerhaeltnis.empty())
+        ziel("MWST-Auszug: Vielfaches des Lesens direkt davor (Median)", Median(mwstVerhaeltnis), 3, false);
     ziel("Letzte Seite des Journals (ms)", letzteSeite, 150, false);
     return 0;
 }

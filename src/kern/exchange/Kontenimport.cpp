@@ -120,19 +120,31 @@ std::string quelleOeffnen(const std::string& name, tQuelle& q, int16_t& code)
             return BeschaedigtText(name, befund);
     }
 
-    // Every record in that layout.
+    // Every record in that layout; a DOS record also as it will be stored
+    // (its key may name a kind the account file does not hold). One that
+    // names the collective account is skipped as a known key.
     constexpr int32_t block = 256;
     std::vector<uint8_t> saetze(size_t(block) * size_t(l));
+    std::vector<uint8_t> umgesetzt(tKonto::Laenge);
     for (int64_t stelle = 0; stelle < q.groesse;) {
         const int32_t gelesen = DmsSaetzeLesen(q.d, stelle, saetze.data(), block);
         if (gelesen <= 0) {
             code = gelesen < 0 ? DmsFehler : int16_t(dmsFehlerLesen);
             return dmsMeldung(code, name);
         }
-        for (int32_t i = 0; i < gelesen; ++i, stelle += l)
-            if (KontenLayout(saetze.data() + size_t(i) * size_t(l), size_t(l)) != q.layout)
-                return "Die Datei " + zitat(name) + " ist beschädigt: Ihr Satz " + std::to_string(stelle / l + 1) +
-                    " (ab Byte " + std::to_string(stelle) + ") ist weder ein Konto noch ein MWST-Code.";
+        for (int32_t i = 0; i < gelesen; ++i, stelle += l) {
+            const uint8_t* s = saetze.data() + size_t(i) * size_t(l);
+            const std::string satz =
+                "Ihr Satz " + std::to_string(stelle / l + 1) + " (ab Byte " + std::to_string(stelle) + ") ";
+            if (KontenLayout(s, size_t(l)) != q.layout)
+                return BeschaedigtText(name, satz + "ist weder ein Konto noch ein MWST-Code.");
+            if (q.layout != tKontenLayout::Dos)
+                continue;
+            ImportSatz(s, q.layout, umgesetzt.data());
+            const bool sammelkonto = umgesetzt[k::Kontoart] == '0' && umgesetzt[k::Nummer] == 0;
+            if (std::string fehler = SatzFehler(tSatzdatei::Konten, umgesetzt.data()); !fehler.empty() && !sammelkonto)
+                return BeschaedigtText(name, satz + fehler);
+        }
     }
     code = dmsOk;
     return {};

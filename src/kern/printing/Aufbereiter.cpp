@@ -89,10 +89,15 @@ TAufbereiter::TAufbereiter(const tAufbereiterUmgebung& umgebung) : umgebung_(umg
 
 TAufbereiter::~TAufbereiter() { JournalLoeschen(); }
 
-int32_t TAufbereiter::MmToDevX(double mm) const { return Geraetestelle(RoundAway(ResolutionX * mm / 25.4 * ZoomX)); }
-int32_t TAufbereiter::MmToDevY(double mm) const { return Geraetestelle(RoundAway(ResolutionY * mm / 25.4 * ZoomY)); }
-double TAufbereiter::DevToMmX(int32_t d) const { return RoundAway(25.4 * d / ResolutionX / ZoomX * 10) / 10.0; }
-double TAufbereiter::DevToMmY(int32_t d) const { return RoundAway(25.4 * d / ResolutionY / ZoomY * 10) / 10.0; }
+int32_t TAufbereiter::mmRechnen(double mm, int aufloesung, double zoom)
+{
+    return Geraetestelle(RoundAway(aufloesung * mm / 25.4 * zoom));
+}
+
+double TAufbereiter::geraetRechnen(int32_t d, int aufloesung, double zoom)
+{
+    return RoundAway(25.4 * d / aufloesung / zoom * 10) / 10.0;
+}
 
 Zeichenflaeche* TAufbereiter::messflaeche()
 {

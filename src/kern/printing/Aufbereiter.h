@@ -77,10 +77,10 @@ public:
 
     // Unit conversions with the resolution and zoom in force; device units
     // stay within MaxGeraetestelle of the origin (Befehle.h).
-    int32_t MmToDevX(double mm) const;
-    int32_t MmToDevY(double mm) const;
-    double DevToMmX(int32_t d) const;
-    double DevToMmY(int32_t d) const;
+    int32_t MmToDevX(double mm) const { return mmNachGeraet(mm, ResolutionX, ZoomX, mmTabelleX_); }
+    int32_t MmToDevY(double mm) const { return mmNachGeraet(mm, ResolutionY, ZoomY, mmTabelleY_); }
+    double DevToMmX(int32_t d) const { return geraetNachMm(d, ResolutionX, ZoomX, letzteX_); }
+    double DevToMmY(int32_t d) const { return geraetNachMm(d, ResolutionY, ZoomY, letzteY_); }
     double LineHeight();
 
     // One command line.
@@ -214,6 +214,49 @@ private:
     // True when page seite is drawn by the journal being read (the page
     // shown, or a page inside the print range).
     bool seiteWirdGezeichnet(int32_t seite) const;
+
+    // The conversions of the whole millimetres a report places its columns
+    // at, for the resolution and zoom they were computed for; and the last
+    // device position converted back. Every line converts the same few
+    // values again and again.
+    struct tMmTabelle {
+        int Aufloesung = 0;
+        double Zoom = 0;
+        int32_t Wert[256] = {};
+    };
+    struct tLetzteStelle {
+        bool Gueltig = false;
+        int Aufloesung = 0;
+        double Zoom = 0;
+        int32_t Stelle = 0;
+        double Mm = 0;
+    };
+    mutable tMmTabelle mmTabelleX_, mmTabelleY_;
+    mutable tLetzteStelle letzteX_, letzteY_;
+    static int32_t mmRechnen(double mm, int aufloesung, double zoom);
+    static double geraetRechnen(int32_t d, int aufloesung, double zoom);
+    static int32_t mmNachGeraet(double mm, int aufloesung, double zoom, tMmTabelle& t)
+    {
+        if (mm >= 0 && mm < 256) {
+            const int i = int(mm);
+            if (i == mm) {
+                if (t.Aufloesung != aufloesung || t.Zoom != zoom) {
+                    for (int k = 0; k < 256; ++k)
+                        t.Wert[k] = mmRechnen(k, aufloesung, zoom);
+                    t.Aufloesung = aufloesung;
+                    t.Zoom = zoom;
+                }
+                return t.Wert[i];
+            }
+        }
+        return mmRechnen(mm, aufloesung, zoom);
+    }
+    static double geraetNachMm(int32_t d, int aufloesung, double zoom, tLetzteStelle& l)
+    {
+        if (!l.Gueltig || l.Stelle != d || l.Aufloesung != aufloesung || l.Zoom != zoom)
+            l = {true, aufloesung, zoom, d, geraetRechnen(d, aufloesung, zoom)};
+        return l.Mm;
+    }
 
     struct tSeitenmass {
         bool Gueltig = false;

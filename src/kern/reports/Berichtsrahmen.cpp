@@ -79,7 +79,11 @@ void tBerichtsrahmen::Seitenfuss()
     prn.SetFontSize(7);
     prn.BottomLine(15, Rechts(), 1);
     prn.NewLine();
-    prn.Text(15, 80, KurzesDatum(prn.StartTime) + "/ " + KurzeZeit(prn.StartTime));
+    if (fussText_.empty() || fussZeit_ != prn.StartTime) {
+        fussZeit_ = prn.StartTime;
+        fussText_ = KurzesDatum(prn.StartTime) + "/ " + KurzeZeit(prn.StartTime);
+    }
+    prn.Text(15, 80, fussText_);
     const int32_t seite = Seitennummer ? Seitennummer() : prn.CurrentPage;
     prn.Text(Rechts(), -90, "Seite: " + std::to_string(seite));
 }

@@ -77,4 +77,10 @@ public:
     void Berichtsende();
     // Two rules 1 mm apart on the current line.
     void Doppellinie();
+
+private:
+    // The footer's date and time of the start, made once per start: every
+    // page shows the same.
+    std::chrono::system_clock::time_point fussZeit_{};
+    std::string fussText_;
 };

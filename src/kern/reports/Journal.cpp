@@ -65,6 +65,17 @@ void JournalperiodeSetzen()
     Periodentext = DatumText(SchluesselDatum(a.VonDatum)) + " - " + DatumText(SchluesselDatum(a.BisDatum));
 }
 
+tPeriodenfilter::tLage tPeriodenfilter::vergleichen(const uint8_t* b) const
+{
+    static_assert(fb::Datum == 0 && fb::DatumLaenge == int(feldLaenge));
+    const std::string_view datum = Feldtext(b + fb::Datum, fb::DatumLaenge);
+    if (!von_.empty() && std::string_view(von_) > datum)
+        return Vorher;
+    if (!bis_.empty() && datum > std::string_view(bis_))
+        return Danach;
+    return Drin;
+}
+
 tTextfilter::tTextfilter(const std::string& filter) : filter_(AnsiGross(filter)) {}
 
 bool tTextfilter::Passt(const uint8_t* b) const
@@ -76,34 +87,24 @@ bool tTextfilter::Passt(const uint8_t* b) const
 
 const std::string& tKurzdatum::Text(const uint8_t* b)
 {
-    const std::string schluessel = leseText(b + fb::Datum, fb::DatumLaenge);
+    const std::string_view schluessel = Feldtext(b + fb::Datum, fb::DatumLaenge);
     if (schluessel != schluessel_ || text_.empty()) {
-        schluessel_ = schluessel;
-        text_ = DatumText(SchluesselDatum(schluessel), false);
+        schluessel_.assign(schluessel);
+        text_ = DatumText(SchluesselDatum(schluessel_), false);
     }
     return text_;
 }
 
-std::string_view Feldtext(const uint8_t* feld, size_t laenge)
+const tMwstRegel& tMwstRegeln::nachschlagen(const uint8_t* feld, uint64_t vorne, uint64_t hinten)
 {
-    const void* null = std::memchr(feld, 0, laenge);
-    return {reinterpret_cast<const char*>(feld), null ? size_t(static_cast<const uint8_t*>(null) - feld) : laenge};
-}
-
-const tMwstRegel& tMwstRegeln::Regel(const uint8_t* b)
-{
-    static_assert(fb::MwstCodeLaenge <= 16);
-    const uint8_t* feld = b + fb::MwstCode;
-    for (const tFeld& f : felder_)
-        if (std::memcmp(f.feld.data(), feld, fb::MwstCodeLaenge) == 0)
-            return *f.regel;
     const std::string code(Feldtext(feld, fb::MwstCodeLaenge));
     auto i = regeln_.find(code);
     if (i == regeln_.end())
         i = regeln_.emplace(code, MwstRegelSuchen(code)).first;
     if (felder_.size() < 16) {
         tFeld f;
-        std::memcpy(f.feld.data(), feld, fb::MwstCodeLaenge);
+        f.vorne = vorne;
+        f.hinten = hinten;
         f.regel = &i->second;
         felder_.push_back(f);
     }
@@ -112,10 +113,11 @@ const tMwstRegel& tMwstRegeln::Regel(const uint8_t* b)
 
 void tBuchungsfelder::Lesen(const uint8_t* b)
 {
-    Datum = leseText(b + fb::Datum, fb::DatumLaenge);
-    Soll = leseText(b + fb::Soll, fb::KontoLaenge);
-    Haben = leseText(b + fb::Haben, fb::KontoLaenge);
-    Text = leseText(b + fb::Text, fb::TextLaenge);
+    // Assigned in place: the fields keep their memory from booking to booking.
+    Datum.assign(Feldtext(b + fb::Datum, fb::DatumLaenge));
+    Soll.assign(Feldtext(b + fb::Soll, fb::KontoLaenge));
+    Haben.assign(Feldtext(b + fb::Haben, fb::KontoLaenge));
+    Text.assign(Feldtext(b + fb::Text, fb::TextLaenge));
     Betrag = leseF64(b + fb::Betrag);
 }
 

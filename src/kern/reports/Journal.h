@@ -7,14 +7,15 @@
 // (the account statements count them into the opening balance).
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "accounting/Mwstrechnung.h"
+#include "records/Satzarten.h"
 
 class tBerichtsrahmen;
 
@@ -47,6 +48,41 @@ private:
 // in key form) and sets the period text "von - bis".
 void JournalperiodeSetzen();
 
+// Where a booking's date lies against the period from von to bis (date
+// keys; an empty bound is open), compared as texts: before the period, in
+// it, or after it. The journal holds runs of the same date, so a record
+// whose date field has the bytes of the one before it gets the same answer
+// without a comparison.
+class tPeriodenfilter {
+public:
+    enum tLage { Vorher, Drin, Danach };
+    tPeriodenfilter(const std::string& von, const std::string& bis) : von_(von), bis_(bis) {}
+    tLage Lage(const uint8_t* buchung)
+    {
+        static_assert(feldLaenge == 12);
+        uint64_t vorne;
+        uint32_t hinten;
+        std::memcpy(&vorne, buchung, 8);
+        std::memcpy(&hinten, buchung + 8, 4);
+        if (!bekannt_ || vorne != vorne_ || hinten != hinten_) {
+            bekannt_ = true;
+            vorne_ = vorne;
+            hinten_ = hinten;
+            lage_ = vergleichen(buchung);
+        }
+        return lage_;
+    }
+
+private:
+    static constexpr size_t feldLaenge = 12;  // the date field at the record's start
+    tLage vergleichen(const uint8_t* buchung) const;
+    std::string von_, bis_;
+    bool bekannt_ = false;
+    uint64_t vorne_ = 0;
+    uint32_t hinten_ = 0;
+    tLage lage_ = Drin;
+};
+
 // The text filter: a booking passes when the filter is empty or occurs in
 // its text, letters compared without regard to case.
 class tTextfilter {
@@ -73,21 +109,39 @@ private:
 // report in the account table loaded for it.
 class tMwstRegeln {
 public:
-    const tMwstRegel& Regel(const uint8_t* buchung);
+    const tMwstRegel& Regel(const uint8_t* buchung)
+    {
+        static_assert(feld::buchung::MwstCodeLaenge == 15);
+        const uint8_t* feld = buchung + feld::buchung::MwstCode;
+        uint64_t vorne, hinten;
+        std::memcpy(&vorne, feld, 8);
+        std::memcpy(&hinten, feld + 7, 8);
+        for (const tFeld& f : felder_)
+            if (f.vorne == vorne && f.hinten == hinten)
+                return *f.regel;
+        return nachschlagen(feld, vorne, hinten);
+    }
 
 private:
+    const tMwstRegel& nachschlagen(const uint8_t* feld, uint64_t vorne, uint64_t hinten);
     std::unordered_map<std::string, tMwstRegel> regeln_;
     // The code fields asked about first, as they stand, with their rules:
     // a client has a handful of codes, and most bookings find theirs here.
+    // A field is compared as two words of 8 bytes that overlap in the
+    // middle: bytes 0 to 7 and 7 to 14.
     struct tFeld {
-        std::array<uint8_t, 16> feld{};
+        uint64_t vorne = 0, hinten = 0;
         const tMwstRegel* regel = nullptr;
     };
     std::vector<tFeld> felder_;
 };
 
 // A text field of a record as it stands, up to its first zero byte.
-std::string_view Feldtext(const uint8_t* feld, size_t laenge);
+inline std::string_view Feldtext(const uint8_t* feld, size_t laenge)
+{
+    const void* null = std::memchr(feld, 0, laenge);
+    return {reinterpret_cast<const char*>(feld), null ? size_t(static_cast<const uint8_t*>(null) - feld) : laenge};
+}
 
 // The fields of a booking record that the reports print and compare.
 struct tBuchungsfelder {

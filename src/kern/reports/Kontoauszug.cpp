@@ -521,28 +521,42 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
     const std::string bis = Berichtsauswahl.BisDatum;
     const tTextfilter filter(Berichtsauswahl.NurText);
     tMwstRegeln regeln;
-    tBuchungsfelder b, m;
     uint8_t mwst[tBuchung::Laenge];
-    // The VAT line of the booking satz into m.
-    auto mwstLesen = [&](const uint8_t* satz) {
+    // The accounts a booking names: its own two, then the two of its VAT
+    // line (empty when its code has no valid rule); and the VAT line's
+    // amount. Valid until the next booking.
+    struct tKonten {
+        std::string_view nummer[4];
+        double mwstBetrag = 0;
+    } k;
+    auto kontenLesen = [&](const uint8_t* satz) {
+        k.nummer[0] = Feldtext(satz + fb::Soll, fb::KontoLaenge);
+        k.nummer[1] = Feldtext(satz + fb::Haben, fb::KontoLaenge);
         const tMwstRegel& regel = regeln.Regel(satz);
         if (regel.Gueltig) {
             MwstBuchungAus(satz, regel, mwst);
-            m.Lesen(mwst);
+            k.nummer[2] = Feldtext(mwst + fb::Soll, fb::KontoLaenge);
+            k.nummer[3] = Feldtext(mwst + fb::Haben, fb::KontoLaenge);
+            k.mwstBetrag = leseF64(mwst + fb::Betrag);
         } else {
-            m = {};
+            k.nummer[2] = k.nummer[3] = {};
+            k.mwstBetrag = 0;
         }
     };
+    // Reading ends at the first booking after the to date.
+    tPeriodenfilter nachBis("", bis);
 
     // One read of the journal for all accounts.
     std::unique_ptr<tAblage> ablage;
     int64_t gelesen = 0;
     if (konten.size() > 1) {
         ablage = std::make_unique<tAblage>(konten.size());
-        std::unordered_map<std::string, std::vector<size_t>> nachNummer;
+        // The keys point into konten, which stays as it is.
+        std::unordered_map<std::string_view, std::vector<size_t>> nachNummer;
         for (size_t i = 0; i < konten.size(); ++i)
             nachNummer[konten[i].nummer].push_back(i);
         std::vector<char> imZeitraum(konten.size(), 0);
+        tPeriodenfilter vorVon(von, "");
         tJournalleser leser;
         while (!ablage->Fehler()) {
             const uint8_t* satz = leser.Naechster();
@@ -550,22 +564,19 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
                 break;
             if (!filter.Passt(satz))
                 continue;
-            b.Lesen(satz);
-            if (!bis.empty() && b.Datum > bis)
+            if (nachBis.Lage(satz) == tPeriodenfilter::Danach)
                 break;
-            const bool vorher = von > b.Datum;
-            mwstLesen(satz);
-            const std::string* nummern[4] = {&b.Soll, &b.Haben, &m.Soll, &m.Haben};
+            const bool vorher = vorVon.Lage(satz) == tPeriodenfilter::Vorher;
+            kontenLesen(satz);
             for (int n = 0; n < 4; ++n) {
-                if (std::find_if(nummern, nummern + n, [&](const std::string* s) { return *s == *nummern[n]; }) !=
-                    nummern + n)
+                if (std::find(k.nummer, k.nummer + n, k.nummer[n]) != k.nummer + n)
                     continue;
-                const auto k = nachNummer.find(*nummern[n]);
-                if (k == nachNummer.end())
+                const auto konto = nachNummer.find(k.nummer[n]);
+                if (konto == nachNummer.end())
                     continue;
                 // The VAT line moves a balance only with an amount.
-                const bool bewegt = n < 2 || m.Betrag != 0;
-                for (size_t i : k->second) {
+                const bool bewegt = n < 2 || k.mwstBetrag != 0;
+                for (size_t i : konto->second) {
                     const bool ersteImZeitraum = !vorher && !imZeitraum[i];
                     if (!vorher)
                         imZeitraum[i] = 1;
@@ -607,11 +618,10 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
                     break;
                 if (!filter.Passt(satz))
                     continue;
-                b.Lesen(satz);
-                if (!bis.empty() && b.Datum > bis)
+                if (nachBis.Lage(satz) == tPeriodenfilter::Danach)
                     break;
-                mwstLesen(satz);
-                if (nummer == b.Soll || nummer == b.Haben || nummer == m.Soll || nummer == m.Haben)
+                kontenLesen(satz);
+                if (std::find(k.nummer, k.nummer + 4, nummer) != k.nummer + 4)
                     auszug.Buchung(leser.Gelesen() - 1, satz);
             }
             gelesen = leser.Gelesen();

@@ -1,8 +1,6 @@
 #include "reports/Mwstauszug.h"
 
 #include <cstdio>
-#include <chrono>
-static double jetzt(){return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 #include <vector>
 
 #include "accounting/Kontentabelle.h"
@@ -35,7 +33,6 @@ std::string satzText(double satz)
 
 void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
 {
-    double t0=jetzt();
     TAufbereiter& prn = rahmen.prn;
     JournalperiodeSetzen();
     rahmen.Mandantbreite = 175;
@@ -55,19 +52,17 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
     // code of the list has its place, however many there are.
     const size_t codes = Kontentabelle.MwstListe.size();
     std::vector<double> umsatz(codes, 0.0), steuer(codes, 0.0);
-    const std::string von = Berichtsauswahl.VonDatum;
-    const std::string bis = Berichtsauswahl.BisDatum;
+    tPeriodenfilter periode(Berichtsauswahl.VonDatum, Berichtsauswahl.BisDatum);
     tMwstRegeln regeln;
-    double t1=jetzt();
     tJournalleser leser;
     while (!BerichtAbbrechen(prn)) {
         const uint8_t* satz = leser.Naechster();
         if (!satz)
             break;
-        const std::string_view datum = Feldtext(satz + fb::Datum, fb::DatumLaenge);
-        if (!von.empty() && std::string_view(von) > datum)
+        const tPeriodenfilter::tLage lage = periode.Lage(satz);
+        if (lage == tPeriodenfilter::Vorher)
             continue;
-        if (!bis.empty() && datum > std::string_view(bis))
+        if (lage == tPeriodenfilter::Danach)
             break;
         if (satz[fb::MwstCode] == 0)
             continue;
@@ -79,11 +74,10 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         // The VAT part of the booking's VAT line: none when the code's
         // account is gone (the line then shows it and counts nothing).
         if (regel.Gueltig)
-            steuer[size_t(regel.Index)] += getenv("BILLIG") ? betrag * regel.Satz : MwstAnteil(betrag, regel.Satz);
+            steuer[size_t(regel.Index)] += MwstAnteil(betrag, regel.Satz);
     }
     leser.Beenden();
 
-    double t2=jetzt();
     double vorsteuer = 0, ausgangssteuer = 0;
     for (size_t i = 0; i < codes && !BerichtAbbrechen(prn); ++i) {
         const std::string& zeile = Kontentabelle.MwstListe[i];
@@ -118,7 +112,5 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
     rahmen.RechtsBetrag(190, 24, ausgangssteuer);
     rahmen.Zeilenende();
     rahmen.Doppellinie();
-    double t3=jetzt();
     rahmen.Berichtsende();
-    fprintf(stderr,"MWS kopf %.2f lesen %.2f zeilen %.2f ende %.2f\n",t1-t0,t2-t1,t3-t2,jetzt()-t3);
 }
