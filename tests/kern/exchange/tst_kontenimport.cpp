@@ -260,6 +260,21 @@ void TestKontenimport::importieren_data()
         << QByteArray() << aktuell.left(192) + dosSatz("11000", 0, '1', '1', "Kasse", "") + QByteArray(60, 0) << neu
         << 0 << 0 << QStringList()
         << "Fehler: Die Datei \"%1\" ist beschädigt: Satz 2 hat den Status 12593 statt 3." + nichts;
+    // DOS records are checked as they would be stored: the first character
+    // of the key becomes the record's kind.
+    const QByteArray dosSammel =
+        dosSatz("11000", 0, '1', '1', "Kasse", "") + dosSatz("05510", 0, '1', '1', "Zweites", "");
+    QTest::newRow("DOS-Satz als zweites Sammelkonto")
+        << QByteArray() << dosSammel << neu << 0 << 0 << QStringList()
+        << "Fehler: Die Datei \"%1\" ist beschädigt: Ihr Satz 2 (ab Byte 132) ist kein gültiges Sammelkonto (es "
+           "trägt die Nummer \"5510\")." +
+            nichts;
+    const QByteArray dosUnbekannt =
+        dosSatz("11000", 0, '1', '1', "Kasse", "") + dosSatz("#1000", 0, '1', '1', "Raute", "");
+    QTest::newRow("DOS-Satz unbekannter Art")
+        << QByteArray() << dosUnbekannt << neu << 0 << 0 << QStringList()
+        << "Fehler: Die Datei \"%1\" ist beschädigt: Ihr Satz 2 (ab Byte 132) ist unlesbar (unbekannte Satzart)." +
+            nichts;
     QTest::newRow("Mandantenstamm") << QByteArray() << kopfBytes() << neu << 0 << 0 << QStringList()
                                     << "Fehler: Die Datei \"%1\" ist keine Kontendatei: Ihr erster Satz ist weder ein "
                                        "Konto noch ein MWST-Code. Sie ist ein Mandantenstamm (.MA)." +
