@@ -7,10 +7,12 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "accounting/Buchen.h"
+#include "accounting/Demo.h"
 #include "client/Mandant.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
@@ -97,6 +99,8 @@ private slots:
     void abbruchEndetLesen();
     void vorhanden_data();
     void vorhanden();
+    void summenWieKontenstamm_data();
+    void summenWieKontenstamm();
 };
 
 void TestBilanz::erwartet_data()
@@ -344,6 +348,52 @@ void TestBilanz::vorhanden()
         QVERIFY(a.bericht(code.toStdString()).isEmpty());
         QCOMPARE(a.prn->CurrentPage, 0);
     }
+}
+
+void TestBilanz::summenWieKontenstamm_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("kategorien");
+    QTest::newRow("Bilanz") << "bil"
+                            << "12";
+    QTest::newRow("Erfolgsrechnung") << "er"
+                                     << "34";
+}
+
+// On the demo client the two totals above "Saldo" are the sums over the
+// account master, taken here from the account file's bytes: every debit
+// balance of a postable account of the report's categories under "Soll",
+// every credit balance under "Haben".
+void TestBilanz::summenWieKontenstamm()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, kategorien);
+    tDemoVorgaben v;
+    v.buchungen = 300;
+    v.jahr = 2025;
+    QCOMPARE(QString::fromStdString(DemoAnlegen(ordner->datei("demo"), v)), QString());
+    const std::vector<uint8_t> kt = DateiLesen(KtoDateiname);
+    int64_t soll = 0, haben = 0;  // in cents
+    for (size_t i = 0; i + tKonto::Laenge <= kt.size(); i += tKonto::Laenge) {
+        const tKonto k = tKonto::Lesen(kt.data() + i);
+        if (k.Kontoart != '1' || k.Kontotyp != '1' || !kategorien.contains(QLatin1Char(k.Kategorie)))
+            continue;
+        const int64_t c = std::llround(k.Saldo * 100);
+        (c > 0 ? soll : haben) += c > 0 ? c : -c;
+    }
+    QVERIFY(soll > 0 && haben > 0);
+    Berichtsaufbau aufbau(false);
+    const QStringList zeilen = OhneBewegungen(aufbau.bericht(code.toStdString()));
+    const qsizetype i = zeilen.indexOf("T;35;80;Saldo");
+    QVERIFY(i >= 2);
+    auto rappen = [](const QString& zeile, const QString& praefix) {
+        if (!zeile.startsWith(praefix))
+            return int64_t(-1);
+        return int64_t(std::llround(zeile.mid(praefix.size()).remove(QLatin1Char(',')).toDouble() * 100));
+    };
+    QCOMPARE(rappen(zeilen[i - 2], "T;165;-24;"), soll);
+    QCOMPARE(rappen(zeilen[i - 1], "T;190;-24;"), haben);
+    MandantSchliessen();
 }
 
 QTEST_GUILESS_MAIN(TestBilanz)
