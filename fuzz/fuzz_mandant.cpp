@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "Fuzzhilfen.h"
 #include "Rahmen.h"
 #include "accounting/Buchen.h"
 #include "client/Mandant.h"
@@ -37,35 +38,6 @@ namespace {
 
 bool laut = false;
 bool vergleichen = true;
-
-// Boxes without a window: every question is answered No.
-class StilleBoxen final : public Meldungen {
-public:
-    void Fehler(const std::string& text) override { zeigen("Fehler", text); }
-    void Hinweis(const std::string& text) override { zeigen("Hinweis", text); }
-    bool FrageJaNein(const std::string& text) override
-    {
-        zeigen("JaNein", text);
-        return false;
-    }
-    bool FrageOkAbbruch(const std::string& text) override
-    {
-        zeigen("OkAbbruch", text);
-        return false;
-    }
-    std::string Eingabe(const std::string&, const std::string& frage, const std::string& vorgabe) override
-    {
-        zeigen("Eingabe", frage);
-        return vorgabe;
-    }
-
-private:
-    static void zeigen(const char* art, const std::string& text)
-    {
-        if (laut)
-            std::fprintf(stderr, "%s: %s\n", art, text.c_str());
-    }
-};
 
 // The password dialog: the first entry is "geheim", the second cancels.
 class Passwortfenster final : public MandantFenster {
@@ -83,49 +55,22 @@ private:
     int gefragt = 0;
 };
 
-StilleBoxen boxen;
+fuzzhilfen::StilleBoxen boxen;
 std::string ordner;
 std::string basis;
 
 int ohneSync(int) { return 0; }
 int ohneSyncBereich(int, off_t, off_t, unsigned int) { return 0; }
 
-std::string lesen(const std::string& pfad)
-{
-    std::string s;
-    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return s;
-    char puffer[65536];
-    for (ssize_t n; (n = ::read(fd, puffer, sizeof puffer)) > 0;)
-        s.append(puffer, size_t(n));
-    ::close(fd);
-    return s;
-}
-
-void schreiben(const std::string& pfad, const std::string& inhalt)
-{
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::perror(pfad.c_str());
-        std::abort();
-    }
-    for (size_t geschrieben = 0; geschrieben < inhalt.size();) {
-        ssize_t n = ::write(fd, inhalt.data() + geschrieben, inhalt.size() - geschrieben);
-        if (n <= 0) {
-            std::perror(pfad.c_str());
-            std::abort();
-        }
-        geschrieben += size_t(n);
-    }
-    ::close(fd);
-}
-
 struct Dateien {
     std::string ma, kt, jo;
     bool operator==(const Dateien&) const = default;
 };
-Dateien dateien() { return {lesen(ordner + "/X.MA"), lesen(ordner + "/X.KT"), lesen(ordner + "/X.JO")}; }
+Dateien dateien()
+{
+    using fuzzhilfen::DateiLesen;
+    return {DateiLesen(ordner + "/X.MA"), DateiLesen(ordner + "/X.KT"), DateiLesen(ordner + "/X.JO")};
+}
 
 // Where two states of the files differ: the first differing byte of each
 // file that changed, with its record and the offset in the record.
@@ -206,21 +151,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     laut = std::getenv("FIBU_FUZZ_LAUT") != nullptr;
     vergleichen = std::getenv("FIBU_FUZZ_OHNE_VERGLEICH") == nullptr;
-    struct stat st {};
-    std::string wurzel = ::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0
-        ? "/dev/shm"
-        : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    std::string vorlage = wurzel + "/fibu-fuzz-mandant-XXXXXX";
-    if (!::mkdtemp(vorlage.data())) {
-        std::perror(vorlage.c_str());
-        std::abort();
-    }
-    ordner = vorlage;
+    // The integrity check makes its copies in the folder too.
+    ordner = fuzzhilfen::OrdnerAnlegen("mandant");
     basis = ordner + "/X.MA";
-    // The integrity check makes its copies here too.
-    const std::string tmp = ordner + "/tmp";
-    ::mkdir(tmp.c_str(), 0700);
-    ::setenv("TMPDIR", tmp.c_str(), 1);
     dmsSys.fdatasync = ohneSync;
     dmsSys.fsync = ohneSync;
     dmsSys.sync_file_range = ohneSyncBereich;
@@ -243,9 +176,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* daten, size_t groesse)
     if (!(r.optionen & Rahmen::HashWieGegeben))
         HashVerbilligen(r.ma);
     aufraeumen();
-    schreiben(ordner + "/X.MA", r.ma);
-    schreiben(ordner + "/X.KT", r.kt);
-    schreiben(ordner + "/X.JO", r.jo);
+    fuzzhilfen::DateiSchreiben(ordner + "/X.MA", r.ma);
+    fuzzhilfen::DateiSchreiben(ordner + "/X.KT", r.kt);
+    fuzzhilfen::DateiSchreiben(ordner + "/X.JO", r.jo);
 
     {
         Passwortfenster fenster;
