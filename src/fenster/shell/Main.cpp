@@ -346,12 +346,7 @@ void TMainForm::mnPruefenClick()
 {
     if (!notOpenMan())
         return;
-    const tPruefergebnis ergebnis = MandantPruefen(Basisname, false);
-    TPrn& prn = Prn();
-    prn.Title = Utf8NachAnsi("Mandant prüfen").value_or(std::string());
-    prn.BeginOutput(false);
-    PruefberichtAufbereiten(prn, ergebnis);
-    prn.EndOutput();
+    PruefberichtAusgeben(Prn(), MandantPruefen(Basisname, false));
 }
 
 void TMainForm::mnLoeschenClick()

@@ -92,6 +92,9 @@ private:
 
 std::string ExportZahl(double wert)
 {
+    // To the cent first: a balance that sums to zero in binary may leave a
+    // residue of 1e-13, which is no amount.
+    wert = Runden(wert, 0.01);
     if (wert == 0)
         return "0";
     char puffer[64];

@@ -170,9 +170,37 @@ int neuBerechnen(const std::string& datei)
     return 0;
 }
 
+// The separators of the windows, from the session's locale: a German
+// session's own, otherwise Swiss German (as the windows' locale gives them).
+struct tTrenner {
+    char dezimal;
+    const char* tausender;  // UTF-8
+};
+tTrenner sitzungsTrenner()
+{
+    std::string ort;
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) {
+            ort = v;
+            break;
+        }
+    const bool deutsch =
+        ort.rfind("de", 0) == 0 && (ort.size() == 2 || ort[2] == '_' || ort[2] == '.' || ort[2] == '@');
+    if (!deutsch || ort.rfind("de_CH", 0) == 0 || ort.rfind("de_LI", 0) == 0)
+        return {'.', "\u2019"};
+    if (ort.rfind("de_AT", 0) == 0)
+        return {',', "\u00a0"};
+    return {',', "."};
+}
+char sitzungsDezimaltrenner() { return sitzungsTrenner().dezimal; }
+
 // Checks the client and prints the report; the exit code is the check's.
 int pruefen(const std::string& datei)
 {
+    // Its figures as the reports print them.
+    const tTrenner trenner = sitzungsTrenner();
+    Dezimaltrenner = trenner.dezimal;
+    Tausendertrenner = trenner.tausender;
     KonsolenFenster fenster;
     MandantFensterSetzen(&fenster);
     const tPruefergebnis e = MandantPruefen(datei, true);
@@ -211,23 +239,6 @@ int kopieren(const std::vector<std::string>& a)
     }
     std::printf("Mandant kopiert: %s -> %s\n", namen[0].c_str(), namen[1].c_str());
     return 0;
-}
-
-// The decimal separator of the windows, from the session's locale: the
-// windows use a German session's own, otherwise Swiss German.
-char sitzungsDezimaltrenner()
-{
-    std::string ort;
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"})
-        if (const char* v = std::getenv(name); v && *v) {
-            ort = v;
-            break;
-        }
-    const bool deutsch =
-        ort.rfind("de", 0) == 0 && (ort.size() == 2 || ort[2] == '_' || ort[2] == '.' || ort[2] == '@');
-    if (!deutsch || ort.rfind("de_CH", 0) == 0 || ort.rfind("de_LI", 0) == 0)
-        return '.';
-    return ',';
 }
 
 int exportieren(const std::vector<std::string>& a)

@@ -26,6 +26,8 @@
 #include "records/Dms.h"
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
+#include "reports/Bericht.h"
+#include "reports/Berichtsrahmen.h"
 
 using namespace satz;
 
@@ -249,6 +251,15 @@ std::string neuBerechnen(const tDatei& ma, const tDatei& kt, const tDatei& jo, i
     return fehler;
 }
 
+// A balance as the reports print it, with its side letter; a zero balance
+// has none ("0.00").
+std::string saldoText(double wert)
+{
+    std::string text = SaldoMitSeite(wert);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 // "Konto "1000" Kasse", or "Sammelkonto".
 std::string kontoName(const uint8_t* k)
 {
@@ -412,7 +423,10 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
     size_t verglichen = 0;
     for (size_t i = 0; i < kt.anzahl(); ++i) {
         const uint8_t* k = kt.satz(i);
-        if (!ktGut[i] || k[fk::Kontoart] == 'M')
+        // Title lines carry nothing, and a group record holds the total of
+        // its members that the last report computed, not postings: only the
+        // accounts that bookings reach are compared.
+        if (!ktGut[i] || k[fk::Kontoart] == 'M' || k[fk::Kontotyp] != '1')
             continue;
         auto it = neuNachSchluessel.find(leseText(k, tKonto::Laenge));
         if (it == neuNachSchluessel.end())
@@ -421,8 +435,8 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
         const std::string name = kontoName(k);
         const double gespeichert = leseF64(k + fk::Saldo), berechnet = leseF64(it->second + fk::Saldo);
         if (!IstNull(gespeichert - berechnet))
-            p.befund(name + ": gespeicherter Saldo " + SaldoMitSeite(gespeichert) + ", aus dem Journal " +
-                     SaldoMitSeite(berechnet) + ".");
+            p.befund(name + ": gespeicherter Saldo " + saldoText(gespeichert) + ", aus dem Journal " +
+                     saldoText(berechnet) + ".");
         const int32_t gezaehlt = leseI32(k + fk::Buchungen), gebucht = leseI32(it->second + fk::Buchungen);
         if (gezaehlt != gebucht)
             p.befund(name + ": " + std::to_string(gezaehlt) + " Buchungen gespeichert, aus dem Journal " +
@@ -433,10 +447,14 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
     if (kopf->Buchungsanzahl != berechnet.Buchungsanzahl)
         p.befund("Kopf: Anzahl der Buchungen " + std::to_string(kopf->Buchungsanzahl) + ", aus dem Journal " +
                  std::to_string(berechnet.Buchungsanzahl) + ".");
-    if (kopf->Buchungsnummer != berechnet.Buchungsnummer)
+    // The highest booking number and the date of the last booking only
+    // rise: deleting the newest booking leaves them where they were, so
+    // that no number is handed out twice. Below the journal's they are a
+    // fault, at or above it not.
+    if (kopf->Buchungsnummer < berechnet.Buchungsnummer)
         p.befund("Kopf: höchste Buchungsnummer " + std::to_string(kopf->Buchungsnummer) + ", aus dem Journal " +
                  std::to_string(berechnet.Buchungsnummer) + ".");
-    if (kopf->Buchungsdatum != berechnet.Buchungsdatum &&
+    if (!(kopf->Buchungsdatum >= berechnet.Buchungsdatum) &&
         !(std::isnan(kopf->Buchungsdatum) && std::isnan(berechnet.Buchungsdatum)))
         p.befund("Kopf: Datum der letzten Buchung " + DatumText(kopf->Buchungsdatum) + ", aus dem Journal " +
                  DatumText(berechnet.Buchungsdatum) + ".");
@@ -458,17 +476,63 @@ std::vector<std::string> PruefberichtZeilen(const tPruefergebnis& e)
     return z;
 }
 
-void PruefberichtAufbereiten(TAufbereiter& prn, const tPruefergebnis& e)
+namespace {
+
+// The lines of the check broken at blanks into pieces of at most breite
+// characters (a word longer than that is cut).
+std::vector<std::string> umbrechen(const std::string& zeile, size_t breite)
 {
+    std::vector<std::string> teile;
+    std::string rest = zeile;
+    while (rest.size() > breite) {
+        size_t bruch = rest.rfind(' ', breite);
+        if (bruch == std::string::npos || bruch == 0)
+            bruch = breite;
+        teile.push_back(rest.substr(0, bruch));
+        rest.erase(0, rest[bruch] == ' ' ? bruch + 1 : bruch);
+    }
+    teile.push_back(rest);
+    return teile;
+}
+
+// The font of the check's pages; the composer keeps a reference to it
+// while the preview shows them.
+tSchrift pruefSchrift;
+
+}  // namespace
+
+void PruefberichtAusgeben(TAufbereiter& prn, const tPruefergebnis& e)
+{
+    // The title of the report frame, for this composition only.
+    const std::string titel = Berichtstitel;
+    Berichtstitel = Utf8NachAnsi("Mandant prüfen").value_or(std::string());
+    prn.Title = Berichtstitel;
+    pruefSchrift = tSchrift{};
+    pruefSchrift.Groesse = 9;
+    prn.FontRef = &pruefSchrift;
+    prn.BeginOutput(false);
+    prn.Command("Rand;6;6;6;6");
+    QuerVersatz = prn.Landscape ? 80 : 0;
+    AuszugVersatz = 0;
+    Periodentext.clear();
+    tBerichtsrahmen rahmen(prn, pruefSchrift);
+    rahmen.Titelblock();
+    // About 95 characters of the 9-point font fill the 175 mm of a
+    // portrait line; landscape has 80 mm more.
+    const size_t breite = prn.Landscape ? 138 : 95;
     const std::vector<std::string> zeilen = PruefberichtZeilen(e);
-    for (size_t i = 0; i < zeilen.size(); ++i) {
-        if (i > 0 && prn.LinesLeft() < 2)
-            prn.FormFeed();
+    for (size_t i = 0; i < zeilen.size() && !prn.Aborted; ++i) {
         // Texts the code page cannot hold (a file name) keep their bytes.
         const std::string text = Utf8NachAnsi(zeilen[i]).value_or(zeilen[i]);
-        prn.Text(0, 180, text);
-        prn.NewLine();
-        if (i == 0)
+        for (const std::string& teil : umbrechen(text, breite)) {
+            rahmen.SeitenwechselBei(3);
+            prn.Text(15, rahmen.Rechts() - 15, teil);
+            prn.NewLine();
+        }
+        // The title line and the figures stand apart from what follows.
+        if (i == 0 || i == e.Angaben.size())
             prn.NewLine();
     }
+    rahmen.Berichtsende();
+    Berichtstitel = titel;
 }

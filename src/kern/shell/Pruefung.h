@@ -47,7 +47,7 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen);
 // The result as text lines: a title, the findings, the figures.
 std::vector<std::string> PruefberichtZeilen(const tPruefergebnis& e);
 
-// Composes the result as pages through the composer (a screen composition
-// or a printout, as the composer was begun); the caller begins and ends
-// the output.
-void PruefberichtAufbereiten(TAufbereiter& prn, const tPruefergebnis& e);
+// Composes the result as a report for the preview: the report frame of
+// the open client (title block "Mandant prüfen", margins, footer with page
+// numbers), the lines broken to the page width.
+void PruefberichtAusgeben(TAufbereiter& prn, const tPruefergebnis& e);

@@ -85,10 +85,15 @@ void TestPruefen::menuZeigtErgebnis()
     QTest::keyClick(f.mnExtras, Qt::Key_P);
     QTRY_VERIFY(Prn().isVisible());
 
+    // The report frame: the title block, then the check, then the footer
+    // with its page number.
     const QStringList texte = seitentexte();
-    QCOMPARE(texte.value(0), QStringLiteral("Prüfung des Mandanten \"%1\"").arg(o.pfad("Kunde.MA")));
+    QCOMPARE(texte.value(0), QStringLiteral("Mandant prüfen"));
+    QVERIFY2(texte.value(1).startsWith(QStringLiteral("Test AG, ")), qPrintable(texte.join('\n')));
+    QCOMPARE(texte.value(2), QStringLiteral("Prüfung des Mandanten \"%1\"").arg(o.pfad("Kunde.MA")));
     QVERIFY2(texte.contains(QStringLiteral("Mandant: Test AG")), qPrintable(texte.join('\n')));
-    QCOMPARE(texte.mid(texte.size() - befunde.size()), befunde);
+    QCOMPARE(texte.mid(texte.size() - 2 - befunde.size(), befunde.size()), befunde);
+    QCOMPARE(texte.last(), QStringLiteral("Seite: 1"));
     QCOMPARE(Prn().PageCount, 1);
     QCOMPARE(Prn().findChild<QLabel*>(QStringLiteral("SeitenPanel"))->text(), QStringLiteral("Seite: 1 von 1"));
     QCOMPARE(boxen.Protokoll(), QString());

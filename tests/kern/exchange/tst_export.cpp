@@ -87,6 +87,14 @@ void TestExport::exportieren_data()
         << zeilen({"KtoNr\tBezeichnung\tBetrag-S\tBetrag-H\tBetragVJ-S\tBetragVJ-H\tBudget-S\tBudget-H\t"
                    "Budget-Zukunft-S\tBudget-Zukunft-H",
                    "\tSammelkonto\t0\t0\t0\t0\t0\t0\t0\t0", "1000\tKasse\t10\t0\t0\t20\t30.25\t0\t0\t0.5"});
+    // Sums of binary fractions leave residues below the cent: the export
+    // rounds to the cent before the general format.
+    QTest::newRow("Rest unter einem Rappen")
+        << std::vector{konto("1000", '1', "Kasse", 1.13686837721616e-13), konto("1020", '1', "Bank", 0.1 + 0.2),
+                       konto("2000", '2', "Kreditoren", -(1250.5 + 1e-9))}
+        << tExportFelder{} << '.'
+        << zeilen(
+               {kopf, "\tSammelkonto\t0\t0", "1000\tKasse\t0\t0", "1020\tBank\t0.3\t0", "2000\tKreditoren\t0\t1250.5"});
     tExportFelder nurBudget;
     nurBudget.Saldo = false;
     nurBudget.Budget = true;

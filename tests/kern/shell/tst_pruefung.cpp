@@ -8,11 +8,15 @@
 #include <cstring>
 #include <functional>
 
+#include "Berichtshilfen.h"
 #include "Kernhilfen.h"
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
+#include "common/Betrag.h"
+#include "common/Datum.h"
+#include "records/Satzarten.h"
 #include "shell/Pruefung.h"
 
 namespace {
@@ -85,15 +89,22 @@ void satzAendern(const std::string& pfad, int satz, int laenge, const std::funct
 class TestPruefung : public QObject {
     Q_OBJECT
 private slots:
+    // The figures as the program prints them in a session that is not
+    // German (as the tests run): Swiss German.
+    void initTestCase() { Tausendertrenner = "\u2019"; }
     void cleanup() { MandantSchliessen(); }
     void sauberGeprueft();
     void fehlerGefunden_data();
     void fehlerGefunden();
+    void keinFehler_data();
+    void keinFehler();
     void demoSauber();
+    void nachAuswertungenSauber();
     void unlesbar_data();
     void unlesbar();
     void passwortFalsch();
     void offenerMandantBleibt();
+    void seitenImBerichtsrahmen();
 };
 
 void TestPruefung::sauberGeprueft()
@@ -151,6 +162,13 @@ void TestPruefung::fehlerGefunden_data()
     QTest::newRow("Saldo von Hand geändert")
         << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".KT", size_t(K) + 102, 160.0); })
         << "Konto \"1000\" Kasse: gespeicherter Saldo 160.00 S, aus dem Journal 150.00 S.";
+    QTest::newRow("Saldo mit Tausendern, null ohne Seite")
+        << Dateiaenderung([](const std::string& b) {
+               WertSetzen(b + ".KT", size_t(K) + 102, 1234567.5);
+               WertSetzen(b + ".KT", size_t(2 * K) + 102, 5.0);
+           })
+        << "Konto \"1000\" Kasse: gespeicherter Saldo 1\u2019234\u2019567.50 S, aus dem Journal 150.00 S.\n"
+           "Konto \"1170\" Vorsteuer: gespeicherter Saldo 5.00 S, aus dem Journal 0.00.";
     QTest::newRow("Buchungszähler eines Kontos")
         << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".KT", size_t(3 * K) + 154, int32_t(7)); })
         << "Konto \"2000\" Bank: 7 Buchungen gespeichert, aus dem Journal 1.";
@@ -160,6 +178,9 @@ void TestPruefung::fehlerGefunden_data()
     QTest::newRow("Kopf: höchste Buchungsnummer")
         << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".MA", 114, int32_t(1)); })
         << "Kopf: höchste Buchungsnummer 1, aus dem Journal 2.";
+    QTest::newRow("Kopf: Datum der letzten Buchung")
+        << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".MA", 90, SchluesselDatum("19961231")); })
+        << "Kopf: Datum der letzten Buchung 31.12.1996, aus dem Journal 01.01.1997.";
     QTest::newRow("Mwst-Konto fehlt") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".KT", 4, K, [](uint8_t* s) { s[55] = '1'; });  // "1170" -> "1171"
     }) << "Das Mwst-Konto \"1171\" des Mwst-Codes \"V1\" fehlt.";
@@ -194,6 +215,49 @@ void TestPruefung::fehlerGefunden()
     QVERIFY(ordnerInhalt(o) == vorher);
 }
 
+// What the program itself leaves behind is no fault: a group record with
+// the totals of the last report, and header counters that stay raised when
+// the newest booking was deleted.
+void TestPruefung::keinFehler_data()
+{
+    QTest::addColumn<Dateiaenderung>("pflanzen");
+    constexpr int K = tKonto::Laenge;
+    QTest::newRow("Gruppe mit der Summe einer Auswertung") << Dateiaenderung([](const std::string& b) {
+        // A group "1" AKTIVEN (key "11", before "11000") as a report wrote it.
+        std::vector<uint8_t> kt = DateiLesen(b + ".KT");
+        std::vector<uint8_t> gruppe(kt.begin() + K, kt.begin() + 2 * K);
+        std::memset(gruppe.data() + 1, 0, 11);
+        gruppe[1] = '1';
+        gruppe[16] = 'A';
+        std::memset(gruppe.data() + 26, 0, 60);
+        std::memcpy(gruppe.data() + 26, "AKTIVEN", 7);
+        satz::schreibeF64(gruppe.data() + 102, 210942.35);
+        satz::schreibeI32(gruppe.data() + 154, 0);
+        kt.insert(kt.begin() + K, gruppe.begin(), gruppe.end());
+        DateiSchreiben(b + ".KT", kt);
+    });
+    QTest::newRow("höchste Buchungsnummer über dem Journal")
+        << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".MA", 114, int32_t(3)); });
+    QTest::newRow("letzte Buchung gelöscht: Datum bleibt")
+        << Dateiaenderung([](const std::string& b) { WertSetzen(b + ".MA", 90, SchluesselDatum("19970301")); });
+}
+
+void TestPruefung::keinFehler()
+{
+    QFETCH(Dateiaenderung, pflanzen);
+    Testordner o;
+    const std::string ma = kundeBauen(o);
+    pflanzen(o.datei("Kunde"));
+    const auto vorher = ordnerInhalt(o);
+    const tPruefergebnis e = MandantPruefen(ma, false);
+    QVERIFY2(e.Befunde.empty(), qPrintable(befunde(e)));
+    QCOMPARE(e.Code, 0);
+    const tLauf lauf = programm({"--pruefen", QString::fromStdString(ma)});
+    QVERIFY2(lauf.ausgabe.contains("Keine Abweichungen gefunden."), qPrintable(lauf.ausgabe));
+    QCOMPARE(lauf.code, 0);
+    QVERIFY(ordnerInhalt(o) == vorher);
+}
+
 void TestPruefung::demoSauber()
 {
     Testordner o;
@@ -209,6 +273,23 @@ void TestPruefung::demoSauber()
     QVERIFY2(lauf.ausgabe.contains("Keine Abweichungen gefunden."), qPrintable(lauf.ausgabe));
     QVERIFY(DateiLesen(o.datei("demo/Demo.KT")) == kt);
     QVERIFY(DateiLesen(o.datei("demo/Demo.JO")) == jo);
+}
+
+// Every report writes its group totals into the group records; the check
+// that follows each finds nothing.
+void TestPruefung::nachAuswertungenSauber()
+{
+    Testordner o;
+    QCOMPARE(DemoAnlegen(o.datei("demo"), {}), std::string());
+    MandantSchliessen();
+    const QString ma = QString::fromStdString(o.datei("demo/Demo.MA"));
+    const QString befehle = QString::fromStdString(o.datei("befehle.txt"));
+    for (const char* code : {"bil", "er", "100", "1Z0", "200", "2Z0", "2V0", "2BV"}) {
+        const tLauf bericht = programm({"--bericht", QString::fromLatin1(code), ma, "--befehle-aus", befehle});
+        QVERIFY2(bericht.code == 0, qPrintable(QString::fromLatin1(code) + ": " + bericht.ausgabe));
+        const tLauf lauf = programm({"--pruefen", ma});
+        QVERIFY2(lauf.code == 0, qPrintable(QString::fromLatin1(code) + ": " + lauf.ausgabe));
+    }
 }
 
 void TestPruefung::unlesbar_data()
@@ -290,6 +371,38 @@ void TestPruefung::offenerMandantBleibt()
     QCOMPARE(Dms(dmsErster, JouDatei[JouHaupt]), int16_t(dmsOk));
     QCOMPARE(satz::leseText(JouPuffer[JouHaupt] + feld::buchung::Text, feld::buchung::TextLaenge),
              std::string("Einlage"));
+}
+
+// The check's pages have the frame of every report: the title block with
+// the client, margins, the footer with its page number on every page; long
+// findings are broken at blanks to the page width.
+void TestPruefung::seitenImBerichtsrahmen()
+{
+    Testordner o;
+    TestKunde k = sauber();
+    k.name = "Muster AG";
+    QVERIFY(KundeOeffnen(o, k, BernerKopf(SchluesselDatum("19971231"))));
+    BerichtsformateFestlegen("31.12.1997");
+    tPruefergebnis e;
+    e.Code = tPruefergebnis::Abweichung;
+    e.Mandant = "/daten/Kunde.MA";
+    e.Angaben = {"Mandant: Muster AG", "Journal \"/daten/Kunde.JO\": 2 Buchungen"};
+    e.Befunde = {"Neben der Datei \"/daten/Kunde.JO\" liegt die Rücksicherung \"/daten/Kunde.JO-rueck\" einer "
+                 "unterbrochenen Änderung; das nächste Öffnen spielt sie zurück oder entfernt sie."};
+    for (int i = 1; i <= 40; ++i)
+        e.Befunde.push_back("Konto \"" + std::to_string(1000 + i) + "\": 1 Buchungen gespeichert, aus dem Journal 2.");
+    Berichtsaufbau a(false, 1200);
+    PruefberichtAusgeben(*a.prn, e);
+    const QStringList ist = a.aufgezeichnet();
+    ErwartungVergleichen(ist, QStringLiteral("pruefung.txt"));
+    const std::vector<QStringList> seiten = Seiten(ist);
+    QVERIFY(seiten.size() >= 2);
+    for (size_t i = 0; i < seiten.size(); ++i) {
+        QVERIFY2(seiten[i].contains(QStringLiteral("T;15;90;Mandant prüfen")), qPrintable(seiten[i].join('\n')));
+        QVERIFY(seiten[i].contains(QStringLiteral("T;15;150;Muster AG, 3000 Bern")));
+        QVERIFY(seiten[i].contains(QStringLiteral("T;190;-90;Seite: %1").arg(i + 1)));
+    }
+    QCOMPARE(a.prn->PageCount, int32_t(seiten.size()));
 }
 
 QTEST_GUILESS_MAIN(TestPruefung)
