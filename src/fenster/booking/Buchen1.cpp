@@ -479,7 +479,15 @@ void TBuchForm::Vorbereiten()
 
 std::vector<uint8_t>& TBuchForm::Suchvorlage() { return BuchungsSuchvorlage(); }
 
-void TBuchForm::Suchen(bool weiter) { BuchungMelden(weiter ? BuchungWeitersuchen() : BuchungSuchenAb(0)); }
+void TBuchForm::Suchen(bool weiter)
+{
+    Melden(weiter ? BuchungWeitersuchen() : BuchungSuchenAb(0), weiter ? tVorgang::Weitersuchen : tVorgang::Suchen);
+}
+
+int16_t TBuchForm::Melden(int16_t code, tVorgang vorgang)
+{
+    return BuchungMelden(code, vorgang, JournalAnzahl() == 0, U(Suchtext));
+}
 
 void TBuchForm::btweitersClick()
 {
@@ -503,7 +511,8 @@ void TBuchForm::OKBtnClick()
     case 'E':
     case 'D': r = BuchungEingeben(eingabe()); break;
     case 'S':
-        BuchungMelden(BuchungSuchen(eingabe()));
+        Suchtext = Feldtexte();
+        Melden(BuchungSuchen(eingabe()), tVorgang::Suchen);
         editBeenden();
         Anzeigen();
         synchronisieren();
@@ -512,7 +521,7 @@ void TBuchForm::OKBtnClick()
     }
     // A booking that was not stored leaves the window in Edit, the fields
     // as typed.
-    if (BuchungMelden(r) != dmsOk)
+    if (Melden(r, tVorgang::Speichern) != dmsOk)
         return;
     inSicht();
     if (Modus() == 'E' && Boxen().FrageJaNein(Weiterfrage())) {
@@ -530,7 +539,7 @@ void TBuchForm::OKBtnClick()
 
 void TBuchForm::btloeClick()
 {
-    if (ImEdit() || BuchungMelden(BuchungLoeschbar()) != dmsOk)
+    if (ImEdit() || Melden(BuchungLoeschbar(), tVorgang::Loeschen) != dmsOk)
         return;
     if (!Boxen().FrageOkAbbruch("Datensatz wirklich löschen?"))
         return;

@@ -65,6 +65,8 @@ protected:
     std::vector<uint8_t>& Suchvorlage() override;
     std::string Weiterfrage() const override { return "Eingabe gebucht.   Weitere Buchung?"; }
     void Suchen(bool weiter) override;
+    tSatzart Satzart() const override { return tSatzart::Buchung; }
+    int16_t Melden(int16_t code, tVorgang vorgang) override;
     void befehleFreigeben(bool an) override;
     bool eventFilter(QObject* objekt, QEvent* e) override;
 

@@ -1,5 +1,6 @@
 #include "masterdata/Browser.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -272,7 +273,7 @@ void TBrowserForm::btaendClick()
 {
     if (ImEdit())
         return;
-    if (StammMelden(StammAendernPruefen(Gespeichert())) != dmsOk)
+    if (Melden(StammAendernPruefen(Gespeichert()), tVorgang::Aendern) != dmsOk)
         return;
     editBeginnen('A', btaend);
     AendernBeginnt();
@@ -289,7 +290,7 @@ void TBrowserForm::btloeClick()
 {
     if (ImEdit())
         return;
-    if (StammMelden(LoeschenPruefen()) != dmsOk)
+    if (Melden(LoeschenPruefen(), tVorgang::Loeschen) != dmsOk)
         return;
     if (!Boxen().FrageOkAbbruch(Loeschfrage()))
         return;
@@ -374,9 +375,30 @@ void TBrowserForm::Suchen(bool weiter)
 {
     std::vector<uint8_t> vorlage = Suchvorlage();
     vorlage.resize(size_t(Satzlaenge()), 0);
-    StammMelden(StammSuchen(Datei(), vorlage.data(), weiter,
-                            [this](const uint8_t* satz, const uint8_t* v) { return Passt(satz, v); }));
+    Melden(StammSuchen(Datei(), vorlage.data(), weiter,
+                       [this](const uint8_t* satz, const uint8_t* v) { return Passt(satz, v); }),
+           weiter ? tVorgang::Weitersuchen : tVorgang::Suchen);
     DmsFehler = dmsOk;
+}
+
+int16_t TBrowserForm::Melden(int16_t code, tVorgang vorgang)
+{
+    return StammMelden(code, vorgang, Satzart(), AusBild->count() == 0, U(Suchtext));
+}
+
+QString TBrowserForm::Feldtexte() const
+{
+    QStringList texte;
+    // The fields of the edit area in their tab order.
+    for (QWidget* w = Eingabe->nextInFocusChain(); w != Eingabe; w = w->nextInFocusChain()) {
+        if (!Eingabe->isAncestorOf(w) || !IstFeld(w) || !w->isEnabled() || !w->isVisibleTo(this))
+            continue;
+        const auto* box = qobject_cast<const QComboBox*>(w);
+        const QString text = (box ? box->currentText() : static_cast<const QLineEdit*>(w)->text()).trimmed();
+        if (!text.isEmpty() && !texte.contains(text))
+            texte << text;
+    }
+    return texte.join(QStringLiteral(", "));
 }
 
 void TBrowserForm::OKBtnClick()
@@ -393,6 +415,7 @@ void TBrowserForm::OKBtnClick()
         StammpufferLeeren(d);
         Speichern(true);
         StammvorlageMerken(d, Suchvorlage());
+        Suchtext = Feldtexte();
         Suchen(false);
         editBeenden();
         Anzeigen();
@@ -403,7 +426,7 @@ void TBrowserForm::OKBtnClick()
         return;
     const bool neu = modus != 'A';
     const int alt = Index();
-    if (StammMelden(Schreiben(neu)) != dmsOk)
+    if (Melden(Schreiben(neu), tVorgang::Speichern) != dmsOk)
         return;
     // The record's line at its index after the write.
     const int32_t index = (d.Position - erstePosition) / l;

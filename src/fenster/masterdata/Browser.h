@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "records/Dmsmeldung.h"
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -95,6 +97,16 @@ protected:
     virtual bool Passt(const uint8_t* satz, const uint8_t* vorlage) const;
     // The template of the last search (lives as long as the program).
     virtual std::vector<uint8_t>& Suchvorlage();
+    // The kind of the dialog's records, for its messages.
+    virtual tSatzart Satzart() const = 0;
+    // Shows the result of what the user asked for in the dialog's words
+    // (StammMelden with the dialog's kind, whether it has records and the
+    // criteria of the last search); returns the code.
+    virtual int16_t Melden(int16_t code, tVorgang vorgang);
+    // The criteria of the last search as the user typed them: the texts of
+    // the filled fields, in their tab order.
+    QString Suchtext;
+    QString Feldtexte() const;
     // Texts.
     virtual std::string Loeschfrage() const;
     virtual std::string Weiterfrage() const = 0;

@@ -40,6 +40,7 @@ protected:
     bool Passt(const uint8_t* satz, const uint8_t* vorlage) const override;
     std::vector<uint8_t>& Suchvorlage() override;
     std::string Weiterfrage() const override;
+    tSatzart Satzart() const override { return tSatzart::Konto; }
     int16_t Schreiben(bool neu) override;
     int16_t LoeschenPruefen() override;
     int16_t Loeschen(bool letzter) override;

@@ -40,6 +40,7 @@ protected:
     void Vorbereiten() override;
     std::string Loeschfrage() const override;
     std::string Weiterfrage() const override;
+    tSatzart Satzart() const override { return tSatzart::MwstCode; }
     int16_t Schreiben(bool neu) override;
     void VorFuellen() override;
 

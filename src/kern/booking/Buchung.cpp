@@ -184,7 +184,7 @@ void altenSatzZurueckschreiben(const Vorher& vorher, int32_t anzahl)
 
 }  // namespace
 
-std::string BuchungsMeldung(int16_t code)
+std::string BuchungsMeldung(int16_t code, tVorgang vorgang, bool leer, const std::string& suchtext)
 {
     if (code == buchungKontenGleich)
         return "Konto Soll und Haben sind gleich!";
@@ -195,12 +195,12 @@ std::string BuchungsMeldung(int16_t code)
             " Die Buchung bleibt, wie sie ist.";
     if (code <= 0 || code == dmsAbgelehnt)
         return {};
-    return "DMS: " + DmsText(code);
+    return VorgangMeldung(code, vorgang, tSatzart::Buchung, leer, suchtext);
 }
 
-int16_t BuchungMelden(int16_t code)
+int16_t BuchungMelden(int16_t code, tVorgang vorgang, bool leer, const std::string& suchtext)
 {
-    const std::string text = BuchungsMeldung(code);
+    const std::string text = BuchungsMeldung(code, vorgang, leer, suchtext);
     if (!text.empty())
         Boxen().Fehler(text);
     return code;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "records/Dmsmeldung.h"
 #include "records/Satzarten.h"
 
 // A booking as the user typed it, Windows-1252 bytes as the field checks
@@ -47,12 +48,16 @@ enum : int16_t {
     buchungBeschaedigt = 101,   // the current booking's record is damaged: it is not taken back
 };
 
-// The text of a result for the user ("DMS: " and the record file manager's
-// text, or the refusal's text); empty for 0 and for a declined creation.
-std::string BuchungsMeldung(int16_t code);
+// The text of a result for the user: the refusal's text, or the sentence
+// of the record file manager's code for what was asked (VorgangMeldung,
+// records/Dmsmeldung.h: leer, the journal is empty; suchtext, the criteria
+// of the search as typed); empty for 0 and for a declined creation.
+std::string BuchungsMeldung(int16_t code, tVorgang vorgang = tVorgang::Sonstiges, bool leer = false,
+                            const std::string& suchtext = {});
 // Shows the text of a result in an error box, unless it is empty; returns
 // the code.
-int16_t BuchungMelden(int16_t code);
+int16_t BuchungMelden(int16_t code, tVorgang vorgang = tVorgang::Sonstiges, bool leer = false,
+                      const std::string& suchtext = {});
 
 // The record that the fields describe: basis (the stored booking for a
 // change, an empty record for a new booking or a search) with the typed

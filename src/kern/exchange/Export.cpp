@@ -15,6 +15,7 @@
 #include "common/Meldungen.h"
 #include "exchange/Mandantkopie.h"
 #include "records/Dms.h"
+#include "records/Dmsmeldung.h"
 #include "records/Satzarten.h"
 #include "reports/Kontenliste.h"
 
@@ -37,7 +38,7 @@ constexpr tSpalte spalten[4] = {{&tExportFelder::Saldo, 1, "Betrag"},
                                 {&tExportFelder::Budget, 3, "Budget"},
                                 {&tExportFelder::Zukunft, 4, "Budget-Zukunft"}};
 
-std::string dmsMeldung(int16_t code, const std::string& datei) { return "DMS: " + DmsText(code) + " (" + datei + ")"; }
+std::string dmsMeldung(int16_t code, const std::string& datei) { return DmsMeldung(code, datei); }
 
 // The text file, written in blocks through the copy's system calls.
 class tTextdatei {

@@ -10,6 +10,7 @@
 #include "common/Meldungen.h"
 #include "exchange/Dateioperation.h"
 #include "records/Dms.h"
+#include "records/Dmsmeldung.h"
 #include "records/Satzarten.h"
 
 using namespace satz;
@@ -27,7 +28,7 @@ std::string anzahl(int32_t n, const char* einzahl, const char* mehrzahl)
 }
 
 // The record file manager's message for the last error, naming the file.
-std::string dmsMeldung(int16_t code, const std::string& datei) { return "DMS: " + DmsText(code) + " (" + datei + ")"; }
+std::string dmsMeldung(int16_t code, const std::string& datei) { return DmsMeldung(code, datei); }
 
 bool hatSchluessel(const uint8_t* satz, size_t feldlaenge)
 {

@@ -29,6 +29,20 @@ int16_t StammMelden(int16_t code)
     return DmsMelden();
 }
 
+int16_t StammMelden(int16_t code, tVorgang vorgang, tSatzart art, bool leer, const std::string& suchtext)
+{
+    if (code == dmsOk)
+        return code;
+    std::string text = StammText(code);
+    if (text.empty()) {
+        DmsFehler = code;
+        text = VorgangMeldung(code, vorgang, art, leer, suchtext);
+    }
+    if (!text.empty())
+        Boxen().Fehler(text);
+    return code;
+}
+
 bool StammsatzGespeichert(const uint8_t* satz) { return satz::leseI16(satz + feld::konto::Status) == 3; }
 
 int16_t StammlisteLesen(tDmsDatei& d, const std::string& titel,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "records/Dms.h"
+#include "records/Dmsmeldung.h"
 
 // Where a record stands to a dialog's run while its list fills.
 enum tZugehoerigkeit : int {
@@ -37,6 +38,11 @@ std::string StammText(int16_t code);
 // box, any other code above 0 as DmsMelden shows it (the code is left in
 // DmsFehler). 0 shows nothing. Returns the code.
 int16_t StammMelden(int16_t code);
+// The same in a dialog of records of the kind art, for what the user asked
+// (vorgang): the record file manager's codes as VorgangMeldung
+// (records/Dmsmeldung.h) says them; leer, the dialog has no records;
+// suchtext, the criteria of the search as typed (UTF-8).
+int16_t StammMelden(int16_t code, tVorgang vorgang, tSatzart art, bool leer, const std::string& suchtext = {});
 
 // A record of the account file (an account or a VAT code) that has been
 // stored: its Status is 3. An empty buffer is none.

@@ -1,4 +1,5 @@
 #include "records/Dms.h"
+#include "records/Dmsmeldung.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -1320,7 +1321,7 @@ std::string DmsText(int code)
 
 int16_t DmsMelden()
 {
-    if (DmsFehler > 0 && DmsFehler != dmsAbgelehnt)
-        Boxen().Fehler("DMS: " + DmsText(DmsFehler));
+    if (const std::string text = DmsMeldung(DmsFehler); !text.empty())
+        Boxen().Fehler(text);
     return DmsFehler;
 }

@@ -185,8 +185,9 @@ extern int16_t DmsFehler;
 
 int16_t Dms(int16_t Code, tDmsDatei& Datei);
 
-// Shows "DMS: " and the text of DmsFehler in an error box when DmsFehler is
-// above 0 and not 27; returns DmsFehler unchanged.
+// Shows the sentence of DmsFehler with its code (records/Dmsmeldung.h) in
+// an error box when DmsFehler is above 0 and not 27; returns DmsFehler
+// unchanged.
 int16_t DmsMelden();
 
 // The text of a result code (0: the creation prompt), through MsgText with

@@ -16,6 +16,7 @@
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Meldungen.h"
+#include "records/Dmsmeldung.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
 #include "exchange/Dateioperation.h"
@@ -165,7 +166,7 @@ int neuBerechnen(const std::string& datei)
     if (r == dmsAbgelehnt)  // refused, and the reason shown
         return fehler("Die Saldi wurden nicht neu berechnet.");
     if (r != dmsOk)
-        return fehler("Neuberechnung fehlgeschlagen: DMS: " + DmsText(r));
+        return fehler("Neuberechnung fehlgeschlagen: " + DmsMeldung(r));
     std::printf("Neuberechnung beendet: %s, %d Buchungen.\n", AnsiNachUtf8(m.Name).c_str(), int(m.Buchungsanzahl));
     return 0;
 }

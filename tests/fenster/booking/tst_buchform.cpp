@@ -647,7 +647,7 @@ void TestBuchform::einzigeLoeschen()
     for (QWidget* f : felder())
         QCOMPARE(feldtext(f), QString());
     klicken(form->btloe);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 12, Fehler beim Löschen"));
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: Es gibt noch keine Buchung."));
 }
 
 void TestBuchform::suchenText_data()
@@ -678,7 +678,7 @@ void TestBuchform::suchenText()
     klicken(form->OKBtn);
     QVERIFY(!form->edKey->isEnabled());
     if (gefunden.isEmpty()) {
-        QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+        QCOMPARE(protokoll(), QStringLiteral("Fehler: Keine Buchung enthält \u201E%1\u201C.").arg(suchtext));
         istAktuell(texte[0], 0);
     } else {
         QCOMPARE(protokoll(), QString());
@@ -690,7 +690,7 @@ void TestBuchform::suchenText()
         }
         // At the end: not found, the booking found last stays current.
         klicken(form->btweiters);
-        QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+        QCOMPARE(protokoll(), QStringLiteral("Fehler: Keine weitere Buchung enthält \u201E%1\u201C.").arg(suchtext));
         istAktuell(texte[gefunden.last() - 1], gefunden.last() - 1);
     }
     // "&Suchen" again shows the criteria of this search.
@@ -710,18 +710,21 @@ void TestBuchform::suchenDatum_data()
     QTest::addColumn<QString>("soll");
     QTest::addColumn<QString>("betrag");
     QTest::addColumn<QList<int>>("gefunden");
+    // The criteria that the message names: as the fields hold them after
+    // their check (the date in full, a synonym as the account's number).
+    QTest::addColumn<QString>("kriterien");
     QTest::newRow("Tag ohne Buchung, kurz getippt: ab dem nächsten") << "11.1.97"
                                                                      << ""
-                                                                     << "" << QList<int>{4, 5};
+                                                                     << "" << QList<int>{4, 5} << "11.01.1997";
     QTest::newRow("nach dem letzten") << "02.03.1997"
                                       << ""
-                                      << "" << QList<int>{};
+                                      << "" << QList<int>{} << "02.03.1997";
     QTest::newRow("Sollkonto als Synonym") << ""
                                            << "BUERO"
-                                           << "" << QList<int>{1, 4};
+                                           << "" << QList<int>{1, 4} << "6000";
     QTest::newRow("Betrag") << ""
                             << ""
-                            << "80" << QList<int>{3};
+                            << "80" << QList<int>{3} << "80";
 }
 
 void TestBuchform::suchenDatum()
@@ -730,6 +733,7 @@ void TestBuchform::suchenDatum()
     QFETCH(QString, soll);
     QFETCH(QString, betrag);
     QFETCH(QList<int>, gefunden);
+    QFETCH(QString, kriterien);
     oeffnen(kunde());
     const QStringList texte = {"Miete Januar", "Barverkauf an Kunde MEIER", "Ware von Lieferant",
                                QStringLiteral("BÜROMATERIAL"), "Zahlung Kunde Huber"};
@@ -743,7 +747,7 @@ void TestBuchform::suchenDatum()
     QVERIFY(!form->edKey->isEnabled());
     int letzte = 5;  // the booking current before
     if (gefunden.isEmpty()) {
-        QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+        QCOMPARE(protokoll(), QStringLiteral("Fehler: Keine Buchung enthält \u201E%1\u201C.").arg(kriterien));
     } else {
         for (int i = 0; i < gefunden.size(); ++i) {
             if (i > 0)
@@ -753,7 +757,7 @@ void TestBuchform::suchenDatum()
         }
         letzte = gefunden.last();
         klicken(form->btweiters);
-        QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+        QCOMPARE(protokoll(), QStringLiteral("Fehler: Keine weitere Buchung enthält \u201E%1\u201C.").arg(kriterien));
     }
     istAktuell(texte[letzte - 1], letzte - 1);
 }
@@ -768,13 +772,13 @@ void TestBuchform::leeresJournal()
     for (QWidget* f : felder())
         QCOMPARE(feldtext(f), QString());
     klicken(form->btaend);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 13, Ungültige Funktion"));
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: Es gibt noch keine Buchung."));
     QVERIFY(!form->edKey->isEnabled());
     klicken(form->btloe);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 12, Fehler beim Löschen"));
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: Es gibt noch keine Buchung."));
     QVERIFY(!form->edKey->isEnabled());
     klicken(form->btweiters);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: Keine weitere Buchung gefunden."));
 
     // The first booking.
     klicken(form->bteing);
@@ -1321,7 +1325,7 @@ void TestBuchform::tastenkuerzel()
     QTRY_COMPARE(boxen->Protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
     boxen->gezeigt.clear();
     alt(Qt::Key_W);
-    QTRY_COMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+    QTRY_COMPARE(boxen->Protokoll(), QStringLiteral("Fehler: Keine weitere Buchung gefunden."));
     boxen->gezeigt.clear();
     alt(Qt::Key_Z);
     QTRY_VERIFY(!form->isVisible());
@@ -1455,7 +1459,7 @@ void TestBuchform::lesefehlerBeimOeffnen()
             QVERIFY2(bild() == richtig, qPrintable(beiFehler + QStringLiteral(" nicht gemeldet")));
         } else {
             QVERIFY2(!ohneFehler, qPrintable(p));
-            QCOMPARE(p, QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+            QCOMPARE(p, QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
             ++gemeldet;
             if (Kontentabelle.Anzahl < konten)
                 ++tabelleKurz;
@@ -1488,7 +1492,7 @@ void TestBuchform::suchenRolltListe()
     QCOMPARE(form->Listenanfang(), 7);
     istAktuell(QStringLiteral("Buchung 19"), 11);
     klicken(form->btweiters);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden"));
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: Keine weitere Buchung enthält \u201Ebuchung 1\u201C."));
     istAktuell(QStringLiteral("Buchung 19"), 11);
     QCOMPARE(form->Listenanfang(), 7);
     // "&Weiters." goes on after the booking current now.
@@ -1523,7 +1527,9 @@ void TestBuchform::journalFehlerEingabe()
     sys.pwriteFehlerBei = 1;
     kette({.datum = "10.1.97", .soll = "6000", .haben = "1020", .betrag = "50", .text = "Fehlertest"});
     QVERIFY(sys.fehlerAusgeloest);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));
+    QCOMPARE(protokoll(),
+             QStringLiteral("Fehler: Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
+                            "(DMS: 05, Fehler beim Schreiben)"));
     QVERIFY(form->edKey->isEnabled());
     QCOMPARE(form->Modus(), 'E');
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Eingabe"));
@@ -1599,7 +1605,9 @@ void TestBuchform::journalFehlerAendern()
     sys.pwriteFehlerBei = fehlerBei;
     klicken(form->OKBtn);
     QVERIFY(sys.fehlerAusgeloest);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));
+    QCOMPARE(protokoll(),
+             QStringLiteral("Fehler: Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
+                            "(DMS: 05, Fehler beim Schreiben)"));
     QVERIFY(form->edKey->isEnabled());
     QCOMPARE(form->Modus(), 'A');
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
@@ -1624,7 +1632,9 @@ void TestBuchform::journalFehlerAendern()
     sys.pwriteFehlerBei = fehlerBei;
     sys.pwritesFd = 0;
     klicken(form->OKBtn);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 05, Fehler beim Schreiben"));
+    QCOMPARE(protokoll(),
+             QStringLiteral("Fehler: Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
+                            "(DMS: 05, Fehler beim Schreiben)"));
     klicken(form->CancelBtn);
     QCOMPARE(form->edBetrag->text(), feld == "edBetrag" ? QStringLiteral("1000.00") : QStringLiteral("999.95"));
     sys.pwriteFehlerBei = 0;
@@ -1650,7 +1660,8 @@ void TestBuchform::journalFehlerLoeschen()
     QVERIFY(sys.fehlerAusgeloest);
     QCOMPARE(protokoll(),
              QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
-                            "Fehler: DMS: 05, Fehler beim Schreiben"));
+                            "Fehler: Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
+                            "(DMS: 05, Fehler beim Schreiben)"));
     QCOMPARE(DateiLesen(jo), jVorher);
     QCOMPARE(staende(stand()), staende(vorher));
     QCOMPARE(KopfLesen(ma).anzahl, 5);
@@ -1695,10 +1706,10 @@ void TestBuchform::ungespeicherterSatz()
     zeileKlicken(2);
     istAktuell(QStringLiteral("Ware von Lieferant"), 2);
     klicken(form->btaend);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 13, Ungültige Funktion"));
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: Keine gespeicherte Buchung ausgewählt."));
     QVERIFY(!form->edKey->isEnabled());
     klicken(form->btloe);
-    QCOMPARE(protokoll(), QStringLiteral("Fehler: DMS: 12, Fehler beim Löschen"));
+    QCOMPARE(protokoll(), QStringLiteral("Fehler: Keine gespeicherte Buchung ausgewählt."));
     QCOMPARE(DateiLesen(jo), b);
     QCOMPARE(DateiLesen(kt), kVorher);
     // A duplicate of it is a booking of its own.

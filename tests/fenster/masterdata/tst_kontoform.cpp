@@ -478,7 +478,7 @@ void TestKontoform::bilanzsumme()
     QCOMPARE(boxen->Protokoll(),
              QStringLiteral("JaNein: Konto eingefügt. Weiter?\n"
                             "JaNein: Konto eingefügt. Weiter?\n"
-                            "Fehler: DMS: 09, Datensatz bereits vorhanden\n"
+                            "Fehler: Dieses Konto gibt es bereits.\n"
                             "OkAbbruch: Datensatz wirklich löschen?\n"
                             "OkAbbruch: Datensatz wirklich löschen?"));
     QCOMPARE(
@@ -684,7 +684,7 @@ void TestKontoform::vorhanden()
         tippen(d->edBez, QStringLiteral("Getippt"));
         tippen(d->edBetrVj, QStringLiteral("77"));
         klicken(d->OKBtn);
-        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 09, Datensatz bereits vorhanden"));
+        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: Dieses Konto gibt es bereits."));
         // Still in Edit with the typed values; nothing written.
         QCOMPARE(zustand(d), "Edit " + modus);
         QCOMPARE(d->edKey->text(), nummer);
@@ -789,8 +789,8 @@ void TestKontoform::letzterDatensatz()
     });
     QCOMPARE(boxen->Protokoll(),
              QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
-                            "Fehler: DMS: 13, Ungültige Funktion\n"
-                            "Fehler: DMS: 12, Fehler beim Löschen"));
+                            "Fehler: Kein gespeichertes Konto ausgewählt.\n"
+                            "Fehler: Kein gespeichertes Konto ausgewählt."));
     QCOMPARE(schluessel().size(), mitMwst ? 11 : 10);
     QVERIFY(!schluessel().contains(QStringLiteral("19000")));
 }
@@ -818,9 +818,9 @@ void TestKontoform::leereDatei()
         QCOMPARE(d->lbBilSal->text(), saldoText + "5.00");
     });
     QCOMPARE(boxen->Protokoll(),
-             QStringLiteral("Fehler: DMS: 13, Ungültige Funktion\n"
-                            "Fehler: DMS: 12, Fehler beim Löschen\n"
-                            "Fehler: DMS: 08, Datensatz nicht gefunden\n"
+             QStringLiteral("Fehler: Es gibt noch kein Konto.\n"
+                            "Fehler: Es gibt noch kein Konto.\n"
+                            "Fehler: Kein weiteres Konto gefunden.\n"
                             "JaNein: Konto eingefügt. Weiter?"));
     QCOMPARE(schluessel(), QStringList({"11000"}));
 }
@@ -999,22 +999,28 @@ void TestKontoform::suchen_data()
     QTest::addColumn<int>("kat");
     // What is shown after OK and after each "&Weiters.": "edKey@selected line".
     QTest::addColumn<QStringList>("treffer");
-    QTest::addColumn<int>("nichtGefunden");  // boxes "08, Datensatz nicht gefunden"
+    QTest::addColumn<QStringList>("meldungen");  // the boxes of the searches without a hit
 
+    auto weiter = [](const char* t) {
+        return QStringList{QStringLiteral("Kein weiteres Konto enthält \u201E%1\u201C.").arg(QString::fromUtf8(t))};
+    };
     QTest::newRow("Nummer") << "edKey"
-                            << "2000" << 0 << QStringList({"2000@7", "2000@7"}) << 1;
+                            << "2000" << 0 << QStringList({"2000@7", "2000@7"}) << weiter("2000");
     QTest::newRow("Namensteil") << "edBez"
-                                << "onto" << 0 << QStringList({"@0", "1010@4", "1020@5", "1020@5"}) << 1;
-    QTest::newRow("Namensteil mit Gross/klein") << "edBez"
-                                                << "kasse" << 0 << QStringList({"10@2", "10@2"}) << 2;
+                                << "onto" << 0 << QStringList({"@0", "1010@4", "1020@5", "1020@5"}) << weiter("onto");
+    QTest::newRow("Namensteil mit Gross/klein")
+        << "edBez"
+        << "kasse" << 0 << QStringList({"10@2", "10@2"})
+        << (QStringList{QStringLiteral("Kein Konto enthält \u201Ekasse\u201C.")} + weiter("kasse"));
     QTest::newRow("Namensteil mit Umlaut") << "edBez"
-                                           << "Erlö" << 0 << QStringList({"3000@8", "3000@8"}) << 1;
+                                           << "Erlö" << 0 << QStringList({"3000@8", "3000@8"}) << weiter("Erlö");
     QTest::newRow("Vorjahres-Saldo Passiv") << "edBetrVj"
-                                            << "350" << 1 << QStringList({"2000@7", "2000@7"}) << 1;
+                                            << "350" << 1 << QStringList({"2000@7", "2000@7"}) << weiter("350");
     QTest::newRow("leere Vorlage: jeder Datensatz") << "edKey"
-                                                    << "" << 0 << QStringList({"@0", "1@1", "10@2"}) << 0;
-    QTest::newRow("Treffer auf MWSt-Code: leer gezeigt") << "edBez"
-                                                         << "euer" << 0 << QStringList({"9000@10", "@-1", "@-1"}) << 1;
+                                                    << "" << 0 << QStringList({"@0", "1@1", "10@2"}) << QStringList();
+    QTest::newRow("Treffer auf MWSt-Code: leer gezeigt")
+        << "edBez"
+        << "euer" << 0 << QStringList({"9000@10", "@-1", "@-1"}) << weiter("euer");
 }
 
 void TestKontoform::suchen()
@@ -1023,7 +1029,7 @@ void TestKontoform::suchen()
     QFETCH(QString, text);
     QFETCH(int, kat);
     QFETCH(QStringList, treffer);
-    QFETCH(int, nichtGefunden);
+    QFETCH(QStringList, meldungen);
     const std::vector<uint8_t> vorher = DateiLesen(KtoDateiname);
     auto gezeigt = [](TKontoForm* d) { return d->edKey->text() + "@" + QString::number(gewaehlt(d)); };
     imDialog([&](TKontoForm* d) {
@@ -1052,8 +1058,8 @@ void TestKontoform::suchen()
             QCOMPARE(KtoDatei[KtoHaupt].Position, gewaehlt(d) * 192);
     });
     QStringList erwartet;
-    for (int i = 0; i < nichtGefunden; ++i)
-        erwartet << QStringLiteral("Fehler: DMS: 08, Datensatz nicht gefunden");
+    for (const QString& m : meldungen)
+        erwartet << "Fehler: " + m;
     QCOMPARE(boxen->Protokoll(), erwartet.join(QLatin1Char('\n')));
     QCOMPARE(DateiLesen(KtoDateiname), vorher);
 }
@@ -1347,7 +1353,8 @@ void TestKontoform::lesefehlerBeimFuellen()
     boxen->antworten = {false};
     imDialog([&](TKontoForm* d) {
         QVERIFY(s.fehlerAusgeloest);
-        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+        QCOMPARE(boxen->Protokoll(),
+                 QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
         QCOMPARE(fortschritt.aufrufe, QStringList({"Starten Konten laden 2304 0", "Schliessen"}));
         QCOMPARE(liste(d), dateiZeilen().mid(0, 4));
         QCOMPARE(gewaehlt(d), 0);
@@ -1356,7 +1363,8 @@ void TestKontoform::lesefehlerBeimFuellen()
         zeileKlicken(d->AusBild, 3);
         QCOMPARE(d->edKey->text(), QStringLiteral("1000"));
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
 }
 
 void TestKontoform::lesefehlerBeimSuchen()
@@ -1374,7 +1382,8 @@ void TestKontoform::lesefehlerBeimSuchen()
         s.preadFehlerBei = s.preads + 4;
         klicken(d->OKBtn);
         QVERIFY(s.fehlerAusgeloest);
-        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+        QCOMPARE(boxen->Protokoll(),
+                 QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
         QCOMPARE(zustand(d), QStringLiteral("Browse"));
         QCOMPARE(d->edKey->text(), QStringLiteral("10"));
         QCOMPARE(gewaehlt(d), 2);
@@ -1383,7 +1392,8 @@ void TestKontoform::lesefehlerBeimSuchen()
         QCOMPARE(d->edKey->text(), QStringLiteral("9000"));
         QCOMPARE(gewaehlt(d), 10);
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
 }
 
 void TestKontoform::hilfetaste()

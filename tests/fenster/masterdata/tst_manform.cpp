@@ -433,7 +433,7 @@ void TestManform::neuEroeffnenLesefehler()
     QVERIFY(offen);
     QCOMPARE(boxen.Protokoll(),
              QStringLiteral("Eingabe: Alt & Co | Buchhaltung wirklich neu eröffnen?\n(ja eingeben) | nein\n"
-                            "Fehler: DMS: 04, Fehler beim Lesen"));
+                            "Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
 }
 
 QTEST_MAIN(TestManform)

@@ -228,8 +228,8 @@ void TestMwstform::ohneCodes()
         QCOMPARE(KtoDatei[KtoHaupt].Position, ersteMwst);
     });
     QCOMPARE(boxen->Protokoll(),
-             QStringLiteral("Fehler: DMS: 13, Ungültige Funktion\n"
-                            "Fehler: DMS: 12, Fehler beim Löschen\n"
+             QStringLiteral("Fehler: Es gibt noch keinen Mwst-Code.\n"
+                            "Fehler: Es gibt noch keinen Mwst-Code.\n"
                             "JaNein: Datensatz eingefügt. Weiter?"));
     QCOMPARE(schluessel().mid(8), QStringList({"MV80", "Z1"}));
     QCOMPARE(satzAufPlatte("MV80"), MwstBytes("V80", 'V', "Vorsteuer 8%", 8, "1170"));
@@ -394,12 +394,14 @@ void TestMwstform::kontentabelleLesefehler()
     s.preadFehlerBei = 1;
     imDialog([&](TMwstForm* d) {
         QVERIFY(s.fehlerAusgeloest);
-        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+        QCOMPARE(boxen->Protokoll(),
+                 QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
         QCOMPARE(liste(d), dateiZeilen());
         QCOMPARE(gewaehlt(d), 0);
         QCOMPARE(zustand(d), QStringLiteral("Browse"));
     });
-    QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 04, Fehler beim Lesen"));
+    QCOMPARE(boxen->Protokoll(),
+             QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
 }
 
 void TestMwstform::satz_data()
@@ -521,7 +523,7 @@ void TestMwstform::vorhanden()
     imDialog([&](TMwstForm* d) {
         zeileKlicken(d->AusBild, 1);
         eingeben(d, "V76", "Doppelt", "9", "2200", 1);
-        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: DMS: 09, Datensatz bereits vorhanden"));
+        QCOMPARE(boxen->Protokoll(), QStringLiteral("Fehler: Diesen Mwst-Code gibt es bereits."));
         QCOMPARE(zustand(d), QStringLiteral("Edit Eingabe"));
         QCOMPARE(felder(d), QStringList({"V76", "Doppelt", "9", "2200", "1"}));
         QCOMPARE(d->AusBild->count(), 3);
@@ -538,8 +540,8 @@ void TestMwstform::vorhanden()
         QCOMPARE(gewaehlt(d), 1);
     });
     QCOMPARE(boxen->Protokoll(),
-             QStringLiteral("Fehler: DMS: 09, Datensatz bereits vorhanden\n"
-                            "Fehler: DMS: 09, Datensatz bereits vorhanden"));
+             QStringLiteral("Fehler: Diesen Mwst-Code gibt es bereits.\n"
+                            "Fehler: Diesen Mwst-Code gibt es bereits."));
     QCOMPARE(DateiLesen(KtoDateiname), vorher);
 }
 
@@ -604,10 +606,10 @@ void TestMwstform::letztenLoeschen()
     });
     QCOMPARE(boxen->Protokoll(),
              QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
-                            "Fehler: DMS: 13, Ungültige Funktion\n"
+                            "Fehler: Kein gespeicherter Mwst-Code ausgewählt.\n"
                             "OkAbbruch: Datensatz wirklich löschen?\n"
                             "OkAbbruch: Datensatz wirklich löschen?\n"
-                            "Fehler: DMS: 12, Fehler beim Löschen"));
+                            "Fehler: Es gibt noch keinen Mwst-Code."));
     QCOMPARE(schluessel().mid(8), QStringList({"Z1"}));
 }
 

@@ -509,8 +509,10 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
         QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Schliessen"));
         DmsMelden();
         QCOMPARE(QString::fromStdString(boxen->gezeigt.back()),
-                 QStringLiteral("Fehler: DMS: ") +
-                     (r == dmsFehlerLesen ? "04, Fehler beim Lesen" : "05, Fehler beim Schreiben"));
+                 r == dmsFehlerLesen ? QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. "
+                                                      "(DMS: 04, Fehler beim Lesen)")
+                                     : QStringLiteral("Fehler: Die Datei konnte nicht geschrieben werden; vielleicht "
+                                                      "ist der Datenträger voll. (DMS: 05, Fehler beim Schreiben)"));
         boxen->gezeigt.clear();
         // What stays in memory fits the files: another run gives the result.
         QCOMPARE(NeuBerechnen(), dmsOk);

@@ -742,23 +742,56 @@ void TestBuchungen::nichtGespeichert()
 void TestBuchungen::meldungen_data()
 {
     QTest::addColumn<int>("code");
+    QTest::addColumn<int>("vorgang");  // tVorgang
+    QTest::addColumn<bool>("leer");    // the journal is empty
+    QTest::addColumn<QString>("suchtext");
     QTest::addColumn<QString>("text");
-    QTest::newRow("gebucht") << 0 << "";
-    QTest::newRow("Lesefehler") << int(dmsFehlerLesen) << "DMS: 04, Fehler beim Lesen";
-    QTest::newRow("Schreibfehler") << int(dmsFehlerSchreiben) << "DMS: 05, Fehler beim Schreiben";
-    QTest::newRow("nicht gefunden") << int(dmsFehlerNichtGefunden) << "DMS: 08, Datensatz nicht gefunden";
-    QTest::newRow("Löschen verweigert") << int(dmsFehlerVernichten) << QStringLiteral("DMS: 12, Fehler beim Löschen");
-    QTest::newRow("Ändern verweigert") << int(dmsFehlerFunktion) << QStringLiteral("DMS: 13, Ungültige Funktion");
-    QTest::newRow("Konten gleich") << int(buchungKontenGleich) << "Konto Soll und Haben sind gleich!";
-    QTest::newRow("Anlegen abgelehnt") << int(dmsAbgelehnt) << "";
+    const int sonst = int(tVorgang::Sonstiges), aendern = int(tVorgang::Aendern), loeschen = int(tVorgang::Loeschen),
+              suchen = int(tVorgang::Suchen), weiter = int(tVorgang::Weitersuchen),
+              speichern = int(tVorgang::Speichern);
+    QTest::newRow("gebucht") << 0 << sonst << false << ""
+                             << "";
+    QTest::newRow("Lesefehler") << int(dmsFehlerLesen) << sonst << false << ""
+                                << "Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)";
+    QTest::newRow("Schreibfehler beim Speichern")
+        << int(dmsFehlerSchreiben) << speichern << false << ""
+        << QStringLiteral("Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
+                          "(DMS: 05, Fehler beim Schreiben)");
+    QTest::newRow("Ändern im leeren Journal") << int(dmsFehlerFunktion) << aendern << true << ""
+                                              << "Es gibt noch keine Buchung.";
+    QTest::newRow("Ändern ohne gewählte Buchung")
+        << int(dmsFehlerFunktion) << aendern << false << "" << QStringLiteral("Keine gespeicherte Buchung ausgewählt.");
+    QTest::newRow("Löschen im leeren Journal") << int(dmsFehlerVernichten) << loeschen << true << ""
+                                               << "Es gibt noch keine Buchung.";
+    QTest::newRow("Suchen ohne Treffer") << int(dmsFehlerNichtGefunden) << suchen << false << "Miete"
+                                         << QStringLiteral("Keine Buchung enthält \u201EMiete\u201C.");
+    QTest::newRow("Weitersuchen ohne Treffer")
+        << int(dmsFehlerNichtGefunden) << weiter << false << "1000, Miete"
+        << QStringLiteral("Keine weitere Buchung enthält \u201E1000, Miete\u201C.");
+    QTest::newRow("Suchen ohne Angaben") << int(dmsFehlerNichtGefunden) << suchen << false << ""
+                                         << "Keine Buchung gefunden.";
+    // The same codes outside those steps keep their plain sentence.
+    QTest::newRow("nicht gefunden") << int(dmsFehlerNichtGefunden) << sonst << false << ""
+                                    << "Der gesuchte Eintrag wurde nicht gefunden. (DMS: 08, Datensatz nicht gefunden)";
+    QTest::newRow("Löschen misslungen")
+        << int(dmsFehlerVernichten) << sonst << false << ""
+        << QStringLiteral("Der Eintrag konnte nicht gelöscht werden. (DMS: 12, Fehler beim Löschen)");
+    QTest::newRow("Konten gleich") << int(buchungKontenGleich) << speichern << false << ""
+                                   << "Konto Soll und Haben sind gleich!";
+    QTest::newRow("Anlegen abgelehnt") << int(dmsAbgelehnt) << sonst << false << ""
+                                       << "";
 }
 
 void TestBuchungen::meldungen()
 {
     QFETCH(int, code);
+    QFETCH(int, vorgang);
+    QFETCH(bool, leer);
+    QFETCH(QString, suchtext);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(BuchungsMeldung(int16_t(code))), text);
-    QCOMPARE(BuchungMelden(int16_t(code)), int16_t(code));
+    const tVorgang v = tVorgang(vorgang);
+    QCOMPARE(QString::fromStdString(BuchungsMeldung(int16_t(code), v, leer, suchtext.toStdString())), text);
+    QCOMPARE(BuchungMelden(int16_t(code), v, leer, suchtext.toStdString()), int16_t(code));
     QCOMPARE(protokoll(), text.isEmpty() ? QString() : "Fehler: " + text);
 }
 
@@ -1130,7 +1163,9 @@ void TestBuchungen::sicherungFehlgeschlagen()
         ++fehler;
         QVERIFY2(r == dmsFehlerSchreiben, qPrintable(beiFehler + ": " + QString::number(r)));
         QCOMPARE(DmsFehler, r);
-        QCOMPARE(BuchungsMeldung(r), std::string("DMS: 05, Fehler beim Schreiben"));
+        QCOMPARE(BuchungsMeldung(r),
+                 std::string("Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. (DMS: "
+                             "05, Fehler beim Schreiben)"));
         QVERIFY2(Unterschiede(DateienLesen(), vorher).isEmpty(),
                  qPrintable(beiFehler + ": " + Unterschiede(DateienLesen(), vorher)));
         QVERIFY2(zustand() == zVorher, qPrintable(beiFehler + ": Kopf, aktuelle Buchung oder Sammelrest verändert"));
@@ -1167,7 +1202,9 @@ void TestBuchungen::neuePostingFehltBeimAendern()
     QCOMPARE(journalImFehler, vorher.jo);
     QCOMPARE(Unterschiede(DateienLesen(), vorher), QString());
     QVERIFY(zustand() == zVorher);
-    QCOMPARE(BuchungsMeldung(r), std::string("DMS: 05, Fehler beim Schreiben"));
+    QCOMPARE(BuchungsMeldung(r),
+             std::string("Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. (DMS: 05, "
+                         "Fehler beim Schreiben)"));
 }
 
 void TestBuchungen::journalOeffnen_data()

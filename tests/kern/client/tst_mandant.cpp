@@ -363,7 +363,9 @@ void TestMandant::gesperrterKopf()
     sys.openVerweigert = o.datei("Kunde.KT");
     QVERIFY(!MandantOeffnen());
     QVERIFY(allesZu());
-    QCOMPARE(boxen.Protokoll(), QStringLiteral("Fehler: DMS: 03, Datei kann nicht geöffnet werden"));
+    QCOMPARE(
+        boxen.Protokoll(),
+        QStringLiteral("Fehler: Die Datei kann nicht geöffnet werden. (DMS: 03, Datei kann nicht geöffnet werden)"));
 }
 
 void TestMandant::langerPfad()

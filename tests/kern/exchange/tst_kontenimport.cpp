@@ -4,6 +4,7 @@
 // (which change nothing); the take-over rule per kind of account; the
 // counts in the closing text; the flush before the run reports that it is
 // done; failing reads and writes at every step.
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstring>
@@ -287,8 +288,9 @@ void TestKontenimport::importieren_data()
             nichts;
     QTest::newRow("leer") << QByteArray() << QByteArray("") << neu << 0 << 0 << QStringList()
                           << "Fehler: Die Datei \"%1\" ist leer und enthält keine Konten." + nichts;
-    QTest::newRow("nicht vorhanden") << QByteArray() << QByteArray() << neu << 0 << 0 << QStringList()
-                                     << "Fehler: DMS: 02, Datei nicht vorhanden (%1)" + nichts;
+    QTest::newRow("nicht vorhanden")
+        << QByteArray() << QByteArray() << neu << 0 << 0 << QStringList()
+        << "Fehler: Die Datei \"%1\" ist nicht vorhanden. (DMS: 02, Datei nicht vorhanden)" + nichts;
 }
 
 void TestKontenimport::importieren()
@@ -546,10 +548,11 @@ void TestKontenimport::fehlerBeiJedemAufruf()
         }
         ++fehler;
         const QString info = QStringLiteral("n = %1: %2").arg(n).arg(box);
-        QVERIFY2(box.startsWith(QLatin1String("Fehler: DMS: 0")), qPrintable(info));
-        QVERIFY2(box.contains(" (" + QString::fromStdString(pfad) + ")\n") ||
-                     box.contains(" (" + QString::fromStdString(KtoDateiname) + ")\n"),
+        // The sentence names the file, the code follows in brackets.
+        QVERIFY2(box.startsWith("Fehler: Die Datei \"" + QString::fromStdString(pfad) + "\" konnte nicht ") ||
+                     box.startsWith("Fehler: Die Datei \"" + QString::fromStdString(KtoDateiname) + "\" konnte nicht "),
                  qPrintable(info));
+        QVERIFY2(box.contains(QRegularExpression(" \\(DMS: 0[45], [^)]*\\)\n")), qPrintable(info));
         QVERIFY2(!anzeige.aufrufe.join('\n').contains("Fertig"), qPrintable(info));
         QVERIFY2(e.Fehler != 0, qPrintable(info));
         if (import) {

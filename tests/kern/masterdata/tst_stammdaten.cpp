@@ -224,8 +224,11 @@ void TestStammdaten::melden_data()
     QTest::addColumn<QString>("gezeigt");
     QTest::addColumn<int>("dmsFehler");  // afterwards; it was 0
     QTest::newRow("kein Fehler") << 0 << "" << 0;
-    QTest::newRow("nicht gefunden") << int(dmsFehlerNichtGefunden) << "Fehler: DMS: 08, Datensatz nicht gefunden" << 8;
-    QTest::newRow("vorhanden") << int(dmsFehlerVorhanden) << "Fehler: DMS: 09, Datensatz bereits vorhanden" << 9;
+    QTest::newRow("nicht gefunden")
+        << int(dmsFehlerNichtGefunden)
+        << "Fehler: Der gesuchte Eintrag wurde nicht gefunden. (DMS: 08, Datensatz nicht gefunden)" << 8;
+    QTest::newRow("vorhanden") << int(dmsFehlerVorhanden)
+                               << "Fehler: Diesen Eintrag gibt es bereits. (DMS: 09, Datensatz bereits vorhanden)" << 9;
     QTest::newRow("abgelehnt: nichts") << int(dmsAbgelehnt) << "" << 27;
     QTest::newRow("nicht löschbar") << int(stammNichtLoeschbar) << "Fehler: Datensatz kann nicht gelöscht werden!" << 0;
     QTest::newRow("Passwort") << int(stammKennwortFehler)

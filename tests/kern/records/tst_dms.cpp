@@ -732,7 +732,13 @@ void TestDms::meldenUndTexte()
         boxen.gezeigt.clear();
         DmsFehler = int16_t(code);
         QCOMPARE(DmsMelden(), int16_t(code));
-        QCOMPARE(boxen.gezeigt, std::vector<std::string>{std::string("Fehler: DMS: ") + texte[code]});
+        // A sentence, then the code and its text in brackets.
+        QCOMPARE(boxen.gezeigt.size(), size_t(1));
+        const std::string& box = boxen.gezeigt[0];
+        const std::string klammer = std::string(". (DMS: ") + texte[code] + ")";
+        QVERIFY2(box.size() > 20 + klammer.size() && box.rfind("Fehler: ", 0) == 0 &&
+                     box.compare(box.size() - klammer.size(), klammer.size(), klammer) == 0,
+                 box.c_str());
     }
     QCOMPARE(DmsText(0), std::string(texte[0]));
 
