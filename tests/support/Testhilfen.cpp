@@ -10,10 +10,14 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
-QString SkriptDateiwahl::naechster(const QString& art, const QString& titel, const QString& filter,
-                                   const QString& endung)
+QString SkriptDateiwahl::naechster(QWidget* fenster, const QString& art, const QString& titel, const QString& filter,
+                                   const QString& endung, const QString& vorgabe)
 {
-    aufrufe << QStringLiteral("%1: %2 | %3 | %4").arg(art, titel, filter, endung);
+    QString aufruf = QStringLiteral("%1: %2 | %3 | %4").arg(art, titel, filter, endung);
+    if (!vorgabe.isEmpty())
+        aufruf += QStringLiteral(" | ") + vorgabe;
+    aufrufe << aufruf;
+    eltern.emplace_back(fenster);
     if (namen.empty())
         return {};
     QString n = namen.front();
@@ -21,14 +25,15 @@ QString SkriptDateiwahl::naechster(const QString& art, const QString& titel, con
     return n;
 }
 
-QString SkriptDateiwahl::Oeffnen(QWidget*, const QString& titel, const QString& filter, const QString& endung)
+QString SkriptDateiwahl::Oeffnen(QWidget* fenster, const QString& titel, const QString& filter, const QString& endung)
 {
-    return naechster(QStringLiteral("Oeffnen"), titel, filter, endung);
+    return naechster(fenster, QStringLiteral("Oeffnen"), titel, filter, endung);
 }
 
-QString SkriptDateiwahl::Speichern(QWidget*, const QString& titel, const QString& filter, const QString& endung)
+QString SkriptDateiwahl::Speichern(QWidget* fenster, const QString& titel, const QString& filter, const QString& endung,
+                                   const QString& vorgabe)
 {
-    return naechster(QStringLiteral("Speichern"), titel, filter, endung);
+    return naechster(fenster, QStringLiteral("Speichern"), titel, filter, endung, vorgabe);
 }
 
 void zeichenTippen(QWidget* w, QChar c)

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -79,12 +80,16 @@ template <typename T> int modalAusfuehren(T* dialog, const std::type_identity_t<
 class SkriptDateiwahl final : public Dateiwahl {
 public:
     std::deque<QString> namen;  // empty entry or exhausted: cancelled
-    QStringList aufrufe;        // "Oeffnen: titel | filter | endung"
-    QString Oeffnen(QWidget*, const QString& titel, const QString& filter, const QString& endung) override;
-    QString Speichern(QWidget*, const QString& titel, const QString& filter, const QString& endung) override;
+    QStringList aufrufe;        // "Oeffnen: titel | filter | endung" (" | vorgabe" when there is one)
+    // The window each dialog was asked for (null: none named).
+    std::vector<QPointer<QWidget>> eltern;
+    QString Oeffnen(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung) override;
+    QString Speichern(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung,
+                      const QString& vorgabe = QString()) override;
 
 private:
-    QString naechster(const QString& art, const QString& titel, const QString& filter, const QString& endung);
+    QString naechster(QWidget* eltern, const QString& art, const QString& titel, const QString& filter,
+                      const QString& endung, const QString& vorgabe = QString());
 };
 
 class SkriptHilfe final : public Hilfe {

@@ -43,12 +43,18 @@ public:
             return {};
         return d.selectedFiles().constFirst();
     }
-    QString Speichern(QWidget* eltern, const QString& t, const QString& filter, const QString& endung) override
+    QString Speichern(QWidget* eltern, const QString& t, const QString& filter, const QString& endung,
+                      const QString& vorgabe) override
     {
         QFileDialog d(eltern ? eltern : Besitzerfenster(), t, QString(), filter);
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setFileMode(QFileDialog::AnyFile);
         d.setDefaultSuffix(endung);
+        // Whoever saves asks before a file is replaced (a second question
+        // of the dialog's own would only repeat it).
+        d.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!vorgabe.isEmpty())
+            d.selectFile(vorgabe);
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
             return {};
         return d.selectedFiles().constFirst();

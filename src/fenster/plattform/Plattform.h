@@ -17,11 +17,15 @@ class QPrinter;
 
 // Open and save dialogs. filter in Qt form ("Mandant (*.MA *.ma)"),
 // endung the default extension without dot. An empty result: cancelled.
+// vorgabe: the file the save dialog starts with, its folder and name
+// (empty: none). The save dialog never asks itself whether an existing
+// file may be replaced: its callers ask that, in their own words.
 class Dateiwahl {
 public:
     virtual ~Dateiwahl() = default;
     virtual QString Oeffnen(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung) = 0;
-    virtual QString Speichern(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung) = 0;
+    virtual QString Speichern(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung,
+                              const QString& vorgabe = QString()) = 0;
 };
 
 // The help viewer: the topics of the program's own help ("mero.hlp").
