@@ -14,6 +14,7 @@ struct tSonderpruefung {
     bool gueltig = true;
     int tag = 0;                      // the field's Tag afterwards
     std::optional<std::string> text;  // the normalised text to show; none on a fault or for Tag 0
+    std::string grund;                // on a fault: why, a sentence for the user (UTF-8)
 };
 
 // Checks the text of a field (Windows-1252 bytes; none when the field holds
@@ -30,5 +31,11 @@ struct tSonderpruefung {
 //    account.
 // 5. faMwstCode: empty, or a VAT code of the account table.
 // Other kinds are only checked for being mandatory. On a fault the Tag comes
-// back marked.
+// back marked, and grund names the fault: "Kein gültiges Datum.", "Das
+// Datum liegt nicht im Geschäftsjahr 01.01.2027 – 31.12.2027." (before the
+// opening date without a closing date: "Das Datum liegt vor dem
+// Eröffnungsdatum 01.01.2027."), "Konto 9999 gibt es nicht.", "MWSt-Code X
+// gibt es nicht.", "Das Feld darf nicht leer sein.", and for a character
+// that the code page cannot hold "Das Feld enthält ein Zeichen, das nicht
+// gespeichert werden kann.".
 tSonderpruefung SonderPruefen(const std::optional<std::string>& text, int tag);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
+#include "common/Ansi.h"
 #include "common/Feldarten.h"
 
 char Dezimaltrenner = '.';
@@ -64,44 +66,125 @@ bool nurNullen(const std::string& ziffern) { return ziffern.find_first_not_of('0
 
 }  // namespace
 
-bool BetragPruefen(std::string& text, int art)
+namespace {
+
+// The faults of an amount text, in the order they are found.
+enum class Betragfehler { keiner, negativ, stellen, dezimalen, fehlt, null, sonst };
+
+// The byte of the user's group separator in Windows-1252; 0 when there is
+// none or the code page has no single byte for it.
+char eigenerTrenner()
 {
-    size_t ende = text.find_last_not_of(' ');
-    text.erase(ende == std::string::npos ? 0 : ende + 1);
+    const std::optional<std::string> t = Utf8NachAnsi(Tausendertrenner);
+    return t && t->size() == 1 ? (*t)[0] : 0;
+}
+
+// A group separator in this text: the apostrophe, the right single quote,
+// the user's own. The user's "." or "," only when the text has the other
+// one (its decimal point) as well.
+bool istGruppentrenner(char c, const std::string& text, char eigener)
+{
+    if (c == '\'' || c == '\x92')
+        return true;
+    if (c != eigener || c == 0)
+        return false;
+    if (c == '.')
+        return text.find(',') != std::string::npos;
+    if (c == ',')
+        return text.find('.') != std::string::npos;
+    return true;
+}
+
+// Reads the text as an amount of the kind; on success ergebnis is the
+// normalised text. Trailing blanks are expected to be gone.
+Betragfehler betragZerlegen(const std::string& text, int art, int stellen, std::string& ergebnis)
+{
+    const char eigener = eigenerTrenner();
     size_t pos = text.find_first_not_of(' ');
     if (pos == std::string::npos)
         pos = text.size();
+    ergebnis = text.substr(0, pos);
     const size_t anfang = pos;
 
-    if (pos < text.size() && (text[pos] == '+' || (text[pos] == '-' && art == faBetrag)))
-        ++pos;
+    if (pos < text.size() && text[pos] == '-' && art != faBetrag)
+        return Betragfehler::negativ;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+        ergebnis += text[pos++];
     int ganze = 0;
-    while (pos < text.size() && istZiffer(text[pos])) {
-        ++pos;
-        ++ganze;
-    }
-    if (ganze > 7)
-        return false;
-    if (pos < text.size() && text[pos] == ',')
-        text[pos] = '.';
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        int dezimalen = 0;
-        while (dezimalen < 2 && pos < text.size() && istZiffer(text[pos])) {
-            ++pos;
-            ++dezimalen;
+    while (pos < text.size()) {
+        if (istZiffer(text[pos])) {
+            ergebnis += text[pos++];
+            ++ganze;
+        } else if (ganze > 0 && pos + 1 < text.size() && istZiffer(text[pos + 1]) &&
+                   istGruppentrenner(text[pos], text, eigener)) {
+            ++pos;  // between two digits: dropped
+        } else {
+            break;
         }
     }
+    if (ganze > stellen)
+        return Betragfehler::stellen;
+    if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+        ergebnis += '.';
+        ++pos;
+        int dezimalen = 0;
+        while (pos < text.size() && istZiffer(text[pos])) {
+            ergebnis += text[pos++];
+            ++dezimalen;
+        }
+        if (dezimalen > 2)
+            return Betragfehler::dezimalen;
+    }
     if (pos != text.size())
-        return false;
+        return Betragfehler::sonst;
 
     if (art == faBetragNichtNull) {
         // An empty text, a lone sign or point is no number either.
         double wert = 0;
-        if (!ZahlLesen(text.substr(anfang), wert) || wert == 0)
-            return false;
+        if (pos == anfang)
+            return Betragfehler::fehlt;
+        if (!ZahlLesen(ergebnis.substr(anfang), wert))
+            return Betragfehler::sonst;
+        if (wert == 0)
+            return Betragfehler::null;
     }
-    return true;
+    return Betragfehler::keiner;
+}
+
+std::string betragGrund(Betragfehler f, int stellen)
+{
+    switch (f) {
+    case Betragfehler::keiner: return {};
+    case Betragfehler::negativ: return "Der Betrag darf nicht negativ sein.";
+    case Betragfehler::stellen:
+        return "Kein gültiger Betrag: höchstens " + std::to_string(stellen) + " Stellen vor dem Dezimalpunkt.";
+    case Betragfehler::dezimalen: return "Kein gültiger Betrag: höchstens 2 Stellen nach dem Dezimalpunkt.";
+    case Betragfehler::fehlt: return "Bitte einen Betrag eingeben.";
+    case Betragfehler::null: return "Der Betrag darf nicht 0 sein.";
+    case Betragfehler::sonst: break;
+    }
+    return "Kein gültiger Betrag.";
+}
+
+}  // namespace
+
+bool BetragPruefen(std::string& text, int art, int stellen, std::string& grund)
+{
+    size_t ende = text.find_last_not_of(' ');
+    text.erase(ende == std::string::npos ? 0 : ende + 1);
+    std::string ergebnis;
+    const Betragfehler f = betragZerlegen(text, art, stellen, ergebnis);
+    grund = betragGrund(f, stellen);
+    // A well-formed 0 that the kind refuses is written as the number it is.
+    if (f == Betragfehler::keiner || f == Betragfehler::null)
+        text = std::move(ergebnis);
+    return f == Betragfehler::keiner;
+}
+
+bool BetragPruefen(std::string& text, int art, int stellen)
+{
+    std::string grund;
+    return BetragPruefen(text, art, stellen, grund);
 }
 
 double Runden(double wert, double schritt)
@@ -152,6 +235,12 @@ bool ZahlLesen(const std::string& text, double& wert)
 double BetragLesen(const std::string& text)
 {
     std::string t = text;
+    // What an amount field takes is read as the field normalises it.
+    if (BetragPruefen(t, faBetrag, BetragStellenGespeichert)) {
+        double wert = 0;
+        return ZahlLesen(t, wert) ? wert : 0;
+    }
+    t = text;
     if (Dezimaltrenner != '.')
         std::replace(t.begin(), t.end(), Dezimaltrenner, '.');
     double wert = 0;

@@ -3,12 +3,35 @@
 
 #include <string>
 
-// Tests an entered amount in place (field kinds faBetrag, faBetragPositiv,
-// faBetragNichtNull): at most 7 integer and 2 decimal digits, "," after the
-// integer digits becomes ".", a leading "+" always, a leading "-" only for
-// faBetrag; faBetragNichtNull also refuses a value of 0. Trailing blanks are
-// removed.
-bool BetragPruefen(std::string& text, int art);
+// The integer digits of an amount: as many as may be typed, and as many as
+// a stored amount may have (the bound of 99'999'999'999.99, which a double
+// holds to the cent).
+constexpr int BetragStellen = 7;
+constexpr int BetragStellenGespeichert = 11;
+
+// Tests an amount in place (field kinds faBetrag, faBetragPositiv,
+// faBetragNichtNull; text in Windows-1252 bytes). Trailing blanks are
+// removed, leading blanks stay. A leading "+" is taken always, a leading "-"
+// only for faBetrag. Then at most `stellen` integer digits, an optional
+// decimal point ("." or ",") and at most 2 decimal digits; nothing else may
+// follow. faBetragNichtNull also refuses an empty text and a value of 0.
+//
+// Group separators may stand between two digits of the integer part,
+// wherever the groups fall ("1'250.50", "12'50", "1'2'3"): the apostrophe,
+// the right single quote (as the reports print it) and the user's own
+// separator (Tausendertrenner). When that one is "." or "," it is a group
+// separator only in a text that also has the other one as its decimal
+// point ("1.250,50" with ".", "1,250.50" with ","); alone it stays the
+// decimal point. Digits are counted without the separators.
+//
+// A valid text is written back normalised: group separators removed, the
+// decimal point a "." (so that BetragLesen reads it whatever the user's
+// separators); so is a 0 that faBetragNichtNull refuses. Any other invalid
+// text stays as it was.
+bool BetragPruefen(std::string& text, int art, int stellen = BetragStellen);
+// The same; on a fault grund tells the user why, in a sentence (UTF-8):
+// "Kein gültiger Betrag.", "Der Betrag darf nicht negativ sein." ...
+bool BetragPruefen(std::string& text, int art, int stellen, std::string& grund);
 
 // step x (value / step rounded to the nearest integer, exact halves to
 // even); a step of 0 means 0.01.
@@ -24,8 +47,10 @@ double Aufrunden(double wert);
 // the number is not finite.
 bool ZahlLesen(const std::string& text, double& wert);
 
-// Reads an amount: the user's decimal separator (when it is not ".") is
-// replaced by ".", then the text is read; 0 when it cannot be read.
+// Reads an amount: a text that BetragPruefen takes (for any kind, with the
+// digits of a stored amount) is read as it normalises it, group separators
+// and "," included; otherwise the user's decimal separator (when it is not
+// ".") is replaced by ".", then the text is read. 0 when it cannot be read.
 double BetragLesen(const std::string& text);
 
 // The user's separators (from the system locale; set at start-up).

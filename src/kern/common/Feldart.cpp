@@ -1,5 +1,6 @@
 #include "common/Feldart.h"
 
+#include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 
@@ -94,25 +95,58 @@ bool dateinamePruefen(const std::string& text)
     return name <= 8;
 }
 
-// The kind's rule; true when the text passes it. text is normalised.
-bool regelPruefen(std::string& text, long long art)
+// faZiffern: the digits (blanks before them) give a value that a 32-bit
+// counter holds.
+bool zaehlerPasst(const std::string& text)
 {
+    long long wert = 0;
+    for (char c : text) {
+        if (c == ' ')
+            continue;
+        wert = wert * 10 + (c - '0');
+        if (wert > ZaehlerHoechstwert)
+            return false;
+    }
+    return true;
+}
+
+// The kind's rule; true when the text passes it. text is normalised; on a
+// fault grund says why.
+bool regelPruefen(std::string& text, long long art, const tFeldumstand& umstand, std::string& grund)
+{
+    auto ergebnis = [&grund](bool gut, const char* warum) {
+        if (!gut)
+            grund = warum;
+        return gut;
+    };
     switch (art) {
-    case faGanzzahl: return ganzzahlPruefen(text, true);
-    case faZiffern: return ganzzahlPruefen(text, false);
-    case faZahl: return zahlPruefen(text);
-    case faKennung: return kennungPruefen(text);
+    case faGanzzahl: return ergebnis(ganzzahlPruefen(text, true), "Nur Ziffern und ein Vorzeichen sind erlaubt.");
+    case faZiffern:
+        if (!ganzzahlPruefen(text, false))
+            return ergebnis(false, "Nur Ziffern sind erlaubt.");
+        return ergebnis(zaehlerPasst(text), "Die Zahl ist zu gross: höchstens 2147483647.");
+    case faZahl: return ergebnis(zahlPruefen(text), "Keine gültige Zahl.");
+    case faKennung:
+        return ergebnis(kennungPruefen(text), "Nur Buchstaben (A–Z), Ziffern und \u201e-\u201c sind erlaubt.");
     case faText:
-    case faText2: return ohneSteuerzeichen(text);
-    case faDatumKurz: return DatumPruefen(text, false);
-    case faDatum: return DatumPruefen(text, true);
-    case faJaNein: text = AnsiGross(text); return nurJaNein(text);
+    case faText2: return ergebnis(ohneSteuerzeichen(text), "Der Text enthält ein Steuerzeichen.");
+    case faDatumKurz: return ergebnis(DatumPruefen(text, false), "Kein gültiges Datum.");
+    case faDatum: return ergebnis(DatumPruefen(text, true), "Kein gültiges Datum.");
+    case faJaNein:
+        text = AnsiGross(text);
+        return ergebnis(nurJaNein(text), "Nur \u201eJ\u201c oder \u201eN\u201c ist erlaubt.");
     case faBetrag:
     case faBetragPositiv:
-    case faBetragNichtNull: return BetragPruefen(text, int(art));
-    case faOhnePunkt: text = AnsiGross(text); return text.find_first_of(". ") == std::string::npos;
+    case faBetragNichtNull:
+        return BetragPruefen(text, int(art), umstand.Gezeigt ? BetragStellenGespeichert : BetragStellen, grund);
+    case faOhnePunkt:
+        text = AnsiGross(text);
+        return ergebnis(text.find_first_of(". ") == std::string::npos, "Punkt und Leerzeichen sind nicht erlaubt.");
     case faGross: text = AnsiGross(text); return true;
-    case faDateiname: text = AnsiGross(text); return dateinamePruefen(text);
+    case faDateiname:
+        text = AnsiGross(text);
+        return ergebnis(dateinamePruefen(text),
+                        "Kein gültiger Dateiname: keine Leerzeichen, höchstens 8 Zeichen vor dem Punkt.");
     default:
         // Everything else takes any text, the special kinds faBuchungsdatum,
         // faKonto and faMwstCode included: their checks need the open client
@@ -138,21 +172,44 @@ std::string AnsiGross(std::string text)
     return text;
 }
 
-int FeldartPruefen(std::string& text, int tag)
+int FeldartPruefen(std::string& text, int tag) { return FeldartBefund(text, tag).Fehler; }
+
+tFeldbefund FeldartBefund(std::string& text, int tag, const tFeldumstand& umstand)
 {
     size_t ende = text.find_last_not_of(' ');
     text.erase(ende == std::string::npos ? 0 : ende + 1);
 
-    int fehler = 0;
+    tFeldbefund befund;
+    // The first fault found is the one the user is told.
+    auto fehler = [&befund](std::string grund) {
+        if (befund.Fehler++ == 0)
+            befund.Grund = std::move(grund);
+    };
     long long art = tag;
     if (art < 0) {
         if (text.empty())
-            ++fehler;
+            fehler("Das Feld darf nicht leer sein.");
         art = -art;
     }
-    if (!regelPruefen(text, art))
-        ++fehler;
+    if (umstand.Platz > 0 && text.size() > umstand.Platz)
+        fehler("Der Text ist zu lang: höchstens " + std::to_string(umstand.Platz) + " Zeichen.");
+    std::string grund;
+    if (!regelPruefen(text, art, umstand, grund))
+        fehler(grund);
     if (art > Sondermarke)
-        ++fehler;
-    return fehler;
+        fehler("Der Eintrag ist ungültig.");
+    return befund;
+}
+
+std::string ZeichenGrund(const std::string& utf8)
+{
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const size_t n = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+        const std::string zeichen = utf8.substr(i, n);
+        if (!Utf8NachAnsi(zeichen))
+            return "Das Zeichen \u201e" + zeichen + "\u201c kann nicht gespeichert werden.";
+        i += n;
+    }
+    return {};
 }

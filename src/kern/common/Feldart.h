@@ -5,7 +5,8 @@
 // mandatory (an empty text is a fault), 0 means no check. The kinds:
 //
 //   1       optional leading blanks, optional "+" or "-", digits
-//   11      optional leading blanks, digits
+//   11      optional leading blanks, digits, a value of at most
+//           ZaehlerHoechstwert (a 32-bit counter)
 //   2       optional leading blanks and sign, digits, optional decimal
 //           point and digits; a "," after the integer digits becomes "."
 //   3       optional leading blanks, then letters A-Z, a-z, digits and "-"
@@ -46,6 +47,35 @@ constexpr int MitSondermarke(int tag) { return tag < 0 ? tag - Sondermarke : tag
 // a mandatory field is empty and the text is malformed as well (and one
 // more when the field also carries the mark above 1000).
 int FeldartPruefen(std::string& text, int tag);
+
+// What a field check knows besides the text and the Tag.
+struct tFeldumstand {
+    // The text is the one the program put into the field (a stored value
+    // shown), not typed: the limits of typing give way to those of the
+    // record. An amount may then have the integer digits of a stored one
+    // (BetragStellenGespeichert instead of BetragStellen).
+    bool Gezeigt = false;
+    // The most bytes the record's field holds (its length without the
+    // terminating zero); a longer text is a fault, since storing it would
+    // cut it. 0: no such bound (a number, a date).
+    size_t Platz = 0;
+};
+
+// FeldartPruefen with the circumstances of the field, and why it failed.
+struct tFeldbefund {
+    int Fehler = 0;     // as FeldartPruefen returns it
+    std::string Grund;  // UTF-8, a sentence for the user; empty when valid
+};
+tFeldbefund FeldartBefund(std::string& text, int tag, const tFeldumstand& umstand = {});
+
+// The largest value of a 32-bit counter, the most that a field of kind
+// faZiffern (the next document number) takes.
+constexpr long long ZaehlerHoechstwert = 2147483647;
+
+// Why a text (UTF-8) cannot go into a record: its first character that
+// Windows-1252 has no byte for, named ("Das Zeichen „ł“ kann nicht
+// gespeichert werden."); empty when every character has one.
+std::string ZeichenGrund(const std::string& utf8);
 
 // Windows-1252 text in capitals: a-z and the accented small letters of the
 // code page (à-þ, š, œ, ž, ÿ); "ß", "µ" and all other bytes stay.

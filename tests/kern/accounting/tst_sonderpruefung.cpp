@@ -38,6 +38,8 @@ private slots:
 
     void pruefen_data();
     void pruefen();
+    void grund_data();
+    void grund();
     void zeichenAusserhalbDerCodepage();
 };
 
@@ -122,6 +124,43 @@ void TestSonderpruefung::pruefen()
         QCOMPARE(QByteArray::fromStdString(*r.text), erwartet);
 }
 
+// Why a special check fails, in the words the field shows.
+void TestSonderpruefung::grund_data()
+{
+    QTest::addColumn<double>("abschluss");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QByteArray>("eingabe");  // Windows-1252
+    QTest::addColumn<QString>("grund");
+
+    QTest::newRow("gueltig: kein Grund") << 0.0 << 201 << QByteArray("1.1.97") << "";
+    QTest::newRow("vor der Eroeffnung, ohne Abschluss")
+        << 0.0 << 201 << QByteArray("31.12.1996") << "Das Datum liegt vor dem Eröffnungsdatum 01.01.1997.";
+    QTest::newRow("vor der Eroeffnung, mit Abschluss")
+        << tag31Dezember1997 << 201 << QByteArray("31.12.1996")
+        << "Das Datum liegt nicht im Geschäftsjahr 01.01.1997 – 31.12.1997.";
+    QTest::newRow("nach dem Abschluss") << tag31Dezember1997 << -201 << QByteArray("1.1.1998")
+                                        << "Das Datum liegt nicht im Geschäftsjahr 01.01.1997 – 31.12.1997.";
+    QTest::newRow("kein Datum") << 0.0 << 201 << QByteArray("32.1.1997") << "Kein gültiges Datum.";
+    QTest::newRow("Datum leer, Pflicht") << 0.0 << -1201 << QByteArray(" ") << "Das Feld darf nicht leer sein.";
+    QTest::newRow("unbekanntes Konto") << 0.0 << 202 << QByteArray("9999") << "Konto 9999 gibt es nicht.";
+    QTest::newRow("Konto mit Umlaut") << 0.0 << 1202 << QByteArray("B\xfcro") << "Konto Büro gibt es nicht.";
+    QTest::newRow("unbekannter Code") << 0.0 << 203 << QByteArray("X") << "MWSt-Code X gibt es nicht.";
+    QTest::newRow("Pflichttext leer") << 0.0 << -4 << QByteArray("") << "Das Feld darf nicht leer sein.";
+}
+
+void TestSonderpruefung::grund()
+{
+    QFETCH(double, abschluss);
+    QFETCH(int, tag);
+    QFETCH(QByteArray, eingabe);
+    QFETCH(QString, grund);
+
+    mandantOeffnen(abschluss);
+    const tSonderpruefung r = SonderPruefen(eingabe.toStdString(), tag);
+    QCOMPARE(r.gueltig, grund.isEmpty());
+    QCOMPARE(QString::fromStdString(r.grund), grund);
+}
+
 void TestSonderpruefung::zeichenAusserhalbDerCodepage()
 {
     // A field with a character that the code page cannot hold gives no text
@@ -133,6 +172,8 @@ void TestSonderpruefung::zeichenAusserhalbDerCodepage()
         QVERIFY2(r.gueltig == (vorher == 0), qPrintable(QString::number(vorher)));
         QCOMPARE(r.tag, nachher);
         QVERIFY(!r.text);
+        QCOMPARE(QString::fromStdString(r.grund),
+                 vorher == 0 ? QString() : "Das Feld enthält ein Zeichen, das nicht gespeichert werden kann.");
     }
 }
 

@@ -78,6 +78,10 @@ private slots:
 
     void betragPruefen_data();
     void betragPruefen();
+    void betragMitGruppen_data();
+    void betragMitGruppen();
+    void betragGrund_data();
+    void betragGrund();
     void runden_data();
     void runden();
     void istNull_data();
@@ -687,7 +691,6 @@ void TestDatum::betragPruefen_data()
     QTest::newRow("Komma und Punkt") << "1,.5" << 7 << false << "";
     QTest::newRow("zwei Punkte") << "1..5" << 7 << false << "";
     QTest::newRow("Komma nach Dezimalen") << "1.5," << 7 << false << "";
-    QTest::newRow("Tausendertrenner") << "1'234.50" << 7 << false << "";
     QTest::newRow("Buchstabe") << "12a" << 7 << false << "";
     QTest::newRow("Leerzeichen in der Zahl") << "12 5" << 7 << false << "";
     QTest::newRow("Leerzeichen hinten entfernt") << "12.5   " << 17 << true << "12.5";
@@ -725,6 +728,124 @@ void TestDatum::betragPruefen()
     QCOMPARE(BetragPruefen(text, art), gueltig);
     if (gueltig)
         QCOMPARE(q(text), ergebnis);
+}
+
+// Group separators in amounts: the apostrophe, the right single quote
+// (Windows-1252 0x92, as the reports print it) and the user's own, between
+// two digits of the integer part wherever the groups fall; the digits
+// counted without them, and the text read back as it was taken.
+void TestDatum::betragMitGruppen_data()
+{
+    QTest::addColumn<QString>("eigener");     // Tausendertrenner, UTF-8
+    QTest::addColumn<QByteArray>("eingabe");  // Windows-1252
+    QTest::addColumn<int>("art");
+    QTest::addColumn<QByteArray>("ergebnis");  // empty: refused
+    QTest::addColumn<double>("wert");
+
+    const QString ch = QStringLiteral("\u2019");
+    QTest::newRow("Apostroph") << ch << QByteArray("1'250.50") << 27 << QByteArray("1250.50") << 1250.5;
+    QTest::newRow("rechtes Anfuehrungszeichen") << ch
+                                                << QByteArray("1\x92"
+                                                              "250.50")
+                                                << 27 << QByteArray("1250.50") << 1250.5;
+    QTest::newRow("Apostroph, Komma als Dezimalpunkt")
+        << ch << QByteArray("1'250,50") << 7 << QByteArray("1250.50") << 1250.5;
+    QTest::newRow("Gruppen beliebig gesetzt") << ch << QByteArray("12'50.5") << 17 << QByteArray("1250.5") << 1250.5;
+    QTest::newRow("zwischen jeder Ziffer") << ch << QByteArray("1'2'3") << 7 << QByteArray("123") << 123.0;
+    QTest::newRow("sieben Ziffern mit Trennern")
+        << ch << QByteArray("1'234'567.89") << 27 << QByteArray("1234567.89") << 1234567.89;
+    QTest::newRow("acht Ziffern mit Trennern") << ch << QByteArray("12'345'678") << 7 << QByteArray() << 0.0;
+    QTest::newRow("Minus mit Trenner") << ch << QByteArray("-1'250") << 7 << QByteArray("-1250") << -1250.0;
+    QTest::newRow("Plus mit Trenner") << ch << QByteArray("+1'250") << 27 << QByteArray("+1250") << 1250.0;
+    QTest::newRow("Blanks vorn bleiben") << ch << QByteArray("  1'250") << 17 << QByteArray("  1250") << 1250.0;
+    QTest::newRow("Null mit Trenner bei Art 17") << ch << QByteArray("0'000") << 17 << QByteArray("0000") << 0.0;
+    QTest::newRow("Trenner vorn") << ch << QByteArray("'125") << 7 << QByteArray() << 0.0;
+    QTest::newRow("Trenner nach dem Vorzeichen") << ch << QByteArray("-'125") << 7 << QByteArray() << 0.0;
+    QTest::newRow("Trenner hinten") << ch << QByteArray("125'") << 7 << QByteArray() << 0.0;
+    QTest::newRow("Trenner vor dem Dezimalpunkt") << ch << QByteArray("125'.50") << 7 << QByteArray() << 0.0;
+    QTest::newRow("zwei Trenner") << ch << QByteArray("1''250") << 7 << QByteArray() << 0.0;
+    QTest::newRow("Trenner in den Dezimalen") << ch << QByteArray("1.2'5") << 7 << QByteArray() << 0.0;
+    QTest::newRow("Gravis ist kein Trenner") << ch << QByteArray("1`250") << 7 << QByteArray() << 0.0;
+    QTest::newRow("Akut ist kein Trenner") << ch
+                                           << QByteArray("1\xb4"
+                                                         "250")
+                                           << 7 << QByteArray() << 0.0;
+    QTest::newRow("Blank ist in de_CH kein Trenner") << ch << QByteArray("1 250") << 7 << QByteArray() << 0.0;
+
+    // The user's own separator.
+    const QString de = QStringLiteral(".");
+    QTest::newRow("de_DE Punkte vor dem Dezimalkomma")
+        << de << QByteArray("1.250.000,50") << 27 << QByteArray("1250000.50") << 1250000.5;
+    QTest::newRow("de_DE Apostroph auch") << de << QByteArray("1'250,50") << 27 << QByteArray("1250.50") << 1250.5;
+    QTest::newRow("de_DE Punkt allein ist der Dezimalpunkt")
+        << de << QByteArray("12.50") << 27 << QByteArray("12.50") << 12.5;
+    QTest::newRow("de_DE 1.250 ohne Komma: drei Dezimalen") << de << QByteArray("1.250") << 27 << QByteArray() << 0.0;
+    QTest::newRow("de_DE Punkt nach dem Dezimalkomma") << de << QByteArray("1,5.0") << 7 << QByteArray() << 0.0;
+    QTest::newRow("de_AT geschuetztes Blank") << QStringLiteral("\u00a0")
+                                              << QByteArray("1\xa0"
+                                                            "250,50")
+                                              << 27 << QByteArray("1250.50") << 1250.5;
+    QTest::newRow("Komma als eigener Trenner vor dem Punkt")
+        << QStringLiteral(",") << QByteArray("1,250.50") << 27 << QByteArray("1250.50") << 1250.5;
+    QTest::newRow("Komma als eigener Trenner allein ist der Dezimalpunkt")
+        << QStringLiteral(",") << QByteArray("1,50") << 27 << QByteArray("1.50") << 1.5;
+    QTest::newRow("eigener Trenner ohne Byte der Codepage")
+        << QStringLiteral("\u202f") << QByteArray("1'250") << 27 << QByteArray("1250") << 1250.0;
+}
+
+void TestDatum::betragMitGruppen()
+{
+    QFETCH(QString, eigener);
+    QFETCH(QByteArray, eingabe);
+    QFETCH(int, art);
+    QFETCH(QByteArray, ergebnis);
+    QFETCH(double, wert);
+    Tausendertrenner = eigener.toStdString();
+    std::string text = eingabe.toStdString();
+    QCOMPARE(BetragPruefen(text, art), !ergebnis.isEmpty());
+    if (ergebnis.isEmpty()) {
+        QCOMPARE(QByteArray::fromStdString(text), eingabe);
+        return;
+    }
+    QCOMPARE(QByteArray::fromStdString(text), ergebnis);
+    // What the field took is read as the amount it stands for, as typed
+    // and as written back.
+    QCOMPARE(BetragLesen(eingabe.toStdString()), wert);
+    QCOMPARE(BetragLesen(text), wert);
+}
+
+// Why an amount is refused, and the digits of a stored amount.
+void TestDatum::betragGrund_data()
+{
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<int>("art");
+    QTest::addColumn<int>("stellen");
+    QTest::addColumn<QString>("grund");  // empty: valid
+
+    QTest::newRow("gueltig") << "12.50" << 27 << 7 << "";
+    QTest::newRow("Buchstabe") << "12a" << 7 << 7 << "Kein gültiger Betrag.";
+    QTest::newRow("negativ bei Art 17") << "-5" << 17 << 7 << "Der Betrag darf nicht negativ sein.";
+    QTest::newRow("acht Stellen") << "12345678" << 7 << 7
+                                  << "Kein gültiger Betrag: höchstens 7 Stellen vor dem Dezimalpunkt.";
+    QTest::newRow("drei Dezimalen") << "1.234" << 7 << 7
+                                    << "Kein gültiger Betrag: höchstens 2 Stellen nach dem Dezimalpunkt.";
+    QTest::newRow("null bei Art 27") << "0.00" << 27 << 7 << "Der Betrag darf nicht 0 sein.";
+    QTest::newRow("leer bei Art 27") << "" << 27 << 7 << "Bitte einen Betrag eingeben.";
+    QTest::newRow("gespeichert: elf Stellen") << "-99999999999.99" << 7 << 11 << "";
+    QTest::newRow("gespeichert: zwoelf Stellen")
+        << "100000000000" << 7 << 11 << "Kein gültiger Betrag: höchstens 11 Stellen vor dem Dezimalpunkt.";
+}
+
+void TestDatum::betragGrund()
+{
+    QFETCH(QString, eingabe);
+    QFETCH(int, art);
+    QFETCH(int, stellen);
+    QFETCH(QString, grund);
+    std::string text = eingabe.toStdString();
+    std::string warum;
+    QCOMPARE(BetragPruefen(text, art, stellen, warum), grund.isEmpty());
+    QCOMPARE(q(warum), grund);
 }
 
 void TestDatum::runden_data()
@@ -840,10 +961,13 @@ void TestDatum::betragLesen_data()
                                               << "," << 12.5;
     QTest::newRow("Punkt bei Komma als Dezimaltrenner") << "12.50"
                                                         << "," << 12.5;
+    // What an amount field takes is read as it takes it.
     QTest::newRow("Komma bei Punkt als Dezimaltrenner") << "12,50"
-                                                        << "." << 0.0;
-    QTest::newRow("Tausendertrenner nicht lesbar") << "1'234.50"
-                                                   << "." << 0.0;
+                                                        << "." << 12.5;
+    QTest::newRow("Tausendertrenner") << "1'234.50"
+                                      << "." << 1234.5;
+    QTest::newRow("elf Stellen eines gespeicherten Betrags") << "-99999999999.99"
+                                                             << "." << -99999999999.99;
     QTest::newRow("leer") << ""
                           << "." << 0.0;
     QTest::newRow("Buchstaben") << "abc"

@@ -25,6 +25,9 @@ private slots:
 
     void feldartPruefen_data();
     void feldartPruefen();
+    void befund_data();
+    void befund();
+    void zeichenGrund();
 };
 
 void TestFeldart::feldartPruefen_data()
@@ -195,6 +198,86 @@ void TestFeldart::feldartPruefen()
     std::string t = text.toStdString();
     QCOMPARE(FeldartPruefen(t, tag), fehler);
     QCOMPARE(QByteArray::fromStdString(t), erwartet);
+}
+
+// Why a field is invalid, the circumstances of its text (shown by the
+// program, the room of its record field), and the counter of kind 11.
+void TestFeldart::befund_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("gezeigt");
+    QTest::addColumn<int>("platz");
+    QTest::addColumn<int>("fehler");
+    QTest::addColumn<QString>("grund");
+
+    QTest::newRow("gueltig: kein Grund") << 4 << QByteArray("Bern") << false << 25 << 0 << "";
+    QTest::newRow("Pflicht leer") << -4 << QByteArray("  ") << false << 0 << 1 << "Das Feld darf nicht leer sein.";
+    QTest::newRow("Pflicht leer und kein Betrag: der erste Grund")
+        << -27 << QByteArray("") << false << 0 << 2 << "Das Feld darf nicht leer sein.";
+    QTest::newRow("Steuerzeichen") << 4 << QByteArray("a\tb") << false << 0 << 1
+                                   << "Der Text enthält ein Steuerzeichen.";
+    QTest::newRow("Kennung") << 3 << QByteArray("A B") << false << 0 << 1
+                             << "Nur Buchstaben (A–Z), Ziffern und „-“ sind erlaubt.";
+    QTest::newRow("Datum") << 15 << QByteArray("31.4.1997") << false << 0 << 1 << "Kein gültiges Datum.";
+    QTest::newRow("Betrag") << 27 << QByteArray("1x") << false << 0 << 1 << "Kein gültiger Betrag.";
+    QTest::newRow("Ja/Nein") << 6 << QByteArray("x") << false << 0 << 1 << "Nur „J“ oder „N“ ist erlaubt.";
+    QTest::newRow("Marke einer Sonderpruefung")
+        << 1202 << QByteArray("9999") << false << 0 << 1 << "Der Eintrag ist ungültig.";
+
+    // Kind 11: the next document number, a 32-bit counter.
+    QTest::newRow("11 groesster Zaehler") << 11 << QByteArray("2147483647") << false << 10 << 0 << "";
+    QTest::newRow("11 ueber dem Zaehler")
+        << 11 << QByteArray("2147483648") << false << 10 << 1 << "Die Zahl ist zu gross: höchstens 2147483647.";
+    QTest::newRow("11 Nullen vorn zaehlen nicht") << 11 << QByteArray(" 0000000001") << false << 0 << 0 << "";
+    QTest::newRow("11 Buchstabe") << 11 << QByteArray("1a") << false << 10 << 1 << "Nur Ziffern sind erlaubt.";
+
+    // The room of the record field.
+    QTest::newRow("passt genau") << 3 << QByteArray("12345678") << false << 8 << 0 << "";
+    QTest::newRow("zu lang fuer den Satz")
+        << 3 << QByteArray("123456789") << true << 8 << 1 << "Der Text ist zu lang: höchstens 8 Zeichen.";
+    QTest::newRow("ohne Platz keine Grenze") << 4 << QByteArray(60, 'x') << false << 0 << 0 << "";
+
+    // An amount the program showed has the digits of a stored one.
+    QTest::newRow("getippt: acht Stellen") << 7 << QByteArray("12345678.90") << false << 0 << 1
+                                           << "Kein gültiger Betrag: höchstens 7 Stellen vor dem Dezimalpunkt.";
+    QTest::newRow("gezeigt: acht Stellen") << 7 << QByteArray("12345678.90") << true << 0 << 0 << "";
+    QTest::newRow("gezeigt: die Grenze") << 7 << QByteArray("-99999999999.99") << true << 0 << 0 << "";
+    QTest::newRow("gezeigt: ueber der Grenze") << 7 << QByteArray("100000000000") << true << 0 << 1
+                                               << "Kein gültiger Betrag: höchstens 11 Stellen vor dem Dezimalpunkt.";
+    QTest::newRow("gezeigt: Null bleibt verboten")
+        << 27 << QByteArray("0.00") << true << 0 << 1 << "Der Betrag darf nicht 0 sein.";
+}
+
+void TestFeldart::befund()
+{
+    QFETCH(int, tag);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, gezeigt);
+    QFETCH(int, platz);
+    QFETCH(int, fehler);
+    QFETCH(QString, grund);
+
+    std::string t = text.toStdString();
+    tFeldumstand umstand;
+    umstand.Gezeigt = gezeigt;
+    umstand.Platz = size_t(platz);
+    const tFeldbefund b = FeldartBefund(t, tag, umstand);
+    QCOMPARE(b.Fehler, fehler);
+    QCOMPARE(QString::fromStdString(b.Grund), grund);
+    // Without circumstances the count is that of FeldartPruefen.
+    std::string ohne = text.toStdString();
+    std::string auchOhne = text.toStdString();
+    QCOMPARE(FeldartBefund(ohne, tag).Fehler, FeldartPruefen(auchOhne, tag));
+}
+
+void TestFeldart::zeichenGrund()
+{
+    QCOMPARE(QString::fromStdString(ZeichenGrund("Zürich, 5 € ’")), QString());
+    QCOMPARE(QString::fromStdString(ZeichenGrund("Łódź")),
+             QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden."));
+    QCOMPARE(QString::fromStdString(ZeichenGrund("a\u202fb")),
+             QStringLiteral("Das Zeichen „\u202f“ kann nicht gespeichert werden."));
 }
 
 QTEST_APPLESS_MAIN(TestFeldart)
