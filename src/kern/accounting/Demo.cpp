@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
+#include "accounting/Mwstrechnung.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "records/Dms.h"
@@ -41,15 +43,15 @@ const Konto kontenplan[] = {
     {"1300", "ARA", "Aktive Rechnungsab-", '1', '1', 1200, 0},
     {"14", "", "Anlagevermögen", '1', 'B', 0, 0},
     {"1500", "MASCH", "Maschinen und Geräte", '1', '1', 24000, 0},
-    {"1510", "MOBIL", "Mobiliar und Einrichtungen", '1', '1', 15500, 0},
+    {"1510", "MOBIL", "Mobiliar und Einrich-", '1', '1', 15500, 0},
     {"1530", "AUTO", "Fahrzeuge", '1', '1', 31000, 0},
     {"2", "", "PASSIVEN", '2', 'A', 0, 0},
-    {"20", "", "Kurzfristiges Fremdkapital", '2', 'B', 0, 0},
+    {"20", "", "Kurzfristiges Fremd-", '2', 'B', 0, 0},
     {"2000", "KRED", "Kreditoren", '2', '1', -21400, 0},
     {"2200", "MWST", "Umsatzsteuer MWST", '2', '1', -4300, 0},
     {"2270", "SOZ", "Sozialversicherungen", '2', '1', -2800, 0},
     {"2300", "PRA", "Passive Rechnungsab-", '2', '1', -1500, 0},
-    {"24", "", "Langfristiges Fremdkapital", '2', 'B', 0, 0},
+    {"24", "", "Langfristiges Fremd-", '2', 'B', 0, 0},
     {"2400", "DARL", "Bankdarlehen", '2', '1', -60000, 0},
     {"28", "", "Eigenkapital", '2', 'B', 0, 0},
     {"2800", "EK", "Aktienkapital", '2', '1', -80000, 0},
@@ -70,7 +72,7 @@ const Konto kontenplan[] = {
     {"6", "", "ÜBRIGER BETRIEBSAUFWAND", '3', 'A', 0, 0},
     {"60", "", "Raum und Unterhalt", '3', 'B', 0, 0},
     {"6000", "MIETE", "Mietaufwand", '3', '1', 0, 36000},
-    {"6100", "UNT", "Unterhalt und Reparaturen", '3', '1', 0, 5000},
+    {"6100", "UNT", "Unterhalt, Reparaturen", '3', '1', 0, 5000},
     {"62", "", "Fahrzeuge", '3', 'B', 0, 0},
     {"6200", "FZ", "Fahrzeugaufwand", '3', '1', 0, 9000},
     {"63", "", "Verwaltung", '3', 'B', 0, 0},
@@ -79,41 +81,68 @@ const Konto kontenplan[] = {
     {"6500", "BUERO", "Büromaterial und Drucksa-", '3', '1', 0, 4000},
     {"6510", "TEL", "Telefon und Internet", '3', '1', 0, 2400},
     {"6600", "WERB", "Werbung", '3', '1', 0, 8000},
-    {"68", "", "Abschreibungen und Zinsen", '3', 'B', 0, 0},
+    {"68", "", "Abschreibungen, Zinsen", '3', 'B', 0, 0},
     {"6800", "ABS", "Abschreibungen", '3', '1', 0, 14000},
     {"6900", "ZINS", "Zinsaufwand", '3', '1', 0, 2400},
     {"8", "", "AUSSERORDENTLICHES", '3', 'A', 0, 0},
-    {"8000", "AO", "Ausserordentlicher Aufwand", '3', '1', 0, 0},
+    {"8000", "AO", "Ausserordentlicher Auf-", '3', '1', 0, 0},
     {"9", "", "ABSCHLUSS", '7', 'A', 0, 0},
     {"9100", "EB", "Eröffnungsbilanz", '7', '1', 0, 0},
     {"9200", "ER", "Erfolgsrechnung", '7', '1', 0, 0},
 };
 
-// Second name lines of the names cut with "-" above.
+// Second name lines of the names broken with "-" above: a name line holds
+// 25 characters.
 const char* zweiteZeile(const char* nummer)
 {
     if (!std::strcmp(nummer, "1300") || !std::strcmp(nummer, "2300"))
         return "grenzung";
-    if (!std::strcmp(nummer, "5700"))
+    if (!std::strcmp(nummer, "5700") || !std::strcmp(nummer, "8000"))
         return "wand";
     if (!std::strcmp(nummer, "6500"))
         return "chen";
+    if (!std::strcmp(nummer, "1510"))
+        return "tungen";
+    if (!std::strcmp(nummer, "20") || !std::strcmp(nummer, "24"))
+        return "kapital";
     return "";
 }
 
+// The VAT codes of the demo: input tax at the normal rate, output tax at
+// the normal, the reduced and the accommodation rate, with the rates in
+// force in the demo's year; named by type and rate ("U81" for 8.1 %).
+enum tSatzart { normal, reduziert, beherbergung };
 struct Mwst {
-    const char* code;
     char typ;
+    tSatzart art;
     const char* name;
-    double satz;
     const char* konto;
 };
-
-const Mwst mwstCodes[] = {
-    {"V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"},
-    {"U76", 'U', "Umsatzsteuer 7.6%", 7.6, "2200"},
-    {"U24", 'U', "Umsatzsteuer 2.4%", 2.4, "2200"},
+const Mwst mwstArten[] = {
+    {'V', normal, "Vorsteuer", "1170"},
+    {'U', normal, "Umsatzsteuer", "2200"},
+    {'U', reduziert, "Umsatzsteuer", "2200"},
+    {'U', beherbergung, "Umsatzsteuer", "2200"},
 };
+
+double satzVon(const tMwstSaetze& s, tSatzart art)
+{
+    return art == normal ? s.Normal : art == reduziert ? s.Reduziert : s.Beherbergung;
+}
+
+// "U81" for output tax at 8.1 %.
+std::string mwstCode(char typ, double satz)
+{
+    return std::string(1, typ) + std::to_string(int(std::lround(satz * 10)));
+}
+
+// "8.1%".
+std::string satzText(double satz)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f%%", satz);
+    return text;
+}
 
 // Windows-1252 bytes of a text written here in UTF-8 (umlauts only).
 std::string ansi(const char* utf8)
@@ -140,7 +169,8 @@ int16_t kontoEinfuegen(const tKonto& k)
 struct Vorgang {
     const char* soll;
     const char* haben;
-    const char* mwst;
+    char mwst;  // 'V' or 'U' with the rate of art, 0 without VAT
+    tSatzart art;
     const char* text;
     double von, bis;  // range of the amount
     int gewicht;
@@ -149,26 +179,33 @@ struct Vorgang {
 // The everyday bookings and their share; those with a VAT code make up a
 // fifth of all.
 const Vorgang vorgaenge[] = {
-    {"1000", "3000", "U76", "Barverkauf", 20, 600, 8},
-    {"1100", "3000", "U76", "Rechnung Kunde", 500, 9000, 6},
-    {"1100", "3200", "U24", "Dienstleistung Kunde", 150, 2500, 2},
-    {"4000", "2000", "V76", "Wareneinkauf", 300, 6000, 3},
-    {"6500", "1000", "V76", "Büromaterial", 15, 250, 1},
-    {"1020", "1100", "", "Zahlung Kunde", 100, 2800, 16},
-    {"2000", "1020", "", "Zahlung Lieferant", 80, 1300, 14},
-    {"1000", "1020", "", "Bargeldbezug", 200, 1500, 6},
-    {"1020", "1000", "", "Einzahlung Kasse", 200, 1500, 6},
-    {"6200", "1000", "", "Benzin", 40, 140, 8},
-    {"6400", "1010", "", "Strom", 120, 480, 4},
-    {"6510", "1010", "", "Telefon", 60, 220, 4},
-    {"4900", "1000", "", "Fracht", 20, 180, 5},
-    {"3800", "1100", "", "Skonto Kunde", 5, 90, 4},
-    {"6100", "1020", "", "Reparatur", 80, 900, 3},
-    {"6600", "1020", "", "Inserat", 150, 1200, 2},
-    {"6300", "1020", "", "Versicherungsprämie", 300, 1800, 1},
-    {"6900", "1020", "", "Zinsen Darlehen", 300, 700, 1},
-    {"1010", "1100", "", "Zahlung Kunde Post", 100, 2500, 2},
+    {"1000", "3000", 'U', normal, "Barverkauf", 20, 600, 6},
+    {"1000", "3000", 'U', reduziert, "Barverkauf Lebensmittel", 10, 300, 2},
+    {"1100", "3000", 'U', normal, "Rechnung Kunde", 500, 9000, 6},
+    {"1100", "3200", 'U', normal, "Dienstleistung Kunde", 150, 2500, 2},
+    {"4000", "2000", 'V', normal, "Wareneinkauf", 300, 6000, 3},
+    {"6500", "1000", 'V', normal, "Büromaterial", 15, 250, 1},
+    {"1020", "1100", 0, normal, "Zahlung Kunde", 100, 2800, 16},
+    {"2000", "1020", 0, normal, "Zahlung Lieferant", 80, 1300, 14},
+    {"1000", "1020", 0, normal, "Bargeldbezug", 200, 1500, 6},
+    {"1020", "1000", 0, normal, "Einzahlung Kasse", 200, 1500, 6},
+    {"6200", "1000", 0, normal, "Benzin", 40, 140, 8},
+    {"6400", "1010", 0, normal, "Strom", 120, 480, 4},
+    {"6510", "1010", 0, normal, "Telefon", 60, 220, 4},
+    {"4900", "1000", 0, normal, "Fracht", 20, 180, 5},
+    {"3800", "1100", 0, normal, "Skonto Kunde", 5, 90, 4},
+    {"6100", "1020", 0, normal, "Reparatur", 80, 900, 3},
+    {"6600", "1020", 0, normal, "Inserat", 150, 1200, 2},
+    {"6300", "1020", 0, normal, "Versicherungsprämie", 300, 1800, 1},
+    {"6900", "1020", 0, normal, "Zinsen Darlehen", 300, 700, 1},
+    {"1010", "1100", 0, normal, "Zahlung Kunde Post", 100, 2500, 2},
 };
+
+// The cash account, and what it always keeps at least after a payment:
+// a payment that would take it lower is preceded by a withdrawal from the
+// bank.
+const char* const kasse = "1000";
+constexpr double kassenReserve = 200;
 
 // The accounts, VAT codes and bookings of the demo, into the open client.
 // Returns an empty text or the message.
@@ -209,12 +246,16 @@ std::string befuellen(const tDemoVorgaben& vorgaben, double eroeffnung)
         if (kontoEinfuegen(r) != dmsOk)
             return fehler("Konto kann nicht angelegt werden");
     }
-    for (const Mwst& m : mwstCodes) {
+    int jahr = 0, monat = 0, tag = 0;
+    DatumDekodieren(eroeffnung, jahr, monat, tag);
+    const tMwstSaetze saetze = MwstSaetzeSchweiz(jahr);
+    for (const Mwst& m : mwstArten) {
+        const double satz = satzVon(saetze, m.art);
         tMwstCode c;
-        c.Code = m.code;
+        c.Code = mwstCode(m.typ, satz);
         c.MwstTyp = m.typ;
-        c.Bezeichnung = m.name;
-        c.Satz = m.satz;
+        c.Bezeichnung = std::string(m.name) + " " + satzText(satz);
+        c.Satz = satz;
         c.Konto = m.konto;
         c.Schreiben(KtoPuffer[KtoHaupt]);
         if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk)
@@ -228,18 +269,25 @@ std::string befuellen(const tDemoVorgaben& vorgaben, double eroeffnung)
     for (const Vorgang& v : vorgaenge)
         for (int i = 0; i < v.gewicht; ++i)
             auswahl.push_back(&v);
-    const double zeitpunkt = Heute();
     const int32_t n = std::max<int32_t>(0, vorgaben.buchungen);
     const bool mitKunden = vorgaben.konten > vorhanden + 1;
+    // The bookings run from the opening to the end of the year, but never
+    // past today: a year under way has its bookings up to today.
+    const double letzterTag = std::max(eroeffnung, std::min(DatumKodieren(jahr, 12, 31), std::floor(Heute())));
+    const double tage = letzterTag - eroeffnung + 1;
+    double kassenstand = 0;
+    for (const Konto& k : kontenplan)
+        if (!std::strcmp(k.nummer, kasse))
+            kassenstand = k.bestand;
     int32_t i = 0;
     int lohnMonat = 0;
-    auto buchen = [&](double datum, const std::string& soll, const std::string& haben, const std::string& mwst,
-                      const std::string& text, double betrag) -> bool {
+    auto buchen = [&](double datum, double stempel, const std::string& soll, const std::string& haben,
+                      const std::string& mwst, const std::string& text, double betrag) -> bool {
         tBuchung b;
         b.Datum = Schluesseldatum(datum, Datumsbreite);
         b.Status = 3;
         b.Nummer = satz::leseI32(ManPuffer + feld::mandant::Buchungsnummer) + 1;
-        b.Zeitstempel = zeitpunkt;
+        b.Zeitstempel = stempel;
         b.Soll = soll;
         b.Haben = haben;
         // Each booking uses up the next automatic document number, as one
@@ -253,11 +301,20 @@ std::string befuellen(const tDemoVorgaben& vorgaben, double eroeffnung)
         b.Schreiben(JouPuffer[JouHaupt]);
         if (Buchen(+1) != dmsOk)
             return false;
+        // The cash account moves by the gross amount on either side.
+        if (soll == kasse)
+            kassenstand += betrag;
+        if (haben == kasse)
+            kassenstand -= betrag;
         // Buchen has written the header; the journal takes the booking.
         return Dms(dmsEinfuegen, JouDatei[JouHaupt]) == dmsOk;
     };
     while (i < n) {
-        const double datum = eroeffnung + double(int64_t(i) * 365 / std::max<int32_t>(n, 1));
+        // Spread evenly over the days; each booking typed on its day
+        // between 8 and 18 o'clock, in the order of the journal.
+        const double lage = double(i) * tage / double(n);
+        const double datum = eroeffnung + std::floor(lage);
+        const double stempel = datum + (8 + 10 * (lage - std::floor(lage))) / 24;
         int monat = 0, tag = 0, j = 0;
         DatumDekodieren(datum, j, monat, tag);
         std::uniform_real_distribution<double> anteil(0, 1);
@@ -269,23 +326,33 @@ std::string befuellen(const tDemoVorgaben& vorgaben, double eroeffnung)
             const double umfang = std::max(1.0, n / 400.0);
             double brutto = Runden((2400 + anteil(zufall) * 400) * umfang, 0.05);
             double sozial = Runden(brutto * 0.128, 0.05);
-            if (!buchen(datum, "5000", "", "", "Löhne " + std::to_string(monat) + "/" + std::to_string(j), brutto) ||
-                !buchen(datum, "", "1020", "", "Lohnzahlungen", brutto - sozial) ||
-                !buchen(datum, "", "2270", "", "Abzüge Sozialversicherungen", sozial))
+            if (!buchen(datum, stempel, "5000", "", "", "Löhne " + std::to_string(monat) + "/" + std::to_string(j),
+                        brutto) ||
+                !buchen(datum, stempel, "", "1020", "", "Lohnzahlungen", brutto - sozial) ||
+                !buchen(datum, stempel, "", "2270", "", "Abzüge Sozialversicherungen", sozial))
                 return fehler("Buchung kann nicht gespeichert werden");
             i += 3;
             continue;
         }
         const Vorgang& v = *auswahl[zufall() % auswahl.size()];
         double betrag = Runden(v.von + anteil(zufall) * (v.bis - v.von), 0.05);
-        std::string soll = v.soll, haben = v.haben;
+        std::string soll = v.soll, haben = v.haben, text = v.text;
+        std::string mwst = v.mwst ? mwstCode(v.mwst, satzVon(saetze, v.art)) : std::string();
+        if (haben == kasse && kassenstand - betrag < kassenReserve) {
+            // Not enough cash: money is drawn from the bank first.
+            soll = kasse;
+            haben = "1020";
+            mwst.clear();
+            text = "Bargeldbezug";
+            betrag = std::ceil((betrag + kassenReserve - kassenstand) / 500) * 500;
+        }
         if (mitKunden && (soll == "1100" || haben == "1100")) {
             char nummer[16];
             std::snprintf(nummer, sizeof nummer, "11%04d",
                           int(zufall() % unsigned(vorgaben.konten - vorhanden - 1)) + 1);
             (soll == "1100" ? soll : haben) = nummer;
         }
-        if (!buchen(datum, soll, haben, v.mwst, v.text, betrag))
+        if (!buchen(datum, stempel, soll, haben, mwst, text, betrag))
             return fehler("Buchung kann nicht gespeichert werden");
         ++i;
     }

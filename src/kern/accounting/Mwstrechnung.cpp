@@ -50,3 +50,14 @@ void MwstBuchungAus(const uint8_t* b, const tMwstRegel& r, uint8_t* m)
     }
     schreibeF64(m + fb::Betrag, MwstAnteil(leseF64(b + fb::Betrag), r.Satz));
 }
+
+tMwstSaetze MwstSaetzeSchweiz(int jahr)
+{
+    if (jahr >= 2024)
+        return {8.1, 2.6, 3.8};
+    if (jahr >= 2018)
+        return {7.7, 2.5, 3.7};
+    if (jahr >= 2011)
+        return {8.0, 2.5, 3.8};
+    return {7.6, 2.4, 3.6};
+}

@@ -28,6 +28,16 @@ struct tMwstRegel {
 // An empty or unknown code gives a rule that is not valid, Index -1.
 tMwstRegel MwstRegelSuchen(const std::string& code);
 
+// The rates of the Swiss VAT in force in a year, in percent: the normal,
+// the reduced and the accommodation rate (8.1, 2.6 and 3.8 since 2024;
+// before 2001 the rates of 2001).
+struct tMwstSaetze {
+    double Normal = 0;
+    double Reduziert = 0;
+    double Beherbergung = 0;
+};
+tMwstSaetze MwstSaetzeSchweiz(int jahr);
+
 // The VAT part of a gross amount at a rate in percent, rounded to 0.05.
 double MwstAnteil(double betrag, double satz);
 

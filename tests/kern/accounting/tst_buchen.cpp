@@ -3,11 +3,15 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdlib>
 
 #include "Kernhilfen.h"
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
+#include "common/Datum.h"
 #include "accounting/Kontentabelle.h"
 #include "common/Betrag.h"
 #include "records/Kennwort.h"
@@ -95,6 +99,8 @@ private slots:
     void neuBerechnenBeiJedemFehler();
     void betraegeSammeln();
     void demoMandant();
+    void demoWieImBetrieb_data();
+    void demoWieImBetrieb();
     void demoOrdnerMitEltern();
     void befehlszeile();
 };
@@ -557,7 +563,7 @@ void TestBuchen::demoMandant()
     QCOMPARE(jo.size(), size_t(600 * 172));
     KontenLaden('1');
     QVERIFY(Kontentabelle.Anzahl >= 60);
-    QCOMPARE(Kontentabelle.MwstListe.size(), size_t(3));
+    QCOMPARE(Kontentabelle.MwstListe.size(), size_t(4));
     // The books balance, the collective account is settled, and
     // recalculating changes nothing: every booking was posted.
     double summe = 0;
@@ -586,6 +592,87 @@ void TestBuchen::demoMandant()
     QCOMPARE(NeuBerechnen(), dmsOk);
     QCOMPARE(DateiLesen(KtoDateiname), kt);
     QCOMPARE(tMandant::Lesen(ManPuffer).Buchungsanzahl, 600);
+}
+
+// The demo looks like the books of a Swiss firm on the day it is made: the
+// VAT rates of its year, a cash account that never runs below zero, names
+// that fit their fields, bookings up to today at the latest, each stamped
+// as typed on its day; and the same day makes the same files.
+void TestBuchen::demoWieImBetrieb_data()
+{
+    QTest::addColumn<double>("heute");
+    QTest::addColumn<int>("jahr");  // 0: the current year
+    QTest::addColumn<QList<double>>("saetze");
+    QTest::addColumn<double>("letzterTag");  // of the bookings
+    const double juni = DatumKodieren(2027, 6, 15);
+    QTest::newRow("laufendes Jahr") << juni + 0.4 << 0 << QList<double>{8.1, 8.1, 3.8, 2.6} << juni;
+    QTest::newRow("Jahr 2020") << juni + 0.4 << 2020 << QList<double>{7.7, 7.7, 3.7, 2.5}
+                               << DatumKodieren(2020, 12, 31);
+    QTest::newRow("Neujahr") << DatumKodieren(2027, 1, 1) + 0.3 << 0 << QList<double>{8.1, 8.1, 3.8, 2.6}
+                             << DatumKodieren(2027, 1, 1);
+}
+
+void TestBuchen::demoWieImBetrieb()
+{
+    QFETCH(double, heute);
+    QFETCH(int, jahr);
+    QFETCH(QList<double>, saetze);
+    QFETCH(double, letzterTag);
+    MandantSchliessen();
+    HeuteSetzen(heute);
+    tDemoVorgaben v;
+    v.jahr = jahr;
+    QCOMPARE(DemoAnlegen(ordner->datei("a"), v), std::string());
+    MandantSchliessen();
+    QCOMPARE(DemoAnlegen(ordner->datei("b"), v), std::string());
+    MandantSchliessen();
+    HeuteSetzen(0);
+    for (const char* e : {"MA", "KT", "JO"})
+        QVERIFY2(DateiLesen(ordner->datei(std::string("a/Demo.") + e)) ==
+                     DateiLesen(ordner->datei(std::string("b/Demo.") + e)),
+                 e);
+
+    const std::vector<uint8_t> kt = DateiLesen(ordner->datei("a/Demo.KT"));
+    QList<double> gefunden;
+    double kasse = 0;
+    for (size_t i = 0; i < kt.size(); i += tKonto::Laenge) {
+        const uint8_t* k = kt.data() + i;
+        if (k[0] == 'M') {
+            gefunden << satz::leseF64(k + feld::mwst::Satz);
+            continue;
+        }
+        // A name line that fills its 25 characters was cut, unless it is
+        // broken with "-" and goes on in the second line.
+        const std::string name1 = satz::leseText(k + feld::konto::Bezeichnung1, feld::konto::BezeichnungLaenge);
+        const std::string name2 = satz::leseText(k + feld::konto::Bezeichnung2, feld::konto::BezeichnungLaenge);
+        QVERIFY2(name1.size() < 25 || (name1.back() == '-' && !name2.empty()), name1.c_str());
+        QVERIFY2(name2.size() < 25, name2.c_str());
+        if (satz::leseText(k + feld::konto::Nummer, feld::konto::NummerLaenge) == "1000")
+            kasse = satz::leseF64(k + feld::konto::Bestand);
+    }
+    std::sort(gefunden.begin(), gefunden.end(), std::greater<>());
+    QCOMPARE(gefunden, saetze);
+
+    const tMandant kopf = tMandant::Lesen(DateiLesen(ordner->datei("a/Demo.MA")).data());
+    const std::vector<uint8_t> jo = DateiLesen(ordner->datei("a/Demo.JO"));
+    QCOMPARE(jo.size(), size_t(400 * tBuchung::Laenge));
+    double vorher = 0, letztes = 0;
+    for (size_t i = 0; i < jo.size(); i += tBuchung::Laenge) {
+        const tBuchung b = tBuchung::Lesen(jo.data() + i);
+        const double datum = SchluesselDatum(b.Datum);
+        const QString wo = QStringLiteral("Buchung %1 vom %2").arg(b.Nummer).arg(QString::fromStdString(b.Datum));
+        QVERIFY2(datum >= kopf.Eroeffnungsdatum && datum <= letzterTag, qPrintable(wo));
+        QVERIFY2(std::floor(b.Zeitstempel) == datum, qPrintable(wo));
+        const double stunde = (b.Zeitstempel - datum) * 24;
+        QVERIFY2(stunde >= 8 && stunde < 18, qPrintable(wo));
+        QVERIFY2(b.Zeitstempel >= vorher, qPrintable(wo));
+        vorher = b.Zeitstempel;
+        letztes = datum;
+        kasse += (b.Soll == "1000" ? b.Betrag : 0) - (b.Haben == "1000" ? b.Betrag : 0);
+        QVERIFY2(kasse >= 0, qPrintable(wo + QStringLiteral(": Kasse %1").arg(kasse)));
+    }
+    // The bookings reach their last day.
+    QCOMPARE(letztes, letzterTag);
 }
 
 void TestBuchen::demoOrdnerMitEltern()
