@@ -515,22 +515,25 @@ void PruefberichtAusgeben(TAufbereiter& prn, const tPruefergebnis& e)
     QuerVersatz = prn.Landscape ? 80 : 0;
     AuszugVersatz = 0;
     Periodentext.clear();
+    const std::vector<std::string> zeilen = PruefberichtZeilen(e);
+    // Texts the code page cannot hold (a file name) keep their bytes.
+    auto ansi = [](const std::string& z) { return Utf8NachAnsi(z).value_or(z); };
     tBerichtsrahmen rahmen(prn, pruefSchrift);
+    // The client checked stands where a report has its column headings,
+    // on every page.
+    rahmen.Spaltenkoepfe = [&] { prn.Text(15, rahmen.Rechts() - 15, ansi(zeilen[0])); };
     rahmen.Titelblock();
     // About 95 characters of the 9-point font fill the 175 mm of a
     // portrait line; landscape has 80 mm more.
     const size_t breite = prn.Landscape ? 138 : 95;
-    const std::vector<std::string> zeilen = PruefberichtZeilen(e);
-    for (size_t i = 0; i < zeilen.size() && !prn.Aborted; ++i) {
-        // Texts the code page cannot hold (a file name) keep their bytes.
-        const std::string text = Utf8NachAnsi(zeilen[i]).value_or(zeilen[i]);
-        for (const std::string& teil : umbrechen(text, breite)) {
+    for (size_t i = 1; i < zeilen.size() && !prn.Aborted; ++i) {
+        for (const std::string& teil : umbrechen(ansi(zeilen[i]), breite)) {
             rahmen.SeitenwechselBei(3);
             prn.Text(15, rahmen.Rechts() - 15, teil);
             prn.NewLine();
         }
-        // The title line and the figures stand apart from what follows.
-        if (i == 0 || i == e.Angaben.size())
+        // The figures stand apart from what was found.
+        if (i == e.Angaben.size())
             prn.NewLine();
     }
     rahmen.Berichtsende();
