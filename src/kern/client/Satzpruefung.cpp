@@ -223,6 +223,14 @@ bool tSatzpruefung::Satz(const uint8_t* s)
     if (art == tSatzdatei::Journal) {
         std::memcpy(gutesDatum, s + fb::Datum, fb::DatumLaenge);
         datumBekannt = true;
+        // The first record decides whether the keys have 6 or 8 digits (a
+        // key seen just before has the width it had).
+        const size_t stellen = datumGeprueft ? breite : std::strlen(reinterpret_cast<const char*>(s + fb::Datum));
+        if (breite == 0)
+            breite = stellen;
+        else if (stellen != breite)
+            Befunde.push_back(satz() + "hat einen Datumsschlüssel mit " + std::to_string(stellen) +
+                              " Stellen, das Journal " + std::to_string(breite) + " Stellen.");
     }
     if (art == tSatzdatei::Konten && Anzahl == 1 && s[fk::Kontoart] != '0')
         Befunde.push_back("Das Sammelkonto fehlt: Satz 1 hat den Schlüssel " + zitat(leseText(s, size_t(laenge))) +

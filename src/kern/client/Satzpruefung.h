@@ -4,7 +4,8 @@
 // A record is taken when its kind belongs to its file, its Status is 3
 // (where the layout has one), its texts end with a zero byte within their
 // fields and its amounts, rates and dates are finite numbers; a journal
-// record's date key is a date of 6 or 8 digits. A file is taken when it is a
+// record's date key is a date of 6 or 8 digits, as many as the first
+// record's (which decides the journal's width). A file is taken when it is a
 // whole number of such records in ascending key order, with unique keys in
 // the account file; the account file begins with the collective account
 // (kind "0", no number, type "1"), the header file holds exactly its one
@@ -67,6 +68,7 @@ private:
     bool vorherDa = false;
     uint8_t gutesDatum[12] = {};  // the journal's last date key found valid
     bool datumBekannt = false;
+    size_t breite = 0;  // the journal's date-key width: the first record's
 };
 
 // Reads up to anzahl records from byte offset stelle into ziel; returns

@@ -1,19 +1,17 @@
 #include "shell/Pruefung.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <optional>
-#include <set>
+#include <vector>
 
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
@@ -33,22 +31,6 @@ using namespace satz;
 
 namespace {
 
-// Whether a rollback file holds a change (it begins with its mark).
-bool rueckVoll(const std::string& pfad)
-{
-    char marke[8] = {};
-    FILE* f = std::fopen(pfad.c_str(), "rb");
-    if (!f)
-        return true;
-    const size_t n = std::fread(marke, 1, sizeof marke, f);
-    std::fclose(f);
-    return n == sizeof marke && std::memcmp(marke, "FIBURUCK", 8) == 0;
-}
-
-}  // namespace
-
-namespace {
-
 namespace fk = feld::konto;
 namespace fw = feld::mwst;
 namespace fb = feld::buchung;
@@ -56,45 +38,142 @@ namespace fm = feld::mandant;
 
 // The largest file the record file manager can address.
 constexpr int64_t Groesstmoeglich = int64_t(INT32_MAX);
-
-struct tDatei {
-    std::string name;
-    int32_t laenge = 0;
-    std::vector<uint8_t> bytes;
-    size_t anzahl() const { return bytes.size() / size_t(laenge); }
-    const uint8_t* satz(size_t i) const { return bytes.data() + i * size_t(laenge); }
-};
+// Records read at once: under a megabyte, whatever the size of the file.
+constexpr int32_t Blocksaetze = 4096;
+// Findings listed; more are counted.
+constexpr size_t HoechstBefunde = 1000;
+// Account numbers and VAT codes kept to look up what bookings name (12
+// and 24 bytes each); a larger chart is not compared.
+constexpr size_t HoechstNummern = 2'000'000;
 
 std::string zitat(const std::string& s) { return "\"" + s + "\""; }
 std::string u8(const std::string& ansi) { return AnsiNachUtf8(ansi); }
 
-// Reads a whole file without opening it for writing; an error text, or
-// empty.
-std::string lesen(tDatei& d)
-{
-    const std::string fehler = "Die Datei " + zitat(d.name) + " kann nicht gelesen werden";
-    struct stat st {};
-    if (::stat(d.name.c_str(), &st) != 0)
-        return fehler + " (sie fehlt).";
-    if (!S_ISREG(st.st_mode))
-        return fehler + " (sie ist keine gewöhnliche Datei).";
-    if (st.st_size > Groesstmoeglich)
-        return fehler + " (sie ist grösser als 2 GiB).";
-    int fd = ::open(d.name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fehler + " (keine Berechtigung).";
-    d.bytes.resize(size_t(st.st_size));
-    size_t gelesen = 0;
-    while (gelesen < d.bytes.size()) {
-        ssize_t n = ::pread(fd, d.bytes.data() + gelesen, d.bytes.size() - gelesen, off_t(gelesen));
-        if (n <= 0)
-            break;
-        gelesen += size_t(n);
+// A file of the client, opened for reading only and without waiting: a
+// FIFO, a device or a folder under its name is no file of records, and
+// nothing is read from it.
+class tDatei {
+public:
+    tDatei(std::string n, int32_t l) : name(std::move(n)), laenge(l) {}
+    ~tDatei()
+    {
+        if (fd >= 0)
+            ::close(fd);
     }
-    ::close(fd);
-    if (gelesen != d.bytes.size())
-        return fehler + ".";
-    return {};
+    tDatei(const tDatei&) = delete;
+    tDatei& operator=(const tDatei&) = delete;
+
+    const std::string name;
+    const int32_t laenge;
+    int fd = -1;
+    int64_t groesse = 0;
+
+    int64_t anzahl() const { return groesse / laenge; }
+
+    // The text of why it cannot be read, or empty.
+    std::string oeffnen()
+    {
+        const std::string fehler = "Die Datei " + zitat(name) + " kann nicht gelesen werden";
+        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return fehler +
+                (errno == ENOENT || errno == ENOTDIR ? " (sie fehlt)."
+                     : errno == EACCES               ? " (keine Berechtigung)."
+                                                     : ".");
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return fehler + ".";
+        if (!S_ISREG(st.st_mode))
+            return fehler + " (sie ist keine gewöhnliche Datei).";
+        if (st.st_size > Groesstmoeglich)
+            return fehler + " (sie ist grösser als 2 GiB).";
+        groesse = int64_t(st.st_size);
+        return {};
+    }
+
+    // Reads up to n records from record i on into ziel; the number read,
+    // -1 on a read error.
+    int32_t lesen(int64_t i, uint8_t* ziel, int32_t n) const
+    {
+        const size_t gewollt = size_t(n) * size_t(laenge);
+        size_t gelesen = 0;
+        while (gelesen < gewollt) {
+            const ssize_t r = ::pread(fd, ziel + gelesen, gewollt - gelesen, off_t(i * laenge + int64_t(gelesen)));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                break;
+            gelesen += size_t(r);
+        }
+        return int32_t(gelesen / size_t(laenge));
+    }
+};
+
+// The records of a file one after the other, read in blocks.
+class tSatzfolge {
+public:
+    explicit tSatzfolge(const tDatei& d) : d_(d), block_(size_t(Blocksaetze) * size_t(d.laenge)) { nachladen(); }
+    // The current record, or null after the last (or at a read error).
+    const uint8_t* satz() const
+    {
+        return stelle_ < im_ ? block_.data() + size_t(stelle_) * size_t(d_.laenge) : nullptr;
+    }
+    int64_t index() const { return anfang_ + stelle_; }
+    bool fehler() const { return fehler_; }
+    void weiter()
+    {
+        if (++stelle_ >= im_)
+            nachladen(anfang_ + im_);
+    }
+
+private:
+    void nachladen(int64_t ab = 0)
+    {
+        anfang_ = ab;
+        stelle_ = 0;
+        im_ = 0;
+        const int64_t rest = d_.anzahl() - ab;
+        if (rest <= 0)
+            return;
+        const int32_t n = d_.lesen(ab, block_.data(), int32_t(std::min<int64_t>(rest, Blocksaetze)));
+        if (n <= 0)
+            fehler_ = true;
+        else
+            im_ = n;
+    }
+    const tDatei& d_;
+    std::vector<uint8_t> block_;
+    int64_t anfang_ = 0;
+    int32_t stelle_ = 0, im_ = 0;
+    bool fehler_ = false;
+};
+
+// An account number or VAT code as a fixed field, for sorted lookups.
+using tNummer = std::array<char, 12>;
+tNummer nummerVon(const uint8_t* text, int laenge)
+{
+    tNummer n{};
+    std::memcpy(n.data(), text, size_t(std::min<int>(laenge, int(n.size()) - 1)));
+    n.back() = 0;
+    return n;
+}
+tNummer nummerVon(const std::string& text)
+{
+    tNummer n{};
+    std::memcpy(n.data(), text.data(), std::min(text.size(), n.size() - 1));
+    return n;
+}
+bool enthalten(const std::vector<tNummer>& sortiert, const tNummer& n)
+{
+    return std::binary_search(sortiert.begin(), sortiert.end(), n,
+                              [](const tNummer& a, const tNummer& b) { return std::strcmp(a.data(), b.data()) < 0; });
+}
+void sortieren(std::vector<tNummer>& v)
+{
+    std::sort(v.begin(), v.end(),
+              [](const tNummer& a, const tNummer& b) { return std::strcmp(a.data(), b.data()) < 0; });
 }
 
 class tPruefer {
@@ -103,38 +182,62 @@ public:
 
     void befund(const std::string& text)
     {
-        e.Befunde.push_back(text);
+        if (e.Befunde.size() < HoechstBefunde)
+            e.Befunde.push_back(text);
+        else
+            ++e.Weitere;
         if (e.Code == tPruefergebnis::Stimmt)
             e.Code = tPruefergebnis::Abweichung;
     }
     void beschaedigt(const tDatei& d, const std::string& text) { befund(BeschaedigtText(d.name, text)); }
 
-    // The records of a file by the rules every command applies to them.
-    // Returns, per record, whether it can be taken; beschaedigt tells
-    // whether anything was found.
-    std::vector<bool> saetzePruefen(const tDatei& d, tSatzdatei art, bool& beschaedigt)
+    // The findings of a file's check so far, taken over.
+    void uebernehmen(const tDatei& d, tSatzpruefung& p)
     {
-        tSatzpruefung p(art);
-        std::vector<bool> gut(d.anzahl(), true);
-        for (size_t i = 0; i < d.anzahl(); ++i)
-            gut[i] = p.Satz(d.satz(i));
-        p.Ende(int64_t(d.bytes.size()));
         for (const std::string& b : p.Befunde)
-            this->beschaedigt(d, b);
-        beschaedigt = !p.Befunde.empty();
-        return gut;
+            beschaedigt(d, b);
+        gefunden_ = gefunden_ || !p.Befunde.empty();
+        p.Befunde.clear();
+    }
+    // Whether uebernehmen has taken any since the last call.
+    bool gefunden()
+    {
+        const bool g = gefunden_;
+        gefunden_ = false;
+        return g;
     }
 
     void rueckdateiPruefen(const tDatei& d)
     {
-        struct stat st {};
         const std::string rueck = DmsRueckdatei(d.name);
+        const int fd = ::open(rueck.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                befund("Neben der Datei " + zitat(d.name) + " liegt die Rücksicherung " + zitat(rueck) +
+                       ", die nicht gelesen werden kann.");
+            return;
+        }
+        struct stat st {};
+        char marke[8] = {};
+        ssize_t n = -1;
+        const bool datei = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (datei)
+            n = ::pread(fd, marke, sizeof marke, 0);
+        ::close(fd);
+        if (!datei) {
+            befund("Neben der Datei " + zitat(d.name) + " liegt unter dem Namen der Rücksicherung " + zitat(rueck) +
+                   " keine gewöhnliche Datei.");
+            return;
+        }
         // A voided rollback file (its header zeroed) is what a program
         // killed while the client was open leaves: nothing to put back.
-        if (::stat(rueck.c_str(), &st) == 0 && rueckVoll(rueck))
+        if (n != ssize_t(sizeof marke) || std::memcmp(marke, "FIBURUCK", 8) == 0)
             befund("Neben der Datei " + zitat(d.name) + " liegt die Rücksicherung " + zitat(rueck) +
                    " einer unterbrochenen Änderung; das nächste Öffnen spielt sie zurück oder entfernt sie.");
     }
+
+private:
+    bool gefunden_ = false;
 };
 
 // The state of the open client, kept aside while the recalculation runs on
@@ -175,24 +278,49 @@ struct tSicherung {
     }
 };
 
-bool schreiben(const std::string& pfad, const uint8_t* p, size_t n)
+// Copies the whole records of a file into a new file; false on an error.
+bool kopieren(const tDatei& d, const std::string& pfad)
 {
-    int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    size_t geschrieben = 0;
-    while (geschrieben < n) {
-        ssize_t w = ::write(fd, p + geschrieben, n - geschrieben);
-        if (w <= 0)
-            break;
-        geschrieben += size_t(w);
+    std::vector<uint8_t> block(size_t(Blocksaetze) * size_t(d.laenge));
+    bool ok = true;
+    for (int64_t i = 0; ok && i < d.anzahl();) {
+        const int32_t n = d.lesen(i, block.data(), int32_t(std::min<int64_t>(Blocksaetze, d.anzahl() - i)));
+        ok = n > 0;
+        const uint8_t* q = block.data();
+        size_t rest = ok ? size_t(n) * size_t(d.laenge) : 0;
+        while (ok && rest > 0) {
+            const ssize_t w = ::write(fd, q, rest);
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            if (ok) {
+                q += w;
+                rest -= size_t(w);
+            }
+        }
+        i += n;
     }
-    return ::close(fd) == 0 && geschrieben == n;
+    return ::close(fd) == 0 && ok;
 }
 
+// The recalculated client, in a temporary folder that goes with it.
 struct tNeuBerechnet {
+    std::string ordner;
     std::vector<uint8_t> kopf;
-    std::vector<uint8_t> konten;
+    ~tNeuBerechnet()
+    {
+        if (ordner.empty())
+            return;
+        for (const char* endung : {"MA", "KT", "JO"}) {
+            const std::string name = ordner + "/P." + endung;
+            ::unlink(DmsRueckdatei(name).c_str());
+            ::unlink(name.c_str());
+        }
+        ::rmdir(ordner.c_str());
+    }
 };
 
 // Recalculates the client on copies of its whole records in a temporary
@@ -203,51 +331,36 @@ std::string neuBerechnen(const tDatei& ma, const tDatei& kt, const tDatei& jo, i
     std::string vorlage = std::string(tmp && *tmp ? tmp : "/tmp") + "/fibu-pruefen-XXXXXX";
     if (!::mkdtemp(vorlage.data()))
         return "kein temporärer Ordner";
-    const std::string ordner = vorlage;
-    const std::string basis = ordner + "/P.MA";
+    ergebnis.ordner = vorlage;
+    const std::string basis = ergebnis.ordner + "/P.MA";
     std::string fehler;
-    {
-        tSicherung sicherung;
-        Basisname = basis;
-        ManDateiname = MandantDateiname(basis, "MA");
-        KtoDateiname = MandantDateiname(basis, "KT");
-        JouDateiname = MandantDateiname(basis, "JO");
-        for (auto [name, d] :
-             {std::pair{ManDateiname, &ma}, std::pair{KtoDateiname, &kt}, std::pair{JouDateiname, &jo}})
-            if (fehler.empty() && !schreiben(name, d->bytes.data(), d->anzahl() * size_t(d->laenge)))
-                fehler = "die Kopie in " + zitat(ordner) + " wurde nicht geschrieben";
-        SteuerbloeckeEinrichten();
-        for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
-            if (fehler.empty() && Dms(dmsOeffnen, *d) != dmsOk)
-                fehler = "die Kopie wurde nicht geöffnet";
-        if (fehler.empty()) {
-            SichtenEinrichten();
-            Datumsbreite = breite;
-            Datumsmuster = breite == 6 ? "yymmdd" : "yyyymmdd";
-            if (Dms(dmsErster, ManDatei) != dmsOk)
-                fehler = "DMS: " + DmsText(DmsFehler);
-        }
-        if (fehler.empty())
-            if (int16_t r = NeuBerechnen(); r != dmsOk)
-                fehler = "DMS: " + DmsText(r);
-        if (fehler.empty())
-            ergebnis.kopf.assign(ManPuffer, ManPuffer + tMandant::Laenge);
-        for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
-            if (d->Offen)
-                Dms(dmsSchliessen, *d);
-    }
+    tSicherung sicherung;
+    Basisname = basis;
+    ManDateiname = MandantDateiname(basis, "MA");
+    KtoDateiname = MandantDateiname(basis, "KT");
+    JouDateiname = MandantDateiname(basis, "JO");
+    for (auto [name, d] : {std::pair{ManDateiname, &ma}, std::pair{KtoDateiname, &kt}, std::pair{JouDateiname, &jo}})
+        if (fehler.empty() && !kopieren(*d, name))
+            fehler = "die Kopie in " + zitat(ergebnis.ordner) + " wurde nicht geschrieben";
+    SteuerbloeckeEinrichten();
+    for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
+        if (fehler.empty() && Dms(dmsOeffnen, *d) != dmsOk)
+            fehler = "die Kopie wurde nicht geöffnet";
     if (fehler.empty()) {
-        tDatei kopie{ordner + "/P.KT", tKonto::Laenge, {}};
-        if (!lesen(kopie).empty())
-            fehler = "die Kopie wurde nicht gelesen";
-        ergebnis.konten = std::move(kopie.bytes);
+        SichtenEinrichten();
+        Datumsbreite = breite;
+        Datumsmuster = breite == 6 ? "yymmdd" : "yyyymmdd";
+        if (Dms(dmsErster, ManDatei) != dmsOk)
+            fehler = "DMS: " + DmsText(DmsFehler);
     }
-    for (const char* endung : {"MA", "KT", "JO"}) {
-        const std::string name = ordner + "/P." + endung;
-        ::unlink(DmsRueckdatei(name).c_str());
-        ::unlink(name.c_str());
-    }
-    ::rmdir(ordner.c_str());
+    if (fehler.empty())
+        if (int16_t r = NeuBerechnen(); r != dmsOk)
+            fehler = "DMS: " + DmsText(r);
+    if (fehler.empty())
+        ergebnis.kopf.assign(ManPuffer, ManPuffer + tMandant::Laenge);
+    for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
+        if (d->Offen)
+            Dms(dmsSchliessen, *d);
     return fehler;
 }
 
@@ -271,47 +384,76 @@ std::string kontoName(const uint8_t* k)
     return "Konto " + zitat(u8(nummer)) + (name.empty() ? std::string() : " " + u8(name));
 }
 
+// The key of an account record (kind and number) as a text.
+std::string schluessel(const uint8_t* k) { return leseText(k, tKonto::Laenge); }
+
 }  // namespace
 
 tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
 {
     tPruefer p;
-    tDatei ma{MandantDateiname(basis, "MA"), tMandant::Laenge, {}};
-    tDatei kt{MandantDateiname(basis, "KT"), tKonto::Laenge, {}};
-    tDatei jo{MandantDateiname(basis, "JO"), tBuchung::Laenge, {}};
+    tDatei ma(MandantDateiname(basis, "MA"), tMandant::Laenge);
+    tDatei kt(MandantDateiname(basis, "KT"), tKonto::Laenge);
+    tDatei jo(MandantDateiname(basis, "JO"), tBuchung::Laenge);
     p.e.Mandant = ma.name;
 
-    // 1. The three files, read whole; one that cannot be read ends the check.
+    // 1. The three files, opened for reading; one that cannot be read ends
+    // the check.
     for (tDatei* d : {&ma, &kt, &jo})
-        if (std::string f = lesen(*d); !f.empty()) {
+        if (std::string f = d->oeffnen(); !f.empty()) {
             p.e.Befunde.push_back(f);
             p.e.Code = tPruefergebnis::Unlesbar;
         }
     if (p.e.Code == tPruefergebnis::Unlesbar)
         return p.e;
+    auto unlesbar = [&p](const tDatei& d) {
+        p.e.Befunde.assign(1, "Die Datei " + zitat(d.name) + " kann nicht gelesen werden.");
+        p.e.Weitere = 0;
+        p.e.Code = tPruefergebnis::Unlesbar;
+        return p.e;
+    };
 
     // 2. The header, and its password.
     std::optional<tMandant> kopf;
-    bool kopfBeschaedigt = false;
-    const std::vector<bool> maGut = p.saetzePruefen(ma, tSatzdatei::Kopf, kopfBeschaedigt);
-    if (ma.anzahl() > 0) {
-        kopf = tMandant::Lesen(ma.satz(0));
+    bool ersterGut = false;
+    {
+        tSatzpruefung pruefung(tSatzdatei::Kopf);
+        std::array<uint8_t, tMandant::Laenge> erster{};
+        tSatzfolge f(ma);
+        for (; f.satz(); f.weiter()) {
+            const bool gut = pruefung.Satz(f.satz());
+            if (f.index() == 0) {
+                std::memcpy(erster.data(), f.satz(), erster.size());
+                ersterGut = gut;
+                kopf = tMandant::Lesen(erster.data());
+            }
+            if (pruefung.Befunde.size() >= HoechstBefunde)
+                p.uebernehmen(ma, pruefung);
+        }
+        if (f.fehler())
+            return unlesbar(ma);
+        pruefung.Ende(ma.groesse);
+        p.uebernehmen(ma, pruefung);
+    }
+    if (kopf) {
         // A hash with limits beyond what is accepted is damage, not a
         // password to ask for.
         if (passwortFragen && kopf->Formatnummer == 3 && kopf->Kennwort.Verfahren <= kennwortArgon2id &&
             !KennwortLesbar(kopf->Kennwort)) {
             p.e.Befunde.assign(1, KennwortUnlesbarText(ma.name, kopf->Kennwort) + " Der Mandant wird nicht geprüft.");
+            p.e.Weitere = 0;
             p.e.Code = tPruefergebnis::Unlesbar;
             return p.e;
         }
         if (passwortFragen && kopf->Formatnummer == 3 && !PasswortPruefen(*kopf)) {
             p.e.Befunde.assign(
                 1, "Der Mandant " + zitat(ma.name) + " wurde nicht geprüft: Das Passwort wurde nicht bestätigt.");
+            p.e.Weitere = 0;
             p.e.Code = tPruefergebnis::Unlesbar;
             return p.e;
         }
         p.e.Angaben.push_back("Mandant: " + u8(kopf->Name));
-        if (!maGut[0]) {
+        if (!ersterGut) {
             kopf.reset();
         } else if (kopf->Formatnummer != 3) {
             p.beschaedigt(ma, "Sie hat das Dateiformat " + std::to_string(kopf->Formatnummer) + " statt 3.");
@@ -321,76 +463,117 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
     for (const tDatei* d : {&ma, &kt, &jo})
         p.rueckdateiPruefen(*d);
 
-    // 3. The records of the account file and the journal.
-    bool ktBeschaedigt = false, joBeschaedigt = false;
-    const std::vector<bool> ktGut = p.saetzePruefen(kt, tSatzdatei::Konten, ktBeschaedigt);
-    const std::vector<bool> joGut = p.saetzePruefen(jo, tSatzdatei::Journal, joBeschaedigt);
-
-    // The accounts and VAT codes by number, as posting finds them.
-    std::map<std::string, size_t> konten;  // number -> record (postable accounts, collective account)
-    std::set<std::string> kontoNummern;    // every account number
-    size_t kontoAnzahl = 0, mwstAnzahl = 0;
-    for (size_t i = 0; i < kt.anzahl(); ++i) {
-        if (!ktGut[i])
-            continue;
-        const uint8_t* k = kt.satz(i);
-        if (k[fk::Kontoart] == 'M') {
-            ++mwstAnzahl;
-            continue;
+    // 3. The account file: its records by the rules every command applies
+    // to them; the accounts and VAT codes by number, as posting finds them.
+    std::vector<tNummer> konten;                    // postable accounts, the collective account
+    std::vector<std::pair<tNummer, tNummer>> mwst;  // VAT code, its account
+    bool zuViele = false, sammelkonto = false;
+    int64_t kontoAnzahl = 0, mwstAnzahl = 0;
+    bool ktBeschaedigt = false;
+    {
+        tSatzpruefung pruefung(tSatzdatei::Konten);
+        tSatzfolge f(kt);
+        for (; f.satz(); f.weiter()) {
+            const uint8_t* k = f.satz();
+            const bool gut = pruefung.Satz(k);
+            if (pruefung.Befunde.size() >= HoechstBefunde)
+                p.uebernehmen(kt, pruefung);
+            if (!gut)
+                continue;
+            if (k[fk::Kontoart] == 'M') {
+                ++mwstAnzahl;
+                if (mwst.size() < HoechstNummern)
+                    mwst.emplace_back(nummerVon(k + fw::Code, fw::CodeLaenge),
+                                      nummerVon(k + fw::Konto, fw::KontoLaenge));
+                else
+                    zuViele = true;
+                continue;
+            }
+            ++kontoAnzahl;
+            if (k[fk::Kontoart] == '0')
+                sammelkonto = true;
+            if (k[fk::Kontotyp] == '1' && k[fk::Kontoart] <= '9') {
+                if (konten.size() < HoechstNummern)
+                    konten.push_back(nummerVon(k + fk::Nummer, fk::NummerLaenge));
+                else
+                    zuViele = true;
+            }
         }
-        ++kontoAnzahl;
-        const std::string nummer = leseText(k + fk::Nummer, fk::NummerLaenge);
-        kontoNummern.insert(nummer);
-        if (k[fk::Kontotyp] == '1' && k[fk::Kontoart] <= '9')
-            konten.emplace(nummer, i);
+        if (f.fehler())
+            return unlesbar(kt);
+        pruefung.Ende(kt.groesse);
+        p.uebernehmen(kt, pruefung);
+        ktBeschaedigt = p.gefunden();
     }
-    bool sammelkonto = false;
-    for (size_t i = 0; i < kt.anzahl(); ++i)
-        if (ktGut[i] && kt.satz(i)[fk::Kontoart] == '0')
-            sammelkonto = true;
+    sortieren(konten);
     p.e.Angaben.push_back("Kontendatei " + zitat(kt.name) + ": " + std::to_string(kt.anzahl()) + " Sätze, " +
                           std::to_string(kontoAnzahl) + " Konten, " + std::to_string(mwstAnzahl) + " Mwst-Codes");
+    if (zuViele)
+        p.e.Angaben.push_back("Die Kontendatei hat mehr als " + std::to_string(HoechstNummern) +
+                              " Konten oder Mwst-Codes: Was die Buchungen nennen, wird nicht nachgeschlagen, und die "
+                              "Saldi werden nicht verglichen.");
 
     // 4. VAT codes whose account is missing.
-    for (size_t i = 0; i < kt.anzahl(); ++i) {
-        const uint8_t* k = kt.satz(i);
-        if (!ktGut[i] || k[fk::Kontoart] != 'M')
-            continue;
-        const std::string code = u8(leseText(k + fw::Code, fw::CodeLaenge));
-        const std::string konto = leseText(k + fw::Konto, fw::KontoLaenge);
-        if (konto.empty())
-            p.befund("Der Mwst-Code " + zitat(code) + " nennt kein Mwst-Konto.");
-        else if (!konten.count(konto))
-            p.befund("Das Mwst-Konto " + zitat(u8(konto)) + " des Mwst-Codes " + zitat(code) + " fehlt.");
+    for (const auto& [code, konto] : mwst) {
+        if (zuViele)
+            break;
+        if (konto[0] == 0)
+            p.befund("Der Mwst-Code " + zitat(u8(code.data())) + " nennt kein Mwst-Konto.");
+        else if (!enthalten(konten, konto))
+            p.befund("Das Mwst-Konto " + zitat(u8(konto.data())) + " des Mwst-Codes " + zitat(u8(code.data())) +
+                     " fehlt.");
     }
+    std::vector<tNummer> codes;
+    for (const auto& m : mwst)
+        codes.push_back(m.first);
+    mwst.clear();
+    mwst.shrink_to_fit();
+    sortieren(codes);
 
-    // 5. The journal: its date-key width, bookings on missing accounts.
+    // 5. The journal: its records, bookings on missing accounts or with a
+    // missing VAT code.
     int breite = 0;
-    size_t ausgenommen = 0;
-    for (size_t i = 0; i < jo.anzahl(); ++i) {
-        if (!joGut[i])
-            continue;
-        const uint8_t* b = jo.satz(i);
-        const std::string datum = leseText(b + fb::Datum, fb::DatumLaenge);
-        const std::string satz = "Satz " + std::to_string(i + 1);
-        if (breite == 0)
-            breite = int(datum.size());
-        else if (int(datum.size()) != breite)
-            p.beschaedigt(jo,
-                          satz + " hat einen Datumsschlüssel mit " + std::to_string(datum.size()) +
-                              " Stellen, das Journal " + std::to_string(breite) + " Stellen.");
-        if (leseI16(b + fb::Buchungsflag) != 0)
-            ++ausgenommen;
-        const std::string buchung = "Buchung Nr. " + std::to_string(leseI32(b + fb::Nummer)) + " vom " +
-            DatumText(SchluesselDatum(datum)) + " (" + satz + " des Journals): ";
-        for (auto [seite, stelle] : {std::pair{"Soll", fb::Soll}, std::pair{"Haben", fb::Haben}}) {
-            const std::string konto = leseText(b + stelle, fb::KontoLaenge);
-            if (konto.empty() ? !sammelkonto : !konten.count(konto))
-                p.befund(buchung +
-                         (konto.empty() ? std::string("Das Sammelkonto")
-                                        : std::string("Das ") + seite + "konto " + zitat(u8(konto))) +
-                         " fehlt.");
+    int64_t ausgenommen = 0;
+    bool joBeschaedigt = false;
+    {
+        tSatzpruefung pruefung(tSatzdatei::Journal);
+        tSatzfolge f(jo);
+        for (; f.satz(); f.weiter()) {
+            const uint8_t* b = f.satz();
+            const bool gut = pruefung.Satz(b);
+            if (pruefung.Befunde.size() >= HoechstBefunde)
+                p.uebernehmen(jo, pruefung);
+            if (!gut)
+                continue;
+            const std::string datum = leseText(b + fb::Datum, fb::DatumLaenge);
+            if (breite == 0)
+                breite = int(datum.size());
+            if (leseI16(b + fb::Buchungsflag) != 0)
+                ++ausgenommen;
+            if (zuViele)
+                continue;
+            auto buchung = [&] {
+                return "Buchung Nr. " + std::to_string(leseI32(b + fb::Nummer)) + " vom " +
+                    DatumText(SchluesselDatum(datum)) + " (Satz " + std::to_string(f.index() + 1) + " des Journals): ";
+            };
+            for (auto [seite, stelle] : {std::pair{"Soll", fb::Soll}, std::pair{"Haben", fb::Haben}}) {
+                const std::string konto = leseText(b + stelle, fb::KontoLaenge);
+                if (konto.empty() ? !sammelkonto : !enthalten(konten, nummerVon(konto)))
+                    p.befund(buchung() +
+                             (konto.empty() ? std::string("Das Sammelkonto")
+                                            : std::string("Das ") + seite + "konto " + zitat(u8(konto))) +
+                             " fehlt.");
+            }
+            const std::string code = leseText(b + fb::MwstCode, fb::MwstCodeLaenge);
+            if (!code.empty() && !enthalten(codes, nummerVon(code)))
+                p.befund(buchung() + "Der Mwst-Code " + zitat(u8(code)) +
+                         " fehlt; die Buchung ist ohne Mwst-Anteil gebucht.");
         }
+        if (f.fehler())
+            return unlesbar(jo);
+        pruefung.Ende(jo.groesse);
+        p.uebernehmen(jo, pruefung);
+        joBeschaedigt = p.gefunden();
     }
     if (breite == 0)
         breite = 8;
@@ -403,7 +586,7 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
 
     // 6. Stored balances and counters against the recalculated ones. The
     // recalculation takes no damaged file, not even a copy.
-    if (!kopf)
+    if (!kopf || zuViele)
         return p.e;
     if (ktBeschaedigt || joBeschaedigt) {
         p.befund("Die Saldi wurden nicht aus dem Journal neu berechnet, weil " +
@@ -412,52 +595,65 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
                                                             : "das Journal beschädigt ist."));
         return p.e;
     }
+    konten.clear();
+    konten.shrink_to_fit();
+    codes.clear();
+    codes.shrink_to_fit();
     tNeuBerechnet neu;
     if (std::string f = neuBerechnen(ma, kt, jo, breite, neu); !f.empty()) {
         p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + f + ").");
         return p.e;
     }
-    std::map<std::string, const uint8_t*> neuNachSchluessel;
-    for (size_t i = 0; i + tKonto::Laenge <= neu.konten.size(); i += tKonto::Laenge)
-        neuNachSchluessel.emplace(leseText(neu.konten.data() + i, tKonto::Laenge), neu.konten.data() + i);
-    size_t verglichen = 0;
-    for (size_t i = 0; i < kt.anzahl(); ++i) {
-        const uint8_t* k = kt.satz(i);
+    tDatei neuKt(neu.ordner + "/P.KT", tKonto::Laenge);
+    if (!neuKt.oeffnen().empty()) {
+        p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (die Kopie wurde nicht gelesen).");
+        return p.e;
+    }
+    // Both files in key order: the recalculated one holds every stored
+    // record and the accounts that recalculation created.
+    int64_t verglichen = 0;
+    tSatzfolge gespeichert(kt), berechnet(neuKt);
+    for (; gespeichert.satz(); gespeichert.weiter()) {
+        const uint8_t* k = gespeichert.satz();
         // Title lines carry nothing, and a group record holds the total of
         // its members that the last report computed, not postings: only the
         // accounts that bookings reach are compared.
-        if (!ktGut[i] || k[fk::Kontoart] == 'M' || k[fk::Kontotyp] != '1')
+        if (k[fk::Kontoart] == 'M' || k[fk::Kontotyp] != '1')
             continue;
-        auto it = neuNachSchluessel.find(leseText(k, tKonto::Laenge));
-        if (it == neuNachSchluessel.end())
+        const std::string s = schluessel(k);
+        while (berechnet.satz() && schluessel(berechnet.satz()) < s)
+            berechnet.weiter();
+        if (!berechnet.satz() || schluessel(berechnet.satz()) != s)
             continue;
+        const uint8_t* n = berechnet.satz();
         ++verglichen;
-        const std::string name = kontoName(k);
-        const double gespeichert = leseF64(k + fk::Saldo), berechnet = leseF64(it->second + fk::Saldo);
-        if (!IstNull(gespeichert - berechnet))
-            p.befund(name + ": gespeicherter Saldo " + saldoText(gespeichert) + ", aus dem Journal " +
-                     saldoText(berechnet) + ".");
-        const int32_t gezaehlt = leseI32(k + fk::Buchungen), gebucht = leseI32(it->second + fk::Buchungen);
+        const double alt = leseF64(k + fk::Saldo), neuSaldo = leseF64(n + fk::Saldo);
+        if (!IstNull(alt - neuSaldo))
+            p.befund(kontoName(k) + ": gespeicherter Saldo " + saldoText(alt) + ", aus dem Journal " +
+                     saldoText(neuSaldo) + ".");
+        const int32_t gezaehlt = leseI32(k + fk::Buchungen), gebucht = leseI32(n + fk::Buchungen);
         if (gezaehlt != gebucht)
-            p.befund(name + ": " + std::to_string(gezaehlt) + " Buchungen gespeichert, aus dem Journal " +
+            p.befund(kontoName(k) + ": " + std::to_string(gezaehlt) + " Buchungen gespeichert, aus dem Journal " +
                      std::to_string(gebucht) + ".");
     }
+    if (gespeichert.fehler() || berechnet.fehler())
+        return unlesbar(gespeichert.fehler() ? kt : neuKt);
     p.e.Angaben.push_back("Saldi verglichen: " + std::to_string(verglichen) + " Konten");
-    const tMandant berechnet = tMandant::Lesen(neu.kopf.data());
-    if (kopf->Buchungsanzahl != berechnet.Buchungsanzahl)
+    const tMandant nachher = tMandant::Lesen(neu.kopf.data());
+    if (kopf->Buchungsanzahl != nachher.Buchungsanzahl)
         p.befund("Kopf: Anzahl der Buchungen " + std::to_string(kopf->Buchungsanzahl) + ", aus dem Journal " +
-                 std::to_string(berechnet.Buchungsanzahl) + ".");
+                 std::to_string(nachher.Buchungsanzahl) + ".");
     // The highest booking number and the date of the last booking only
     // rise: deleting the newest booking leaves them where they were, so
     // that no number is handed out twice. Below the journal's they are a
     // fault, at or above it not.
-    if (kopf->Buchungsnummer < berechnet.Buchungsnummer)
+    if (kopf->Buchungsnummer < nachher.Buchungsnummer)
         p.befund("Kopf: höchste Buchungsnummer " + std::to_string(kopf->Buchungsnummer) + ", aus dem Journal " +
-                 std::to_string(berechnet.Buchungsnummer) + ".");
-    if (!(kopf->Buchungsdatum >= berechnet.Buchungsdatum) &&
-        !(std::isnan(kopf->Buchungsdatum) && std::isnan(berechnet.Buchungsdatum)))
+                 std::to_string(nachher.Buchungsnummer) + ".");
+    if (!(kopf->Buchungsdatum >= nachher.Buchungsdatum) &&
+        !(std::isnan(kopf->Buchungsdatum) && std::isnan(nachher.Buchungsdatum)))
         p.befund("Kopf: Datum der letzten Buchung " + DatumText(kopf->Buchungsdatum) + ", aus dem Journal " +
-                 DatumText(berechnet.Buchungsdatum) + ".");
+                 DatumText(nachher.Buchungsdatum) + ".");
     return p.e;
 }
 
@@ -469,10 +665,14 @@ std::vector<std::string> PruefberichtZeilen(const tPruefergebnis& e)
         z.push_back(a);
     if (e.Code == tPruefergebnis::Stimmt)
         z.push_back("Keine Abweichungen gefunden.");
-    else if (e.Code == tPruefergebnis::Abweichung)
-        z.push_back(std::to_string(e.Befunde.size()) + (e.Befunde.size() == 1 ? " Abweichung:" : " Abweichungen:"));
+    else if (e.Code == tPruefergebnis::Abweichung) {
+        const size_t alle = e.Befunde.size() + e.Weitere;
+        z.push_back(std::to_string(alle) + (alle == 1 ? " Abweichung:" : " Abweichungen:"));
+    }
     for (const std::string& b : e.Befunde)
         z.push_back(b);
+    if (e.Weitere > 0)
+        z.push_back("... und " + std::to_string(e.Weitere) + " weitere, die hier nicht aufgeführt sind.");
     return z;
 }
 

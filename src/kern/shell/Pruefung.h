@@ -3,7 +3,11 @@
 //
 // The check reads the three files of a client as they are on disk and
 // writes none of them: a file that the record file manager would refuse is
-// still read, record by record, so that its damage can be told. It finds
+// still read, record by record, so that its damage can be told. It opens
+// only regular files and never waits on one (a FIFO or a device is
+// refused), reads them in blocks of a few thousand records, so that its
+// memory stays small whatever their size, and lists the first thousand
+// findings (the rest counted). It finds
 //  - the number of records of each file, the journal's date-key width;
 //  - every record that the program's commands refuse as damaged, by the
 //    same rules (client/Satzpruefung.h): a file that ends with a part of a
@@ -13,8 +17,8 @@
 //  - a rollback file left beside a file by an interrupted change;
 //  - stored balances and booking counts of the accounts, and the header's
 //    counters, against the ones recalculation gives from the journal;
-//  - VAT codes whose account is missing, bookings whose accounts are
-//    missing.
+//  - VAT codes whose account is missing, bookings whose accounts or VAT
+//    code are missing.
 // The balances are recalculated by the one recalculation of the program
 // (NeuBerechnen), run on copies of the files in a temporary folder, so
 // that the check and the posting never disagree about the rules; like
@@ -35,7 +39,8 @@ struct tPruefergebnis {
     int Code = Stimmt;
     std::string Mandant;               // the header file checked
     std::vector<std::string> Angaben;  // what was found: counts, widths (UTF-8)
-    std::vector<std::string> Befunde;  // every difference, one German text each (UTF-8)
+    std::vector<std::string> Befunde;  // the differences, one German text each (UTF-8)
+    size_t Weitere = 0;                // differences beyond the first thousand, counted only
 };
 
 // Checks the client whose header file is basis (any of its three names).

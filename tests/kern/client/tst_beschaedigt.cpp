@@ -418,6 +418,11 @@ void TestBeschaedigt::beschaedigteSaetze_data()
                                                 << "JO"
                                                 << "Satz 2 steht nicht in der Reihenfolge der Schlüssel "
                                                    "(\"19970105\" nach \"19970210\").";
+    // The first record decides the width of the journal's date keys.
+    QTest::newRow("Journal: Datumsschlüssel verschieden lang")
+        << jo(0, [](uint8_t* s) { std::memcpy(s, "010105\0\0", 8); }) << "neuberechnen"
+        << "JO"
+        << "Satz 2 hat einen Datumsschlüssel mit 8 Stellen, das Journal 6 Stellen.";
     QTest::newRow("Journal: kein Datum") << jo(1, [](uint8_t* s) { std::memcpy(s, "19971340", 8); }) << "neuberechnen"
                                          << "JO"
                                          << "Satz 2 ist unlesbar (das Datum \"19971340\" ist kein gültiger "

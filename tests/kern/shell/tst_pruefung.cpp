@@ -6,6 +6,10 @@
 #include <QTest>
 
 #include <cstring>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 
 #include "Berichtshilfen.h"
@@ -102,6 +106,9 @@ private slots:
     void nachAuswertungenSauber();
     void unlesbar_data();
     void unlesbar();
+    void keineGewoehnlicheDatei_data();
+    void keineGewoehnlicheDatei();
+    void grosseDateiWenigSpeicher();
     void passwortFalsch();
     void offenerMandantBleibt();
     void seitenImBerichtsrahmen();
@@ -187,6 +194,12 @@ void TestPruefung::fehlerGefunden_data()
     QTest::newRow("Buchung auf fehlendem Konto") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".JO", 0, J, [](uint8_t* s) { s[42] = '1'; });  // credit "2000" -> "2001"
     }) << "Buchung Nr. 1 vom 01.01.1997 (Satz 1 des Journals): Das Habenkonto \"2001\" fehlt.";
+    QTest::newRow("Mwst-Code der Buchung fehlt")
+        << Dateiaenderung([](const std::string& b) {
+               satzAendern(b + ".JO", 1, J, [](uint8_t* s) { std::memcpy(s + 102, "X9", 3); });
+           })
+        << "Buchung Nr. 2 vom 01.01.1997 (Satz 2 des Journals): Der Mwst-Code \"X9\" fehlt; die Buchung ist "
+           "ohne Mwst-Anteil gebucht.";
     QTest::newRow("Datumsschlüssel gemischt") << Dateiaenderung([](const std::string& b) {
         satzAendern(b + ".JO", 1, J, [](uint8_t* s) { std::memcpy(s, "970101\0\0", 8); });
     }) << "ist beschädigt: Satz 2 hat einen Datumsschlüssel mit 6 Stellen, das Journal 8 Stellen.";
@@ -319,6 +332,70 @@ void TestPruefung::unlesbar()
     const tLauf lauf = programm({"--pruefen", QString::fromStdString(ma)});
     QCOMPARE(lauf.code, 2);
     QVERIFY2(lauf.ausgabe.contains(erwartet), qPrintable(lauf.ausgabe));
+}
+
+// Under the name of a client file or of a rollback file something that is
+// no file of records: the check says so and never waits on it.
+void TestPruefung::keineGewoehnlicheDatei_data()
+{
+    QTest::addColumn<QString>("name");  // the extension that is replaced
+    QTest::addColumn<bool>("fifo");     // a FIFO, else a link to /dev/zero
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Journal als FIFO") << "JO" << true << 2
+                                      << "Die Datei \"%1.JO\" kann nicht gelesen werden (sie ist keine gewöhnliche "
+                                         "Datei).";
+    QTest::newRow("Kontodatei verweist auf /dev/zero")
+        << "KT" << false << 2 << "Die Datei \"%1.KT\" kann nicht gelesen werden (sie ist keine gewöhnliche Datei).";
+    QTest::newRow("Rücksicherung als FIFO") << "JO-rueck" << true << 1
+                                            << "Neben der Datei \"%1.JO\" liegt unter dem Namen der Rücksicherung "
+                                               "\"%1.JO-rueck\" keine gewöhnliche Datei.";
+}
+
+void TestPruefung::keineGewoehnlicheDatei()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fifo);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    Testordner o;
+    const std::string ma = kundeBauen(o);
+    const std::string pfad = o.datei("Kunde." + name.toStdString());
+    ::unlink(pfad.c_str());
+    QCOMPARE(fifo ? ::mkfifo(pfad.c_str(), 0600) : ::symlink("/dev/zero", pfad.c_str()), 0);
+    const QString erwartet = text.arg(QString::fromStdString(o.datei("Kunde")));
+    const tPruefergebnis e = MandantPruefen(ma, false);
+    QCOMPARE(e.Code, code);
+    QVERIFY2(befunde(e).contains(erwartet), qPrintable(befunde(e)));
+    const tLauf lauf = programm({"--pruefen", QString::fromStdString(ma)});
+    QCOMPARE(lauf.code, code);
+    QVERIFY2(lauf.ausgabe.contains(erwartet), qPrintable(lauf.ausgabe));
+}
+
+// A journal of 600 MB of zero bytes (a sparse file): every record damaged,
+// the first thousand findings listed, the rest counted, and the check's
+// memory small all the while.
+void TestPruefung::grosseDateiWenigSpeicher()
+{
+    Testordner o;
+    const std::string ma = kundeBauen(o);
+    const off_t groesse = off_t(3'500'000) * tBuchung::Laenge;
+    QCOMPARE(::truncate(o.datei("Kunde.JO").c_str(), 0), 0);
+    QCOMPARE(::truncate(o.datei("Kunde.JO").c_str(), groesse), 0);
+    const tLauf lauf = programm({"--pruefen", QString::fromStdString(ma)});
+    QCOMPARE(lauf.code, 1);
+    // Each record, and the balances that cannot be recalculated.
+    QVERIFY2(lauf.ausgabe.contains("3500001 Abweichungen:"), qPrintable(lauf.ausgabe.left(2000)));
+    QVERIFY2(lauf.ausgabe.contains("Satz 1000 ist unlesbar"), qPrintable(lauf.ausgabe.left(2000)));
+    QVERIFY2(!lauf.ausgabe.contains("Satz 1001 ist unlesbar"), qPrintable(lauf.ausgabe.right(2000)));
+    QVERIFY2(lauf.ausgabe.contains("... und 3499001 weitere, die hier nicht aufgeführt sind."),
+             qPrintable(lauf.ausgabe.right(2000)));
+    struct rusage r {};
+    QCOMPARE(::getrusage(RUSAGE_CHILDREN, &r), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // In kilobytes; the sanitizers' shadow memory would count too.
+    QVERIFY2(r.ru_maxrss < 64 * 1024, qPrintable(QString::number(r.ru_maxrss)));
+#endif
 }
 
 void TestPruefung::passwortFalsch()
