@@ -9,9 +9,11 @@
 
 #include "accounting/Kontentabelle.h"
 #include "accounting/Mwstrechnung.h"
+#include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "common/Fortschritt.h"
+#include "common/Meldungen.h"
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
@@ -388,7 +390,10 @@ private:
     {
         schreibeF64(konto + fk::Saldo, leseF64(konto + fk::Saldo) + betrag);
     }
-    static void zaehlenPlus(uint8_t* konto, int s) { schreibeI32(konto + fk::Buchungen, leseI32(konto + fk::Buchungen) + s); }
+    static void zaehlenPlus(uint8_t* konto, int s)
+    {
+        schreibeI32(konto + fk::Buchungen, leseI32(konto + fk::Buchungen) + s);
+    }
 
     // What MwstBuchungBilden and Buchen find for a VAT code.
     struct tMwstAngabe {
@@ -699,6 +704,25 @@ int16_t Buchen(int s)
         }
     }
 
+    // The bound of the books (not while a recalculation posts: there only
+    // the final balances count).
+    if (!speicher.aktiv) {
+        std::vector<const uint8_t*> konten = {kSoll, kHaben};
+        if (m > 0)
+            konten.push_back(kMwst);
+        for (const uint8_t* k : konten)
+            if (!BetragImRahmen(leseF64(k + fk::Saldo))) {
+                GrenzKonto = text(k, fk::Nummer, fk::NummerLaenge);
+                // The buffers as they were read.
+                std::memcpy(kSoll, vorherSoll.vorher.data(), tKonto::Laenge);
+                if (!gleich)
+                    std::memcpy(kHaben, vorherHaben.vorher.data(), tKonto::Laenge);
+                if (mwstGelesen)
+                    std::memcpy(kMwst, vorherMwst.vorher.data(), tKonto::Laenge);
+                return zuruecknehmen(buchenGrenze);
+            }
+    }
+
     // 7. The open remainder of a collective booking.
     auto sammelrestMerken = [](const uint8_t* k) {
         // The collective account: kind '0' and no number.
@@ -739,6 +763,15 @@ int16_t Buchen(int s)
     }
     DmsFehler = dmsOk;
     return dmsOk;
+}
+
+std::string GrenzKonto;
+
+std::string GrenzMeldung(const std::string& konto)
+{
+    return std::string(konto.empty() ? "Der Saldo des Sammelkontos"
+                                     : "Der Saldo des Kontos \"" + AnsiNachUtf8(konto) + "\"") +
+        " läge ausserhalb von ±" + BetragGrenzeText + ".";
 }
 
 int16_t NeuBerechnen()
@@ -865,6 +898,17 @@ int16_t NeuBerechnen()
     if (gelesenEtwas)
         std::memcpy(JouPuffer[JouHaupt], zuletzt.data(), tBuchung::Laenge);
     speicher.aktiv = false;
+
+    // No balance leaves the bound of the books: checked before anything is
+    // written back.
+    for (const auto& eintrag : speicher.eintraege) {
+        if (!eintrag.da || BetragImRahmen(leseF64(eintrag.satz.data() + fk::Saldo)))
+            continue;
+        const std::string konto = text(eintrag.satz.data(), fk::Nummer, fk::NummerLaenge);
+        abbrechen(dmsAbgelehnt, 0, false);
+        Boxen().Fehler(GrenzMeldung(konto) + " Die Saldi werden nicht neu berechnet.");
+        return dmsAbgelehnt;
+    }
 
     // The held records back to disk, in file order, then the header; each
     // file is flushed before the run counts as done, the accounts first, so

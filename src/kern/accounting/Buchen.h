@@ -58,12 +58,21 @@ int32_t KontoHolen(const std::string& nummer);
 // the account records it wrote get their old bytes back, the accounts it
 // created are removed, the header (on disk and in its buffer) and
 // Sammelrest are as before, so the balances still match the journal.
+// A posting that would take a balance outside ±BetragGrenze
+// (common/Betrag.h) is refused with buchenGrenze before anything is
+// written; GrenzKonto then holds the account's number ("" for the
+// collective account) and GrenzMeldung the sentence for the user.
 int16_t Buchen(int s);
+enum : int16_t { buchenGrenze = 102 };
+extern std::string GrenzKonto;
+std::string GrenzMeldung(const std::string& konto);
 
 // Rebuilds every balance, booking count and the header's counters from the
 // journal. Returns 0 or the record file manager's code (also in DmsFehler).
 // The new balances are written only when the whole journal has been
 // posted; at the first error (a record of the account file or the journal
 // that cannot be read, a write that fails) it stops, and the files are as
-// they were before.
+// they were before. A balance that would end outside ±BetragGrenze is
+// shown with GrenzMeldung and refused before anything is written
+// (dmsAbgelehnt).
 int16_t NeuBerechnen();

@@ -14,6 +14,7 @@
 #include "client/Satzpruefung.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
+#include "common/Feldarten.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"
 
@@ -188,6 +189,12 @@ std::string BuchungsMeldung(int16_t code, tVorgang vorgang, bool leer, const std
 {
     if (code == buchungKontenGleich)
         return "Konto Soll und Haben sind gleich!";
+    if (code == buchungBetrag)
+        return std::string("Kein gültiger Betrag: Ein Betrag hat höchstens 11 Stellen vor und 2 nach dem "
+                           "Dezimalpunkt (bis ±") +
+            BetragGrenzeText + ").";
+    if (code == buchenGrenze)
+        return GrenzMeldung(GrenzKonto) + " Die Buchung wird nicht gebucht.";
     if (code == buchungBeschaedigt)
         return BeschaedigtText(JouDateiname,
                                "Satz " + std::to_string(JournalIndex() + 1) + " " +
@@ -220,8 +227,19 @@ tBuchung BuchungAusEingabe(const tBuchung& basis, const tBuchungsEingabe& e)
     return b;
 }
 
+// An amount as the fields give it: empty (0), or a text that the amount
+// rule takes with the digits a stored amount may have; "nan", "inf",
+// "1e308" and a number of 400 digits are none.
+bool betragGueltig(const std::string& betrag)
+{
+    std::string t = betrag;
+    return t.empty() || BetragPruefen(t, faBetrag, BetragStellenGespeichert);
+}
+
 int16_t BuchungEingeben(const tBuchungsEingabe& e)
 {
+    if (!betragGueltig(e.Betrag))
+        return ergebnis(buchungBetrag);
     if (e.Soll == e.Haben)
         return ergebnis(buchungKontenGleich);
     tDmsDatei& d = journal();
@@ -263,6 +281,8 @@ int16_t BuchungAendern(const tBuchungsEingabe& e)
     // The old values are taken back from the balances: only a sound record.
     if (!SatzFehler(tSatzdatei::Journal, journal().Puffer).empty())
         return ergebnis(buchungBeschaedigt);
+    if (!betragGueltig(e.Betrag))
+        return ergebnis(buchungBetrag);
     if (e.Soll == e.Haben)
         return ergebnis(buchungKontenGleich);
     tDmsDatei& d = journal();

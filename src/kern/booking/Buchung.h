@@ -46,6 +46,8 @@ struct tBuchungsEingabe {
 enum : int16_t {
     buchungKontenGleich = 100,  // debit and credit account are the same (both empty too)
     buchungBeschaedigt = 101,   // the current booking's record is damaged: it is not taken back
+    // 102 is posting's: a balance would leave the bound (accounting/Buchen.h)
+    buchungBetrag = 103,  // the amount is no amount, or beyond ±BetragGrenze
 };
 
 // The text of a result for the user: the refusal's text, or the sentence

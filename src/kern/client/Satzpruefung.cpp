@@ -11,6 +11,7 @@
 
 #include "client/Mandant.h"
 #include "common/Ansi.h"
+#include "common/Betrag.h"
 #include "common/Datum.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
@@ -50,12 +51,22 @@ bool endlich(const uint8_t* satz, std::initializer_list<int> stellen)
     return true;
 }
 
+// Amounts: finite, and within the bound of the books.
+bool imRahmen(const uint8_t* satz, std::initializer_list<int> stellen)
+{
+    for (int s : stellen)
+        if (!BetragImRahmen(leseF64(satz + s)))
+            return false;
+    return true;
+}
+
 // What can be wrong with a record by itself.
 enum class tMangel {
     Keiner,
     Satzart,
     Text,
     Betrag,
+    Grenze,
     MwstSatz,
     Datum,
     Zeitstempel,
@@ -93,6 +104,8 @@ tMangel kontoMangel(const uint8_t* k)
         return tMangel::Text;
     if (!endlich(k, {fk::Bestand, fk::Saldo, fk::Vorjahr, fk::Budget, fk::BudgetZukunft}))
         return tMangel::Betrag;
+    if (!imRahmen(k, {fk::Bestand, fk::Saldo, fk::Vorjahr, fk::Budget, fk::BudgetZukunft}))
+        return tMangel::Grenze;
     if (leseI16(k + fk::Status) != 3)
         return tMangel::Status;
     // Kind 0 is the collective account's alone: no number, and postable.
@@ -129,6 +142,8 @@ tMangel buchungMangel(const uint8_t* b, bool datumGeprueft)
         return tMangel::Datum;
     if (!endlich(b, {fb::Betrag}))
         return tMangel::Betrag;
+    if (!imRahmen(b, {fb::Betrag}))
+        return tMangel::Grenze;
     if (!endlich(b, {fb::Zeitstempel}))
         return tMangel::Zeitstempel;
     return leseI16(b + fb::Status) == 3 ? tMangel::Keiner : tMangel::Status;
@@ -168,6 +183,8 @@ std::string mangelText(tMangel m, tSatzdatei art, const uint8_t* s)
     case tMangel::Betrag:
         return art == tSatzdatei::Journal ? "ist unlesbar (der Betrag ist keine gültige Zahl)."
                                           : "ist unlesbar (ein Betrag ist keine gültige Zahl).";
+    case tMangel::Grenze:
+        return std::string("hat einen Betrag ausserhalb von ±") + BetragGrenzeText + ".";
     case tMangel::MwstSatz: return "ist unlesbar (der Mwst-Satz ist keine gültige Zahl).";
     case tMangel::Datum:
         return "ist unlesbar (das Datum " + zitat(leseText(s + fb::Datum, fb::DatumLaenge)) +

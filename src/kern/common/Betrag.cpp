@@ -9,6 +9,9 @@
 #include "common/Feldarten.h"
 
 char Dezimaltrenner = '.';
+const char* const BetragGrenzeText = "99'999'999'999.99";
+
+bool BetragImRahmen(double wert) { return std::isfinite(wert) && std::fabs(wert) < BetragGrenze + 0.005; }
 std::string Tausendertrenner = ",";
 
 namespace {

@@ -9,6 +9,15 @@
 constexpr int BetragStellen = 7;
 constexpr int BetragStellenGespeichert = 11;
 
+// The largest amount the books hold, typed, imported, computed or read:
+// every balance stays within plus or minus this, and nothing becomes NaN
+// or infinite.
+constexpr double BetragGrenze = 99'999'999'999.99;
+// Finite and within ±BetragGrenze (to the cent).
+bool BetragImRahmen(double wert);
+// "99'999'999'999.99", for the messages.
+extern const char* const BetragGrenzeText;
+
 // Tests an amount in place (field kinds faBetrag, faBetragPositiv,
 // faBetragNichtNull; text in Windows-1252 bytes). Trailing blanks are
 // removed, leading blanks stay. A leading "+" is taken always, a leading "-"

@@ -73,6 +73,7 @@ private slots:
     void wieEinzelnGebucht();
     void zweimalGleich_data() { wieEinzelnGebucht_data(); }
     void zweimalGleich();
+    void saldoUeberDerGrenze();
 };
 
 void TestNeuberechnen::wieEinzelnGebucht_data()
@@ -89,24 +90,31 @@ void TestNeuberechnen::wieEinzelnGebucht_data()
                                     b("19970108", "6000", "1020", 1000, "", 1),
                                     b("19970108", "", "1020", 200),
                                     b("19970109", "6100", "1020", 99.95, "X1"),
-                                    b("19970110", "6000", "1020", 1, "V76", 1)} << std::string();
+                                    b("19970110", "6000", "1020", 1, "V76", 1)}
+        << std::string();
     QTest::newRow("ein Konto auf beiden Seiten")
         << std::vector<TestBuchung>{b("19970105", "1020", "1020", 0.1), b("19970105", "6000", "6000", 107.60, "V76"),
-                                    b("19970106", "3000", "3000", 107.60, "U76"), b("19970107", "6000", "1020", 0.3)} << std::string();
+                                    b("19970106", "3000", "3000", 107.60, "U76"), b("19970107", "6000", "1020", 0.3)}
+        << std::string();
     QTest::newRow("MWST-Konto als Soll- oder Habenkonto")
         << std::vector<TestBuchung>{b("19970105", "6000", "1020", 108, "VB"), b("19970105", "1020", "6000", 54, "VB"),
                                     b("19970106", "1020", "3000", 216, "UE"), b("19970106", "3000", "1020", 21.6, "UE"),
-                                    b("19970107", "6100", "1020", 108, "VB")} << std::string();
+                                    b("19970107", "6100", "1020", 108, "VB")}
+        << std::string();
     QTest::newRow("neue Konten mitten im Journal")
         << std::vector<TestBuchung>{b("19970105", "6000", "1020", 10),         b("19970106", "4711", "1020", 12.35),
                                     b("19970107", "6000", "8000", 20, "V76"),  b("19970108", "1000", "4711", 5),
-                                    b("19970109", "8000", "2200", 7.5, "U76"), b("19970110", "4711", "9999", 1)} << std::string();
+                                    b("19970109", "8000", "2200", 7.5, "U76"), b("19970110", "4711", "9999", 1)}
+        << std::string();
     QTest::newRow("MWST-Konto entsteht erst")
         << std::vector<TestBuchung>{b("19970105", "6000", "1020", 110, "SP"), b("19970106", "1199", "1020", 1),
-                                    b("19970107", "6000", "1020", 110, "SP"), b("19970108", "6100", "1020", 55, "SP")} << std::string("1199");
-    QTest::newRow("Anteil null") << std::vector<TestBuchung>{
-        b("19970105", "1020", "3000", 0.15, "U76"), b("19970105", "6000", "1020", 0.2, "V76"),
-        b("19970106", "6000", "1020", 50, "N0"), b("19970107", "6000", "1020", 0, "V76")} << std::string();
+                                    b("19970107", "6000", "1020", 110, "SP"), b("19970108", "6100", "1020", 55, "SP")}
+        << std::string("1199");
+    QTest::newRow("Anteil null") << std::vector<TestBuchung>{b("19970105", "1020", "3000", 0.15, "U76"),
+                                                             b("19970105", "6000", "1020", 0.2, "V76"),
+                                                             b("19970106", "6000", "1020", 50, "N0"),
+                                                             b("19970107", "6000", "1020", 0, "V76")}
+                                 << std::string();
     std::vector<TestBuchung> lang;
     const char* konten[] = {"1020", "1170", "2200", "3000", "6000", "6100", "8000", ""};
     const char* codes[] = {"", "V76", "", "U76", "", "VB"};
@@ -177,6 +185,21 @@ void TestNeuberechnen::zweimalGleich()
     QCOMPARE(NeuBerechnen(), dmsOk);
     QCOMPARE(DateiLesen(KtoDateiname), kt);
     QCOMPARE(DateiLesen(ManDateiname), ma);
+}
+
+// Amounts within the bound whose sum is not: refused before a balance is
+// written, the files as they were.
+void TestNeuberechnen::saldoUeberDerGrenze()
+{
+    TestKunde k = kunde();
+    k.buchungen = {b("19970105", "6000", "1020", 60'000'000'000), b("19970106", "6000", "1020", 60'000'000'000)};
+    QVERIFY(KundeOeffnen(*ordner, k, {}, "Grenze"));
+    const Mandantdateien vorher = DateienLesen();
+    QCOMPARE(NeuBerechnen(), int16_t(dmsAbgelehnt));
+    QCOMPARE(Unterschiede(DateienLesen(), vorher), QString());
+    QCOMPARE(boxen->ProtokollAbholen(),
+             QStringLiteral("Fehler: Der Saldo des Kontos \"1020\" läge ausserhalb von ±99'999'999'999.99. Die Saldi "
+                            "werden nicht neu berechnet."));
 }
 
 QTEST_GUILESS_MAIN(TestNeuberechnen)

@@ -309,6 +309,8 @@ private slots:
     void loeschen();
     void kontenGleich_data();
     void kontenGleich();
+    void betragImRahmen_data();
+    void betragImRahmen();
     void nichtGespeichert_data();
     void nichtGespeichert();
     void meldungen_data();
@@ -694,6 +696,76 @@ void TestBuchungen::kontenGleich()
     QVERIFY(zustand() == zVorher);
     QCOMPARE(BuchungMelden(buchungKontenGleich), int16_t(buchungKontenGleich));
     QCOMPARE(protokoll(), QStringLiteral("Fehler: Konto Soll und Haben sind gleich!"));
+}
+
+void TestBuchungen::betragImRahmen_data()
+{
+    QTest::addColumn<bool>("aendern");
+    QTest::addColumn<QString>("soll");
+    QTest::addColumn<QString>("betrag");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("meldung");
+    const QString keinBetrag = QStringLiteral("Kein gültiger Betrag: Ein Betrag hat höchstens 11 Stellen vor und 2 "
+                                              "nach dem Dezimalpunkt (bis ±99'999'999'999.99).");
+    const int betrag = int(buchungBetrag), grenze = int(buchenGrenze);
+    QTest::newRow("nan") << false << "6000"
+                         << "nan" << betrag << keinBetrag;
+    QTest::newRow("inf") << false << "6000"
+                         << "inf" << betrag << keinBetrag;
+    QTest::newRow("1e308") << false << "6000"
+                           << "1e308" << betrag << keinBetrag;
+    QTest::newRow("400 Stellen") << false << "6000" << QString(400, QLatin1Char('9')) << betrag << keinBetrag;
+    QTest::newRow("12 Stellen") << false << "6000"
+                                << "100000000000.00" << betrag << keinBetrag;
+    QTest::newRow("Änderung auf nan") << true << "6000"
+                                      << "nan" << betrag << keinBetrag;
+    // At the bound itself, onto the bank account, which has a balance.
+    QTest::newRow("Saldo über der Grenze")
+        << false << "1020"
+        << "99999999999.99" << grenze
+        << QStringLiteral("Der Saldo des Kontos \"1020\" läge ausserhalb von ±99'999'999'999.99. Die Buchung wird "
+                          "nicht gebucht.");
+    QTest::newRow("Änderung: Saldo über der Grenze")
+        << true << "1020"
+        << "99999999999.99" << grenze
+        << QStringLiteral("Der Saldo des Kontos \"1020\" läge ausserhalb von ±99'999'999'999.99. Die Buchung wird "
+                          "nicht gebucht.");
+    // Onto two new accounts: exactly the bound, taken.
+    QTest::newRow("genau die Grenze") << false << "8888"
+                                      << "99999999999.99" << 0 << QString();
+}
+
+// An amount that is none, or one that would take a balance beyond the
+// bound of the books, is refused before anything is written.
+void TestBuchungen::betragImRahmen()
+{
+    QFETCH(bool, aendern);
+    QFETCH(QString, soll);
+    QFETCH(QString, betrag);
+    QFETCH(int, code);
+    QFETCH(QString, meldung);
+    oeffnen(kunde());
+    if (aendern)
+        QCOMPARE(JournalGehe(0), int16_t(dmsOk));
+    const Mandantdateien vorher = DateienLesen();
+    const Zustand zVorher = zustand();
+    QStringList felder = buchung5();
+    felder[1] = "100";
+    felder[3] = soll;
+    felder[4] = soll == "8888" ? "8889" : "3000";
+    felder[5] = betrag;
+    const tBuchungsEingabe e = eingabe(felder);
+    const int16_t r = aendern ? BuchungAendern(e) : BuchungEingeben(e);
+    QCOMPARE(int(r), code);
+    if (code == 0) {
+        QVERIFY(IstNull(KontenLesen(kt)["18888"].saldo - 99'999'999'999.99));
+        QVERIFY(IstNull(KontenLesen(kt)["18889"].saldo + 99'999'999'999.99));
+        return;
+    }
+    QCOMPARE(Unterschiede(DateienLesen(), vorher), QString());
+    QVERIFY(zustand() == zVorher);
+    QCOMPARE(BuchungMelden(r), r);
+    QCOMPARE(protokoll(), "Fehler: " + meldung);
 }
 
 void TestBuchungen::nichtGespeichert_data()

@@ -345,6 +345,10 @@ void TestBeschaedigt::beschaedigteSaetze_data()
     QTest::newRow("Budget unendlich") << kt(2, [=](uint8_t* s) { doppelSetzen(s + 118, -unendlich); }) << "oeffnen"
                                       << "KT"
                                       << "Satz 3 ist unlesbar (ein Betrag ist keine gültige Zahl).";
+    QTest::newRow("Saldo über der Grenze der Bücher")
+        << kt(1, [=](uint8_t* s) { doppelSetzen(s + 102, 1e12); }) << "oeffnen"
+        << "KT"
+        << "Satz 2 hat einen Betrag ausserhalb von ±99'999'999'999.99.";
     QTest::newRow("Mwst-Satz unendlich") << kt(3, [=](uint8_t* s) { doppelSetzen(s + 94, unendlich); }) << "oeffnen"
                                          << "KT"
                                          << "Satz 4 ist unlesbar (der Mwst-Satz ist keine gültige Zahl).";
@@ -407,6 +411,9 @@ void TestBeschaedigt::beschaedigteSaetze_data()
         << jo(1, [=](uint8_t* s) { doppelSetzen(s + 59, unendlich); }) << "neuberechnen"
         << "JO"
         << "Satz 2 ist unlesbar (der Betrag ist keine gültige Zahl).";
+    QTest::newRow("Journal: Betrag 1e300") << jo(1, [=](uint8_t* s) { doppelSetzen(s + 59, 1e300); }) << "neuberechnen"
+                                           << "JO"
+                                           << "Satz 2 hat einen Betrag ausserhalb von ±99'999'999'999.99.";
     QTest::newRow("Journal: Status 0") << jo(1, [](uint8_t* s) { s[12] = 0; }) << "neuberechnen"
                                        << "JO"
                                        << "Satz 2 hat den Status 0 statt 3.";
