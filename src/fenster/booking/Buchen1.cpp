@@ -140,20 +140,25 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     fett.setBold(true);
     edKey->setFont(fett);
     SpeedButton1 = Feldknopf(edKey, "SpeedButton1", QStringLiteral("Datum auswählen"), QStringLiteral("..."));
-    edBel = Eingabefeld(Eingabe, "edBel", faKennung, 6);
+    // The document number takes 6 typed characters and is shown whole as
+    // the journal holds it (8) or as the header's counter proposes it (up
+    // to 10 digits, which the field then refuses as too long to store).
+    edBel = Eingabefeld(Eingabe, "edBel", faKennung, 6, feld::buchung::BelegLaenge - 1);
     SpeedButton2 = Feldknopf(edBel, "SpeedButton2", QStringLiteral("automatische Belegnummer"), QStringLiteral("#"));
-    edMwstC = Auswahlfeld(Eingabe, "edMwstC", faMwstCode, 3);
+    edMwstC = Auswahlfeld(Eingabe, "edMwstC", faMwstCode, 3, feld::buchung::MwstCodeLaenge - 1);
     lbMwstC = new QLabel(QStringLiteral("&MWSt-Code"), Eingabe);
     lbMwstC->setObjectName(QStringLiteral("lbMwstC"));
     lbMwstC->setBuddy(edMwstC);
-    edSKonto = Eingabefeld(Eingabe, "edSKonto", faKonto, 10);
+    edSKonto = Eingabefeld(Eingabe, "edSKonto", faKonto, 10, feld::buchung::KontoLaenge - 1);
     SpeedButton3 = Feldknopf(edSKonto, "SpeedButton3", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
-    edHKonto = Eingabefeld(Eingabe, "edHKonto", faKonto, 10);
+    edHKonto = Eingabefeld(Eingabe, "edHKonto", faKonto, 10, feld::buchung::KontoLaenge - 1);
     SpeedButton4 = Feldknopf(edHKonto, "SpeedButton4", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
-    edBetrag = Eingabefeld(Eingabe, "edBetrag", faBetragNichtNull, 13);
+    edBetrag = Eingabefeld(Eingabe, "edBetrag", faBetragNichtNull, 13, 0);
     edBetrag->setAlignment(Qt::AlignRight);
     // F4 in the text edits the standard texts; Alt+Down opens their list.
-    edText = Auswahlfeld(Eingabe, "edText", ::Pflicht(faText), 42);
+    // 42 characters typed; the journal holds 54, and an imported text of
+    // that length is shown and kept whole.
+    edText = Auswahlfeld(Eingabe, "edText", ::Pflicht(faText), 42, feld::buchung::TextLaenge - 1);
     SpeedButton5 = Feldknopf(edText, "SpeedButton5", QStringLiteral("Vorgabetext erfassen"), QStringLiteral("..."));
     QFrame* sollPanel = panel("SollPanel", lbSKonto, lbSSaldo, "lbSKonto", "lbSSaldo");
     QFrame* habenPanel = panel("HabenPanel", lbHKonto, lbHSaldo, "lbHKonto", "lbHSaldo");
@@ -327,13 +332,22 @@ void TBuchForm::BildScrollChange(int wert)
 
 void TBuchForm::listenTaste(int taste)
 {
+    if (taste == Qt::Key_Home || taste == Qt::Key_End) {
+        // The first or the last booking of the journal becomes current.
+        const int32_t n = anzahl();
+        if (n == 0)
+            return;
+        const int16_t r = JournalGehe(taste == Qt::Key_Home ? 0 : n - 1);
+        Anzeigen();
+        synchronisieren();
+        BuchungMelden(r);
+        return;
+    }
     int ziel = listenanfang;
     const int zeile = AusBild->currentRow();
     switch (taste) {
     case Qt::Key_PageUp: ziel -= zeilen; break;
     case Qt::Key_PageDown: ziel += zeilen; break;
-    case Qt::Key_End: ziel = BildScroll->maximum(); break;
-    case Qt::Key_Home: ziel = 0; break;
     case Qt::Key_Up:
         if (zeile == 0)
             --ziel;
@@ -629,12 +643,8 @@ void TBuchForm::SpeedButton3Click(QLineEdit* f)
         return;
     if (KontoNachNummer(ansi(f)) < 0)
         Kontentabelle.Auswahl = 0;
-    QString nummer;
-    if (KontoWaehlen(nummer)) {
-        f->setText(nummer);
-        FeldPruefen(f);
+    if (KontoInFeldWaehlen(f))
         kontoAnzeigen(f, f == edSKonto ? lbSKonto : lbHKonto, f == edSKonto ? lbSSaldo : lbHSaldo);
-    }
 }
 
 void TBuchForm::SpeedButton5Click()

@@ -87,7 +87,9 @@ TBrowserForm::TBrowserForm(QWidget* eltern, bool suche) : QDialog(eltern), mitSu
     lbTitel->setObjectName(QStringLiteral("lbTitel"));
     lbDatum = new QLabel(status);
     lbDatum->setObjectName(QStringLiteral("lbDatum"));
-    status->addWidget(lbTitel, 1);
+    lbHinweis = Hinweiszeile(status);
+    status->addWidget(lbTitel);
+    status->addWidget(lbHinweis, 1);
     status->addPermanentWidget(lbDatum);
     layout->addWidget(status);
 

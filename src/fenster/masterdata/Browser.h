@@ -48,6 +48,7 @@ public:
     QWidget* Eingabe;  // the edit area
     QPushButton *OKBtn, *CancelBtn;
     QLabel *lbTitel, *lbDatum;
+    QLabel* lbHinweis;  // why a field is invalid (Hinweiszeile)
 
     // Handlers.
     virtual void FormShow();

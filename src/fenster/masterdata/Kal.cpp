@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "common/Datum.h"
+#include "plattform/Felder.h"
 #include "plattform/Plattform.h"
 #include "plattform/Texte.h"
 
@@ -241,6 +242,9 @@ double KalenderOeffnen(const QString& datumText) { return KalForm().Oeffnen(datu
 void DatumsknopfKlick(QLineEdit* feld)
 {
     const double datum = KalenderOeffnen(feld->text());
-    if (datum > 0 && feld->isEnabled())
+    if (datum > 0 && feld->isEnabled()) {
         feld->setText(Q(DatumText(datum, true)));
+        // A picked date is checked at once: a red mark goes with it.
+        FeldNeuPruefen(feld);
+    }
 }

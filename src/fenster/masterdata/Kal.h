@@ -70,5 +70,5 @@ double KalenderOeffnen(const QString& datumText);
 
 // The click on a date field's calendar button: opens the picker on the
 // field's text; a picked day goes into the field as "dd.mm.yyyy" when the
-// field is enabled.
+// field is enabled, and the field is checked at once (FeldNeuPruefen).
 void DatumsknopfKlick(QLineEdit* feld);

@@ -17,6 +17,7 @@
 #include "plattform/Felder.h"
 #include "plattform/Hilfe.h"
 #include "plattform/Texte.h"
+#include "records/Satzarten.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ QGroupBox* gruppe(QWidget* eltern, const char* name, const QString& titel, const
 
 QString summenText(double summe) { return QStringLiteral("Anfangsbestand-Saldo:  ") + Q(BetragListe(summe)); }
 
-double betragAusFeld(const QLineEdit* e) { return e->text().isEmpty() ? 0 : BetragLesen(U(e->text())); }
+double betragAusFeld(const QLineEdit* e)
+{
+    return e->text().isEmpty() ? 0 : BetragLesen(AnsiBytes(e->text()).value_or(std::string()));
+}
 
 }  // namespace
 
@@ -58,18 +62,20 @@ TKontoForm::TKontoForm(QWidget* eltern) : TBrowserForm(eltern, true)
         l->setBuddy(w);
         return l;
     };
-    edKey = Eingabefeld(Eingabe, "edKey", nummerTag(true), 8);
+    // Typing takes the master's 8 characters; the record holds 10, as an
+    // import may bring them, and such a number is shown and kept whole.
+    edKey = Eingabefeld(Eingabe, "edKey", nummerTag(true), 8, feld::konto::NummerLaenge - 1);
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
-    edSynonym = Eingabefeld(Eingabe, "edSynonym", faText, 6);
+    edSynonym = Eingabefeld(Eingabe, "edSynonym", faText, 6, feld::konto::SynonymLaenge - 1);
     // The names are texts: a character that Windows-1252 cannot hold marks
     // the field instead of losing the name when it is stored.
-    edBez = Eingabefeld(Eingabe, "edBez", faText, 25);
-    edBez2 = Eingabefeld(Eingabe, "edBez2", faText, 25);
-    edBetrVj = Eingabefeld(Eingabe, "edBetrVj", faBetrag, 13);
-    edBetrb = Eingabefeld(Eingabe, "edBetrb", faBetrag, 13);
-    edBetrbz = Eingabefeld(Eingabe, "edBetrbz", faBetrag, 13);
+    edBez = Eingabefeld(Eingabe, "edBez", faText, 25, feld::konto::BezeichnungLaenge - 1);
+    edBez2 = Eingabefeld(Eingabe, "edBez2", faText, 25, feld::konto::BezeichnungLaenge - 1);
+    edBetrVj = Eingabefeld(Eingabe, "edBetrVj", faBetrag, 13, 0);
+    edBetrb = Eingabefeld(Eingabe, "edBetrb", faBetrag, 13, 0);
+    edBetrbz = Eingabefeld(Eingabe, "edBetrbz", faBetrag, 13, 0);
     for (QLineEdit* e : {edBetrVj, edBetrb, edBetrbz})
         e->setAlignment(Qt::AlignRight);
     raster->addWidget(beschriftung(QStringLiteral("&Kontonummer"), edKey), 0, 0);

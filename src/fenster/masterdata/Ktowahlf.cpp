@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "accounting/Kontentabelle.h"
+#include "plattform/Felder.h"
 #include "plattform/Plattform.h"
 #include "plattform/Texte.h"
 
@@ -196,5 +198,15 @@ bool KontoWaehlen(QString& nummer)
     if (!Ktowahl().Waehlen())
         return false;
     nummer = AnsiText(Kontentabelle.Nummer);
+    return true;
+}
+
+bool KontoInFeldWaehlen(QLineEdit* feld)
+{
+    QString nummer;
+    if (!KontoWaehlen(nummer))
+        return false;
+    feld->setText(nummer);
+    FeldNeuPruefen(feld);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
@@ -65,3 +66,9 @@ TKtowahl& Ktowahl();
 
 // Opens the chooser; on OK nummer := the chosen account's number.
 bool KontoWaehlen(QString& nummer);
+
+// The chooser for an account field (its button, F4 in it): on OK the
+// chosen number goes into the field, which is checked at once
+// (FeldNeuPruefen), so that a red mark goes as soon as the account is
+// right. True on OK.
+bool KontoInFeldWaehlen(QLineEdit* feld);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,7 +62,8 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     edDate = Eingabefeld(this, "edDate", faDatum, 10);
     btDate = Datumsknopf(edDate, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
-    edBeleg = Eingabefeld(this, "edBeleg", faZiffern, 5);
+    // The header's counter has 32 bits: every value it holds fits.
+    edBeleg = Eingabefeld(this, "edBeleg", faZiffern, 10);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);
     layout->addLayout(raster);
 
@@ -76,6 +78,7 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     edVjBest->hide();
 
     layout->addLayout(OkAbbruchZeile(this, OKBtn, CancelBtn));
+    layout->addWidget(Hinweisleiste(this));
 
     for (QLineEdit* e : {edName, edOrt, edPassw, edDatum, edDate, edBeleg})
         e->installEventFilter(this);

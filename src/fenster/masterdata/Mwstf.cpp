@@ -21,6 +21,7 @@
 #include "plattform/Hilfe.h"
 #include "plattform/Knoepfe.h"
 #include "plattform/Texte.h"
+#include "records/Satzarten.h"
 
 TMwstForm::TMwstForm(QWidget* eltern) : TBrowserForm(eltern, false)
 {
@@ -33,15 +34,15 @@ TMwstForm::TMwstForm(QWidget* eltern) : TBrowserForm(eltern, false)
         l->setBuddy(w);
         return l;
     };
-    edKey = Eingabefeld(Eingabe, "edKey", ::Pflicht(faKennung), 3);
+    edKey = Eingabefeld(Eingabe, "edKey", ::Pflicht(faKennung), 3, feld::mwst::CodeLaenge - 1);
     QFont fett = edKey->font();
     fett.setBold(true);
     edKey->setFont(fett);
     // A text, so that a character outside Windows-1252 marks it.
-    edBez = Eingabefeld(Eingabe, "edBez", faText, 25);
-    edBetra = Eingabefeld(Eingabe, "edBetra", faBetragPositiv, 5);
+    edBez = Eingabefeld(Eingabe, "edBez", faText, 25, feld::mwst::BezeichnungLaenge - 1);
+    edBetra = Eingabefeld(Eingabe, "edBetra", faBetragPositiv, 5, 0);
     edBetra->setAlignment(Qt::AlignRight);
-    edKonto = Eingabefeld(Eingabe, "edKonto", faKonto, 10);
+    edKonto = Eingabefeld(Eingabe, "edKonto", faKonto, 10, feld::mwst::KontoLaenge - 1);
     SpeedButton3 = Feldknopf(edKonto, "SpeedButton3", QStringLiteral("Konto auswählen"), QStringLiteral("..."));
     raster->addWidget(beschriftung(QStringLiteral("MWSt-&Code"), edKey), 0, 0);
     raster->addWidget(edKey, 0, 1);
@@ -106,7 +107,7 @@ tMwstCode TMwstForm::Eintrag() const
     c.MwstTyp = MwstTypWahl->checkedId() == 1 ? 'U' : 'V';
     c.Code = AnsiBytes(edKey->text()).value_or(std::string());
     c.Bezeichnung = AnsiBytes(edBez->text()).value_or(std::string());
-    c.Satz = edBetra->text().isEmpty() ? 0 : BetragLesen(U(edBetra->text()));
+    c.Satz = edBetra->text().isEmpty() ? 0 : BetragLesen(AnsiBytes(edBetra->text()).value_or(std::string()));
     c.Konto = AnsiBytes(edKonto->text()).value_or(std::string());
     return c;
 }
@@ -144,9 +145,6 @@ std::string TMwstForm::Weiterfrage() const { return "Datensatz eingefügt. Weite
 
 void TMwstForm::SpeedButton3Click()
 {
-    if (!edKonto->isEnabled())
-        return;
-    QString nummer;
-    if (KontoWaehlen(nummer))
-        edKonto->setText(nummer);
+    if (edKonto->isEnabled())
+        KontoInFeldWaehlen(edKonto);
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,11 +76,13 @@ TNeuForm::TNeuForm(QWidget* eltern) : QDialog(eltern)
     edDate = feld("edDate", faDatum, 10);
     btDate = Datumsknopf(edDate, "btDate");
     reihe(QStringLiteral("&Abschlussdatum:"), edDate, btDate);
-    edBeleg = feld("edBeleg", faZiffern, 5);
+    // The header's counter has 32 bits: every value it holds fits.
+    edBeleg = feld("edBeleg", faZiffern, 10);
     reihe(QStringLiteral("Nächste autom. &Belegnummer:"), edBeleg);
     layout->addLayout(raster);
 
     layout->addLayout(OkAbbruchZeile(this, OKBtn, CancelBtn));
+    layout->addWidget(Hinweisleiste(this));
 
     connect(OKBtn, &QPushButton::clicked, this, &TNeuForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

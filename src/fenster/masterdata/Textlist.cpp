@@ -18,6 +18,7 @@
 
 #include "common/Meldungen.h"
 #include "masterdata/Textdatei.h"
+#include "plattform/Felder.h"
 #include "plattform/Plattform.h"
 #include "plattform/Texte.h"
 
@@ -148,7 +149,9 @@ void TTextListe::showEvent(QShowEvent* e)
 void TTextListe::FormShow()
 {
     Geaendert = false;
-    edText->setMaxLength(MaxLaenge > 0 ? MaxLaenge : 32767);
+    // Typing is limited, a longer line of the file taken into the field
+    // stays whole.
+    TipplaengeSetzen(edText, MaxLaenge > 0 ? MaxLaenge : 0);
     if (!Titel.isEmpty())
         setWindowTitle(Titel);
     edText->setFocus();

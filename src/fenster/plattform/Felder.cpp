@@ -6,9 +6,12 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QList>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStatusBar>
+#include <QValidator>
 #include <QVariant>
 #include <QWidget>
 
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "accounting/Sonderpruefung.h"
+#include "common/Feldarten.h"
 #include "common/Feldart.h"
 #include "plattform/Texte.h"
 
@@ -26,6 +30,14 @@ namespace {
 const char* const tagName = "Tag";
 // The field's palette before its first colour change: its normal colours.
 const char* const normalName = "FeldNormalfarben";
+// The bytes of the record field behind a field.
+const char* const platzName = "Feldplatz";
+// Why the field is invalid; and why its last special check failed.
+const char* const grundName = "Feldgrund";
+const char* const sondergrundName = "FeldSondergrund";
+// The hint line of a window, and the field whose reason it shows.
+const char* const hinweisName = "lbHinweis";
+const char* const hinweisFeldName = "HinweisFeld";
 
 const QColor rot(255, 0, 0);
 const QColor schwarz(0, 0, 0);
@@ -81,16 +93,89 @@ void hintergrundSetzen(QWidget* feld, bool ungueltig)
 }
 
 // Writes a text into the field only when it differs; a cursor at the end
-// stays at the end, one inside the text stays where it was.
+// stays at the end, one inside the text stays where it was. A text the user
+// typed stays typed when it is normalised.
 void textSetzen(QLineEdit* edit, const QString& neu)
 {
     if (edit->text() == neu)
         return;
     const int cursor = edit->cursorPosition();
     const bool amEnde = cursor >= edit->displayText().size();
+    const bool getippt = edit->isModified();
     edit->setText(neu);
+    edit->setModified(getippt);
     const int laenge = int(edit->displayText().size());
     edit->setCursorPosition(amEnde ? laenge : std::min(cursor, laenge));
+}
+
+// The typing limit of a field's line edit. The program's setText runs the
+// validator while the line edit counts as unmodified (its undo history has
+// just been cleared); an edit of the user runs it after the edit was
+// recorded, so the line edit counts as modified. A text longer than the
+// limit is taken from the program; an edit may keep or shorten such a text
+// but not make it longer than the limit and the text before. A refused edit
+// is undone by the line edit.
+class Tippgrenze final : public QValidator {
+public:
+    Tippgrenze(QLineEdit* edit, int laenge) : QValidator(edit), edit(edit), laenge(laenge) {}
+    void LaengeSetzen(int l) { laenge = l; }
+    int Laenge() const { return laenge; }
+
+    State validate(QString& text, int&) const override
+    {
+        const int n = int(text.size());
+        if (laenge > 0 && n > laenge && edit->isModified() && n > bisher)
+            return Invalid;
+        bisher = n;
+        return Acceptable;
+    }
+
+private:
+    QLineEdit* edit;
+    int laenge;
+    mutable int bisher = 0;  // the length of the text last taken
+};
+
+Tippgrenze* tippgrenze(const QWidget* feld)
+{
+    QLineEdit* edit = editTeil(const_cast<QWidget*>(feld));
+    return edit ? dynamic_cast<Tippgrenze*>(const_cast<QValidator*>(edit->validator())) : nullptr;
+}
+
+// The hint line of the field's window.
+QLabel* hinweiszeile(const QWidget* feld)
+{
+    QWidget* fenster = feld->window();
+    return fenster ? fenster->findChild<QLabel*>(QString::fromLatin1(hinweisName)) : nullptr;
+}
+
+// Shows the field's reason on its window's hint line; an empty reason
+// takes the field's own off the line.
+void hinweisZeigen(QWidget* feld, const QString& grund)
+{
+    QLabel* zeile = hinweiszeile(feld);
+    if (!zeile)
+        return;
+    QObject* zeigt = zeile->property(hinweisFeldName).value<QObject*>();
+    if (grund.isEmpty()) {
+        if (zeigt == feld) {
+            zeile->clear();
+            zeile->setProperty(hinweisFeldName, QVariant());
+        }
+        return;
+    }
+    zeile->setText(grund);
+    zeile->setProperty(hinweisFeldName, QVariant::fromValue<QObject*>(feld));
+}
+
+// The field's reason: its tool tip and the hint line.
+void grundSetzen(QWidget* feld, const QString& grund)
+{
+    if (feld->property(grundName).toString() != grund) {
+        feld->setProperty(grundName, grund);
+        feld->setToolTip(grund);
+    }
+    hinweisZeigen(feld, grund);
 }
 
 // The fields of a form; a field given as the form stands for itself.
@@ -126,6 +211,9 @@ protected:
         }
         const bool zurueck = edit->property(verlassenName).toBool();
         edit->setProperty(verlassenName, false);
+        // An invalid field tells again why, when the user comes to it.
+        if (QWidget* feld = feldVon(edit); IstFeld(feld) && !Feldgrund(feld).isEmpty())
+            hinweisZeigen(feld, Feldgrund(feld));
         switch (grund) {
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
@@ -196,23 +284,50 @@ bool FeldPruefen(QWidget* feld)
     const int tag = Tag(feld);
     if (tag == faKeine || !sichtbarUndFrei(feld)) {
         hintergrundSetzen(feld, false);
+        grundSetzen(feld, QString());
         return false;
     }
     bool ungueltig = true;
+    QString grund;
     if (std::optional<std::string> text = AnsiBytes(edit->text())) {
-        ungueltig = FeldartPruefen(*text, tag) != 0;
+        tFeldumstand umstand;
+        umstand.Gezeigt = !edit->isModified();
+        umstand.Platz = size_t(std::max(0, Feldplatz(feld)));
+        const tFeldbefund befund = FeldartBefund(*text, tag, umstand);
+        ungueltig = befund.Fehler != 0;
         textSetzen(edit, AnsiText(*text));
+        grund = Q(befund.Grund);
+        const QString sondergrund = feld->property(sondergrundName).toString();
+        if (ungueltig && OhneSondermarke(tag) != tag && !sondergrund.isEmpty())
+            grund = sondergrund;
+    } else {
+        grund = Q(ZeichenGrund(U(edit->text())));
     }
     hintergrundSetzen(feld, ungueltig);
+    grundSetzen(feld, ungueltig ? grund : QString());
     return ungueltig;
 }
 
 int FelderPruefen(QWidget* form)
 {
     int ungueltig = 0;
+    QWidget* erstes = nullptr;
     for (QWidget* w : felderVon(form))
-        if (FeldPruefen(w))
+        if (FeldPruefen(w)) {
             ++ungueltig;
+            if (!erstes)
+                erstes = w;
+        }
+    // The first in the tab order: the one the user comes to first.
+    if (ungueltig > 1 && !IstFeld(form)) {
+        for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+            if (IstFeld(w) && form->isAncestorOf(w) && !Feldgrund(w).isEmpty()) {
+                erstes = w;
+                break;
+            }
+    }
+    if (erstes)
+        hinweisZeigen(erstes, Feldgrund(erstes));
     return ungueltig;
 }
 
@@ -221,11 +336,27 @@ bool FeldSonderPruefen(QWidget* feld)
     QLineEdit* edit = editTeil(feld);
     if (!edit)
         return false;
-    const tSonderpruefung ergebnis = SonderPruefen(AnsiBytes(edit->text()), Tag(feld));
+    const std::optional<std::string> text = AnsiBytes(edit->text());
+    const tSonderpruefung ergebnis = SonderPruefen(text, Tag(feld));
     TagSetzen(feld, ergebnis.tag);
+    QString grund;
+    if (!ergebnis.gueltig)
+        grund = text ? Q(ergebnis.grund) : Q(ZeichenGrund(U(edit->text())));
+    feld->setProperty(sondergrundName, grund);
     if (ergebnis.text)
         textSetzen(edit, AnsiText(*ergebnis.text));
     return !ergebnis.gueltig;
+}
+
+bool FeldNeuPruefen(QWidget* feld)
+{
+    switch (std::abs(OhneSondermarke(Tag(feld)))) {
+    case faBuchungsdatum:
+    case faKonto:
+    case faMwstCode: FeldSonderPruefen(feld); break;
+    default: break;
+    }
+    return FeldPruefen(feld);
 }
 
 void FelderFreigeben(QWidget* form, bool an)
@@ -235,10 +366,57 @@ void FelderFreigeben(QWidget* form, bool an)
             continue;
         w->setEnabled(an);
         farbeSetzen(w, QPalette::Text, an ? schwarz : grau);
-        if (!an)
+        if (!an) {
             hintergrundSetzen(w, false);
+            grundSetzen(w, QString());
+        }
     }
 }
+
+void TipplaengeSetzen(QWidget* feld, int laenge)
+{
+    QLineEdit* edit = editTeil(feld);
+    if (!edit)
+        return;
+    // The line edit's own maximum would cut what the program sets.
+    edit->setMaxLength(32767);
+    if (auto* grenze = dynamic_cast<Tippgrenze*>(const_cast<QValidator*>(edit->validator()))) {
+        grenze->LaengeSetzen(laenge);
+        return;
+    }
+    edit->setValidator(new Tippgrenze(edit, laenge));
+}
+
+int Tipplaenge(const QWidget* feld)
+{
+    const Tippgrenze* grenze = tippgrenze(feld);
+    return grenze ? grenze->Laenge() : 0;
+}
+
+void FeldplatzSetzen(QWidget* feld, int platz) { feld->setProperty(platzName, platz); }
+
+int Feldplatz(const QWidget* feld) { return feld->property(platzName).toInt(); }
+
+QLabel* Hinweiszeile(QWidget* eltern)
+{
+    auto* zeile = new QLabel(eltern);
+    zeile->setObjectName(QString::fromLatin1(hinweisName));
+    zeile->setTextFormat(Qt::PlainText);
+    // A long reason neither widens nor grows the window.
+    zeile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    zeile->setMinimumWidth(0);
+    return zeile;
+}
+
+QStatusBar* Hinweisleiste(QWidget* dialog)
+{
+    auto* leiste = new QStatusBar(dialog);
+    leiste->setSizeGripEnabled(false);
+    leiste->addWidget(Hinweiszeile(leiste), 1);
+    return leiste;
+}
+
+QString Feldgrund(const QWidget* feld) { return feld ? feld->property(grundName).toString() : QString(); }
 
 void NaechstesFeld(QWidget* form, QWidget* aktuell)
 {
@@ -259,16 +437,17 @@ void NaechstesFeld(QWidget* form, QWidget* aktuell)
     }
 }
 
-QLineEdit* Eingabefeld(QWidget* eltern, const char* name, int tag, int laenge)
+QLineEdit* Eingabefeld(QWidget* eltern, const char* name, int tag, int laenge, int platz)
 {
     auto* e = new QLineEdit(eltern);
     e->setObjectName(QString::fromLatin1(name));
     TagSetzen(e, tag);
-    e->setMaxLength(laenge);
+    TipplaengeSetzen(e, laenge);
+    FeldplatzSetzen(e, platz < 0 ? laenge : platz);
     return e;
 }
 
-QComboBox* Auswahlfeld(QWidget* eltern, const char* name, int tag, int laenge)
+QComboBox* Auswahlfeld(QWidget* eltern, const char* name, int tag, int laenge, int platz)
 {
     auto* c = new QComboBox(eltern);
     c->setObjectName(QString::fromLatin1(name));
@@ -277,8 +456,9 @@ QComboBox* Auswahlfeld(QWidget* eltern, const char* name, int tag, int laenge)
     // An editable box completes typed text from its list; a text that the
     // user did not type must not go into a record.
     c->setCompleter(nullptr);
-    c->lineEdit()->setMaxLength(laenge);
     TagSetzen(c, tag);
+    TipplaengeSetzen(c, laenge);
+    FeldplatzSetzen(c, platz < 0 ? laenge : platz);
     return c;
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -209,6 +210,7 @@ TDruckf::TDruckf(QWidget* eltern) : QDialog(eltern)
     linie->setFrameShadow(QFrame::Sunken);
     layout->addWidget(linie);
     layout->addLayout(OkAbbruchZeile(this, OKBtn, CancelBtn));
+    layout->addWidget(Hinweisleiste(this));
     // Enter in a field confirms; the other buttons take it only with the focus.
     CancelBtn->setAutoDefault(false);
 

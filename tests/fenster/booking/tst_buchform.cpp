@@ -41,6 +41,7 @@
 #include "masterdata/Textlist.h"
 #include "client/Mandant.h"
 #include "plattform/Plattform.h"
+#include "plattform/Texte.h"
 #include "shell/Start.h"
 
 using namespace buchungstest;
@@ -184,6 +185,10 @@ private slots:
     void kontenGleich();
     void feldfehler_data();
     void feldfehler();
+    void schweizerBetrag_data();
+    void schweizerBetrag();
+    void kontoauswahlNimmtRotWeg();
+    void belegnummerGanz();
     void maximalLaengen_data();
     void maximalLaengen();
     void kontoPanel_data();
@@ -830,31 +835,48 @@ void TestBuchform::feldfehler_data()
 {
     QTest::addColumn<QString>("feld");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("grund");  // in the status bar and the tool tip
     QTest::newRow("unbekanntes Sollkonto") << "edSKonto"
-                                           << "9999";
+                                           << "9999"
+                                           << "Konto 9999 gibt es nicht.";
     QTest::newRow("unbekanntes Habenkonto") << "edHKonto"
-                                            << "XYZ";
+                                            << "XYZ"
+                                            << "Konto XYZ gibt es nicht.";
     QTest::newRow("Datum vor der Eröffnung") << "edKey"
-                                             << "31.12.1996";
+                                             << "31.12.1996"
+                                             << "Das Datum liegt vor dem Eröffnungsdatum 01.01.1997.";
     QTest::newRow("ungültiges Datum") << "edKey"
-                                      << "30.2.97";
+                                      << "30.2.97"
+                                      << "Kein gültiges Datum.";
     QTest::newRow("Datum leer") << "edKey"
-                                << "";
+                                << ""
+                                << "Das Feld darf nicht leer sein.";
     QTest::newRow("unbekannter MWSt-Code") << "edMwstC"
-                                           << "X9";
+                                           << "X9"
+                                           << "MWSt-Code X9 gibt es nicht.";
     QTest::newRow("Betrag null") << "edBetrag"
-                                 << "0";
+                                 << "0"
+                                 << "Der Betrag darf nicht 0 sein.";
     QTest::newRow("Betrag negativ") << "edBetrag"
-                                    << "-5";
+                                    << "-5"
+                                    << "Der Betrag darf nicht negativ sein.";
     QTest::newRow("Betrag leer") << "edBetrag"
-                                 << "";
+                                 << ""
+                                 << "Bitte einen Betrag eingeben.";
     QTest::newRow("Betrag mit acht Stellen") << "edBetrag"
-                                             << "12345678";
+                                             << "12345678"
+                                             << "Kein gültiger Betrag: höchstens 7 Stellen vor dem Dezimalpunkt.";
+    QTest::newRow("Betrag mit zwei Trennern nacheinander") << "edBetrag"
+                                                           << "1''250"
+                                                           << "Kein gültiger Betrag.";
     QTest::newRow("Text leer") << "edText"
-                               << "";
-    QTest::newRow("Text mit Zeichen ausserhalb Windows-1252") << "edText" << QStringLiteral("Ω-Test");
+                               << ""
+                               << "Das Feld darf nicht leer sein.";
+    QTest::newRow("Text mit Zeichen ausserhalb Windows-1252")
+        << "edText" << QStringLiteral("Ω-Test") << QStringLiteral("Das Zeichen „Ω“ kann nicht gespeichert werden.");
     QTest::newRow("Beleg mit Leerzeichen") << "edBel"
-                                           << "A 1";
+                                           << "A 1"
+                                           << "Nur Buchstaben (A–Z), Ziffern und „-“ sind erlaubt.";
 }
 
 // A field that breaks its rule turns red when it is left; OK does nothing.
@@ -862,6 +884,7 @@ void TestBuchform::feldfehler()
 {
     QFETCH(QString, feld);
     QFETCH(QString, text);
+    QFETCH(QString, grund);
     oeffnen(kunde());
     const auto vorher = DateiLesen(kt);
     const auto jVorher = DateiLesen(jo);
@@ -878,9 +901,13 @@ void TestBuchform::feldfehler()
     taste(Qt::Key_Tab);
     QVERIFY(fokusfeld() != w);
     QVERIFY(rot(w));
+    // Why, where the user looks.
+    QCOMPARE(form->lbHinweis->text(), grund);
+    QCOMPARE(w->toolTip(), grund);
     klicken(form->OKBtn);
     QCOMPARE(protokoll(), QString());
     QVERIFY(rot(w));
+    QCOMPARE(form->lbHinweis->text(), grund);
     QVERIFY(form->edKey->isEnabled());
     for (QWidget* f : felder())
         if (f != w)
@@ -898,8 +925,104 @@ void TestBuchform::feldfehler()
     boxen->antworten = {false};
     klicken(form->OKBtn);
     QVERIFY(!rot(w));
+    QCOMPARE(w->toolTip(), QString());
+    QCOMPARE(form->lbHinweis->text(), QString());
     QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
     QCOMPARE(JournalLesen(jo).size(), size_t(6));
+}
+
+void TestBuchform::schweizerBetrag_data()
+{
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<double>("betrag");
+    QTest::newRow("Apostroph") << "1'250.50" << 1250.5;
+    QTest::newRow("rechtes Anführungszeichen, wie gedruckt") << QStringLiteral("1’250.50") << 1250.5;
+    QTest::newRow("Gruppen beliebig gesetzt") << "12'50.50" << 1250.5;
+    QTest::newRow("sieben Stellen mit Komma") << "1'234'567,89" << 1234567.89;
+}
+
+// An amount with group separators, typed as the reports print it, is
+// booked; the field shows it as stored.
+void TestBuchform::schweizerBetrag()
+{
+    QFETCH(QString, eingabe);
+    QFETCH(double, betrag);
+    oeffnen(kunde());
+    klicken(form->bteing);
+    boxen->antworten = {false};
+    kette({.datum = "15.1.97", .soll = "6000", .haben = "1020", .betrag = eingabe, .text = "Schweizer Betrag"});
+    QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
+    const auto j = JournalLesen(jo);
+    QCOMPARE(j.size(), size_t(6));
+    const auto neu = std::find_if(j.begin(), j.end(), [](const Satz& s) { return s.text == "Schweizer Betrag"; });
+    QVERIFY(neu != j.end());
+    QCOMPARE(neu->betrag, betrag);
+    QCOMPARE(form->edBetrag->text(), Q(BetragFeld(betrag)));
+}
+
+// An account picked in the chooser (F4) takes the red mark away at once;
+// the field needs not be left first.
+void TestBuchform::kontoauswahlNimmtRotWeg()
+{
+    oeffnen(kunde());
+    klicken(form->bteing);
+    setzen(form->edSKonto, "9999");
+    taste(Qt::Key_Tab);
+    QVERIFY(rot(form->edSKonto));
+    QCOMPARE(form->lbHinweis->text(), QStringLiteral("Konto 9999 gibt es nicht."));
+    QTest::mouseClick(form->edSKonto, Qt::LeftButton);
+    QCOMPARE(fokusfeld(), form->edSKonto);
+    beimNaechstenDialog<TKtowahl>([&](TKtowahl* d) {
+        QAbstractItemModel* m = d->ktotab->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString() == QLatin1String("6000"))
+                QTest::mouseClick(d->ktotab->viewport(), Qt::LeftButton, {},
+                                  d->ktotab->visualRect(m->index(r, 2)).center());
+        QTest::keyClick(d->ktotab, Qt::Key_Return);
+        if (d->isVisible())
+            d->OKBtn->click();
+    });
+    taste(Qt::Key_F4);
+    wiederAktiv();
+    QCOMPARE(form->edSKonto->text(), QStringLiteral("6000"));
+    QCOMPARE(fokusfeld(), form->edSKonto);
+    QVERIFY(!rot(form->edSKonto));
+    QCOMPARE(form->edSKonto->toolTip(), QString());
+    QCOMPARE(form->lbHinweis->text(), QString());
+    QCOMPARE(form->lbSKonto->text(), QStringLiteral("Büro"));
+    klicken(form->CancelBtn);
+}
+
+// The proposed document number is shown whole, as the header's counter
+// has it; one longer than the journal's field holds is refused, not cut.
+void TestBuchform::belegnummerGanz()
+{
+    oeffnen(kunde(), 123456789);
+    klicken(form->bteing);
+    QCOMPARE(form->edBel->text(), QStringLiteral("123456789"));
+    setzen(form->edBetrag, "10");
+    setzen(form->edText, "Lang");
+    klicken(form->OKBtn);
+    QCOMPARE(protokoll(), QString());
+    QVERIFY(rot(form->edBel));
+    QCOMPARE(form->lbHinweis->text(), QStringLiteral("Der Text ist zu lang: höchstens 8 Zeichen."));
+    QCOMPARE(JournalLesen(jo).size(), size_t(5));
+    klicken(form->CancelBtn);
+    schliessen();
+
+    // Eight digits fit and are used up.
+    oeffnen(kunde(), 99999999);
+    klicken(form->bteing);
+    QCOMPARE(form->edBel->text(), QStringLiteral("99999999"));
+    setzen(form->edBetrag, "10");
+    setzen(form->edText, "Acht");
+    boxen->antworten = {false};
+    klicken(form->OKBtn);
+    QCOMPARE(protokoll(), QStringLiteral("JaNein: Eingabe gebucht.   Weitere Buchung?"));
+    QCOMPARE(JournalLesen(jo).back().beleg, std::string("99999999"));
+    int32_t naechste = 0;
+    std::memcpy(&naechste, DateiLesen(ma).data() + 118, 4);
+    QCOMPARE(naechste, 100000000);
 }
 
 void TestBuchform::kontoPanel_data()
@@ -1002,12 +1125,26 @@ void TestBuchform::pfeiltasten()
     istAktuell(QStringLiteral("Buchung 13"), 11);
     QCOMPARE(fokus(), form->AusBild);
 
+    // Home: the first booking of the journal is current, End the last.
     taste(Qt::Key_Home);
     QCOMPARE(form->Listenanfang(), 0);
     QCOMPARE(form->BildScroll->value(), 0);
-    // The current booking fell out of view: the last line's is current.
-    istAktuell(QStringLiteral("Buchung 12"), 11);
+    istAktuell(QStringLiteral("Buchung 1"), 0);
+    QCOMPARE(form->edBetrag->text(), QStringLiteral("10.00"));
     QVERIFY(form->AusBild->item(0)->text().startsWith(QStringLiteral(" 1 ")));
+    taste(Qt::Key_End);
+    QCOMPARE(form->Listenanfang(), 1);
+    istAktuell(QStringLiteral("Buchung 13"), 11);
+    QCOMPARE(form->edBetrag->text(), QStringLiteral("130.00"));
+    taste(Qt::Key_Home);
+    istAktuell(QStringLiteral("Buchung 1"), 0);
+
+    // Down inside the list moves the line, not the list.
+    for (int zeile = 1; zeile <= 11; ++zeile) {
+        taste(Qt::Key_Down);
+        QCOMPARE(form->Listenanfang(), 0);
+        istAktuell(QStringLiteral("Buchung %1").arg(zeile + 1), zeile);
+    }
 
     // Down on the twelfth line scrolls by one, to the next booking.
     taste(Qt::Key_Down);
@@ -1053,7 +1190,9 @@ void TestBuchform::blaettern()
         {Qt::Key_PageUp, 0, 12},    {Qt::Key_PageUp, 0, 12},  // no change at the start
         {Qt::Key_PageDown, 12, 13},                           // out above: the first line's
         {Qt::Key_PageDown, 18, 19},                           // clamped at the maximum
-        {Qt::Key_PageDown, 18, 19}, {Qt::Key_Home, 0, 12},   {Qt::Key_End, 18, 19},
+        {Qt::Key_PageDown, 18, 19}, {Qt::Key_Home, 0, 1},     // the first booking
+        {Qt::Key_PageDown, 12, 13}, {Qt::Key_End, 18, 30},    // the last booking
+        {Qt::Key_End, 18, 30},      {Qt::Key_Home, 0, 1},
     };
     for (const Schritt& s : schritte) {
         taste(s.taste);

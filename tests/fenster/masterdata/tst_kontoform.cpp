@@ -185,7 +185,7 @@ void TestKontoform::aufbau()
     QList<int> laengen;
     for (QLineEdit* e :
          {form->edKey, form->edSynonym, form->edBez, form->edBez2, form->edBetrVj, form->edBetrb, form->edBetrbz})
-        laengen << e->maxLength();
+        laengen << Tipplaenge(e);
     QCOMPARE(laengen, QList<int>({8, 6, 25, 25, 13, 13, 13}));
     QVERIFY(form->edKey->font().bold());
     QStringList kat, art;

@@ -64,6 +64,7 @@ private slots:
     void neuEroeffnen_data();
     void neuEroeffnen();
     void neuEroeffnenLesefehler();
+    void grundInDerStatuszeile();
 };
 
 void TestManform::neuerMandant()
@@ -434,6 +435,36 @@ void TestManform::neuEroeffnenLesefehler()
     QCOMPARE(boxen.Protokoll(),
              QStringLiteral("Eingabe: Alt & Co | Buchhaltung wirklich neu eröffnen?\n(ja eingeben) | nein\n"
                             "Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
+}
+
+// The client master has a status line at its foot: a red field says why
+// there, also on OK, and a corrected one takes its reason away.
+void TestManform::grundInDerStatuszeile()
+{
+    Testordner o;
+    SkriptBoxen boxen;
+    QVERIFY(KundeOeffnen(o, jahresKunde()));
+    TManForm form;
+    QStringList gesehen;
+    modalAusfuehren(&form, [&](TManForm* d) {
+        auto* zeile = d->findChild<QLabel*>(QStringLiteral("lbHinweis"));
+        QVERIFY(zeile);
+        tippen(d->edBeleg, QStringLiteral("2147483648"));
+        QTest::keyClick(d->edBeleg, Qt::Key_Tab);
+        gesehen << zeile->text() << d->edBeleg->toolTip();
+        tippen(d->edName, QString());
+        d->OKBtn->click();
+        gesehen << zeile->text();
+        tippen(d->edName, QStringLiteral("Neu AG"));
+        tippen(d->edBeleg, QStringLiteral("2147483647"));
+        QTest::keyClick(d->edBeleg, Qt::Key_Tab);
+        gesehen << zeile->text() << d->edBeleg->toolTip();
+        d->reject();
+    });
+    const QString zuGross = QStringLiteral("Die Zahl ist zu gross: höchstens 2147483647.");
+    QCOMPARE(gesehen, QStringList({zuGross, zuGross, QStringLiteral("Das Feld darf nicht leer sein."), "", ""}));
+    // No question while a field is invalid.
+    QCOMPARE(boxen.Protokoll(), QString());
 }
 
 QTEST_MAIN(TestManform)

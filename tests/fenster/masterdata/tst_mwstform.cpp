@@ -165,7 +165,7 @@ void TestMwstform::aufbau()
     QCOMPARE(Tag(form->edKonto), 202);
     QList<int> laengen;
     for (QLineEdit* e : {form->edKey, form->edBez, form->edBetra, form->edKonto})
-        laengen << e->maxLength();
+        laengen << Tipplaenge(e);
     QCOMPARE(laengen, QList<int>({3, 25, 5, 10}));
     QVERIFY(form->edKey->font().bold());
     QVERIFY(form->btsuch->isHidden());
@@ -668,10 +668,12 @@ void TestMwstform::kontoWaehlen_data()
 {
     QTest::addColumn<bool>("bestaetigen");
     QTest::addColumn<QString>("danach");
-    QTest::addColumn<bool>("taste");  // F4 in the account field instead of the button
-    QTest::newRow("OK") << true << "2200" << false;
-    QTest::newRow("Abbrechen") << false << "VST" << false;
-    QTest::newRow("F4 im Kontofeld, OK") << true << "2200" << true;
+    QTest::addColumn<bool>("taste");       // F4 in the account field instead of the button
+    QTest::addColumn<QString>("eingabe");  // typed first; "9999" left red
+    QTest::newRow("OK") << true << "2200" << false << "VST";
+    QTest::newRow("Abbrechen") << false << "VST" << false << "VST";
+    QTest::newRow("F4 im Kontofeld, OK") << true << "2200" << true << "VST";
+    QTest::newRow("F4 im roten Kontofeld, OK: nicht mehr rot") << true << "2200" << true << "9999";
 }
 
 void TestMwstform::kontoWaehlen()
@@ -679,12 +681,19 @@ void TestMwstform::kontoWaehlen()
     QFETCH(bool, bestaetigen);
     QFETCH(QString, danach);
     QFETCH(bool, taste);
+    QFETCH(QString, eingabe);
     boxen->antworten = {false};
     int gewaehlteZeilen = -1;
     imDialog([&](TMwstForm* d) {
         klicken(d->bteing);
         tippen(d->edKey, QStringLiteral("K1"));
-        tippen(d->edKonto, QStringLiteral("VST"));
+        tippen(d->edKonto, eingabe);
+        if (eingabe == QLatin1String("9999")) {
+            d->OKBtn->click();
+            QVERIFY(rot(d->edKonto));
+            QCOMPARE(d->lbHinweis->text(), QStringLiteral("Konto 9999 gibt es nicht."));
+            d->edKonto->setFocus();
+        }
         beimNaechstenDialog<TKtowahl>([&](TKtowahl* w) {
             gewaehlteZeilen = w->ktotab->model()->rowCount();
             QAbstractItemModel* m = w->ktotab->model();
@@ -705,6 +714,9 @@ void TestMwstform::kontoWaehlen()
         }
         QVERIFY(!Ktowahl().isVisible());
         QCOMPARE(d->edKonto->text(), danach);
+        // The account picked is checked at once.
+        QVERIFY(!rot(d->edKonto));
+        QCOMPARE(d->lbHinweis->text(), QString());
         QCOMPARE(zustand(d), QStringLiteral("Edit Eingabe"));
         klicken(d->OKBtn);
         QCOMPARE(zustand(d), QStringLiteral("Browse"));

@@ -18,6 +18,7 @@
 #include "Testhilfen.h"
 #include "masterdata/Textdatei.h"
 #include "masterdata/Textlist.h"
+#include "plattform/Felder.h"
 #include "plattform/Texte.h"
 
 namespace {
@@ -151,7 +152,7 @@ void TestTextliste::aufbau()
     QString getippt;
     imDialog<TTextListe>([&](TTextListe* t) {
         titel = t->windowTitle();
-        laenge = t->edText->maxLength();
+        laenge = Tipplaenge(t->edText);
         fokus = QApplication::focusWidget() == t->edText;
         QTest::keyClicks(QApplication::focusWidget(), QString(50, QLatin1Char('x')));
         getippt = t->edText->text();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -91,6 +92,8 @@ public:
         auto* layout = new QVBoxLayout(this);
         for (QWidget* w : reihe)
             layout->addWidget(w);
+        lbHinweis = Hinweiszeile(this);
+        layout->addWidget(lbHinweis);
         for (qsizetype i = 1; i < reihe.size(); ++i)
             setTabOrder(reihe[i - 1], reihe[i]);
 
@@ -107,6 +110,7 @@ public:
         *edSonder;
     QComboBox *cbCode, *cbAuswahl;
     QPushButton *btKalender, *OKBtn;
+    QLabel* lbHinweis;
 
     void plausifeld(QWidget* feld)
     {
@@ -207,6 +211,12 @@ private slots:
     void sonderPruefung();
     void markeBleibtBisZurNaechstenSonderpruefung();
     void okErstNachKorrektur();
+    void tipplaengeSchneidetNicht_data();
+    void tipplaengeSchneidetNicht();
+    void grundInTippUndHinweis();
+    void grundDerSonderpruefung();
+    void gezeigterBetrag();
+    void zuLangFuerDenSatz();
     void auswahlBeiFokus_data();
     void auswahlBeiFokus();
     void auswahlInDialogen_data();
@@ -588,6 +598,163 @@ void TestFelder::okErstNachKorrektur()
     QTest::mouseClick(form->OKBtn, Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QCOMPARE(form->result(), int(QDialog::Accepted));
+}
+
+// Typing stops at the field's limit; what the program puts in stays whole.
+void TestFelder::tipplaengeSchneidetNicht_data()
+{
+    QTest::addColumn<bool>("auswahl");  // an editable combo box, else a line edit
+    QTest::newRow("Eingabefeld") << false;
+    QTest::newRow("Auswahlfeld") << true;
+}
+
+void TestFelder::tipplaengeSchneidetNicht()
+{
+    QFETCH(bool, auswahl);
+    QWidget* f = auswahl ? static_cast<QWidget*>(Auswahlfeld(form.get(), "cbLang", 4, 8, 10))
+                         : static_cast<QWidget*>(Eingabefeld(form.get(), "edLang", 4, 8, 10));
+    QCOMPARE(Tipplaenge(f), 8);
+    QCOMPARE(Feldplatz(f), 10);
+    QLineEdit* e = auswahl ? static_cast<QComboBox*>(f)->lineEdit() : static_cast<QLineEdit*>(f);
+    f->show();
+    e->setFocus();
+    auto zeigen = [&](const QString& t) {
+        if (auswahl)
+            static_cast<QComboBox*>(f)->setEditText(t);
+        else
+            e->setText(t);
+    };
+
+    // Ten characters from the program: all of them shown.
+    zeigen("1234567890");
+    QCOMPARE(feldtext(f), QString("1234567890"));
+    e->end(false);
+    QTest::keyClick(e, Qt::Key_X);
+    QCOMPARE(feldtext(f), QString("1234567890"));
+    // Shorter is fine, longer again is not.
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(feldtext(f), QString("123456789"));
+    QTest::keyClick(e, Qt::Key_X);
+    QCOMPARE(feldtext(f), QString("123456789"));
+    // A character replaced keeps the length.
+    e->setSelection(0, 1);
+    QTest::keyClick(e, Qt::Key_A);
+    QCOMPARE(feldtext(f), QString("a23456789"));
+    // Typed anew: eight characters.
+    e->selectAll();
+    QTest::keyClicks(e, "abcdefghij");
+    QCOMPARE(feldtext(f), QString("abcdefgh"));
+    // A paste beyond the limit is refused as a whole.
+    e->clear();
+    e->insert("0123456789");
+    QCOMPARE(feldtext(f), QString());
+    e->insert("01234567");
+    QCOMPARE(feldtext(f), QString("01234567"));
+    delete f;
+}
+
+// An invalid field says why in its tool tip and on the window's hint
+// line; a valid or disabled one says nothing.
+void TestFelder::grundInTippUndHinweis()
+{
+    QLabel* zeile = form->lbHinweis;
+    QCOMPARE(zeile->objectName(), QString("lbHinweis"));
+    eingebenUndVerlassen(form->edBetrag, "0,00");
+    const QString null = QStringLiteral("Der Betrag darf nicht 0 sein.");
+    QCOMPARE(form->edBetrag->toolTip(), null);
+    QCOMPARE(Feldgrund(form->edBetrag), null);
+    QCOMPARE(zeile->text(), null);
+    eingebenUndVerlassen(form->edBetrag, "7,5");
+    QCOMPARE(form->edBetrag->toolTip(), QString());
+    QCOMPARE(zeile->text(), QString());
+
+    // OK with two invalid fields: the first in the tab order is named.
+    form->edBetrag->setText("x");
+    form->edKey->setText("A B");
+    QCOMPARE(FelderPruefen(form.get()), 2);
+    QCOMPARE(zeile->text(), QStringLiteral("Nur Buchstaben (A–Z), Ziffern und „-“ sind erlaubt."));
+    QCOMPARE(form->edBetrag->toolTip(), QStringLiteral("Kein gültiger Betrag."));
+    // Coming to the other one names it.
+    form->edBetrag->setFocus(Qt::TabFocusReason);
+    QCOMPARE(zeile->text(), QStringLiteral("Kein gültiger Betrag."));
+    // A valid field leaves the line as it is; the next invalid one names
+    // itself.
+    form->edName->setFocus(Qt::TabFocusReason);
+    QCOMPARE(zeile->text(), QStringLiteral("Kein gültiger Betrag."));
+    QTest::keyClick(form->edName, Qt::Key_Tab);
+    QCOMPARE(fokusfeld(), form->edKey);
+    QCOMPARE(zeile->text(), QStringLiteral("Nur Buchstaben (A–Z), Ziffern und „-“ sind erlaubt."));
+    // A character that no record can hold.
+    eingebenUndVerlassen(form->edName, QStringLiteral("Łódź"));
+    QCOMPARE(form->edName->toolTip(), QStringLiteral("Das Zeichen „Ł“ kann nicht gespeichert werden."));
+    // The line names the field the focus came to, edKey.
+    QCOMPARE(zeile->text(), form->edKey->toolTip());
+
+    // Disabled, the fields lose their reasons.
+    FelderFreigeben(form.get(), false);
+    for (QWidget* f : {static_cast<QWidget*>(form->edBetrag), static_cast<QWidget*>(form->edKey),
+                       static_cast<QWidget*>(form->edName)})
+        QCOMPARE(f->toolTip(), QString());
+    QCOMPARE(zeile->text(), QString());
+}
+
+// A field marked by a special check gives that check's reason until the
+// check passes; one checked anew at once loses it at once.
+void TestFelder::grundDerSonderpruefung()
+{
+    mandantOeffnen();
+    QVERIFY(geoeffnet);
+    QLineEdit* f = form->edSonder;
+    eingebenUndVerlassen(f, "9999");
+    const QString fehlt = QStringLiteral("Konto 9999 gibt es nicht.");
+    QCOMPARE(f->toolTip(), fehlt);
+    QCOMPARE(form->lbHinweis->text(), fehlt);
+    QCOMPARE(FeldPruefen(f), true);
+    QCOMPARE(f->toolTip(), fehlt);
+
+    // As after a pick in the chooser.
+    f->setText("1020");
+    QCOMPARE(FeldNeuPruefen(f), false);
+    QCOMPARE(hintergrund(f), formularBasis);
+    QCOMPARE(Tag(f), 202);
+    QCOMPARE(f->toolTip(), QString());
+    QCOMPARE(form->lbHinweis->text(), QString());
+    // A plain kind is checked by FeldPruefen alone.
+    form->edDatum->setText("31.4.1997");
+    QCOMPARE(FeldNeuPruefen(form->edDatum), true);
+    QCOMPARE(form->edDatum->toolTip(), QStringLiteral("Kein gültiges Datum."));
+}
+
+// The program's text stands for a stored amount: it may have the integer
+// digits a record holds. A typed one may not, also after its normalisation.
+void TestFelder::gezeigterBetrag()
+{
+    QLineEdit* f = form->edBetrag;
+    f->setText("12345678.90");
+    QCOMPARE(FeldPruefen(f), false);
+    QCOMPARE(f->text(), QString("12345678.90"));
+
+    eingebenUndVerlassen(f, "12345678.90");
+    QCOMPARE(hintergrund(f), fehlerRot);
+    QCOMPARE(f->toolTip(), QStringLiteral("Kein gültiger Betrag: höchstens 7 Stellen vor dem Dezimalpunkt."));
+
+    // Written back normalised, the typed text stays typed.
+    eingebenUndVerlassen(f, "1'250,50");
+    QCOMPARE(f->text(), QString("1250.50"));
+    QVERIFY(f->isModified());
+    QCOMPARE(hintergrund(f), formularBasis);
+}
+
+// A text longer than the record field holds is refused, never cut.
+void TestFelder::zuLangFuerDenSatz()
+{
+    FeldplatzSetzen(form->edKey, 8);
+    form->edKey->setText("1234567890");
+    QCOMPARE(FeldPruefen(form->edKey), true);
+    QCOMPARE(form->edKey->text(), QString("1234567890"));
+    QCOMPARE(form->edKey->toolTip(), QStringLiteral("Der Text ist zu lang: höchstens 8 Zeichen."));
+    form->edKey->setText("12345678");
+    QCOMPARE(FeldPruefen(form->edKey), false);
 }
 
 void TestFelder::auswahlBeiFokus_data()

@@ -142,10 +142,10 @@ void TestDruckf::aufbau()
         kategorien << d->edKat->itemText(i);
     QCOMPARE(kategorien, QStringList({"alle Kategorien", "Bilanzkonten", "Erfolgskonten", "Hilfskonten"}));
     // Lengths and field kinds of the entries.
-    QCOMPARE(d->edvonDat->maxLength(), 10);
-    QCOMPARE(d->edbisdat->maxLength(), 10);
-    QCOMPARE(d->edVonKonto->maxLength(), 10);
-    QCOMPARE(d->ednurtext->maxLength(), 25);
+    QCOMPARE(Tipplaenge(d->edvonDat), 10);
+    QCOMPARE(Tipplaenge(d->edbisdat), 10);
+    QCOMPARE(Tipplaenge(d->edVonKonto), 10);
+    QCOMPARE(Tipplaenge(d->ednurtext), 25);
     QCOMPARE(Tag(d->edvonDat), 15);
     QCOMPARE(Tag(d->edbisdat), 15);
     QCOMPARE(Tag(d->edVonKonto), 0);
