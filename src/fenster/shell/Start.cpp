@@ -24,6 +24,7 @@
 #include "masterdata/Textlist.h"
 #include "printing/Befehle.h"
 #include "printing/Prnform2.h"
+#include "records/Dms.h"
 #include "reports/Bericht.h"
 #include "reports/Berichtsrahmen.h"
 #include "shell/Befehlszeile.h"
@@ -194,7 +195,12 @@ int berichtAusfuehren(const tBerichtAufruf& aufruf)
         schrift.Groesse = aufruf.schriftGroesse;
     }
     TPrn& prn = Prn();
-    BerichtAusgeben(prn, schrift);
+    if (BerichtAusgeben(prn, schrift) != dmsOk) {
+        // Refused, and said why.
+        prn.JournalLoeschen();
+        BerichtBeenden();
+        return 2;
+    }
     int ergebnis = 0;
     if (aufruf.ziel == tZiel::Befehle) {
         std::error_code f;

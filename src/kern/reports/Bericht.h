@@ -74,5 +74,10 @@ int BerichtAuswahlUebernehmen(const std::string& code, const tBerichtEingaben& e
 // The report start and the generator chosen by Berichtscode, on the open
 // client, with the report font schrift: title "Mero-Daten", BeginOutput on
 // the device of Berichtsauswahl.Ausgabe, margins, page selection, offsets,
-// the report, the footer, EndOutput.
-void BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift);
+// the report, the footer, EndOutput. A report that reads the journal first
+// checks it by the record rules, as recalculation and the integrity check
+// do: a damaged journal is shown in an error box (the file, the record,
+// what is wrong, "Die Auswertung wird nicht erstellt.") and nothing is
+// composed (dmsAbgelehnt; a journal that cannot be read: dmsFehlerLesen,
+// shown too). 0 when the report was composed.
+int16_t BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift);

@@ -2,6 +2,10 @@
 #include <iterator>
 
 #include "accounting/Kontentabelle.h"
+#include "client/Mandant.h"
+#include "client/Satzpruefung.h"
+#include "common/Meldungen.h"
+#include "records/Dmsmeldung.h"
 #include "printing/Aufbereiter.h"
 #include "reports/Bericht.h"
 #include "reports/Berichtsrahmen.h"
@@ -73,12 +77,23 @@ bool BerichtVorhanden(const std::string& code)
     return false;
 }
 
-void BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift)
+int16_t BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift)
 {
     const std::string code = Berichtscode;
     const tGenerator generator = BerichtVorhanden(code) ? generatorVon(code) : nullptr;
     if (!generator)
-        return;
+        return dmsOk;
+    if (code[0] == 'K' || code[0] == 'M' || code[0] == 'J') {
+        std::string befund;
+        if (const int16_t r = OffeneSaetzePruefen(tSatzdatei::Journal, JouDatei[JouHaupt], befund)) {
+            Boxen().Fehler(DmsMeldung(r, JouDateiname) + " Die Auswertung wird nicht erstellt.");
+            return r;
+        }
+        if (!befund.empty()) {
+            Boxen().Fehler(BeschaedigtText(JouDateiname, befund) + " Die Auswertung wird nicht erstellt.");
+            return dmsAbgelehnt;
+        }
+    }
     prn.Title = "Mero-Daten";
     if (code[0] == 'K' || code[0] == 'M' || code[0] == 'J')
         KontenLaden('1');
@@ -91,4 +106,5 @@ void BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift)
     Periodentext.clear();
     tBerichtsrahmen rahmen(prn, schrift);
     generator(rahmen, code);
+    return dmsOk;
 }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -119,6 +120,8 @@ private slots:
     void eingabenGeprueft();
     void journalberichte_data();
     void journalberichte();
+    void beschaedigtesJournal_data();
+    void beschaedigtesJournal();
     void pdfZweiSeiten();
     void erfolgsberichte_data();
     void erfolgsberichte();
@@ -274,6 +277,50 @@ void TestBerichtaufruf::journalberichte()
     const QString text = pdfText(pdf);
     for (const QString& t : texte)
         QVERIFY2(text.contains(t), qPrintable(t + "\n" + text));
+}
+
+void TestBerichtaufruf::beschaedigtesJournal_data()
+{
+    QTest::addColumn<QString>("bericht");
+    QTest::addColumn<double>("betrag");  // of the second booking
+    QTest::addColumn<QString>("befund");
+    const QString keineZahl = QStringLiteral("Satz 2 ist unlesbar (der Betrag ist keine gültige Zahl).");
+    const QString zuGross = QStringLiteral("Satz 2 hat einen Betrag ausserhalb von ±99'999'999'999.99.");
+    QTest::newRow("Journal, NaN") << "Jou" << std::nan("") << keineZahl;
+    QTest::newRow("Tagesjournal, 1e300") << "JTg" << 1e300 << zuGross;
+    QTest::newRow("Kontoauszug, NaN") << "Kto" << std::nan("") << keineZahl;
+    QTest::newRow("MWST-Auszug, 1e300") << "Mws" << 1e300 << zuGross;
+}
+
+// A report over a journal that the record rules call damaged is refused
+// as recalculation and the check refuse it: nothing is printed ("0.00"
+// for NaN, a number of 300 digits), the finding is named, the exit code 2.
+void TestBerichtaufruf::beschaedigtesJournal()
+{
+    QFETCH(QString, bericht);
+    QFETCH(double, betrag);
+    QFETCH(QString, befund);
+    TestKunde k = kunde(3);
+    k.konten.push_back(EinKonto("6000", '3', "Miete", 0, 0));
+    k.buchungen = {EineBuchung("6000", "1020", 100, "Miete Januar", 1), EineBuchung("6000", "1020", 1, "Februar", 2)};
+    k.buchungen[0].datum = "20250110";
+    k.buchungen[1].datum = "20250210";
+    const std::string ma = KundeBauen(*ordner, "Kunde", k);
+    kopf(ordner->datei("Kunde"));
+    WertSetzen(ordner->datei("Kunde.JO"), size_t(tBuchung::Laenge) + 59, betrag);
+    auto dateien = [this] {
+        return std::vector{DateiLesen(ordner->datei("Kunde.MA")), DateiLesen(ordner->datei("Kunde.KT")),
+                           DateiLesen(ordner->datei("Kunde.JO"))};
+    };
+    const auto vorher = dateien();
+    const QString pdf = ordner->pfad("bericht.pdf");
+    const Lauf l = starten({"--bericht", bericht, QString::fromStdString(ma), "--pdf", pdf});
+    QCOMPARE(l.code, 2);
+    QVERIFY2(l.fehler.contains(QStringLiteral("Kunde.JO\" ist beschädigt: ") + befund +
+                               QStringLiteral(" Die Auswertung wird nicht erstellt.")),
+             qPrintable(l.fehler));
+    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(dateien() == vorher);
 }
 
 // Two pages of a balance sheet in a PDF: every account with its figure,
