@@ -3,9 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "accounting/Buchen.h"
 #include "client/Mandant.h"
 #include "client/Satzpruefung.h"
 #include "common/Ansi.h"
+#include "common/Betrag.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
 #include "exchange/Dateioperation.h"
@@ -279,6 +281,54 @@ tAustauschErgebnis KontenImportieren(const std::string& quelle, const std::strin
     return e;
 }
 
+namespace {
+
+// What the take-over writes into an account of the client: the source's
+// balance (or its previous year's) as the previous year's balance, and for
+// a balance-sheet account as its opening balance, the current balance
+// moved with it.
+void saldoUebernehmen(const uint8_t* s, uint8_t* z, bool vorjahr)
+{
+    const double neu = leseF64(s + (vorjahr ? k::Vorjahr : k::Saldo));
+    schreibeF64(z + k::Vorjahr, neu);
+    if ((z[k::Kategorie] == '1' || z[k::Kategorie] == '2') && z[k::Kontotyp] == '1') {
+        schreibeF64(z + k::Saldo, leseF64(z + k::Saldo) - leseF64(z + k::Bestand) + neu);
+        schreibeF64(z + k::Bestand, neu);
+    }
+}
+
+// Goes through the take-over without writing: the sentence of the first
+// account whose balance would leave the bound of the books, or empty. The
+// source is left at its start, the client's current record as it was.
+std::string saldenGrenzePruefen(tQuelle& q, bool vorjahr)
+{
+    tDmsDatei& ziel = KtoDatei[KtoHaupt];
+    tDmsDatei suche = ziel;
+    std::vector<uint8_t> puffer(tKonto::Laenge);
+    suche.Puffer = puffer.data();
+    std::string befund;
+    if (Dms(dmsAnfang, q.d) != dmsOk)
+        return {};
+    while (befund.empty() && Dms(dmsLesen, q.d) == dmsOk) {
+        const uint8_t* s = q.puffer.data();
+        if (leseI16(s + k::Status) != 3 || s[k::Kontoart] > 'B')
+            break;
+        std::memset(puffer.data(), 0, puffer.size());
+        schreibeText(puffer.data(), k::Nummer + k::NummerLaenge, leseText(s, k::Nummer + k::NummerLaenge));
+        if (Dms(dmsSuchen, suche) != dmsOk)
+            continue;
+        saldoUebernehmen(s, puffer.data(), vorjahr);
+        for (int stelle : {k::Vorjahr, k::Saldo, k::Bestand})
+            if (!BetragImRahmen(leseF64(puffer.data() + stelle)))
+                befund = GrenzMeldung(leseText(puffer.data() + k::Nummer, k::NummerLaenge));
+    }
+    Dms(dmsAnfang, q.d);
+    DmsFehler = dmsOk;
+    return befund;
+}
+
+}  // namespace
+
 tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, const std::string& titel)
 {
     tQuelle q;
@@ -291,6 +341,13 @@ tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, co
 
     tAustauschErgebnis e;
     tDmsDatei& ziel = KtoDatei[KtoHaupt];
+    // The balances after the take-over stay within the bound of the books:
+    // found out before the first account is written.
+    const std::string grenze = saldenGrenzePruefen(q, vorjahr);
+    if (!grenze.empty()) {
+        Dms(dmsSchliessen, q.d);
+        return abgelehnt(-1, grenze);
+    }
     FortschrittStarten(titel, q.groesse, false);
     FortschrittStatus("Konten bearbeiten");
     std::vector<uint8_t> alt(tKonto::Laenge);
@@ -320,12 +377,7 @@ tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, co
         if (gesucht != dmsOk)
             return fehlschlag(e, gesucht, dmsMeldung(gesucht, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
         std::memcpy(alt.data(), z, alt.size());
-        const double neu = leseF64(s + (vorjahr ? k::Vorjahr : k::Saldo));
-        schreibeF64(z + k::Vorjahr, neu);
-        if ((z[k::Kategorie] == '1' || z[k::Kategorie] == '2') && z[k::Kontotyp] == '1') {
-            schreibeF64(z + k::Saldo, leseF64(z + k::Saldo) - leseF64(z + k::Bestand) + neu);
-            schreibeF64(z + k::Bestand, neu);
-        }
+        saldoUebernehmen(s, z, vorjahr);
         if (int16_t r = Dms(dmsZurueckschreiben, ziel)) {
             // A write cut short leaves the record part old, part new: the
             // old record goes back, so that its amounts still agree.

@@ -137,6 +137,7 @@ private slots:
     void dosZeichen();
     void importieren_data();
     void importieren();
+    void uebernahmeUeberDerGrenze();
     void uebernehmen_data();
     void uebernehmen();
     void uebernahmeLauf();
@@ -375,6 +376,28 @@ void TestKontenimport::uebernehmen()
     for (size_t i = 192; i < 384; ++i)
         if (i < 192 + 94 || i >= 192 + 118)
             QCOMPARE(nachher[i], vorher[i]);
+}
+
+// A take-over whose balance would leave the bound of the books changes
+// nothing: the second account is the one, and the first is not written
+// either.
+void TestKontenimport::uebernahmeUeberDerGrenze()
+{
+    TestKunde k;
+    k.konten = {TestKonto{"1000", '1', '1', "", "Kasse", "", 0, 10, 0},
+                TestKonto{"1020", '1', '1', "", "Bank", "", 0, 50'000'000'000, 0}};
+    TestKunde q;
+    q.konten = {TestKonto{"1000", '1', '1', "", "", "", 0, 5, 0},
+                TestKonto{"1020", '1', '1', "", "", "", 0, 60'000'000'000, 0}};
+    const std::string pfad = vorbereiten(kontendatei(k), kontendatei(q));
+    const std::vector<uint8_t> vorher = DateiLesen(KtoDateiname);
+    const tAustauschErgebnis e = SaldenUebernehmen(pfad, false, "Saldo");
+    QCOMPARE(e.Fehler, int16_t(-1));
+    QCOMPARE(e.Geaendert, 0);
+    QCOMPARE(DateiLesen(KtoDateiname), vorher);
+    QCOMPARE(boxen->ProtokollAbholen(),
+             QStringLiteral("Fehler: Der Saldo des Kontos \"1020\" läge ausserhalb von ±99'999'999'999.99.\n"
+                            "Es wurde nichts geändert."));
 }
 
 void TestKontenimport::uebernahmeLauf()
