@@ -402,6 +402,7 @@ QLabel* Hinweiszeile(QWidget* eltern)
     auto* zeile = new QLabel(eltern);
     zeile->setObjectName(QString::fromLatin1(hinweisName));
     zeile->setTextFormat(Qt::PlainText);
+    zeile->setIndent(8);
     // A long reason neither widens nor grows the window.
     zeile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     zeile->setMinimumWidth(0);
