@@ -122,7 +122,6 @@ int main(int argc, char** argv)
 
     TPrn& prn = Prn();
     tSchrift schrift;
-    QPrinter& drucker = Drucker();
     const QString pdf = QString::fromStdString(ordner + "/bericht.pdf");
     struct Ergebnis {
         std::string code;
@@ -144,14 +143,13 @@ int main(int argc, char** argv)
                 e.seiten = prn.PageCount;
                 prn.JournalLoeschen();
             }
-            drucker.setOutputFormat(QPrinter::PdfFormat);
-            drucker.setOutputFileName(pdf);
+            prn.DruckdateiVorgeben(pdf);
             for (int i = 0; i < 3; ++i) {
                 Berichtsauswahl = {};
                 Berichtsauswahl.Ausgabe = true;
                 druck.push_back(Messen([&] { BerichtAusgeben(prn, schrift); }));
             }
-            drucker.setOutputFileName(QString());
+            prn.DruckdateiVorgeben(QString());
             e.vorschau = Median(vorschau);
             e.pdf = Median(druck);
             ergebnisse.push_back(e);

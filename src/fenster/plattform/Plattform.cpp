@@ -11,7 +11,9 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 #include "plattform/Texte.h"
@@ -28,7 +30,158 @@ std::vector<QPointer<QWidget>>& hauptfenster()
     return liste;
 }
 
+// The windows set with NebenfensterSetzen.
+std::vector<QPointer<QWidget>>& nebenfenster()
+{
+    static std::vector<QPointer<QWidget>> liste;
+    return liste;
+}
+
 QString titel() { return QStringLiteral("Finanz-Buchhaltung"); }
+
+// Where the keyboard goes when a box or dialog closes. Every window that
+// gets the keyboard, or is asked to take it (FensterAktivieren), is noted
+// with a running number; a dialog notes which window had the keyboard when
+// it appeared. When the dialog goes, the keyboard goes to the window that
+// got it last after the dialog had it last (a report's page window, shown
+// from the options dialog), else back to the window that opened the
+// dialog, else to the main window; unless the user has it in a third
+// window meanwhile. The window system may yet hand the keyboard to the
+// dialog after it went (a box answered before it was ever active): then it
+// goes on to the same window.
+class Rueckkehr final : public QObject {
+public:
+    void Gewuenscht(QWidget* fenster) { notieren(fenster); }
+
+protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override
+    {
+        const QEvent::Type art = ereignis->type();
+        if ((art != QEvent::Show && art != QEvent::Hide && art != QEvent::WindowActivate) || !objekt->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(objekt);
+        if (!w->isWindow() || !gewoehnlich(w))
+            return false;
+        if (art == QEvent::WindowActivate) {
+            if (w->isVisible())
+                notieren(w);
+            else
+                weiter(w);
+        } else if (art == QEvent::Show && !ereignis->spontaneous()) {
+            if (istDialog(w)) {
+                QWidget* vorne = QApplication::activeWindow();
+                if (!vorne || vorne == w)
+                    vorne = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+                std::erase_if(dialoge_, [w](const tDialog& d) { return !d.dialog || d.dialog == w; });
+                dialoge_.push_back({w, vorne, nullptr});
+            }
+            notieren(w);
+        } else if (art == QEvent::Hide && !ereignis->spontaneous() && istDialog(w)) {
+            zurueck(w);
+        }
+        return false;
+    }
+
+private:
+    // A dialog: the window that had the keyboard when it appeared, and,
+    // once it is gone, where the keyboard went.
+    struct tDialog {
+        QPointer<QWidget> dialog, oeffner, ziel;
+    };
+    struct tStand {
+        QPointer<QWidget> fenster;
+        uint64_t nummer = 0;
+    };
+
+    // Windows and dialogs of the program; not menus, tool tips and the like.
+    static bool gewoehnlich(const QWidget* w)
+    {
+        const Qt::WindowType typ = w->windowType();
+        return typ == Qt::Window || typ == Qt::Dialog || typ == Qt::Sheet;
+    }
+    static bool istDialog(const QWidget* w) { return w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet; }
+
+    void notieren(QWidget* w)
+    {
+        std::erase_if(staende_, [w](const tStand& s) { return !s.fenster || s.fenster == w; });
+        staende_.push_back({w, ++zaehler_});
+    }
+    uint64_t nummerVon(const QWidget* w) const
+    {
+        for (const tStand& s : staende_)
+            if (s.fenster == w)
+                return s.nummer;
+        return 0;
+    }
+    tDialog* dialogVon(const QWidget* w)
+    {
+        std::erase_if(dialoge_, [](const tDialog& d) { return !d.dialog; });
+        for (tDialog& d : dialoge_)
+            if (d.dialog == w)
+                return &d;
+        return nullptr;
+    }
+
+    void zurueck(QWidget* dialog)
+    {
+        tDialog* d = dialogVon(dialog);
+        if (!d)
+            return;
+        // The window that got the keyboard last after the dialog had it.
+        const uint64_t zuletzt = nummerVon(dialog);
+        QPointer<QWidget> ziel;
+        uint64_t hoechste = zuletzt;
+        for (const tStand& s : staende_)
+            if (s.fenster && s.fenster != dialog && s.nummer > hoechste && s.fenster->isVisible()) {
+                hoechste = s.nummer;
+                ziel = s.fenster;
+            }
+        if (!ziel)
+            ziel = d->oeffner && d->oeffner != dialog ? d->oeffner.data() : Hauptfenster();
+        d->ziel = ziel;
+        QWidget* aktiv = QApplication::activeWindow();
+        if (aktiv && aktiv != dialog && aktiv != ziel && aktiv->isVisible())
+            return;
+        aktivieren(ziel);
+    }
+
+    // The window system gave the keyboard to a dialog that is gone.
+    void weiter(QWidget* dialog)
+    {
+        if (tDialog* d = dialogVon(dialog); d && d->ziel)
+            aktivieren(d->ziel);
+    }
+
+    // Once the dialog is gone, and unless a window asked for the keyboard
+    // meanwhile (the page window of a report just composed): the dialog's
+    // own caller may yet close the window it would go back to (the dialog
+    // of a file operation after its box), and then the keyboard goes on
+    // from there.
+    void aktivieren(QPointer<QWidget> ziel)
+    {
+        const uint64_t stand = zaehler_;
+        QTimer::singleShot(0, this, [this, ziel, stand] {
+            for (const tStand& s : staende_)
+                if (s.nummer > stand && s.fenster && s.fenster != ziel && s.fenster->isVisible())
+                    return;
+            if (ziel && ziel->isVisible() && QApplication::activeWindow() != ziel) {
+                notieren(ziel);
+                ziel->raise();
+                ziel->activateWindow();
+            }
+        });
+    }
+
+    std::vector<tDialog> dialoge_;
+    std::vector<tStand> staende_;
+    uint64_t zaehler_ = 0;
+};
+
+Rueckkehr& rueckkehr()
+{
+    static Rueckkehr* r = new Rueckkehr;
+    return *r;
+}
 
 class QtDateiwahl final : public Dateiwahl {
 public:
@@ -112,11 +265,44 @@ QWidget* Hauptfenster()
     return liste.empty() ? nullptr : liste.back().data();
 }
 
+void NebenfensterSetzen(QWidget* fenster)
+{
+    auto& liste = nebenfenster();
+    std::erase_if(liste, [fenster](const QPointer<QWidget>& w) { return !w || w == fenster; });
+    liste.emplace_back(fenster);
+}
+
 QWidget* Besitzerfenster()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
+    // A dialog belongs to the window that asks for it, the one in front;
+    // while that one prints (disabled), to the main window.
+    if (QWidget* aktiv = QApplication::activeWindow(); aktiv && aktiv->isVisible() && aktiv->isEnabled()) {
+        const auto gleich = [aktiv](const QPointer<QWidget>& w) { return w == aktiv; };
+        if (std::any_of(hauptfenster().begin(), hauptfenster().end(), gleich) ||
+            std::any_of(nebenfenster().begin(), nebenfenster().end(), gleich))
+            return aktiv;
+    }
     return Hauptfenster();
+}
+
+void FensterAktivieren(QWidget* fenster)
+{
+    if (!fenster)
+        return;
+    rueckkehr().Gewuenscht(fenster);
+    fenster->raise();
+    fenster->activateWindow();
+}
+
+void RueckkehrEinrichten()
+{
+    static bool eingerichtet = false;
+    if (eingerichtet || !qApp)
+        return;
+    eingerichtet = true;
+    qApp->installEventFilter(&rueckkehr());
 }
 
 Besitz::Besitz(QWidget* fenster) : fenster_(fenster)
@@ -147,6 +333,7 @@ void PlattformQt()
     dienste.starter = &qtStarter;
     dienste.druckerdialog = &qtDruckerdialog;
     BoxenSetzen(&qtMeldungen);
+    RueckkehrEinrichten();
 }
 
 void QtMeldungen::Fehler(const std::string& text)

@@ -17,9 +17,10 @@ class QPrinter;
 
 // Open and save dialogs. filter in Qt form ("Mandant (*.MA *.ma)"),
 // endung the default extension without dot. An empty result: cancelled.
-// vorgabe: the file the save dialog starts with, its folder and name
-// (empty: none). The save dialog never asks itself whether an existing
-// file may be replaced: its callers ask that, in their own words.
+// vorgabe: the file the save dialog starts with: a name alone in the
+// folder the dialog starts in, a path in its own folder (empty: none). The
+// save dialog never asks itself whether an existing file may be replaced:
+// its callers ask that, in their own words.
 class Dateiwahl {
 public:
     virtual ~Dateiwahl() = default;
@@ -76,11 +77,26 @@ void HauptfensterSetzen(QWidget* fenster);
 void HauptfensterEntfernen(QWidget* fenster);
 QWidget* Hauptfenster();
 
+// A window of its own beside the main window, not modal, from which the
+// user opens boxes and dialogs (the page window "Seitenansicht").
+void NebenfensterSetzen(QWidget* fenster);
+
 // The window that a box or helper window appearing now belongs to: the
-// modal dialog in front, else the main window (null when there is neither).
-// Such a window is shown over its owner, is not blocked by it, and closing
-// it never ends the program.
+// modal dialog in front, else the main window or a window set with
+// NebenfensterSetzen while it is the active one, else the main window (null
+// when there is none). Such a window is shown over its owner, is not
+// blocked by it, and closing it never ends the program.
 QWidget* Besitzerfenster();
+
+// Brings fenster to the front and gives it the keyboard.
+void FensterAktivieren(QWidget* fenster);
+
+// When a box or dialog closes, the keyboard goes back where it was: to the
+// window that opened it, or to a window that was brought to the front
+// while it was open (the page window of a report run from a dialog). Without
+// this no window is active after a box on some systems, and keys go
+// nowhere. PlattformQt sets it up for the program.
+void RueckkehrEinrichten();
 
 // While it lives, a helper dialog that is made once and reused (the
 // calendar, the account chooser, the text list) is a child window of

@@ -31,6 +31,7 @@
 #include "printing/Befehle.h"
 #include "printing/QtDrucker.h"
 #include "printing/QtFlaeche.h"
+#include "plattform/Hilfe.h"
 #include "plattform/Plattform.h"
 
 namespace {
@@ -147,7 +148,7 @@ struct TPrn::Flaechen {
     // 100 mm x 100 mm at 300 dpi until a composition measures the page.
     QtFlaeche viewer{bildschirmAufloesung(), bildschirmAufloesung(), 378, 378};
     QtFlaeche tempPrn{300, 300, 1181, 1181, false};
-    QtDruckerdienst drucker{Drucker()};
+    QtDruckerdienst drucker{Drucker(), true};
     tAufbereiterUmgebung umgebung()
     {
         tAufbereiterUmgebung u;
@@ -169,6 +170,8 @@ TPrn::TPrn(std::unique_ptr<Flaechen> f)
 }
 
 TPrn::~TPrn() { JournalLoeschen(); }
+
+void TPrn::DruckdateiVorgeben(const QString& datei) { flaechen_->drucker.DateiVorgeben(datei); }
 
 void TPrn::FormCreate()
 {
@@ -255,6 +258,9 @@ void TPrn::FormCreate()
     rbAlle = new QRadioButton(QStringLiteral("alle Seiten"), drSeite);
     rbAktuelle = new QRadioButton(QStringLiteral("aktuelle Seite"), drSeite);
     rbVonBis = new QRadioButton(QStringLiteral("Seite von:                bis:"), drSeite);
+    rbAlle->setObjectName(QStringLiteral("rbAlle"));
+    rbAktuelle->setObjectName(QStringLiteral("rbAktuelle"));
+    rbVonBis->setObjectName(QStringLiteral("rbVonBis"));
     drSeiteGruppe = new QButtonGroup(drSeite);
     drSeiteGruppe->addButton(rbAlle, 0);
     drSeiteGruppe->addButton(rbAktuelle, 1);
@@ -365,6 +371,9 @@ void TPrn::FormCreate()
     ZoomScroll->installEventFilter(this);
     for (QWidget* w : druckbereichFelder())
         w->installEventFilter(this);
+    HilfeTaste(this, Hilfethema);
+    // Boxes and dialogs asked for here belong to this window.
+    NebenfensterSetzen(this);
 
     SeitenPanel.clear();
     const QFont& f = lbFont->font();
@@ -490,20 +499,40 @@ void TPrn::btPrintClick()
     }
 }
 
+void TPrn::druckbereichZuruecksetzen()
+{
+    rbAlle->setChecked(true);
+    {
+        // Emptying the fields chooses no range.
+        const QSignalBlocker von(edVonS), bis(edBisS);
+        edVonS->clear();
+        edBisS->clear();
+    }
+    edAnzahl->setText(QStringLiteral("1"));
+}
+
 void TPrn::btDrOkClick()
 {
     const int eintrag = drSeiteGruppe->checkedId();
     const tDruckbereich bereich = eintrag == 1 ? tDruckbereich::AktuelleSeite
         : eintrag == 2                         ? tDruckbereich::VonBis
                                                : tDruckbereich::Alle;
+    const int32_t von = zahlOderNull(edVonS, INT32_MIN, INT32_MAX), bis = zahlOderNull(edBisS, INT32_MIN, INT32_MAX);
+    // A range without a page of the report is said, not printed blank; the
+    // panel stays open on the first page.
+    if (const std::string fehler = DruckbereichFehler(bereich, von, bis); !fehler.empty()) {
+        Boxen().Fehler(fehler);
+        edVonS->setFocus(Qt::OtherFocusReason);
+        edVonS->selectAll();
+        return;
+    }
     // The window is disabled while it prints, which takes the focus away:
     // it goes back to the field when the panel stays open (no copies),
     // else to the page.
     QPointer<QWidget> fokus = QApplication::focusWidget();
     const bool fokusDarin = fokus && drPanel->isAncestorOf(fokus);
     // Page numbers have 32 bits; the copies are a 16-bit integer.
-    PrintJournal(bereich, zahlOderNull(edVonS, INT32_MIN, INT32_MAX), zahlOderNull(edBisS, INT32_MIN, INT32_MAX),
-                 zahlOderNull(edAnzahl, INT16_MIN, INT16_MAX));
+    PrintJournal(bereich, von, bis, zahlOderNull(edAnzahl, INT16_MIN, INT16_MAX));
     if (fokusDarin) {
         QWidget* ziel = drPanel->isVisible() && fokus ? fokus.data() : ScrollBox2;
         ziel->setFocus(Qt::OtherFocusReason);
@@ -526,6 +555,8 @@ void TPrn::FensterSchliessen()
     if (isVisible())
         close();
     JournalLoeschen();
+    // A new report: its printout starts from all its pages.
+    druckbereichZuruecksetzen();
 }
 
 void TPrn::DruckbereichVerbergen() { druckbereichZu(); }
@@ -541,7 +572,7 @@ void TPrn::VorschauZeigen()
         showMaximized();
     }
     raise();
-    activateWindow();
+    FensterAktivieren(this);
 }
 
 void TPrn::SeitenPanelSetzen(const std::string& text)

@@ -38,6 +38,14 @@ public:
     QtFlaeche& Viewer() { return *viewer_; }
     QtFlaeche& TempPrnFlaeche() { return *tempPrn_; }
 
+    // Every printout asks for its file when the printer prints into one;
+    // the commands without windows name the PDF file of every printout
+    // here instead (empty: each printout asks again).
+    void DruckdateiVorgeben(const QString& datei);
+
+    // The help topic of the window (F1).
+    static constexpr int Hilfethema = 1070;
+
     // Where a zoom change comes from: the list, the scroll bar, or the
     // window itself (PreparePreview), which always redraws.
     enum class tZoomQuelle { Liste, Balken, Fenster };
@@ -116,6 +124,8 @@ private:
     std::array<QWidget*, 6> druckbereichFelder() const;
     // Hides the print-range panel; the focus leaves it for the page.
     void druckbereichZu();
+    // The panel as a new report finds it: all pages, one copy.
+    void druckbereichZuruecksetzen();
     std::unique_ptr<Flaechen> flaechen_;
     QtFlaeche* viewer_;
     QtFlaeche* tempPrn_;

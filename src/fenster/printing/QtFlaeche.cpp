@@ -246,6 +246,13 @@ void QtFlaeche::StiftSetzen(const tStift& stift)
     QPen p(FarbeVon(stift.Farbe));
     p.setWidth(std::max<int>(0, stift.Breite));
     p.setStyle(stift.Stil >= 0 && stift.Stil <= 6 ? stile[stift.Stil] : Qt::SolidLine);
+    // A painter skips a pen equal to the one it holds, and a painter just
+    // begun holds Qt's default pen without having handed it to its device:
+    // on a printer the first rule of a page would come out in the device's
+    // own hairline, thinner and greyer than every rule after it. Another pen
+    // first makes the painter hand this one on.
+    if (maler_->pen() == p)
+        maler_->setPen(Qt::NoPen);
     maler_->setPen(p);
 }
 

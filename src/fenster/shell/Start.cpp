@@ -129,10 +129,9 @@ namespace {
 int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf, std::istream& ein)
 {
     if (aufruf.drucken) {
-        QPrinter& drucker = Drucker();
         if (!aufruf.pdf.empty()) {
-            drucker.setOutputFormat(QPrinter::PdfFormat);
-            drucker.setOutputFileName(QString::fromStdString(aufruf.pdf));
+            // The file named on the command line, without a question.
+            Prn().DruckdateiVorgeben(QString::fromStdString(aufruf.pdf));
         } else if (QPrinterInfo::availablePrinters().isEmpty()) {
             return BefehlszeileFehler("Es ist kein Drucker eingerichtet; mit --pdf DATEI wird in eine PDF-Datei "
                                       "gedruckt.",
@@ -183,10 +182,8 @@ int berichtAusfuehren(const tBerichtAufruf& aufruf)
     if (const int r = BerichtVorbereiten(aufruf); r != 0)
         return r;
     QPrinter& drucker = Drucker();
-    if (aufruf.ziel == tZiel::Pdf) {
-        drucker.setOutputFormat(QPrinter::PdfFormat);
-        drucker.setOutputFileName(QString::fromStdString(aufruf.zieldatei));
-    }
+    if (aufruf.ziel == tZiel::Pdf)
+        Prn().DruckdateiVorgeben(QString::fromStdString(aufruf.zieldatei));
     drucker.setPageOrientation(Berichtsauswahl.Quer ? QPageLayout::Landscape : QPageLayout::Portrait);
     TagesdatumSetzen();
     tSchrift schrift;

@@ -757,8 +757,11 @@ void TAufbereiter::UpdateStatus()
 void TAufbereiter::BeginOutput(bool toPrinter)
 {
     seitenmassVergessen();
-    if (!DruckAusVorschau())
+    if (!DruckAusVorschau()) {
         FensterSchliessen();
+        dokument_ = Dokumentname.empty() ? Title : Dokumentname;
+        Dokumentname.clear();
+    }
     Printing = toPrinter;
     Recording = false;
     Previewing = false;
@@ -793,6 +796,10 @@ void TAufbereiter::EndOutput()
         if (Aborted)
             umgebung_.Drucker->JobAbbrechen();
         umgebung_.Drucker->JobBeenden();
+        if (eigenerAusdruck_) {
+            eigenerAusdruck_ = false;
+            ausdruckBeenden();
+        }
     }
     if (fortschrittOffen_) {
         FortschrittSchliessen();
@@ -813,16 +820,31 @@ void TAufbereiter::StartPrinterJob()
     seitenmassVergessen();
     Printing = true;
     Druckerdienst* d = umgebung_.Drucker;
-    if (!d || !d->JobBeginnen(Title)) {
+    // A report printed at once is a printout of its own; from the preview
+    // the printout is open already.
+    auto misslungen = [this] {
         Printing = false;
+        if (eigenerAusdruck_) {
+            eigenerAusdruck_ = false;
+            ausdruckBeenden();
+        }
         flaecheSetzen(umgebung_.Vorschau);
+    };
+    if (d && !ausdruckOffen_) {
+        if (!ausdruckBeginnen()) {
+            misslungen();
+            return;
+        }
+        eigenerAusdruck_ = true;
+    }
+    if (!d || !d->JobBeginnen(Title)) {
+        misslungen();
         return;
     }
     int rx = 0, ry = 0;
     if (!d->JobFlaeche() || !d->Aufloesung(rx, ry) || rx <= 0 || ry <= 0) {
         d->JobAbbrechen();
-        Printing = false;
-        flaecheSetzen(umgebung_.Vorschau);
+        misslungen();
         return;
     }
     ResolutionX = PrinterResolutionX = rx;
@@ -951,12 +973,49 @@ void TAufbereiter::ZoomAnwenden(double faktor)
     RedrawPage();
 }
 
+bool TAufbereiter::ausdruckBeginnen()
+{
+    // Without a printer there is nothing to open: its job fails to start.
+    if (!umgebung_.Drucker)
+        return true;
+    ausdruckOffen_ = umgebung_.Drucker->AusdruckBeginnen(dokument_);
+    return ausdruckOffen_;
+}
+
+void TAufbereiter::ausdruckBeenden()
+{
+    if (!ausdruckOffen_)
+        return;
+    ausdruckOffen_ = false;
+    umgebung_.Drucker->AusdruckBeenden();
+}
+
+std::string TAufbereiter::DruckbereichFehler(tDruckbereich bereich, int32_t von, int32_t bis) const
+{
+    if (bereich != tDruckbereich::VonBis)
+        return {};
+    if (von > 0 && PageCount > 0 && von > PageCount)
+        return "Die Auswertung hat nur " + (PageCount == 1 ? std::string("eine Seite") : zahl(PageCount) + " Seiten") +
+            "; ab Seite " + zahl(von) + " gibt es nichts zu drucken.";
+    if (von > 0 && bis > 0 && von > bis)
+        return "Von Seite " + zahl(von) + " bis Seite " + zahl(bis) +
+            " gibt es nichts zu drucken: die erste Seite des Bereichs liegt nach der letzten.";
+    return {};
+}
+
 void TAufbereiter::PrintJournal(tDruckbereich bereich, int32_t von, int32_t bis, int kopien)
 {
     if (bereich == tDruckbereich::Alle)
         von = bis = 0;
     else if (bereich == tDruckbereich::AktuelleSeite)
         von = bis = SelectedPage;
+    if (!DruckbereichFehler(bereich, von, bis).empty())
+        return;
+    // The printout begins while the window can still own a dialog (the
+    // file of a printout into a file); cancelled, the preview stays as it is.
+    const bool drucken = kopien > 0;
+    if (drucken && !ausdruckBeginnen())
+        return;
     FensterFreigeben(false);
     Previewing = false;
     const int32_t gezeigt = SelectedPage;
@@ -980,10 +1039,14 @@ void TAufbereiter::PrintJournal(tDruckbereich bereich, int32_t von, int32_t bis,
     SelectedPage = gezeigt;
     PageCount = seiten;
     ShowPage();
+    if (drucken)
+        ausdruckBeenden();
 }
 
 void TAufbereiter::AlleSeitenDrucken()
 {
+    if (!ausdruckBeginnen())
+        return;
     FensterFreigeben(false);
     Previewing = false;
     const int32_t gezeigt = SelectedPage;
@@ -998,10 +1061,12 @@ void TAufbereiter::AlleSeitenDrucken()
         SelectedPage = gezeigt;
         PageCount = seiten;
         ShowPage();
+        ausdruckBeenden();
         return;
     }
     ShowPage();
     druckAusVorschau_ = false;
+    ausdruckBeenden();
     FensterSchliessen();
 }
 

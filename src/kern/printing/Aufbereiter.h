@@ -38,6 +38,11 @@ struct tComposerState {
     int32_t PageCount = 0;
     int16_t PendingLineFeeds = 0;
     std::string Title;
+    // What is composed, as a printout into a file is offered to be named
+    // (Windows-1252; the report start sets the report's title). Taken by
+    // the next composition's BeginOutput, which then empties it; without
+    // one, a printout is named after Title.
+    std::string Dokumentname;
     std::chrono::system_clock::time_point StartTime{};
     char Separator = ';';
     tSchrift* FontRef = nullptr;
@@ -139,7 +144,12 @@ public:
     // copies, each copy its own printer job; 0 or fewer copies print
     // nothing. The preview returns to the page shown before.
     enum class tDruckbereich { Alle, AktuelleSeite, VonBis };
+    // A range that holds no page of the composition (it begins after the
+    // last page, or ends before it begins) prints nothing: not even a blank
+    // sheet. PrintJournal refuses it as DruckbereichFehler says why
+    // (UTF-8; empty for a range that holds a page).
     void PrintJournal(tDruckbereich bereich, int32_t von, int32_t bis, int kopien);
+    std::string DruckbereichFehler(tDruckbereich bereich, int32_t von, int32_t bis) const;
     // Printing all pages at once, then closing the page window (which
     // deletes the journal). A job that does not start leaves the preview
     // as it was.
@@ -284,4 +294,13 @@ private:
     tStift stift_;
     bool fortschrittOffen_ = false;
     bool druckAusVorschau_ = false;
+    // The name of the composition shown or printed (Dokumentname or Title
+    // at its start).
+    std::string dokument_;
+    // A printout of the printer service is open (AusdruckBeginnen), and it
+    // was opened by StartPrinterJob for a report printed at once.
+    bool ausdruckOffen_ = false;
+    bool eigenerAusdruck_ = false;
+    bool ausdruckBeginnen();
+    void ausdruckBeenden();
 };

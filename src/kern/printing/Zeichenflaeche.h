@@ -92,6 +92,13 @@ public:
     virtual bool Druckversatz(int32_t& x, int32_t& y) = 0;
     // Shifts the origin of the printer's surfaces (job and measuring).
     virtual void UrsprungVerschieben(int32_t x, int32_t y) = 0;
+    // A printout: the jobs of one print command (the copies printed from
+    // the preview, or the one job of a report printed at once). A printer
+    // that prints into a file asks for the file here, once per printout,
+    // and the copies follow one another in it; false: the user cancelled,
+    // nothing is printed. dokument names what is printed (Windows-1252).
+    virtual bool AusdruckBeginnen(const std::string& /*dokument*/) { return true; }
+    virtual void AusdruckBeenden() {}
     virtual bool JobBeginnen(const std::string& titel) = 0;
     virtual Zeichenflaeche* JobFlaeche() = 0;
     virtual bool NeuesBlatt() = 0;

@@ -95,6 +95,7 @@ int16_t BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift)
         }
     }
     prn.Title = "Mero-Daten";
+    prn.Dokumentname = Berichtstitel;
     if (code[0] == 'K' || code[0] == 'M' || code[0] == 'J')
         KontenLaden('1');
     prn.FontRef = &schrift;

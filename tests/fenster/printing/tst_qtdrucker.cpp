@@ -1,14 +1,21 @@
 // Composing for the printer on the real Qt printer: a two-page report
-// printed to a PDF file, read back with pdfinfo and pdftotext.
+// printed to a PDF file, read back with pdfinfo and pdftotext (and drawn
+// with pdftoppm); printouts into a file of the user's choice.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 #include "Testhilfen.h"
+#include "common/Datum.h"
 #include "printing/Aufbereiter.h"
 #include "printing/Prnform2.h"
 #include "printing/QtDrucker.h"
@@ -25,6 +32,9 @@ private slots:
     void ohneDruckerInPdfDatei();
     void journalDrucken_data();
     void journalDrucken();
+    void ersteLinieWieDieAnderen();
+    void kopienInEinerDatei();
+    void abgebrochenBleibtDieAlteDatei();
 };
 
 namespace {
@@ -67,6 +77,47 @@ void alsPdf(QPrinter& drucker, const QString& datei)
     drucker.setResolution(300);
     drucker.setPageSize(QPageSize(QPageSize::A4));
 }
+
+// Page 1 of a PDF file drawn in grey at dpi dots per inch (pdftoppm of
+// poppler-utils); a null image when it cannot be drawn.
+QImage pdfBild(const QString& pdf, int dpi)
+{
+    QTemporaryDir ordner;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+             ordner.filePath(QStringLiteral("seite"))});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    const QStringList bilder = QDir(ordner.path()).entryList({QStringLiteral("seite*")});
+    return bilder.isEmpty() ? QImage() : QImage(ordner.filePath(bilder.constFirst()));
+}
+
+// Five pages "Bericht Seite 1" to "Bericht Seite 5", composed for the screen
+// as the report dokument.
+void fuenfSeiten(TAufbereiter& p, const std::string& dokument)
+{
+    p.Dokumentname = dokument;
+    p.BeginOutput(false);
+    for (int seite = 1; seite <= 5; ++seite) {
+        if (seite > 1)
+            p.FormFeed();
+        p.Text(10, 80, "Bericht Seite " + std::to_string(seite));
+    }
+    p.EndOutput();
+}
+
+// The files of a folder, hidden ones too.
+QStringList dateienIn(const QString& ordner) { return QDir(ordner).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// The scripted file dialog in place of the program's while it lives.
+struct Wahl {
+    SkriptDateiwahl wahl;
+    Dateiwahl* vorher = Dienste().dateiwahl;
+    Wahl() { Dienste().dateiwahl = &wahl; }
+    ~Wahl() { Dienste().dateiwahl = vorher; }
+};
 
 }  // namespace
 
@@ -182,10 +233,9 @@ void TestQtDrucker::ohneDruckerInPdfDatei()
     QVERIFY2(wahl.aufrufe[0].contains(QLatin1String("*.pdf")), qPrintable(wahl.aufrufe[0]));
     QCOMPARE(begonnen, gewaehlt);
     QCOMPARE(QFile::exists(pdf), gewaehlt);
-    if (gewaehlt) {
-        QCOMPARE(drucker.outputFormat(), QPrinter::PdfFormat);
-        QCOMPARE(drucker.outputFileName(), pdf);
-    }
+    // The printer does not keep the file: the next printout asks again.
+    QCOMPARE(drucker.outputFileName(), QString());
+    QCOMPARE(dateienIn(ordner.path()), gewaehlt ? QStringList{QStringLiteral("gewaehlt.pdf")} : QStringList());
 }
 
 void TestQtDrucker::journalDrucken_data()
@@ -259,6 +309,131 @@ void TestQtDrucker::journalDrucken()
     QCOMPARE(p.JournalName(), journal);
     QCOMPARE(p.Seitenliste(), vorher);
     QCOMPARE(QString::fromStdString(p.SeitenPanel), QStringLiteral("Seite: %1 von 5").arg(gezeigt));
+}
+
+void TestQtDrucker::ersteLinieWieDieAnderen()
+{
+    // Every rule of a page is drawn with the pen in force, the first one
+    // (the top rule of every report) as well: the rules of the page look
+    // alike, none a paler hairline.
+    QTemporaryDir ordner;
+    const QString pdf = ordner.filePath(QStringLiteral("linien.pdf"));
+    QPrinter drucker(QPrinter::HighResolution);
+    alsPdf(drucker, pdf);
+    QtDruckerdienst dienst(drucker);
+    QtFlaeche vorschau(96, 96, 800, 1100);
+    QtFlaeche scratch(300, 300, 2480, 3508, false);
+    TAufbereiter p({&vorschau, &scratch, &dienst, [] { return std::make_unique<Journaldatei>(); }});
+    p.BeginOutput(true);
+    QVERIFY(p.Printing);
+    p.PendingLineFeeds = 2;
+    p.Line(15, 190);
+    p.NewLine();
+    p.Text(15, 40, "Titel");
+    p.NewLine();
+    p.Line(15, 190);
+    p.NewLine();
+    p.Line(15, 190);
+    p.EndOutput();
+
+    const QImage bild = pdfBild(pdf, 300);
+    if (bild.isNull())
+        QSKIP("pdftoppm fehlt (Paket poppler-utils)");
+    // Down the column at 100 mm, right of the text: each rule a run of
+    // rows, with its darkest grey.
+    const int x = int(100 / 25.4 * 300);
+    struct Lauf {
+        int zeilen = 0;
+        int dunkelste = 255;
+    };
+    QList<Lauf> linien;
+    bool inLinie = false;
+    for (int y = 0; y < bild.height(); ++y) {
+        const int grau = qGray(bild.pixel(x, y));
+        if (grau < 250) {
+            if (!inLinie)
+                linien.append(Lauf{});
+            linien.last().zeilen++;
+            linien.last().dunkelste = std::min(linien.last().dunkelste, grau);
+        }
+        inLinie = grau < 250;
+    }
+    QCOMPARE(linien.size(), 3);
+    for (int i = 1; i < linien.size(); ++i) {
+        QCOMPARE(linien[0].dunkelste, linien[i].dunkelste);
+        QCOMPARE(linien[0].zeilen, linien[i].zeilen);
+    }
+}
+
+void TestQtDrucker::kopienInEinerDatei()
+{
+    // A printer that prints into a file, as the program's windows use it:
+    // the printout asks once for its file, offering the report's title and
+    // the day, and its copies follow one another there.
+    QTemporaryDir ordner;
+    const QString pdf = ordner.filePath(QStringLiteral("kopien.pdf"));
+    QPrinter drucker(QPrinter::HighResolution);
+    alsPdf(drucker, QString());
+    QtDruckerdienst dienst(drucker, true);
+    QtFlaeche vorschau(96, 96, 800, 1100);
+    QtFlaeche scratch(300, 300, 2480, 3508, false);
+    TAufbereiter p({&vorschau, &scratch, &dienst, [] { return std::make_unique<Journaldatei>(); }});
+    HeuteSetzen(DatumKodieren(2027, 1, 3));
+    const auto heute = qScopeGuard([] { HeuteSetzen(0); });
+    fuenfSeiten(p, "Journal");
+    Wahl w;
+    w.wahl.namen = {pdf};
+
+    p.PrintJournal(TAufbereiter::tDruckbereich::VonBis, 2, 3, 2);
+
+    QCOMPARE(w.wahl.aufrufe.size(), 1);
+    QVERIFY2(w.wahl.aufrufe[0].endsWith(QStringLiteral(" | Journal 2027-01-03.pdf")), qPrintable(w.wahl.aufrufe[0]));
+    QCOMPARE(dateienIn(ordner.path()), QStringList{QStringLiteral("kopien.pdf")});
+    QCOMPARE(drucker.outputFileName(), QString());
+    const int n = pdfSeiten(pdf);
+    if (n < 0)
+        QSKIP("pdfinfo fehlt (Paket poppler-utils)");
+    QCOMPARE(pdfTexte(pdf, true),
+             (QStringList{"Bericht Seite 2", "Bericht Seite 3", "Bericht Seite 2", "Bericht Seite 3"}));
+    // The next printout asks again.
+    w.wahl.namen = {QString()};
+    p.PrintJournal(TAufbereiter::tDruckbereich::Alle, 0, 0, 1);
+    QCOMPARE(w.wahl.aufrufe.size(), 2);
+}
+
+void TestQtDrucker::abgebrochenBleibtDieAlteDatei()
+{
+    // A printout replaces a file only when it is complete: cancelled half
+    // way, it leaves the old file as it was, and nothing beside it.
+    QTemporaryDir ordner;
+    const QString pdf = ordner.filePath(QStringLiteral("bericht.pdf"));
+    {
+        QFile alt(pdf);
+        QVERIFY(alt.open(QIODevice::WriteOnly));
+        alt.write("der alte Ausdruck");
+    }
+    QPrinter drucker(QPrinter::HighResolution);
+    alsPdf(drucker, QString());
+    QtDruckerdienst dienst(drucker, true);
+    QtFlaeche vorschau(96, 96, 800, 1100);
+    QtFlaeche scratch(300, 300, 2480, 3508, false);
+    TAufbereiter p({&vorschau, &scratch, &dienst, [] { return std::make_unique<Journaldatei>(); }});
+    fuenfSeiten(p, "Bilanz");
+    Wahl w;
+    w.wahl.namen = {pdf};
+    SkriptBoxen boxen;
+    boxen.antworten = {true};
+    {
+        Protokollanzeige fortschritt;
+        fortschritt.abbrechenNach = 2;
+        p.PrintJournal(TAufbereiter::tDruckbereich::Alle, 0, 0, 1);
+    }
+    QCOMPARE(boxen.Protokoll(), QStringLiteral("JaNein: Die Datei \"%1\" existiert bereits. Ersetzen?").arg(pdf));
+    QCOMPARE(dateienIn(ordner.path()), QStringList{QStringLiteral("bericht.pdf")});
+    QFile alt(pdf);
+    QVERIFY(alt.open(QIODevice::ReadOnly));
+    QCOMPARE(alt.readAll(), QByteArray("der alte Ausdruck"));
+    QVERIFY(p.Previewing);
 }
 
 QTEST_MAIN(TestQtDrucker)

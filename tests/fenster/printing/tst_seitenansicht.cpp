@@ -1,9 +1,13 @@
 // The page window "Seitenansicht": a five-page composition on the
 // program's printer (a PDF printer with a printable area of 8 x 11 inches
 // at 300 dpi), paged, zoomed, jumped in and printed through its controls
-// and its keys.
+// and its keys; every printout asks for its PDF file (a scripted file
+// dialog); the boxes and dialogs it opens belong to it.
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMainWindow>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +21,10 @@
 #include <QToolButton>
 
 #include "Testhilfen.h"
+#include "common/Datum.h"
+#include "plattform/Hilfe.h"
+#include "plattform/Texte.h"
+#include "printing/Druckdatei.h"
 #include "printing/Prnform2.h"
 #include "printing/QtFlaeche.h"
 #include "plattform/Plattform.h"
@@ -49,10 +57,17 @@ private slots:
     void druckNichtBegonnen();
     void schmalesFenster();
     void vierzigtausendSeiten();
+    void jederAusdruckFragtNachSeinerDatei();
+    void druckbereichJedesBerichts();
+    void bereichOhneSeite_data();
+    void bereichOhneSeite();
+    void dialogeGehoerenDerSeitenansicht();
+    void hilfeTaste();
 
 private:
-    // Composes pages 1 to n, each with the text "Bericht Seite k".
-    void aufbereiten(int seiten = 5, bool seitenwahl = true);
+    // Composes pages 1 to n, each with the text "Bericht Seite k", as the
+    // report dokument.
+    void aufbereiten(int seiten = 5, bool seitenwahl = true, const std::string& dokument = "Bericht");
     template <typename T> T* kind(const char* name)
     {
         T* w = Prn().findChild<T*>(QLatin1String(name));
@@ -62,6 +77,8 @@ private:
     }
     QString pdf() const { return ordner_.filePath(QStringLiteral("druck.pdf")); }
     QTemporaryDir ordner_;
+    // The file dialog of the printouts: each one answers pdf().
+    SkriptDateiwahl wahl_;
 };
 
 namespace {
@@ -94,15 +111,20 @@ void TestSeitenansicht::initTestCase()
 void TestSeitenansicht::init()
 {
     QFile::remove(pdf());
-    Drucker().setOutputFileName(pdf());
+    Drucker().setOutputFileName(QString());
+    wahl_.namen.assign(3, pdf());
+    wahl_.aufrufe.clear();
+    wahl_.eltern.clear();
+    Dienste().dateiwahl = &wahl_;
     Prn().resize(1200, 900);
 }
 
 void TestSeitenansicht::cleanup() { Prn().close(); }
 
-void TestSeitenansicht::aufbereiten(int seiten, bool seitenwahl)
+void TestSeitenansicht::aufbereiten(int seiten, bool seitenwahl, const std::string& dokument)
 {
     TPrn& p = Prn();
+    p.Dokumentname = dokument;
     p.BeginOutput(false);
     p.Command(seitenwahl ? "seitesel;1" : "seitesel;0");
     for (int k = 1; k <= seiten; ++k) {
@@ -491,19 +513,16 @@ void TestSeitenansicht::druckNichtBegonnen()
     aufbereiten(5, seitenwahl);
     Prn().SeiteZeigen(3);
     const QString journal = QString::fromStdString(Prn().JournalName());
-    Drucker().setOutputFileName(QString());
-    SkriptDateiwahl wahl;
-    Dateiwahl* vorher = Dienste().dateiwahl;
-    Dienste().dateiwahl = &wahl;
+    wahl_.namen.clear();
     QTest::mouseClick(kind<QToolButton>("btPrint"), Qt::LeftButton);
     if (seitenwahl) {
         kind<QLineEdit>("edAnzahl")->setText(QStringLiteral("2"));
         QTest::mouseClick(kind<QToolButton>("btDrOk"), Qt::LeftButton);
         kind<QLineEdit>("edAnzahl")->setText(QStringLiteral("1"));
     }
-    Dienste().dateiwahl = vorher;
-    Drucker().setOutputFormat(QPrinter::PdfFormat);
-    QCOMPARE(wahl.aufrufe.size(), 1);
+    // Asked once for both copies.
+    QCOMPARE(wahl_.aufrufe.size(), 1);
+    QVERIFY(!QFile::exists(pdf()));
     QVERIFY(Prn().isVisible());
     QVERIFY(Prn().isEnabled());
     QVERIFY(QFile::exists(journal));
@@ -560,6 +579,227 @@ void TestSeitenansicht::vierzigtausendSeiten()
     QCOMPARE(n, 2);
     QCOMPARE(pdfTexte(pdf()),
              (QStringList{QStringLiteral("Bericht Seite 39999"), QStringLiteral("Bericht Seite 40000")}));
+}
+
+void TestSeitenansicht::jederAusdruckFragtNachSeinerDatei()
+{
+    // Two reports printed one after the other, as a user does it with the
+    // keyboard: each printout asks for its file, offering the report's
+    // title and the day; an existing file is replaced only when the user
+    // agrees.
+    HeuteSetzen(DatumKodieren(2027, 1, 3));
+    const auto heute = qScopeGuard([] { HeuteSetzen(0); });
+    const QString journal = ordner_.filePath(QStringLiteral("journal.pdf"));
+    const QString bilanz = ordner_.filePath(QStringLiteral("bilanz.pdf"));
+    const QString frage = QStringLiteral("Speichern: Drucken in eine PDF-Datei | PDF-Dateien (*.pdf) | pdf | ");
+    SkriptBoxen boxen;
+    TPrn& p = Prn();
+    auto drucken = [this, &p](const QString& von, const QString& bis) {
+        QVERIFY(QTest::qWaitForWindowActive(&p));
+        QTest::keyClick(&p, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(kind<QFrame>("drPanel")->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget());
+        if (!von.isEmpty()) {
+            QTest::keyClicks(kind<QLineEdit>("edVonS"), von);
+            QTest::keyClicks(kind<QLineEdit>("edBisS"), bis);
+            kind<QLineEdit>("edBisS")->setFocus();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+
+    aufbereiten(5, true, "Journal");
+    wahl_.namen = {journal};
+    drucken(QStringLiteral("2"), QStringLiteral("3"));
+    QCOMPARE(wahl_.aufrufe, QStringList{frage + QStringLiteral("Journal 2027-01-03.pdf")});
+    QCOMPARE(boxen.Protokoll(), QString());
+
+    // The balance sheet into the same file: the user says no and takes
+    // another one.
+    aufbereiten(1, true, "Bilanz");
+    wahl_.namen = {journal, bilanz};
+    boxen.antworten = {false};
+    drucken(QString(), QString());
+    QCOMPARE(wahl_.aufrufe.mid(1), (QStringList{frage + QStringLiteral("Bilanz 2027-01-03.pdf"), frage + journal}));
+    QCOMPARE(boxen.ProtokollAbholen(),
+             QStringLiteral("JaNein: Die Datei \"%1\" existiert bereits. Ersetzen?").arg(journal));
+    if (pdfSeiten(journal) < 0)
+        QSKIP("pdfinfo fehlt (Paket poppler-utils)");
+    QCOMPARE(pdfSeiten(journal), 2);
+    QCOMPARE(pdfSeiten(bilanz), 1);
+
+    // Once more, and this time the user replaces the journal's file.
+    aufbereiten(1, true, "Bilanz");
+    wahl_.namen = {journal};
+    boxen.antworten = {true};
+    drucken(QString(), QString());
+    QCOMPARE(wahl_.aufrufe.size(), 4);
+    QCOMPARE(boxen.ProtokollAbholen(),
+             QStringLiteral("JaNein: Die Datei \"%1\" existiert bereits. Ersetzen?").arg(journal));
+    QCOMPARE(pdfSeiten(journal), 1);
+    QCOMPARE(QDir(ordner_.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("bilanz.pdf"), QStringLiteral("journal.pdf")}));
+}
+
+void TestSeitenansicht::druckbereichJedesBerichts()
+{
+    // Whatever the report before was printed with, the print-range panel
+    // of a new report starts at "alle Seiten" and one copy.
+    aufbereiten();
+    QTest::mouseClick(kind<QToolButton>("btPrint"), Qt::LeftButton);
+    QTest::keyClicks(kind<QLineEdit>("edVonS"), QStringLiteral("2"));
+    QTest::keyClicks(kind<QLineEdit>("edBisS"), QStringLiteral("3"));
+    kind<QLineEdit>("edAnzahl")->setText(QStringLiteral("0"));
+    QTest::mouseClick(kind<QToolButton>("btDrOk"), Qt::LeftButton);
+    QVERIFY(kind<QRadioButton>("rbVonBis")->isChecked());
+
+    aufbereiten(1, true, "Bilanz");
+    QTest::mouseClick(kind<QToolButton>("btPrint"), Qt::LeftButton);
+    QVERIFY(kind<QRadioButton>("rbAlle")->isChecked());
+    QCOMPARE(kind<QLineEdit>("edVonS")->text(), QString());
+    QCOMPARE(kind<QLineEdit>("edBisS")->text(), QString());
+    QCOMPARE(kind<QLineEdit>("edAnzahl")->text(), QStringLiteral("1"));
+    QTest::mouseClick(kind<QToolButton>("btDrOk"), Qt::LeftButton);
+    const int n = pdfSeiten(pdf());
+    if (n < 0)
+        QSKIP("pdfinfo fehlt (Paket poppler-utils)");
+    QCOMPARE(n, 1);
+}
+
+void TestSeitenansicht::bereichOhneSeite_data()
+{
+    QTest::addColumn<int>("seiten");
+    QTest::addColumn<QString>("von");
+    QTest::addColumn<QString>("bis");
+    QTest::addColumn<QString>("meldung");       // empty: printed
+    QTest::addColumn<QStringList>("gedruckt");  // the pages printed
+    QTest::newRow("2 bis 3 einer Seite") << 1 << "2"
+                                         << "3"
+                                         << "Die Auswertung hat nur eine Seite; ab Seite 2 gibt es nichts zu drucken."
+                                         << QStringList();
+    QTest::newRow("ab 7 von fünf Seiten")
+        << 5 << "7"
+        << ""
+        << "Die Auswertung hat nur 5 Seiten; ab Seite 7 gibt es nichts zu drucken." << QStringList();
+    QTest::newRow("von nach bis") << 5 << "3"
+                                  << "2"
+                                  << "Von Seite 3 bis Seite 2 gibt es nichts zu drucken: die erste Seite des "
+                                     "Bereichs liegt nach der letzten."
+                                  << QStringList();
+    QTest::newRow("bis über die letzte Seite") << 5 << "4"
+                                               << "9"
+                                               << "" << QStringList{"Bericht Seite 4", "Bericht Seite 5"};
+    QTest::newRow("nur bis") << 5 << ""
+                             << "2"
+                             << "" << QStringList{"Bericht Seite 1", "Bericht Seite 2"};
+    QTest::newRow("eine Seite, 1 bis 1") << 1 << "1"
+                                         << "1"
+                                         << "" << QStringList{"Bericht Seite 1"};
+}
+
+void TestSeitenansicht::bereichOhneSeite()
+{
+    // A range without a page of the report is refused with the reason,
+    // never printed as a blank sheet; the panel stays open on "von:".
+    QFETCH(int, seiten);
+    QFETCH(QString, von);
+    QFETCH(QString, bis);
+    QFETCH(QString, meldung);
+    QFETCH(QStringList, gedruckt);
+    aufbereiten(seiten);
+    QVERIFY(QTest::qWaitForWindowActive(&Prn()));
+    SkriptBoxen boxen;
+    QTest::mouseClick(kind<QToolButton>("btPrint"), Qt::LeftButton);
+    QTest::keyClicks(kind<QLineEdit>("edVonS"), von);
+    QTest::keyClicks(kind<QLineEdit>("edBisS"), bis);
+    QVERIFY(kind<QRadioButton>("rbVonBis")->isChecked());
+    QTest::mouseClick(kind<QToolButton>("btDrOk"), Qt::LeftButton);
+    if (!meldung.isEmpty()) {
+        QCOMPARE(boxen.Protokoll(), QStringLiteral("Fehler: ") + meldung);
+        QCOMPARE(wahl_.aufrufe, QStringList());
+        QVERIFY(!QFile::exists(pdf()));
+        QVERIFY(kind<QFrame>("drPanel")->isVisible());
+        QCOMPARE(QApplication::focusWidget(), kind<QWidget>("edVonS"));
+        return;
+    }
+    QCOMPARE(boxen.Protokoll(), QString());
+    if (pdfSeiten(pdf()) < 0)
+        QSKIP("pdfinfo fehlt (Paket poppler-utils)");
+    QCOMPARE(pdfTexte(pdf()), gedruckt);
+}
+
+void TestSeitenansicht::dialogeGehoerenDerSeitenansicht()
+{
+    // The program's own boxes and dialogs, opened from the page window by
+    // the keyboard: they belong to it, not to the main window behind it,
+    // and when they close the page window has the keyboard again.
+    Meldungen* boxenVorher = BoxenSetzen(nullptr);
+    BoxenSetzen(boxenVorher);
+    PlattformQt();
+    QMainWindow haupt;
+    HauptfensterSetzen(&haupt);
+    const auto danach = qScopeGuard([this, boxenVorher, &haupt] {
+        HauptfensterEntfernen(&haupt);
+        BoxenSetzen(boxenVorher);
+        Dienste().dateiwahl = &wahl_;
+    });
+    haupt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&haupt));
+    aufbereiten();
+    TPrn& p = Prn();
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+
+    for (const char* seite : {"3", "5"}) {
+        QPointer<QWidget> besitzer;
+        beimNaechstenDialog<QInputDialog>([&besitzer, seite](QInputDialog* d) {
+            besitzer = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+            d->setTextValue(QLatin1String(seite));
+            d->accept();
+        });
+        QTest::keyClick(&p, Qt::Key_G, Qt::ControlModifier);
+        QTRY_COMPARE(int(p.SelectedPage), QByteArray(seite).toInt());
+        QCOMPARE(besitzer.data(), static_cast<QWidget*>(&p));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&p));
+    }
+
+    // The file dialog of a printout, twice: the second one offers the
+    // report's name in the folder of the first.
+    for (const QString& datei : {pdf(), ordner_.filePath(QStringLiteral("zwei.pdf"))}) {
+        QPointer<QWidget> besitzer;
+        QString vorgabe;
+        beimNaechstenDialog<QFileDialog>([&besitzer, &vorgabe, datei](QFileDialog* d) {
+            besitzer = d->parentWidget() ? d->parentWidget()->window() : nullptr;
+            vorgabe = d->selectedFiles().value(0);
+            d->selectFile(datei);
+            static_cast<QDialog*>(d)->accept();
+        });
+        QTest::keyClick(&p, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(kind<QFrame>("drPanel")->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(QFile::exists(datei));
+        QCOMPARE(besitzer.data(), static_cast<QWidget*>(&p));
+        const QString name = Q(DruckdateiName("Bericht", Heute()));
+        if (datei == pdf())
+            QVERIFY2(vorgabe.endsWith(QLatin1Char('/') + name), qPrintable(vorgabe));
+        else
+            QCOMPARE(vorgabe, ordner_.filePath(name));
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&p));
+        QVERIFY(p.isEnabled());
+    }
+}
+
+void TestSeitenansicht::hilfeTaste()
+{
+    // F1 in the page window shows its help topic.
+    SkriptHilfe hilfe;
+    Hilfe* vorher = Dienste().hilfe;
+    Dienste().hilfe = &hilfe;
+    const auto danach = qScopeGuard([vorher] { Dienste().hilfe = vorher; });
+    aufbereiten();
+    QVERIFY(QTest::qWaitForWindowActive(&Prn()));
+    QTest::keyClick(&Prn(), Qt::Key_F1);
+    QCOMPARE(hilfe.themen, std::vector<int>{TPrn::Hilfethema});
+    QVERIFY(!THilfe::Seite(TPrn::Hilfethema).isEmpty());
 }
 
 QTEST_MAIN(TestSeitenansicht)

@@ -483,7 +483,7 @@ void TestFenster::hilfeThemen_data()
 {
     QTest::addColumn<int>("thema");
     QTest::addColumn<int>("gezeigt");
-    for (int t : {1, 1020, 1030, 1040, 1050, 1060})
+    for (int t : {1, 1020, 1030, 1040, 1050, 1060, 1070})
         QTest::addRow("%d", t) << t << t;
     QTest::newRow("unbekannt") << 4711 << 1;
 }
