@@ -30,6 +30,12 @@ QString SkriptDateiwahl::Oeffnen(QWidget* fenster, const QString& titel, const Q
     return naechster(fenster, QStringLiteral("Oeffnen"), titel, filter, endung);
 }
 
+QString SkriptDateiwahl::OeffnenOderNeu(QWidget* fenster, const QString& titel, const QString& filter,
+                                        const QString& endung)
+{
+    return naechster(fenster, QStringLiteral("OeffnenOderNeu"), titel, filter, endung);
+}
+
 QString SkriptDateiwahl::Speichern(QWidget* fenster, const QString& titel, const QString& filter, const QString& endung,
                                    const QString& vorgabe)
 {

@@ -80,10 +80,14 @@ template <typename T> int modalAusfuehren(T* dialog, const std::type_identity_t<
 class SkriptDateiwahl final : public Dateiwahl {
 public:
     std::deque<QString> namen;  // empty entry or exhausted: cancelled
-    QStringList aufrufe;        // "Oeffnen: titel | filter | endung" (" | vorgabe" when there is one)
+    // "Oeffnen: titel | filter | endung" (" | vorgabe" when there is one);
+    // "OeffnenOderNeu: ..." and "Speichern: ..." alike.
+    QStringList aufrufe;
     // The window each dialog was asked for (null: none named).
     std::vector<QPointer<QWidget>> eltern;
     QString Oeffnen(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung) override;
+    QString OeffnenOderNeu(QWidget* eltern, const QString& titel, const QString& filter,
+                           const QString& endung) override;
     QString Speichern(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung,
                       const QString& vorgabe = QString()) override;
 

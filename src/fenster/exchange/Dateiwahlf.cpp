@@ -56,9 +56,9 @@ TDateiwahlf::TDateiwahlf(QWidget* eltern) : QDialog(eltern)
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
     };
-    btQuelle = knopf("btQuelle", QStringLiteral("Quell-Datei"));
+    btQuelle = knopf("btQuelle", QStringLiteral("&Quell-Datei"));
     lbQuelle = anzeige("lbQuelle");
-    btZiel = knopf("btZiel", QStringLiteral("Ziel-Datei"));
+    btZiel = knopf("btZiel", QStringLiteral("&Ziel-Datei"));
     lbZiel = anzeige("lbZiel");
     dateien->addWidget(btQuelle, 0, 0);
     dateien->addWidget(lbQuelle, 0, 1);
@@ -76,11 +76,11 @@ TDateiwahlf::TDateiwahlf(QWidget* eltern) : QDialog(eltern)
         c->setObjectName(QString::fromLatin1(name));
         return c;
     };
-    cBetrE = haken("cBetrE", QStringLiteral("Aktueller Saldo"));
+    cBetrE = haken("cBetrE", QStringLiteral("&Aktueller Saldo"));
     cBetrE->setChecked(true);
-    cBetrB = haken("cBetrB", QStringLiteral("Budget-Betrag"));
-    cBetrVJ = haken("cBetrVJ", QStringLiteral("Vorjahres-Saldo"));
-    cBetrBZ = haken("cBetrBZ", QStringLiteral("Budget Zukunft"));
+    cBetrB = haken("cBetrB", QStringLiteral("&Budget-Betrag"));
+    cBetrVJ = haken("cBetrVJ", QStringLiteral("&Vorjahres-Saldo"));
+    cBetrBZ = haken("cBetrBZ", QStringLiteral("Budget Zu&kunft"));
     optionen->addWidget(cBetrE, 0, 0);
     optionen->addWidget(cBetrB, 1, 0);
     optionen->addWidget(cBetrVJ, 2, 0);
@@ -88,7 +88,7 @@ TDateiwahlf::TDateiwahlf(QWidget* eltern) : QDialog(eltern)
     rTab = new QGroupBox(QStringLiteral("Zeichen"), cBetrag);
     rTab->setObjectName(QStringLiteral("rTab"));
     auto* zeichen = new QGridLayout(rTab);
-    rTabItems[0] = new QRadioButton(QStringLiteral("Tab"), rTab);
+    rTabItems[0] = new QRadioButton(QStringLiteral("&Tab"), rTab);
     rTabItems[0]->setObjectName(QStringLiteral("rTab0"));
     rTabItems[1] = new QRadioButton(QStringLiteral(" "), rTab);
     rTabItems[1]->setObjectName(QStringLiteral("rTab1"));
@@ -173,8 +173,8 @@ void TDateiwahlf::btQuelleClick()
 {
     if (!Dienste().dateiwahl)
         return;
-    const QString name =
-        Dienste().dateiwahl->Oeffnen(this, btQuelle->text(), Filter(OpenDialog1.FilterIndex), OpenDialog1.DefaultExt);
+    const QString name = Dienste().dateiwahl->Oeffnen(this, btQuelle->text().remove(QLatin1Char('&')),
+                                                      Filter(OpenDialog1.FilterIndex), OpenDialog1.DefaultExt);
     if (!name.isEmpty())
         lbQuelle->setText(name);
 }
@@ -183,8 +183,8 @@ void TDateiwahlf::btZielClick()
 {
     if (!Dienste().dateiwahl)
         return;
-    const QString name =
-        Dienste().dateiwahl->Speichern(this, btZiel->text(), Filter(SaveDialog1.FilterIndex), SaveDialog1.DefaultExt);
+    const QString name = Dienste().dateiwahl->Speichern(this, btZiel->text().remove(QLatin1Char('&')),
+                                                        Filter(SaveDialog1.FilterIndex), SaveDialog1.DefaultExt);
     if (!name.isEmpty())
         lbZiel->setText(name);
 }

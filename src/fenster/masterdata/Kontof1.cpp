@@ -91,12 +91,14 @@ TKontoForm::TKontoForm(QWidget* eltern) : TBrowserForm(eltern, true)
     raster->addWidget(edBetrb, 5, 1);
     raster->addWidget(beschriftung(QStringLiteral("Budget-Z&ukunft"), edBetrbz), 6, 0);
     raster->addWidget(edBetrbz, 6, 1);
+    // Each letter once in the dialog, the command bar's included: the
+    // group kinds are reached through "K&onto-Art" and the arrows.
     KtoKat = gruppe(Eingabe, "KtoKat", QStringLiteral("Konto-Kategorie"),
-                    {QStringLiteral("&Aktiv"), QStringLiteral("&Passiv"), QStringLiteral("Auf&wand"),
-                     QStringLiteral("&Ertrag"), QStringLiteral("&Hilfskonto")},
+                    {QStringLiteral("Akt&iv"), QStringLiteral("&Passiv"), QStringLiteral("Au&fwand"),
+                     QStringLiteral("Ertra&g"), QStringLiteral("&Hilfskonto")},
                     KtoKatWahl);
-    KtoArt = gruppe(Eingabe, "KtoArt", QStringLiteral("Konto-Art"),
-                    {QStringLiteral("&normales Konto"), QStringLiteral("&Leer /Titel"), QStringLiteral("Gruppe A"),
+    KtoArt = gruppe(Eingabe, "KtoArt", QStringLiteral("K&onto-Art"),
+                    {QStringLiteral("&normales Konto"), QStringLiteral("Lee&r /Titel"), QStringLiteral("Gruppe A"),
                      QStringLiteral("Gruppe B"), QStringLiteral("Gruppe C"), QStringLiteral("Gruppe D"),
                      QStringLiteral("Gruppe E")},
                     KtoArtWahl);

@@ -71,7 +71,7 @@ TGaugeForm::TGaugeForm(QWidget* eltern)
 void TGaugeForm::knopfSetzen(bool abbrechen, bool sichtbar)
 {
     abbrechenKnopf = abbrechen;
-    button->setText(abbrechen ? QStringLiteral("Abbrechen") : QStringLiteral("OK"));
+    button->setText(abbrechen ? QStringLiteral("Abbruch") : QStringLiteral("OK"));
     // Enter confirms OK; a run is only cancelled on purpose (click, Space
     // or Escape).
     button->setAutoDefault(!abbrechen);

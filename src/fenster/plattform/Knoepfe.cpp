@@ -37,7 +37,7 @@ QHBoxLayout* OkAbbruchZeile(QWidget* dialog, QPushButton*& ok, QPushButton*& abb
     ok = new QPushButton(QStringLiteral("OK"), dialog);
     ok->setObjectName(QStringLiteral("OKBtn"));
     ok->setDefault(true);
-    abbruch = new QPushButton(QStringLiteral("Abbrechen"), dialog);
+    abbruch = new QPushButton(QStringLiteral("Abbruch"), dialog);
     abbruch->setObjectName(QStringLiteral("CancelBtn"));
     zeile->addStretch();
     zeile->addWidget(ok);

@@ -7,7 +7,7 @@ class QString;
 class QToolButton;
 class QWidget;
 
-// The row "OK" (default button) and "Abbrechen" at the right, named OKBtn
+// The row "OK" (default button) and "Abbruch" at the right, named OKBtn
 // and CancelBtn; the dialog connects them.
 QHBoxLayout* OkAbbruchZeile(QWidget* dialog, QPushButton*& ok, QPushButton*& abbruch);
 

@@ -5,7 +5,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -16,6 +19,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "client/Mandant.h"
+#include "client/Startordner.h"
 #include "plattform/Texte.h"
 
 namespace {
@@ -187,19 +192,18 @@ class QtDateiwahl final : public Dateiwahl {
 public:
     QString Oeffnen(QWidget* eltern, const QString& t, const QString& filter, const QString& endung) override
     {
-        QFileDialog d(eltern ? eltern : Besitzerfenster(), t, QString(), filter);
-        d.setAcceptMode(QFileDialog::AcceptOpen);
+        return oeffnen(eltern, t, filter, endung, endung.toUpper(), QFileDialog::ExistingFile);
+    }
+    QString OeffnenOderNeu(QWidget* eltern, const QString& t, const QString& filter, const QString& endung) override
+    {
         // A name that does not exist yet is allowed: it creates a new client.
-        d.setFileMode(QFileDialog::AnyFile);
-        d.setDefaultSuffix(endung);
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return {};
-        return d.selectedFiles().constFirst();
+        return oeffnen(eltern, t, filter, endung, QStringLiteral("Mandant"), QFileDialog::AnyFile);
     }
     QString Speichern(QWidget* eltern, const QString& t, const QString& filter, const QString& endung,
                       const QString& vorgabe) override
     {
-        QFileDialog d(eltern ? eltern : Besitzerfenster(), t, QString(), filter);
+        const QString art = endung.toUpper();
+        QFileDialog d(eltern ? eltern : Besitzerfenster(), t, startordner(art), filter);
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setFileMode(QFileDialog::AnyFile);
         d.setDefaultSuffix(endung);
@@ -208,9 +212,34 @@ public:
         d.setOption(QFileDialog::DontConfirmOverwrite);
         if (!vorgabe.isEmpty())
             d.selectFile(vorgabe);
+        return gewaehlt(d, art);
+    }
+
+private:
+    QString oeffnen(QWidget* eltern, const QString& t, const QString& filter, const QString& endung, const QString& art,
+                    QFileDialog::FileMode modus)
+    {
+        QFileDialog d(eltern ? eltern : Besitzerfenster(), t, startordner(art), filter);
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(modus);
+        d.setDefaultSuffix(endung);
+        return gewaehlt(d, art);
+    }
+    // The folders are kept in the settings, under "Dateiwahl/" and the kind.
+    static QString schluessel(const QString& art) { return QStringLiteral("Dateiwahl/") + art; }
+    static QString startordner(const QString& art)
+    {
+        const std::string zuletzt = U(QSettings().value(schluessel(art)).toString());
+        return Q(Startordner(zuletzt, MandantOffen() ? ManDateiname : Basisname, U(QDir::homePath())));
+    }
+    // Runs the dialog; the folder of a chosen file is the kind's from now on.
+    static QString gewaehlt(QFileDialog& d, const QString& art)
+    {
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
             return {};
-        return d.selectedFiles().constFirst();
+        const QString datei = d.selectedFiles().constFirst();
+        QSettings().setValue(schluessel(art), QFileInfo(datei).absolutePath());
+        return datei;
     }
 };
 
@@ -241,6 +270,72 @@ QtDateiwahl qtDateiwahl;
 QtDruckerdialog qtDruckerdialog;
 QtStarter qtStarter;
 QtMeldungen qtMeldungen;
+
+// No window manager cuts the caption of a box or dialog ("Finanz-B…haltung"):
+// each is at least as wide as its caption in bold, a little larger than
+// the program's font as window managers draw it, and the manager's icon and
+// buttons beside it. The width comes from an empty item in the dialog's
+// layout, so that it holds for a box, which sizes itself when shown, and
+// for a dialog of fixed size as well.
+class Titelbreite final : public QObject {
+protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override
+    {
+        const QEvent::Type art = ereignis->type();
+        if ((art == QEvent::Show || art == QEvent::WindowTitleChange) && objekt->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(objekt);
+            if (w->isWindow() && qobject_cast<QDialog*>(w))
+                anpassen(w);
+        }
+        return false;
+    }
+
+private:
+    static int noetig(const QString& titel)
+    {
+        QFont fett = QApplication::font();
+        fett.setBold(true);
+        return QFontMetrics(fett).horizontalAdvance(titel) * 6 / 5 + 120;
+    }
+    void anpassen(QWidget* w)
+    {
+        const int breite = noetig(w->windowTitle());
+        QLayout* l = w->layout();
+        if (!l) {
+            w->setMinimumWidth(std::max(w->minimumWidth(), breite));
+            return;
+        }
+        const QMargins rand = l->contentsMargins();
+        const int innen = std::max(0, breite - rand.left() - rand.right());
+        if (QSpacerItem* platz = platzIn(l)) {
+            platz->changeSize(innen, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+            l->invalidate();
+            return;
+        }
+        if (l->totalMinimumSize().width() >= breite)
+            return;
+        auto* neu = new QSpacerItem(innen, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+        if (auto* raster = qobject_cast<QGridLayout*>(l))
+            raster->addItem(neu, raster->rowCount(), 0, 1, std::max(1, raster->columnCount()));
+        else
+            l->addItem(neu);
+        l->setProperty(merkmal, QVariant::fromValue(static_cast<void*>(neu)));
+    }
+    // The item added to a layout before, while the layout still holds it.
+    static QSpacerItem* platzIn(QLayout* l)
+    {
+        void* gemerkt = l->property(merkmal).value<void*>();
+        if (!gemerkt)
+            return nullptr;
+        for (int i = 0; i < l->count(); ++i)
+            if (l->itemAt(i) == gemerkt)
+                return static_cast<QSpacerItem*>(l->itemAt(i));
+        return nullptr;
+    }
+    static constexpr const char* merkmal = "fibuTitelbreite";
+};
+
+Titelbreite titelbreite;
 
 }  // namespace
 
@@ -334,6 +429,7 @@ void PlattformQt()
     dienste.druckerdialog = &qtDruckerdialog;
     BoxenSetzen(&qtMeldungen);
     RueckkehrEinrichten();
+    qApp->installEventFilter(&titelbreite);
 }
 
 void QtMeldungen::Fehler(const std::string& text)
@@ -354,17 +450,24 @@ bool QtMeldungen::FrageJaNein(const std::string& text)
 
 bool QtMeldungen::FrageOkAbbruch(const std::string& text)
 {
-    return QMessageBox::question(Besitzerfenster(), titel(), Q(text), QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Ok) == QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Question, titel(), Q(text), QMessageBox::Ok | QMessageBox::Cancel, Besitzerfenster());
+    box.setDefaultButton(QMessageBox::Ok);
+    // Cancel is "Abbruch" in every window of the program.
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Abbruch"));
+    return box.exec() == QMessageBox::Ok;
 }
 
 std::string QtMeldungen::Eingabe(const std::string& t, const std::string& frage, const std::string& vorgabe)
 {
-    bool ok = false;
     // A box without a caption of its own is captioned with the program's name.
     const QString kopf = t.empty() ? titel() : Q(t);
-    QString antwort = QInputDialog::getText(Besitzerfenster(), kopf, Q(frage), QLineEdit::Normal, Q(vorgabe), &ok);
-    return ok ? U(antwort) : vorgabe;
+    QInputDialog box(Besitzerfenster());
+    box.setWindowTitle(kopf);
+    box.setLabelText(Q(frage));
+    box.setTextValue(Q(vorgabe));
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Abbruch"));
+    return box.exec() == QDialog::Accepted ? U(box.textValue()) : vorgabe;
 }
 
 QStringList BekannteRechner()

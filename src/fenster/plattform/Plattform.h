@@ -17,6 +17,12 @@ class QPrinter;
 
 // Open and save dialogs. filter in Qt form ("Mandant (*.MA *.ma)"),
 // endung the default extension without dot. An empty result: cancelled.
+// Oeffnen offers only files that exist (the source of an import, a
+// take-over, a restore); OeffnenOderNeu, the dialog that opens a client,
+// also takes a new name, which creates one. Each dialog starts in the
+// folder where the user last chose a file of its kind (the kind: the
+// default extension; clients to open are a kind of their own), else in
+// the open client's folder (client/Startordner.h).
 // vorgabe: the file the save dialog starts with: a name alone in the
 // folder the dialog starts in, a path in its own folder (empty: none). The
 // save dialog never asks itself whether an existing file may be replaced:
@@ -25,6 +31,8 @@ class Dateiwahl {
 public:
     virtual ~Dateiwahl() = default;
     virtual QString Oeffnen(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung) = 0;
+    virtual QString OeffnenOderNeu(QWidget* eltern, const QString& titel, const QString& filter,
+                                   const QString& endung) = 0;
     virtual QString Speichern(QWidget* eltern, const QString& titel, const QString& filter, const QString& endung,
                               const QString& vorgabe = QString()) = 0;
 };

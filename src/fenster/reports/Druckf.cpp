@@ -87,6 +87,14 @@ TDruckf::TDruckf(QWidget* eltern) : QDialog(eltern)
     lbDruckListe->setMinimumHeight(44);
     lbDruckListe->setMargin(6);
     layout->addWidget(lbDruckListe);
+    lbZeitraum = new QLabel(this);
+    lbZeitraum->setObjectName(QStringLiteral("lbZeitraum"));
+    QFont zeitraum = lbZeitraum->font();
+    zeitraum.setBold(true);
+    zeitraum.setPointSizeF(zeitraum.pointSizeF() * 1.25);
+    lbZeitraum->setFont(zeitraum);
+    lbZeitraum->setAlignment(Qt::AlignCenter);
+    layout->addWidget(lbZeitraum);
 
     // The picture and the selection panel share one place: one of them is
     // shown.
@@ -221,6 +229,8 @@ TDruckf::TDruckf(QWidget* eltern) : QDialog(eltern)
 
     connect(OKBtn, &QPushButton::clicked, this, &TDruckf::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TDruckf::CancelBtnClick);
+    connect(edvonDat, &QLineEdit::textChanged, this, &TDruckf::ZeitraumZeigen);
+    connect(edbisdat, &QLineEdit::textChanged, this, &TDruckf::ZeitraumZeigen);
     connect(btVon, &QToolButton::clicked, this, &TDruckf::btVonClick);
     connect(BtBis, &QToolButton::clicked, this, &TDruckf::BtBisClick);
     connect(AusgBild, &QToolButton::clicked, this, &TDruckf::AusgBildClick);
@@ -274,6 +284,14 @@ void TDruckf::FormShow()
     const bool text = BerichtMitTextfilter(Berichtscode);
     Panel1->setVisible(auswahl);
     Image1->setVisible(!auswahl);
+    lbZeitraum->setVisible(auswahl);
+    if (auswahl) {
+        // The last period within one client; another client's own year.
+        const tBerichtszeitraum z = BerichtszeitraumVorgabe();
+        edvonDat->setText(Q(z.Von));
+        edbisdat->setText(Q(z.Bis));
+        ZeitraumZeigen();
+    }
     for (QWidget* w :
          {static_cast<QWidget*>(lbVonKonto), static_cast<QWidget*>(edVonKonto), static_cast<QWidget*>(lbBisKonto),
           static_cast<QWidget*>(edBisKonto), static_cast<QWidget*>(lbKat), static_cast<QWidget*>(edKat)})
@@ -286,6 +304,11 @@ void TDruckf::FormShow()
         edvonDat->setFocus();
     else
         OKBtn->setFocus();
+}
+
+void TDruckf::ZeitraumZeigen()
+{
+    lbZeitraum->setText(Q(BerichtszeitraumText(ansi(edvonDat->text()), ansi(edbisdat->text()))));
 }
 
 void TDruckf::formatVomDrucker()

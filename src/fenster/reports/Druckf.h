@@ -39,8 +39,12 @@ public:
     void btnDruckerClick();
     void AusgSelekt();
     void plausifeld(QWidget* feld);
+    void ZeitraumZeigen();
 
     QLabel* lbDruckListe;
+    // The period of the date fields, stated under the title (reports with
+    // the selection panel only).
+    QLabel* lbZeitraum;
     QLabel* Image1;
     QGroupBox* Panel1;
     QLabel *lbVonDat, *lbBisDat, *lbVonKonto, *lbBisKonto, *lbKat, *lbNurText;

@@ -111,7 +111,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnMwstAus =
         eintrag(mnAuswertung, "mnMwstAus", QStringLiteral("&MWST-Auszug"), QStringLiteral("Den MWST-Auszug ausgeben"));
     mnAuswertung->addSeparator();
-    mnExport = eintrag(mnAuswertung, "mnExport", QStringLiteral("&Export"),
+    mnExport = eintrag(mnAuswertung, "mnExport", QStringLiteral("E&xport"),
                        QStringLiteral("Die Konten als Textdatei exportieren"));
     mnKPlan =
         eintrag(mnAuswertung, "mnKPlan", QStringLiteral("Konten&plan"), QStringLiteral("Den Kontenplan ausgeben"));
@@ -121,7 +121,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnExtras->setObjectName(QStringLiteral("mnExtras"));
     mnKtImp = eintrag(mnExtras, "mnKtImp", QStringLiteral("&Konten importieren..."),
                       QStringLiteral("Konten aus einem anderen Mandanten übernehmen"));
-    mnKtSal = eintrag(mnExtras, "mnKtSal", QStringLiteral("Konten&saldo übernehmen..."),
+    mnKtSal = eintrag(mnExtras, "mnKtSal", QStringLiteral("Kontens&aldo übernehmen..."),
                       QStringLiteral("Kontensaldi aus einem anderen Mandanten übernehmen"));
     mnVjSal = eintrag(mnExtras, "mnVjSal", QStringLiteral("&Vorjahressaldo übertragen..."),
                       QStringLiteral("Vorjahressaldi aus einem anderen Mandanten übertragen"));
@@ -302,8 +302,8 @@ void TMainForm::MandantAnzeigen()
 
 void TMainForm::mnOeffnenClick()
 {
-    QString datei =
-        Dienste().dateiwahl->Oeffnen(this, QStringLiteral("Mandant öffnen"), MandantFilter(), QStringLiteral("MA"));
+    QString datei = Dienste().dateiwahl->OeffnenOderNeu(this, QStringLiteral("Mandant öffnen"), MandantFilter(),
+                                                        QStringLiteral("MA"));
     if (!datei.isEmpty()) {
         Basisname = U(datei);
         MandantOeffnen();
@@ -408,7 +408,7 @@ void TMainForm::mnMwstClick()
     show();
 }
 
-// The file operations of "&Extras" and "&Export": the file operation dialog
+// The file operations of "&Extras" and "E&xport": the file operation dialog
 // with the item's code and, as its caption, the item's without "&" and ".".
 void TMainForm::DateiMan(QAction* item, const QString& code)
 {

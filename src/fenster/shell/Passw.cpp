@@ -13,7 +13,7 @@ TPasswort::TPasswort(QWidget* eltern) : QDialog(eltern)
     setWindowTitle(QStringLiteral("Passwort"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
-    Label1 = new QLabel(QStringLiteral("Passwort eingeben:"), this);
+    Label1 = new QLabel(QStringLiteral("Passwort &eingeben:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     edPasswort = new QLineEdit(this);
     edPasswort->setObjectName(QStringLiteral("edPasswort"));

@@ -63,12 +63,33 @@ extern const tBerichtsmenue Berichtsmenue[13];
 // '&' (Windows-1252); empty for a code that is not in the menu.
 std::string BerichtTitelVon(const std::string& code);
 
+// The period of the options dialog's date fields, as display dates
+// "dd.mm.yyyy" (empty: none).
+struct tBerichtszeitraum {
+    std::string Von, Bis;
+};
+// The period the options dialog presets for the open client: within one
+// client the period of the report last taken over (BerichtAuswahlUebernehmen
+// with the date fields shown) stays, for a set of reports on one period.
+// A client opened since (another header file, or the same books opened for
+// a new year: another opening date) forgets it and gets its own year: the
+// opening date to the closing date, or without one to the day before the
+// next year's opening date (masterdata/Neueroeffnung.h).
+tBerichtszeitraum BerichtszeitraumVorgabe();
+// The period as the options dialog states it above its fields, as the
+// reports take it: "Zeitraum: 01.01.2027 – 31.12.2027", an empty from date
+// standing for the opening date and an empty to date for the date of the
+// latest booking; a date being typed stands as typed. UTF-8.
+std::string BerichtszeitraumText(const std::string& von, const std::string& bis);
+
 // Takes the typed entries over into Berichtsauswahl for the code: clears
 // it, validates the fields shown for the code by their field kinds, fills
 // the dates in key form, the bounds, the category and the text filter.
 // Returns 0, or the index (1-based: 1 von, 2 bis, 3 Text) of the first
 // field that fails; a from date after the to date gives -1 and meldung
-// "Von-Datum ist grösser als Bis-Datum".
+// "Von-Datum ist grösser als Bis-Datum". Taken over with the date fields,
+// the two dates are the open client's period from now on
+// (BerichtszeitraumVorgabe).
 int BerichtAuswahlUebernehmen(const std::string& code, const tBerichtEingaben& eingaben, std::string& meldung);
 
 // The report start and the generator chosen by Berichtscode, on the open

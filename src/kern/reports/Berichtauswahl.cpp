@@ -5,6 +5,7 @@
 // hides its controls by these functions, and BerichtAuswahlUebernehmen
 // reads only the fields they show, so a field hidden for a code never leaks
 // a value into its report.
+#include <cmath>
 #include <string>
 
 #include "client/Mandant.h"
@@ -12,6 +13,8 @@
 #include "common/Feldart.h"
 #include "common/Feldarten.h"
 #include "common/MsgText.h"
+#include "masterdata/Neueroeffnung.h"
+#include "records/Satzarten.h"
 #include "reports/Bericht.h"
 
 std::string Berichtscode;
@@ -27,6 +30,21 @@ constexpr size_t TextLaenge = 25;
 std::string Gekuerzt(const std::string& text, size_t laenge)
 {
     return text.size() > laenge ? text.substr(0, laenge) : text;
+}
+
+// The period taken over last, and the client it belongs to: its header
+// file and its opening date.
+struct tGemerkterZeitraum {
+    bool Gesetzt = false;
+    std::string Mandant;
+    double Eroeffnung = 0;
+    tBerichtszeitraum Zeitraum;
+};
+tGemerkterZeitraum gemerkt;
+
+bool vomOffenenMandanten(const tGemerkterZeitraum& z, const tMandant& m)
+{
+    return z.Gesetzt && z.Mandant == ManDateiname && z.Eroeffnung == m.Eroeffnungsdatum;
 }
 
 // A checked display date "dd.mm.yyyy" in the key form of the open client's
@@ -49,6 +67,34 @@ bool BerichtMitAuswahl(const std::string& code)
 }
 
 bool BerichtMitKontoauswahl(const std::string& code) { return code == "Kto"; }
+
+tBerichtszeitraum BerichtszeitraumVorgabe()
+{
+    const tMandant m = tMandant::Lesen(ManPuffer);
+    if (vomOffenenMandanten(gemerkt, m))
+        return gemerkt.Zeitraum;
+    // Another client: nothing of the last one's period leaks into its reports.
+    gemerkt = {};
+    tBerichtszeitraum z;
+    if (m.Eroeffnungsdatum >= 1)
+        z.Von = DatumText(std::floor(m.Eroeffnungsdatum));
+    const double ende = m.Abschlussdatum >= 1 ? m.Abschlussdatum : NeuesEroeffnungsdatum(m.Eroeffnungsdatum) - 1;
+    if (ende >= 1)
+        z.Bis = DatumText(std::floor(ende));
+    return z;
+}
+
+std::string BerichtszeitraumText(const std::string& von, const std::string& bis)
+{
+    const tMandant m = tMandant::Lesen(ManPuffer);
+    auto datum = [](std::string text, double leer) {
+        if (text.empty())
+            return leer >= 1 ? DatumText(std::floor(leer)) : std::string();
+        DatumPruefen(text, true);
+        return text;
+    };
+    return "Zeitraum: " + datum(von, m.Eroeffnungsdatum) + " – " + datum(bis, m.Buchungsdatum);
+}
 
 bool BerichtMitTextfilter(const std::string& code) { return BerichtMitAuswahl(code) && code[0] != 'M'; }
 
@@ -86,5 +132,7 @@ int BerichtAuswahlUebernehmen(const std::string& code, const tBerichtEingaben& e
         meldung = MsgText(4131, "Von-Datum ist grösser als Bis-Datum");
         return -1;
     }
+    if (auswahl)
+        gemerkt = {true, ManDateiname, tMandant::Lesen(ManPuffer).Eroeffnungsdatum, {von, bis}};
     return 0;
 }

@@ -193,10 +193,10 @@ void TestKontoform::aufbau()
         kat << b->text();
     for (QAbstractButton* b : form->KtoArtWahl->buttons())
         art << b->text();
-    QCOMPARE(kat, QStringList({"&Aktiv", "&Passiv", "Auf&wand", "&Ertrag", "&Hilfskonto"}));
+    QCOMPARE(kat, QStringList({"Akt&iv", "&Passiv", "Au&fwand", "Ertra&g", "&Hilfskonto"}));
     QCOMPARE(
         art,
-        QStringList({"&normales Konto", "&Leer /Titel", "Gruppe A", "Gruppe B", "Gruppe C", "Gruppe D", "Gruppe E"}));
+        QStringList({"&normales Konto", "Lee&r /Titel", "Gruppe A", "Gruppe B", "Gruppe C", "Gruppe D", "Gruppe E"}));
     QStringList knoepfe;
     for (QPushButton* b : {form->bteing, form->btaend, form->btdupl, form->btloe, form->btsuch, form->btweiters,
                            form->btZurueck, form->OKBtn, form->CancelBtn})
@@ -1111,10 +1111,11 @@ void TestKontoform::tastenkuerzel_data()
     QTest::newRow("Alt+L: Löschen") << "" << 'L' << "Browse 1020@4 4";
     QTest::newRow("Alt+Z: Zurück") << "" << 'Z' << "zu";
     QTest::newRow("im Edit Alt+P: Passiv") << "bteing" << 'P' << "Kategorie 1";
-    QTest::newRow("im Edit Alt+W: Aufwand") << "bteing" << 'W' << "Kategorie 2";
-    QTest::newRow("im Edit Alt+E: Ertrag") << "bteing" << 'E' << "Kategorie 3";
+    QTest::newRow("im Edit Alt+F: Aufwand") << "bteing" << 'F' << "Kategorie 2";
+    QTest::newRow("im Edit Alt+G: Ertrag") << "bteing" << 'G' << "Kategorie 3";
     QTest::newRow("im Edit Alt+H: Hilfskonto") << "bteing" << 'H' << "Kategorie 4";
-    QTest::newRow("im Edit Alt+L: Leer /Titel") << "bteing" << 'L' << "Art 1";
+    QTest::newRow("im Edit Alt+R: Leer /Titel") << "bteing" << 'R' << "Art 1";
+    QTest::newRow("im Edit Alt+O: Konto-Art") << "bteing" << 'O' << "Gruppe KtoArt";
     QTest::newRow("im Edit Alt+B: Bezeichnung") << "bteing" << 'B' << "Fokus edBez";
     QTest::newRow("im Edit Alt+Y: Synonym") << "bteing" << 'Y' << "Fokus edSynonym";
     QTest::newRow("im Edit Alt+V: Vorjahres-Saldo") << "bteing" << 'V' << "Fokus edBetrVj";
@@ -1162,6 +1163,8 @@ void TestKontoform::tastenkuerzel()
                 return "Kategorie " + QString::number(d->KtoKatWahl->checkedId());
             if (erwartet.startsWith(QLatin1String("Art")))
                 return "Art " + QString::number(d->KtoArtWahl->checkedId());
+            if (erwartet.startsWith(QLatin1String("Gruppe")))
+                return "Gruppe " + QApplication::focusWidget()->parentWidget()->objectName();
             return "Fokus " + QApplication::focusWidget()->objectName();
         };
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(taste), Qt::AltModifier);

@@ -115,7 +115,7 @@ void TestGauge::fensterUndStart()
     QCOMPARE(f.Gauge->minimum(), 0);
     QCOMPARE(f.Gauge->maximum(), 250);
     QCOMPARE(f.Gauge->value(), 0);
-    QCOMPARE(f.button->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(f.button->text(), QStringLiteral("Abbruch"));
     QCOMPARE(f.button->isVisible(), abbrechbar);
     QVERIFY(f.IstAbbrechenKnopf());
     QVERIFY(!f.Timer->isActive());
@@ -364,7 +364,7 @@ void TestGauge::neuerLaufBeginntVonVorn()
     QCOMPARE(f.Gauge->minimum(), 0);
     QCOMPARE(f.Gauge->maximum(), 10000);
     QCOMPARE(f.Gauge->value(), 0);
-    QCOMPARE(f.button->text(), QStringLiteral("Abbrechen"));
+    QCOMPARE(f.button->text(), QStringLiteral("Abbruch"));
     QVERIFY(!f.button->isVisible());
     QCOMPARE(f.Neuzeichnungen(), 0);
     // The last shown step starts again at 0: the first hundred shows nothing.

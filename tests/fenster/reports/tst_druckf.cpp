@@ -114,6 +114,7 @@ private slots:
     void falschesDatum_data();
     void falschesDatum();
     void vonNachBis();
+    void zeitraumJeMandant();
     void querMitTasten();
     void formatVomDrucker();
     void bildknoepfe();
@@ -276,6 +277,54 @@ void TestDruckf::vonNachBis()
     QVERIFY(offen);
     QCOMPARE(boxenImDialog, QStringLiteral("Fehler: Von-Datum ist grösser als Bis-Datum"));
     QVERIFY(Prn().Title.empty());
+}
+
+// The period of the dates stands under the title. Within one client the
+// period of the last report stays; a client opened since presets its own
+// year, whatever the last one's was.
+void TestDruckf::zeitraumJeMandant()
+{
+    auto zeigen = [this](const std::string& code, const std::function<void(TDruckf*)>& schritte = {}) {
+        setzeCode(code);
+        QString gesehen;
+        modalAusfuehren<TDruckf>(d, [&](TDruckf* f) {
+            QVERIFY(f->lbZeitraum->isVisible());
+            gesehen = f->edvonDat->text() + " " + f->edbisdat->text() + " | " + f->lbZeitraum->text();
+            if (schritte)
+                schritte(f);
+            else
+                taste(f, Qt::Key_Escape);
+        });
+        return gesehen;
+    };
+    // The client of init: opened on 1.1.1997, without a closing date.
+    QCOMPARE(zeigen("Jou",
+                    [](TDruckf* f) {
+                        tippen(f->edvonDat, QStringLiteral("1.2.1997"));
+                        QCOMPARE(f->lbZeitraum->text(), QStringLiteral("Zeitraum: 01.02.1997 – 31.12.1997"));
+                        tippen(f->edbisdat, QStringLiteral("28.2.1997"));
+                        taste(f->edbisdat, Qt::Key_Return);
+                    }),
+             QStringLiteral("01.01.1997 31.12.1997 | Zeitraum: 01.01.1997 – 31.12.1997"));
+    QTRY_VERIFY(Prn().isVisible());
+    Prn().close();
+    QCOMPARE(zeigen("Kto"), QStringLiteral("01.02.1997 28.02.1997 | Zeitraum: 01.02.1997 – 28.02.1997"));
+
+    TestKunde zweiter = kunde();
+    zweiter.name = "Verein";
+    zweiter.eroeffnung = DatumKodieren(2025, 1, 1);
+    QVERIFY(KundeOeffnen(
+        *ordner, zweiter, [](const std::string& basis) { WertSetzen(basis + ".MA", 82, DatumKodieren(2025, 6, 30)); },
+        "Verein"));
+    QCOMPARE(zeigen("Jou"), QStringLiteral("01.01.2025 30.06.2025 | Zeitraum: 01.01.2025 – 30.06.2025"));
+    QVERIFY(KundeOeffnen(*ordner, kunde()));
+    QCOMPARE(zeigen("Mws"), QStringLiteral("01.01.1997 31.12.1997 | Zeitraum: 01.01.1997 – 31.12.1997"));
+    // Without the date fields, no period is stated.
+    setzeCode("bil");
+    modalAusfuehren<TDruckf>(d, [](TDruckf* f) {
+        QVERIFY(!f->lbZeitraum->isVisible());
+        taste(f, Qt::Key_Escape);
+    });
 }
 
 void TestDruckf::querMitTasten()

@@ -125,7 +125,7 @@ void TestFenster::hauptfensterUndMenu_data()
     QTest::newRow("Stammdaten") << "&Stammdaten" << QStringList({"&Mandantenstamm", "&Kontostamm", "Mwst-&Codes"});
     QTest::newRow("Auswertung") << "&Auswertung"
                                 << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal",
-                                                "&Tagesjournal", "-", "&Kontoauszug", "&MWST-Auszug", "-", "&Export",
+                                                "&Tagesjournal", "-", "&Kontoauszug", "&MWST-Auszug", "-", "E&xport",
                                                 "Konten&plan (aus) (versteckt)"});
     QTest::newRow("Bilanz-Auswertung") << "&Bilanz-Auswertung"
                                        << QStringList(
@@ -135,7 +135,7 @@ void TestFenster::hauptfensterUndMenu_data()
                                                         "&Zusammenzug Laufende Rechnung", "-", "&Voranschlag",
                                                         "&Budgetvergleich"});
     QTest::newRow("Extras") << "&Extras"
-                            << QStringList({"&Konten importieren...", "Konten&saldo übernehmen...",
+                            << QStringList({"&Konten importieren...", "Kontens&aldo übernehmen...",
                                             "&Vorjahressaldo übertragen...", "&Mandant kopieren...",
                                             "Mandant &sichern...", "Mandant &zurückladen...", "-", "&Neu berechnen",
                                             "Mandant &prüfen...", "-", "Neu &eröffnen...", "Buchhaltung &löschen"});
@@ -314,6 +314,8 @@ void TestFenster::oeffnenAusDemMenu()
     f.mnOeffnen->trigger();
     QVERIFY(MandantOffen());
     QCOMPARE(dateiwahl.aufrufe.size(), 1);
+    // The one dialog that also takes a new name (which creates a client).
+    QVERIFY(dateiwahl.aufrufe[0].startsWith(QStringLiteral("OeffnenOderNeu: ")));
     QVERIFY(dateiwahl.aufrufe[0].contains(QStringLiteral("*.MA")));
     QVERIFY(dateiwahl.aufrufe[0].endsWith(QStringLiteral("| MA")));
     QVERIFY(f.lbMandant->text().contains(QStringLiteral("Muster AG")));
@@ -372,7 +374,7 @@ void TestFenster::passwortDialog()
 {
     TPasswort p;
     QCOMPARE(p.windowTitle(), QStringLiteral("Passwort"));
-    QCOMPARE(p.Label1->text(), QStringLiteral("Passwort eingeben:"));
+    QCOMPARE(p.Label1->text(), QStringLiteral("Passwort &eingeben:"));
     QCOMPARE(p.edPasswort->echoMode(), QLineEdit::Password);
 
     beimNaechstenDialog<TPasswort>([](TPasswort* d) {
@@ -449,7 +451,7 @@ void TestFenster::boxenMitDeutschenKnoepfen()
         m->button(QMessageBox::Ok)->click();
     });
     QVERIFY(qt.FrageOkAbbruch("Datensatz wirklich löschen?"));
-    QCOMPARE(knoepfe, QStringList({"OK", "Abbrechen"}));
+    QCOMPARE(knoepfe, QStringList({"OK", "Abbruch"}));
 
     knoepfe.clear();
     beimNaechstenDialog<QMessageBox>([&](QMessageBox* m) {

@@ -31,7 +31,7 @@ void TestDateioperation::titel_data()
     QTest::newRow("KI") << "&Konten importieren..."
                         << "Konten importieren"
                         << "KI" << true;
-    QTest::newRow("KS") << "Konten&saldo übernehmen..."
+    QTest::newRow("KS") << "Kontens&aldo übernehmen..."
                         << "Kontensaldo übernehmen"
                         << "KS" << true;
     QTest::newRow("KV") << "&Vorjahressaldo übertragen..."
@@ -46,7 +46,7 @@ void TestDateioperation::titel_data()
     QTest::newRow("MR") << "Mandant &zurückladen..."
                         << "Mandant zurückladen"
                         << "MR" << false;
-    QTest::newRow("EX") << "&Export"
+    QTest::newRow("EX") << "E&xport"
                         << "Export"
                         << "EX" << true;
 }

@@ -1,15 +1,31 @@
 // Taking the options dialog's entries over for a report: which fields a
 // code shows, the checks of the shown fields, the dates in key form and the
-// order of the two dates.
+// order of the two dates; the period the dialog presets for a client and
+// states above its fields.
 #include <QTest>
 
 #include <string>
 
 #include "client/Mandant.h"
 #include "common/Datum.h"
+#include "records/Satzarten.h"
 #include "reports/Bericht.h"
 
 namespace {
+
+// The open client as the header buffer and the file name tell it.
+void kopfSetzen(const std::string& datei, double eroeffnung, double abschluss, double buchung = 0)
+{
+    tMandant m;
+    m.Formatnummer = 3;
+    m.Eroeffnungsdatum = eroeffnung;
+    m.Abschlussdatum = abschluss;
+    m.Buchungsdatum = buchung;
+    m.Schreiben(ManPuffer);
+    ManDateiname = datei;
+}
+
+QString zeitraum(const tBerichtszeitraum& z) { return QString::fromStdString(z.Von + " " + z.Bis); }
 
 // Today in the tests: Monday 15 July 2024.
 constexpr double heuteTest = 739082.4375;
@@ -32,6 +48,7 @@ private slots:
     {
         HeuteSetzen(0);
         Datumsbreite = 8;
+        kopfSetzen("", 0, 0);
     }
 
     void felderDesCodes_data();
@@ -39,6 +56,12 @@ private slots:
     void uebernehmen_data();
     void uebernehmen();
     void alteAuswahlGeloescht();
+    void jahrDesMandanten_data();
+    void jahrDesMandanten();
+    void zeitraumBleibtImMandanten_data();
+    void zeitraumBleibtImMandanten();
+    void zeitraumText_data();
+    void zeitraumText();
 };
 
 void TestBerichtauswahl::felderDesCodes_data()
@@ -189,6 +212,113 @@ void TestBerichtauswahl::alteAuswahlGeloescht()
     QCOMPARE(BerichtAuswahlUebernehmen("bil", tBerichtEingaben{}, meldung), 0);
     QCOMPARE(Berichtsauswahl.NurText, std::string());
     QVERIFY(!Berichtsauswahl.Quer);
+}
+
+// A client without a period of its own yet: its year.
+void TestBerichtauswahl::jahrDesMandanten_data()
+{
+    QTest::addColumn<double>("eroeffnung");
+    QTest::addColumn<double>("abschluss");
+    QTest::addColumn<QString>("zeitraum");
+    QTest::newRow("Eröffnung und Abschluss")
+        << DatumKodieren(2027, 1, 1) << DatumKodieren(2027, 12, 31) << "01.01.2027 31.12.2027";
+    QTest::newRow("langes erstes Jahr") << DatumKodieren(2026, 7, 1) << DatumKodieren(2027, 12, 31)
+                                        << "01.07.2026 31.12.2027";
+    QTest::newRow("ohne Abschluss: bis zum Jahresende") << DatumKodieren(2027, 1, 1) << 0.0 << "01.01.2027 31.12.2027";
+    QTest::newRow("ohne Abschluss, Eröffnung im Juni") << DatumKodieren(1997, 6, 30) << 0.0 << "30.06.1997 31.12.1997";
+    QTest::newRow("Datum mit Uhrzeit") << DatumKodieren(2027, 1, 1) + 0.5 << DatumKodieren(2027, 12, 31) + 0.75
+                                       << "01.01.2027 31.12.2027";
+    QTest::newRow("ohne Daten") << 0.0 << 0.0 << " ";
+}
+
+void TestBerichtauswahl::jahrDesMandanten()
+{
+    QFETCH(double, eroeffnung);
+    QFETCH(double, abschluss);
+    kopfSetzen("/daten/Jahr.MA", eroeffnung, abschluss);
+    QTEST(zeitraum(BerichtszeitraumVorgabe()), "zeitraum");
+}
+
+// The period taken over with a journal stays for the next report of the
+// same client; a client opened since (another file, or a new year of the
+// same one) presets its own year; a report without date fields leaves the
+// period as it was.
+void TestBerichtauswahl::zeitraumBleibtImMandanten_data()
+{
+    QTest::addColumn<QString>("danach");   // the client when the dialog opens next (its period is checked)
+    QTest::addColumn<QString>("zweiter");  // the code of a report taken over in between, or empty
+    QTest::addColumn<QString>("zeitraum");
+    QTest::newRow("derselbe Mandant") << "derselbe"
+                                      << ""
+                                      << "01.02.2027 28.02.2027";
+    QTest::newRow("derselbe, nach einer Bilanz") << "derselbe"
+                                                 << "bil"
+                                                 << "01.02.2027 28.02.2027";
+    QTest::newRow("derselbe, nach einem Kontoauszug ohne Daten") << "derselbe"
+                                                                 << "Kto"
+                                                                 << " ";
+    QTest::newRow("anderer Mandant") << "anderer"
+                                     << ""
+                                     << "01.01.2025 31.12.2025";
+    QTest::newRow("derselbe, neu eröffnet") << "neues Jahr"
+                                            << ""
+                                            << "01.01.2028 31.12.2028";
+    QTest::newRow("anderer, dann wieder derselbe") << "zurueck"
+                                                   << ""
+                                                   << "01.01.2027 31.12.2027";
+}
+
+void TestBerichtauswahl::zeitraumBleibtImMandanten()
+{
+    QFETCH(QString, danach);
+    QFETCH(QString, zweiter);
+    kopfSetzen("/daten/Firma.MA", DatumKodieren(2027, 1, 1), DatumKodieren(2027, 12, 31));
+    tBerichtEingaben e;
+    e.VonDatum = "1.2.2027";
+    e.BisDatum = "28.2.27";
+    std::string meldung;
+    QCOMPARE(BerichtAuswahlUebernehmen("Jou", e, meldung), 0);
+    if (!zweiter.isEmpty())
+        QCOMPARE(BerichtAuswahlUebernehmen(zweiter.toStdString(), tBerichtEingaben{}, meldung), 0);
+    if (danach == QLatin1String("anderer") || danach == QLatin1String("zurueck"))
+        kopfSetzen("/daten/Verein.MA", DatumKodieren(2025, 1, 1), 0);
+    if (danach == QLatin1String("zurueck")) {
+        QCOMPARE(zeitraum(BerichtszeitraumVorgabe()), QStringLiteral("01.01.2025 31.12.2025"));
+        kopfSetzen("/daten/Firma.MA", DatumKodieren(2027, 1, 1), DatumKodieren(2027, 12, 31));
+    }
+    if (danach == QLatin1String("neues Jahr"))
+        kopfSetzen("/daten/Firma.MA", DatumKodieren(2028, 1, 1), 0);
+    QTEST(zeitraum(BerichtszeitraumVorgabe()), "zeitraum");
+}
+
+void TestBerichtauswahl::zeitraumText_data()
+{
+    QTest::addColumn<QString>("von");
+    QTest::addColumn<QString>("bis");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("beide Daten") << "01.02.2027"
+                                 << "28.02.2027"
+                                 << "Zeitraum: 01.02.2027 – 28.02.2027";
+    QTest::newRow("wie getippt, ausgeschrieben") << "1.2.27"
+                                                 << "28.2.2027"
+                                                 << "Zeitraum: 01.02.2027 – 28.02.2027";
+    QTest::newRow("ohne Von: Eröffnung") << ""
+                                         << "28.02.2027"
+                                         << "Zeitraum: 01.01.2027 – 28.02.2027";
+    QTest::newRow("ohne Bis: letzte Buchung") << "01.02.2027"
+                                              << ""
+                                              << "Zeitraum: 01.02.2027 – 15.05.2027";
+    QTest::newRow("kein Datum: wie getippt") << "Ende Mai"
+                                             << ""
+                                             << "Zeitraum: Ende Mai – 15.05.2027";
+}
+
+void TestBerichtauswahl::zeitraumText()
+{
+    QFETCH(QString, von);
+    QFETCH(QString, bis);
+    kopfSetzen("/daten/Firma.MA", DatumKodieren(2027, 1, 1), DatumKodieren(2027, 12, 31), DatumKodieren(2027, 5, 15));
+    QTEST(QString::fromStdString(BerichtszeitraumText(von.toStdString(), bis.toStdString())), "text");
 }
 
 QTEST_GUILESS_MAIN(TestBerichtauswahl)
