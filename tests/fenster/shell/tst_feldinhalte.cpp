@@ -63,9 +63,14 @@ TestKunde langerKunde()
     TestKonto passiv{passivNummer, '2', '1', "PASSIV-8", name2, name1, grenze, grenze, grenze};
     passiv.budget = -grenze;
     passiv.budgetZukunft = grenze;
-    k.konten = {aktiv, passiv};
-    k.mwst = {{mwstCode, 'U', mwstName, 123.45, aktivNummer}};
-    TestBuchung b{"19970105", aktivNummer, passivNummer, grenze, mwstCode, buchungstext, 1};
+    // The booking's accounts stand as after posting it on empty ones, so
+    // that taking it back and posting it again stays within the bound.
+    TestKonto soll{"3000000003", '3', '1', "", "Aufwand", "", 0, grenze};
+    TestKonto haben{"4000000004", '4', '1', "", "Ertrag", "", 0, 0};
+    TestKonto mwstKonto{"1000000005", '2', '1', "", "Umsatzsteuer", "", 0, 0};
+    k.konten = {aktiv, passiv, soll, haben, mwstKonto};
+    k.mwst = {{mwstCode, 'U', mwstName, 123.45, mwstKonto.nummer}};
+    TestBuchung b{"19970105", soll.nummer, haben.nummer, grenze, mwstCode, buchungstext, 1};
     b.beleg = beleg;
     k.buchungen = {b};
     return k;
