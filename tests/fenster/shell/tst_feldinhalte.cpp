@@ -220,16 +220,6 @@ void TestFeldinhalte::okSchreibtDasGleiche()
         std::memcpy(&danach, DateiLesen(ma).data() + 118, 4);
         QCOMPARE(danach, zaehler);
     } else if (fenster == QLatin1String("Buchung")) {
-        // The current balances leave room for the booking at the bound:
-        // taken back and posted again, they stay within the bound of the
-        // books (which the account master's row needs at the bound).
-        std::vector<uint8_t> konten = DateiLesen(kt);
-        for (size_t i = 0; i + 192 <= konten.size(); i += 192) {
-            const std::string schluessel(reinterpret_cast<const char*>(konten.data() + i));
-            if (schluessel == "1" + aktivNummer || schluessel == "1" + passivNummer)
-                std::memset(konten.data() + i + 102, 0, 8);
-        }
-        DateiSchreiben(kt, konten);
         std::vector<uint8_t> vorher = DateiLesen(jo);
         QCOMPARE(vorher.size(), size_t(172));
         TBuchForm form;
