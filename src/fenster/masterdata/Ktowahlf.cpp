@@ -14,6 +14,7 @@
 
 #include "accounting/Kontentabelle.h"
 #include "plattform/Felder.h"
+#include "plattform/Hilfe.h"
 #include "plattform/Plattform.h"
 #include "plattform/Texte.h"
 
@@ -128,6 +129,7 @@ TKtowahl::TKtowahl(QWidget* eltern) : QDialog(eltern)
     connect(OKBtn, &QPushButton::clicked, this, &TKtowahl::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ktotab, &QTableView::doubleClicked, this, &TKtowahl::ktotabDblClick);
+    HilfeTaste(this, 1025);
 }
 
 void TKtowahl::fuellen()

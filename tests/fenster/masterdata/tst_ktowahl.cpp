@@ -17,6 +17,8 @@
 #include "accounting/Kontentabelle.h"
 #include "masterdata/Ktowahlf.h"
 #include "client/Mandant.h"
+#include "plattform/Hilfe.h"
+#include "plattform/Plattform.h"
 
 namespace {
 
@@ -102,6 +104,7 @@ private slots:
     void neuGeladeneTabelle();
     void leereTabelle();
     void vieleKonten();
+    void hilfeUndNummernsuche();
 };
 
 void TestKtowahl::aufbau()
@@ -350,6 +353,33 @@ void TestKtowahl::vieleKonten()
     QCOMPARE(nummer, QStringLiteral("104999"));
     QCOMPARE(Kontentabelle.Zeile, 5001);
     QCOMPARE(Kontentabelle.Synonym, std::string("S4999"));
+}
+
+// F1 opens the chooser's own help topic while the chooser stays open;
+// the first digits of a number go to the first account they begin, as the
+// help says.
+void TestKtowahl::hilfeUndNummernsuche()
+{
+    QVERIFY(!THilfe::Seite(1025).isEmpty());
+    SkriptHilfe hilfe;
+    Hilfe* vorher = Dienste().hilfe;
+    Dienste().hilfe = &hilfe;
+    bool offen = false;
+    int zeile = 0;
+    KontoNachNummer("1000");
+    imDialog<TKtowahl>([&](TKtowahl* d) {
+        QTest::keyClick(d->ktotab, Qt::Key_F1);
+        offen = d->isVisible();
+        QTest::keyClicks(d->ktotab, QStringLiteral("11"));
+        zeile = d->GewaehlteZeile();
+        QTest::keyClick(d->ktotab, Qt::Key_Escape);
+    });
+    QString nummer;
+    QVERIFY(!KontoWaehlen(nummer));
+    Dienste().hilfe = vorher;
+    QCOMPARE(hilfe.themen, std::vector<int>({1025}));
+    QVERIFY(offen);
+    QCOMPARE(zeile, 3);  // 1100 Debitoren
 }
 
 QTEST_MAIN(TestKtowahl)
