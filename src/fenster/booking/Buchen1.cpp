@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStandardItemModel>
@@ -208,6 +209,9 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(edSKonto); });
     connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton3Click(edHKonto); });
     connect(SpeedButton5, &QToolButton::clicked, this, &TBuchForm::SpeedButton5Click);
+    textTaste = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    textTaste->setContext(Qt::WindowShortcut);
+    connect(textTaste, &QShortcut::activated, SpeedButton5, &QToolButton::click);
     connect(SpeedButton6, &QToolButton::clicked, this, &TBuchForm::SpeedButton6Click);
 
     // The standard texts.
@@ -463,7 +467,9 @@ void TBuchForm::Pflicht(bool pflicht)
 
 void TBuchForm::OptionenFreigeben(bool an)
 {
-    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+    // The standard texts can be kept while browsing too: their button
+    // fills no field.
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4})
         b->setEnabled(an);
 }
 
@@ -471,6 +477,8 @@ void TBuchForm::befehleFreigeben(bool an)
 {
     TBrowserForm::befehleFreigeben(an);
     BildScroll->setEnabled(an);
+    if (textTaste)
+        textTaste->setEnabled(an);
 }
 
 void TBuchForm::Leeren()

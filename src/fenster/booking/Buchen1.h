@@ -14,6 +14,7 @@ class QFrame;
 class QHeaderView;
 class QLineEdit;
 class QScrollBar;
+class QShortcut;
 class QToolButton;
 
 class TBuchForm final : public TBrowserForm {
@@ -80,7 +81,10 @@ private:
     void kontoAnzeigen(QLineEdit* feld, QLabel* name, QLabel* saldo);
     void restAnzeigen();
     void listenTaste(int taste);
-    void kopfAusrichten();             // header sections over the list's columns
+    void kopfAusrichten();  // header sections over the list's columns
+    // F4 while browsing: the standard texts (in the edit state F4 is the
+    // key of the field that has the focus).
+    QShortcut* textTaste = nullptr;
     tBuchungsEingabe eingabe() const;  // the fields' values
     int32_t listenanfang = 0;
 };

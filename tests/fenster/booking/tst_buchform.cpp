@@ -207,6 +207,8 @@ private slots:
     void modalGeoeffnet();
     void tastenkuerzel();
     void hilfsknoepfe();
+    void vorgabetexteBeimBlaettern_data();
+    void vorgabetexteBeimBlaettern();
     void offenerRestBeimOeffnen();
     void lesefehlerBeimOeffnen();
     void suchenRolltListe();
@@ -1470,14 +1472,48 @@ void TestBuchform::tastenkuerzel()
     QTRY_VERIFY(!form->isVisible());
 }
 
+// The standard texts are kept while browsing too: their button, or F4 in
+// the list, opens them; what is saved is offered at once, and the window
+// stays in Browse with the keyboard in the list.
+void TestBuchform::vorgabetexteBeimBlaettern_data()
+{
+    QTest::addColumn<bool>("mitTaste");
+    QTest::newRow("Knopf neben dem Text") << false;
+    QTest::newRow("F4 in der Liste") << true;
+}
+
+void TestBuchform::vorgabetexteBeimBlaettern()
+{
+    QFETCH(bool, mitTaste);
+    oeffnen(kunde());
+    QCOMPARE(fokus(), form->AusBild);
+    QString titel;
+    imDialog<TTextListe>([&titel](TTextListe* t) {
+        titel = t->windowTitle();
+        tippen(t->edText, QStringLiteral("Miete Juni"));
+        klicken(t->btEinfuegen);
+        klicken(t->OKBtn);
+    });
+    if (mitTaste)
+        taste(Qt::Key_F4);
+    else
+        klicken(form->SpeedButton5);
+    QTRY_COMPARE(titel, QStringLiteral("Vorgabetext erfassen"));
+    wiederAktiv();
+    QVERIFY(form->edText->findText(QStringLiteral("Miete Juni")) >= 0);
+    QVERIFY(!form->edKey->isEnabled());
+    QVERIFY(form->bteing->isEnabled());
+    QTRY_COMPARE(fokus(), form->AusBild);
+}
+
 // The calendar and the account chooser beside the fields.
 void TestBuchform::hilfsknoepfe()
 {
     oeffnen(kunde());
-    // In Browse they do nothing.
-    for (QToolButton* b :
-         {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4, form->SpeedButton5})
+    // In Browse they do nothing (but the standard texts, which fill no field).
+    for (QToolButton* b : {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4})
         QVERIFY(!b->isEnabled());
+    QVERIFY(form->SpeedButton5->isEnabled());
     klicken(form->bteing);
     for (QToolButton* b :
          {form->SpeedButton1, form->SpeedButton2, form->SpeedButton3, form->SpeedButton4, form->SpeedButton5})
