@@ -53,7 +53,10 @@ QString titel() { return QStringLiteral("Finanz-Buchhaltung"); }
 // dialog, else to the main window; unless the user has it in a third
 // window meanwhile. The window system may yet hand the keyboard to the
 // dialog after it went (a box answered before it was ever active): then it
-// goes on to the same window.
+// goes on to the same window. The page window is handled as a dialog: when
+// it closes, the keyboard goes back to the main window. And a window shown
+// while no window of the program has the keyboard gets it (the main window
+// at start-up, where no window manager hands it over).
 class Rueckkehr final : public QObject {
 public:
     void Gewuenscht(QWidget* fenster) { notieren(fenster); }
@@ -73,12 +76,14 @@ protected:
             else
                 weiter(w);
         } else if (art == QEvent::Show && !ereignis->spontaneous()) {
+            QWidget* vorne = QApplication::activeWindow();
             if (istDialog(w)) {
-                QWidget* vorne = QApplication::activeWindow();
                 if (!vorne || vorne == w)
                     vorne = w->parentWidget() ? w->parentWidget()->window() : nullptr;
                 std::erase_if(dialoge_, [w](const tDialog& d) { return !d.dialog || d.dialog == w; });
                 dialoge_.push_back({w, vorne, nullptr});
+            } else if (!vorne && !(w->windowFlags() & Qt::WindowDoesNotAcceptFocus)) {
+                aktivieren(w);
             }
             notieren(w);
         } else if (art == QEvent::Hide && !ereignis->spontaneous() && istDialog(w)) {
@@ -104,7 +109,13 @@ private:
         const Qt::WindowType typ = w->windowType();
         return typ == Qt::Window || typ == Qt::Dialog || typ == Qt::Sheet;
     }
-    static bool istDialog(const QWidget* w) { return w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet; }
+    static bool istDialog(const QWidget* w)
+    {
+        if (w->windowType() == Qt::Dialog || w->windowType() == Qt::Sheet)
+            return true;
+        const auto& neben = nebenfenster();
+        return std::any_of(neben.begin(), neben.end(), [w](const QPointer<QWidget>& n) { return n == w; });
+    }
 
     void notieren(QWidget* w)
     {
@@ -142,7 +153,7 @@ private:
                 ziel = s.fenster;
             }
         if (!ziel)
-            ziel = d->oeffner && d->oeffner != dialog ? d->oeffner.data() : Hauptfenster();
+            ziel = d->oeffner && d->oeffner != dialog && d->oeffner->isVisible() ? d->oeffner.data() : Hauptfenster();
         d->ziel = ziel;
         QWidget* aktiv = QApplication::activeWindow();
         if (aktiv && aktiv != dialog && aktiv != ziel && aktiv->isVisible())
@@ -169,10 +180,12 @@ private:
             for (const tStand& s : staende_)
                 if (s.nummer > stand && s.fenster && s.fenster != ziel && s.fenster->isVisible())
                     return;
-            if (ziel && ziel->isVisible() && QApplication::activeWindow() != ziel) {
-                notieren(ziel);
-                ziel->raise();
-                ziel->activateWindow();
+            // Gone meanwhile itself: the main window.
+            QWidget* fenster = ziel && ziel->isVisible() ? ziel.data() : Hauptfenster();
+            if (fenster && fenster->isVisible() && QApplication::activeWindow() != fenster) {
+                notieren(fenster);
+                fenster->raise();
+                fenster->activateWindow();
             }
         });
     }

@@ -1,7 +1,8 @@
 // Where the keyboard is after a box or a dialog: in the window that opened
 // it. The program's own boxes and dialogs (not scripted ones), opened from
 // the main window and from a dialog of it; "Mandant zurückladen" with its
-// closing box, after which the main window takes Alt+B again.
+// closing box, after which the main window takes Alt+B again; the page
+// window closed with Esc.
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include "client/Mandant.h"
 #include "exchange/Dateiwahlf.h"
 #include "exchange/Mandantkopie.h"
+#include "printing/Prnform2.h"
 #include "shell/Main.h"
 #include "shell/Start.h"
 
@@ -47,6 +49,7 @@ private slots:
     void nachJederBox_data();
     void nachJederBox();
     void nachDemZurueckladen();
+    void nachDerSeitenansicht();
 };
 
 void TestRueckkehr::nachJederBox_data()
@@ -132,6 +135,20 @@ void TestRueckkehr::nachDemZurueckladen()
     auto* menue = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     QCOMPARE(menue->title(), QStringLiteral("&Bearbeiten"));
     menue->close();
+}
+
+void TestRueckkehr::nachDerSeitenansicht()
+{
+    // The page window takes the keyboard when a composition ends; closed
+    // with Esc, it gives it back to the main window.
+    TPrn& p = Prn();
+    p.BeginOutput(false);
+    p.Text(10, 80, "Eine Seite");
+    p.EndOutput();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&p));
+    QTest::keyClick(&p, Qt::Key_Escape);
+    QVERIFY(!p.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(haupt));
 }
 
 QTEST_MAIN(TestRueckkehr)
