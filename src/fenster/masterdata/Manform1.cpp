@@ -56,6 +56,9 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     edPassw = Eingabefeld(this, "edPassw", faText, 12);
     edPassw->setEchoMode(QLineEdit::Password);
     reihe(QStringLiteral("Pass&wort:"), edPassw);
+    edPassw2 = Eingabefeld(this, "edPassw2", faText, 12);
+    edPassw2->setEchoMode(QLineEdit::Password);
+    reihe(QStringLiteral("Passwort wiede&rholen:"), edPassw2);
     edDatum = Eingabefeld(this, "edDatum", Pflicht(faDatum), 10);
     btDatum = Datumsknopf(edDatum, "btDatum");
     reihe(QStringLiteral("&Eröffnungsdatum:"), edDatum, btDatum);
@@ -80,13 +83,18 @@ TManForm::TManForm(QWidget* eltern) : QDialog(eltern)
     layout->addLayout(OkAbbruchZeile(this, OKBtn, CancelBtn));
     layout->addWidget(Hinweisleiste(this));
 
-    for (QLineEdit* e : {edName, edOrt, edPassw, edDatum, edDate, edBeleg})
+    for (QLineEdit* e : {edName, edOrt, edPassw, edPassw2, edDatum, edDate, edBeleg})
         e->installEventFilter(this);
     connect(OKBtn, &QPushButton::clicked, this, &TManForm::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(btDatum, &QToolButton::clicked, this, [this] { btDatumClick(edDatum); });
     connect(btDate, &QToolButton::clicked, this, [this] { btDatumClick(edDate); });
-    connect(edPassw, &QLineEdit::textEdited, this, [this] { passwortBearbeitet = true; });
+    // A password changed is typed again in the second field.
+    connect(edPassw, &QLineEdit::textEdited, this, [this] {
+        if (!passwortBearbeitet)
+            edPassw2->clear();
+        passwortBearbeitet = true;
+    });
     HilfeTaste(this, 1030);
     setMinimumWidth(480);
 }
@@ -117,6 +125,7 @@ void TManForm::FormShow()
     // The password itself is not stored: a placeholder stands for it.
     passwortBearbeitet = false;
     edPassw->setText(!neu && KennwortGesetzt(m, Verschluesselungsschluessel()) ? Platzhalter() : QString());
+    edPassw2->setText(edPassw->text());
     edDatum->setText(m.Eroeffnungsdatum > 0 ? Q(DatumText(m.Eroeffnungsdatum)) : QString());
     edDate->setText(m.Abschlussdatum > 0 ? Q(DatumText(m.Abschlussdatum)) : QString());
     edBeleg->setText(m.Belegnummer != 0 ? QString::number(m.Belegnummer) : QString());
@@ -143,14 +152,21 @@ void TManForm::OKBtnClick()
 {
     if (FelderPruefen(this) != 0)
         return;
+    tMandantEingabe e;
+    e.KennwortGeaendert = passwortBearbeitet;
+    e.Kennwort = AnsiBytes(edPassw->text()).value_or(std::string());
+    e.KennwortWiederholung = AnsiBytes(edPassw2->text()).value_or(std::string());
+    if (const std::string fehler = KennwortWiederholungFehler(e); !fehler.empty()) {
+        Boxen().Fehler(fehler);
+        edPassw2->clear();
+        edPassw2->setFocus();
+        return;
+    }
     if (!Boxen().FrageJaNein("Alle Angaben korrekt?"))
         return;
 
-    tMandantEingabe e;
     e.Name = AnsiBytes(edName->text()).value_or(std::string());
     e.Ort = AnsiBytes(edOrt->text()).value_or(std::string());
-    e.KennwortGeaendert = passwortBearbeitet;
-    e.Kennwort = AnsiBytes(edPassw->text()).value_or(std::string());
     e.Eroeffnungsdatum = edDatum->text().isEmpty() ? 0 : TextDatum(U(edDatum->text()));
     e.Abschlussdatum = edDate->text().isEmpty() ? 0 : TextDatum(U(edDate->text()));
     e.Belegnummer = int32_t(GanzzahlLesen(U(edBeleg->text())));

@@ -17,6 +17,8 @@ public:
 
     QLabel* dateiname;
     QLineEdit *edName, *edOrt, *edPassw, *edDatum, *edDate, *edBeleg;
+    // The password typed a second time.
+    QLineEdit* edPassw2;
     QToolButton *btDatum, *btDate;
     // Carried through the dialog unseen.
     QLineEdit* edRund;

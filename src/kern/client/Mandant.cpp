@@ -248,7 +248,9 @@ bool MandantOeffnen()
             return false;
     }
 
-    // 4. The three files.
+    // 4. The three files. A client created here had its password typed a
+    // moment ago: it is not asked for again.
+    bool neuAngelegt = false;
     if (existiert(ManDateiname)) {
         if (Dms(dmsOeffnen, ManDatei) != dmsOk) {
             Boxen().Fehler("Die Datei \"" + ManDateiname + "\" kann nicht geöffnet werden.");
@@ -286,6 +288,7 @@ bool MandantOeffnen()
             alleSchliessen();
             return false;
         }
+        neuAngelegt = true;
     }
 
     // 5. The further views.
@@ -305,7 +308,7 @@ bool MandantOeffnen()
             } else if (!KennwortLesbar(m.Kennwort)) {
                 Boxen().Fehler(KennwortUnlesbarText(ManDateiname, m.Kennwort) + " Der Mandant wird nicht geöffnet.");
                 Dms(dmsSchliessen, ManDatei);
-            } else if (!PasswortPruefen(m)) {
+            } else if (!neuAngelegt && !PasswortPruefen(m)) {
                 Dms(dmsSchliessen, ManDatei);
             }
         }

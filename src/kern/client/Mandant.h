@@ -43,7 +43,8 @@ public:
     // The entry comes as Windows-1252 bytes (nullopt-free: an entry that the
     // code page cannot hold is passed as a text that matches no password).
     virtual bool PasswortAbfragen(std::string& eingabe) = 0;
-    // The header file does not exist: lets the user create the client.
+    // The header file does not exist: lets the user create the client
+    // (whose password, just set, is not asked for when it opens).
     virtual void MandantNeuAnlegen() = 0;
 };
 // Installs the windows (nullptr: headless, no password entry, no new client).

@@ -55,6 +55,13 @@ int16_t MandantStammSpeichern(const tMandantEingabe& e)
     return r;
 }
 
+std::string KennwortWiederholungFehler(const tMandantEingabe& e)
+{
+    if ((!MandantOffen() || e.KennwortGeaendert) && e.Kennwort != e.KennwortWiederholung)
+        return "Die beiden Eingaben des Passworts stimmen nicht überein. Bitte geben Sie es zweimal gleich ein.";
+    return {};
+}
+
 bool JaEingegeben(const std::string& antwort)
 {
     return antwort.size() == 2 && (antwort[0] == 'j' || antwort[0] == 'J') && (antwort[1] == 'a' || antwort[1] == 'A');

@@ -12,6 +12,8 @@ struct tMandantEingabe {
     // The password field was changed (a new client always takes it).
     bool KennwortGeaendert = false;
     std::string Kennwort;
+    // The password typed a second time, where it is set.
+    std::string KennwortWiederholung;
     double Eroeffnungsdatum = 0, Abschlussdatum = 0;  // 0: none
     int32_t Belegnummer = 0;
     int16_t Rundung = 0;
@@ -28,6 +30,11 @@ struct tMandantEingabe {
 // password could not be hashed (nothing written), or the record file
 // manager's code.
 int16_t MandantStammSpeichern(const tMandantEingabe& e);
+
+// A password is typed twice where it is set (a new client's, or a changed
+// one): the text of the error box when the two entries differ, else empty
+// (also when the password stays as it was).
+std::string KennwortWiederholungFehler(const tMandantEingabe& e);
 
 // The answer that confirms "Buchhaltung wirklich neu eröffnen?" and
 // "Mandant wirklich löschen?": "ja" in any mix of small and capital letters,

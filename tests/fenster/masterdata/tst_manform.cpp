@@ -5,6 +5,7 @@
 // What is stored and carried over is tested without a window in
 // tests/kern/masterdata/tst_mandantdaten.cpp.
 #include <QApplication>
+#include <QTimer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -122,20 +123,40 @@ void TestManform::neuerMandantMitFehlern()
         d->OKBtn->click();
         QVERIFY(d->isVisible());
         tippen(d->edDatum, QStringLiteral("1.4.1997"));
+        // The password is typed twice; two entries that differ are refused
+        // before the question, and the second is typed again.
         tippen(d->edPassw, QStringLiteral("Sesam"));
+        tippen(d->edPassw2, QStringLiteral("Sesan"));
+        d->OKBtn->click();
+        QVERIFY(d->isVisible());
+        QCOMPARE(boxen.ProtokollAbholen(),
+                 QStringLiteral("Fehler: Die beiden Eingaben des Passworts stimmen nicht überein. Bitte geben Sie "
+                                "es zweimal gleich ein."));
+        QCOMPARE(d->edPassw2->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), d->edPassw2);
+        tippen(d->edPassw2, QStringLiteral("Sesam"));
         d->OKBtn->click();  // "Nein" to the question: stays
         QVERIFY(d->isVisible());
         QVERIFY(!QFile::exists(QString::fromStdString(ma)));
         schritt = 1;
-        beimNaechstenDialog<TPasswort>([](TPasswort* p) {
-            p->edPasswort->insert(QStringLiteral("Sesam"));
-            p->OKBtn->click();
-        });
         d->OKBtn->click();
     });
+    // The password just set is not asked for when the new client opens.
+    bool gefragt = false;
+    QTimer wache;
+    wache.setInterval(10);
+    connect(&wache, &QTimer::timeout, this, [&gefragt] {
+        if (auto* p = qobject_cast<TPasswort*>(QApplication::activeModalWidget())) {
+            gefragt = true;
+            p->reject();
+        }
+    });
+    wache.start();
     dateiwahl.namen = {QString::fromStdString(ma)};
     haupt->mnOeffnen->trigger();
+    wache.stop();
     QCOMPARE(schritt, 1);
+    QVERIFY(!gefragt);
     QVERIFY(MandantOffen());
     tMandant m = tMandant::Lesen(DateiLesen(ma).data());
     QCOMPARE(m.Kennwort.Verfahren, uint8_t(1));
@@ -154,19 +175,27 @@ void TestManform::neuerMandantMitFehlern()
 
 void TestManform::stammdatenBearbeiten_data()
 {
-    QTest::addColumn<QString>("passwort");  // typed into the field; "=" leaves the placeholder
-    QTest::addColumn<QString>("gilt");      // the password afterwards, "-" for none
+    QTest::addColumn<QString>("passwort");      // typed into the field; "=" leaves the placeholder
+    QTest::addColumn<QString>("wiederholung");  // typed first into the second field ("=": the same)
+    QTest::addColumn<QString>("gilt");          // the password afterwards, "-" for none
     QTest::newRow("unverändert") << "="
+                                 << "="
                                  << "alt";
     QTest::newRow("geleert") << ""
+                             << "="
                              << "-";
     QTest::newRow("neu") << "Neu123"
+                         << "="
                          << "Neu123";
+    QTest::newRow("neu, erst falsch wiederholt") << "Neu123"
+                                                 << "Neu132"
+                                                 << "Neu123";
 }
 
 void TestManform::stammdatenBearbeiten()
 {
     QFETCH(QString, passwort);
+    QFETCH(QString, wiederholung);
     QFETCH(QString, gilt);
     Testordner o;
     SkriptBoxen boxen;
@@ -189,10 +218,12 @@ void TestManform::stammdatenBearbeiten()
     QVERIFY(MandantOffen());
 
     QStringList gesehen;
+    QString fehler;
     beimNaechstenDialog<TManForm>([&](TManForm* d) {
         gesehen << d->edName->text() << d->edDatum->text() << d->edDate->text() << d->edBeleg->text()
                 << QString::number(d->edDatum->isEnabled())
                 << QString::number(d->edPassw->text() == TManForm::Platzhalter())
+                << QString::number(d->edPassw2->text() == TManForm::Platzhalter())
                 << QString::number(d->edMwst->isChecked());
         QVERIFY(!d->edPassw->text().contains(QLatin1String("alt")));
         tippen(d->edOrt, QStringLiteral("8000 Zürich"));
@@ -201,11 +232,21 @@ void TestManform::stammdatenBearbeiten()
             d->edPassw->selectAll();
             QTest::keyClick(d->edPassw, Qt::Key_Delete);
             QTest::keyClicks(d->edPassw, passwort);
+            // Changed, the password wants its repetition afresh.
+            QCOMPARE(d->edPassw2->text(), QString());
+            tippen(d->edPassw2, wiederholung == QLatin1String("=") ? passwort : wiederholung);
         }
         d->OKBtn->click();
+        if (d->isVisible()) {
+            fehler = boxen.ProtokollAbholen();
+            tippen(d->edPassw2, passwort);
+            d->OKBtn->click();
+        }
     });
     haupt->mnMandant->trigger();
-    QCOMPARE(gesehen, QStringList({"Alt & Co", "01.01.1997", "31.12.1997", "17", "0", "1", "1"}));
+    QCOMPARE(gesehen, QStringList({"Alt & Co", "01.01.1997", "31.12.1997", "17", "0", "1", "1", "1"}));
+    QCOMPARE(fehler.startsWith(QLatin1String("Fehler: Die beiden Eingaben des Passworts")),
+             wiederholung != QLatin1String("="));
     QVERIFY(haupt->isVisible());
 
     tMandant m = tMandant::Lesen(DateiLesen(ma).data());

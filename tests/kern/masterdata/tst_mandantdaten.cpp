@@ -72,6 +72,8 @@ private slots:
     void stammdatenBearbeiten_data();
     void stammdatenBearbeiten();
     void kopfBeimSchreibfehler();
+    void kennwortWiederholt_data();
+    void kennwortWiederholt();
     void jaEingegeben_data();
     void jaEingegeben();
     void mandantLoeschen();
@@ -227,6 +229,49 @@ void TestMandantdaten::kopfBeimSchreibfehler()
     QVERIFY(s.fehlerAusgeloest);
     QCOMPARE(DateiLesen(ma), vorher);
     QVERIFY(MandantOffen());
+}
+
+// Where a password is set it is typed twice, and the two must agree; a
+// password that stays as it was needs no repetition.
+void TestMandantdaten::kennwortWiederholt_data()
+{
+    QTest::addColumn<bool>("offen");      // a client is open (else: a new one)
+    QTest::addColumn<bool>("geaendert");  // the password field was changed
+    QTest::addColumn<QString>("kennwort");
+    QTest::addColumn<QString>("wiederholung");
+    QTest::addColumn<bool>("abgelehnt");
+    QTest::newRow("neu, gleich") << false << false << "Sesam"
+                                 << "Sesam" << false;
+    QTest::newRow("neu, verschieden") << false << false << "Sesam"
+                                      << "sesam" << true;
+    QTest::newRow("neu, zweites Feld leer") << false << false << "Sesam"
+                                            << "" << true;
+    QTest::newRow("neu, ohne Passwort") << false << false << ""
+                                        << "" << false;
+    QTest::newRow("geändert, gleich") << true << true << "Neu"
+                                      << "Neu" << false;
+    QTest::newRow("geändert, verschieden") << true << true << "Neu"
+                                           << "Neu " << true;
+    QTest::newRow("geleert, zweites nicht") << true << true << ""
+                                            << "alt" << true;
+    QTest::newRow("unverändert") << true << false << "alt"
+                                 << "" << false;
+}
+
+void TestMandantdaten::kennwortWiederholt()
+{
+    QFETCH(bool, offen);
+    QFETCH(bool, geaendert);
+    QFETCH(QString, kennwort);
+    QFETCH(QString, wiederholung);
+    QFETCH(bool, abgelehnt);
+    if (offen)
+        oeffnen();
+    tMandantEingabe e = eingabe();
+    e.KennwortGeaendert = geaendert;
+    e.Kennwort = kennwort.toStdString();
+    e.KennwortWiederholung = wiederholung.toStdString();
+    QCOMPARE(KennwortWiederholungFehler(e).empty(), !abgelehnt);
 }
 
 void TestMandantdaten::jaEingegeben_data()
