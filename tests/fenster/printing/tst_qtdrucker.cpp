@@ -3,6 +3,7 @@
 // with pdftoppm); printouts into a file of the user's choice.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -390,6 +391,11 @@ void TestQtDrucker::kopienInEinerDatei()
     QVERIFY2(w.wahl.aufrufe[0].endsWith(QStringLiteral(" | Journal 2027-01-03.pdf")), qPrintable(w.wahl.aufrufe[0]));
     QCOMPARE(dateienIn(ordner.path()), QStringList{QStringLiteral("kopien.pdf")});
     QCOMPARE(drucker.outputFileName(), QString());
+    // Readable as any new file of the user's, though written beside first.
+    QFile neu(ordner.filePath(QStringLiteral("neu")));
+    QVERIFY(neu.open(QIODevice::WriteOnly));
+    QCOMPARE(QFileInfo(pdf).permissions(), neu.permissions());
+    neu.remove();
     const int n = pdfSeiten(pdf);
     if (n < 0)
         QSKIP("pdfinfo fehlt (Paket poppler-utils)");

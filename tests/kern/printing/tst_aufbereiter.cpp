@@ -18,8 +18,10 @@
 #include <thread>
 
 #include "common/Betrag.h"
+#include "common/Datum.h"
 #include "printing/Aufbereiter.h"
 #include "printing/Befehle.h"
+#include "printing/Druckdatei.h"
 #include "printing/QtFlaeche.h"
 #include "Kernhilfen.h"
 #include "Testflaeche.h"
@@ -117,6 +119,8 @@ private slots:
     void flaecheAmRand();
     void seiteGleichAufJedemWeg_data();
     void seiteGleichAufJedemWeg();
+    void druckdateiName_data();
+    void druckdateiName();
 };
 
 void TestAufbereiter::zeilenvorschuebe()
@@ -653,6 +657,32 @@ void TestAufbereiter::seiteGleichAufJedemWeg()
         p.RedrawPage();
         QCOMPARE(seitenweise(a.vorschau.aufrufe).first(), komponiert[vorher - 1]);
     }
+}
+
+void TestAufbereiter::druckdateiName_data()
+{
+    QTest::addColumn<QByteArray>("titel");  // Windows-1252
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Bericht") << QByteArray("Bilanz") << "Bilanz 2027-01-03.pdf";
+    QTest::newRow("Umlaut") << QByteArray("Mandant pr\xFC"
+                                          "fen")
+                            << "Mandant prüfen 2027-01-03.pdf";
+    QTest::newRow("in einen anderen Ordner") << QByteArray("../a/b") << "-.-a-b 2027-01-03.pdf";
+    QTest::newRow("Zeichen fremder Systeme") << QByteArray("a:b*c?\"d<e>f|g\\h") << "a-b-c--d-e-f-g-h 2027-01-03.pdf";
+    QTest::newRow("Steuerzeichen") << QByteArray("a\tb\nc") << "a-b-c 2027-01-03.pdf";
+    QTest::newRow("versteckt") << QByteArray(".Bilanz") << "-Bilanz 2027-01-03.pdf";
+    QTest::newRow("Leerzeichen aussen") << QByteArray("  Journal ") << "Journal 2027-01-03.pdf";
+    QTest::newRow("ohne Titel") << QByteArray("") << "Ausdruck 2027-01-03.pdf";
+    QTest::newRow("nur Leerzeichen") << QByteArray("   ") << "Ausdruck 2027-01-03.pdf";
+}
+
+void TestAufbereiter::druckdateiName()
+{
+    // The name a printout into a file is offered under: the title and the
+    // day, a name of one file in the folder the user chooses.
+    QFETCH(QByteArray, titel);
+    QFETCH(QString, name);
+    QCOMPARE(QString::fromStdString(DruckdateiName(titel.toStdString(), DatumKodieren(2027, 1, 3))), name);
 }
 
 QTEST_MAIN(TestAufbereiter)
