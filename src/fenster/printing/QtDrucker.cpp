@@ -122,10 +122,11 @@ void QtDruckerdienst::AusdruckBeenden()
 {
     const bool ganz = malerBeenden();
     if (datei_) {
-        if (ganz && !abgebrochen_)
-            datei_->Uebernehmen();
-        else
+        // A printout the user cancelled goes without a word.
+        if (abgebrochen_)
             datei_->Verwerfen();
+        else
+            datei_->Uebernehmen(ganz);
         datei_.reset();
         drucker_.setOutputFileName(vorherigeDatei_);
     }

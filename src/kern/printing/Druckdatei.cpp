@@ -95,11 +95,11 @@ bool tDruckdatei::Anlegen(const std::string& ziel)
     return true;
 }
 
-bool tDruckdatei::Uebernehmen()
+bool tDruckdatei::Uebernehmen(bool vollstaendig)
 {
     if (zwischen_.empty())
         return false;
-    if (std::rename(zwischen_.c_str(), ziel_.c_str()) != 0) {
+    if (!vollstaendig || std::rename(zwischen_.c_str(), ziel_.c_str()) != 0) {
         Verwerfen();
         Boxen().Fehler("Die Datei \"" + ziel_ + "\" wurde nicht geschrieben.");
         return false;

@@ -22,7 +22,8 @@ bool DruckdateiErsetzen(const std::string& datei);
 
 // The file of one printout. Anlegen makes a new, empty file beside the
 // target, which the printer writes; Uebernehmen gives it the target's name
-// (an existing file is replaced in one step), Verwerfen deletes it.
+// (an existing file is replaced in one step), Verwerfen deletes it (a
+// cancelled printout).
 class tDruckdatei {
 public:
     tDruckdatei() = default;
@@ -36,9 +37,10 @@ public:
     const std::string& Ziel() const { return ziel_; }
     // The file the printer writes (empty before Anlegen).
     const std::string& Zwischenname() const { return zwischen_; }
-    // The complete printout under the target's name; false, after an
-    // error box, when it cannot be moved there (the part is deleted).
-    bool Uebernehmen();
+    // The printout under the target's name; false, after an error box,
+    // when the printer could not write it whole (vollstaendig false) or it
+    // cannot be moved there (what was written is deleted).
+    bool Uebernehmen(bool vollstaendig = true);
     // Deletes what was written; a file of the target's name stays as it is.
     void Verwerfen();
 

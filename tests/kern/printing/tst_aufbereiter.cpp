@@ -121,6 +121,8 @@ private slots:
     void seiteGleichAufJedemWeg();
     void druckdateiName_data();
     void druckdateiName();
+    void druckdatei_data();
+    void druckdatei();
 };
 
 void TestAufbereiter::zeilenvorschuebe()
@@ -683,6 +685,66 @@ void TestAufbereiter::druckdateiName()
     QFETCH(QByteArray, titel);
     QFETCH(QString, name);
     QCOMPARE(QString::fromStdString(DruckdateiName(titel.toStdString(), DatumKodieren(2027, 1, 3))), name);
+}
+
+void TestAufbereiter::druckdatei_data()
+{
+    QTest::addColumn<QString>("ziel");       // in the test's folder; "alt" holds "alter Ausdruck"
+    QTest::addColumn<bool>("vollstaendig");  // the printer wrote it whole
+    QTest::addColumn<QString>("meldung");    // empty: none
+    QTest::addColumn<QByteArray>("danach");  // the target's content afterwards
+    QTest::newRow("neue Datei") << "neu" << true << "" << QByteArray("neuer Ausdruck");
+    QTest::newRow("ersetzt") << "alt" << true << "" << QByteArray("neuer Ausdruck");
+    QTest::newRow("nicht ganz geschrieben")
+        << "alt" << false << "Die Datei \"%1\" wurde nicht geschrieben." << QByteArray("alter Ausdruck");
+    QTest::newRow("Ziel ist ein Ordner") << "ordner" << true << "Die Datei \"%1\" wurde nicht geschrieben."
+                                         << QByteArray();
+    QTest::newRow("Ordner fehlt") << "fehlt/neu" << true << "Die Datei \"%1\" kann nicht angelegt werden."
+                                  << QByteArray();
+}
+
+void TestAufbereiter::druckdatei()
+{
+    // A printout is written beside its file and takes its name only when
+    // it is whole; whatever goes wrong, the folder holds nothing else
+    // afterwards and an old file is as it was.
+    QFETCH(QString, ziel);
+    QFETCH(bool, vollstaendig);
+    QFETCH(QString, meldung);
+    QFETCH(QByteArray, danach);
+    Testordner o;
+    QVERIFY(QDir(o.dir.path()).mkdir(QStringLiteral("ordner")));
+    {
+        QFile alt(o.pfad(QStringLiteral("alt")));
+        QVERIFY(alt.open(QIODevice::WriteOnly));
+        alt.write("alter Ausdruck");
+    }
+    const QStringList vorher = QDir(o.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const std::string pfad = o.datei(ziel.toStdString());
+    SkriptBoxen boxen;
+    {
+        tDruckdatei d;
+        if (d.Anlegen(pfad)) {
+            QFile teil(QString::fromStdString(d.Zwischenname()));
+            QVERIFY(teil.open(QIODevice::WriteOnly));
+            teil.write("neuer Ausdruck");
+            teil.close();
+            QCOMPARE(d.Uebernehmen(vollstaendig), meldung.isEmpty());
+        }
+    }
+    QCOMPARE(boxen.Protokoll(),
+             meldung.isEmpty() ? QString() : QStringLiteral("Fehler: ") + meldung.arg(QString::fromStdString(pfad)));
+    QStringList erwartet = vorher;
+    if (ziel == QLatin1String("neu") && meldung.isEmpty())
+        erwartet << ziel;
+    erwartet.sort();
+    QCOMPARE(QDir(o.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             erwartet);
+    QFile inhalt(QString::fromStdString(pfad));
+    if (!danach.isNull()) {
+        QVERIFY(inhalt.open(QIODevice::ReadOnly));
+        QCOMPARE(inhalt.readAll(), danach);
+    }
 }
 
 QTEST_MAIN(TestAufbereiter)
