@@ -217,6 +217,11 @@ void TDateiwahlf::OKBtnClick()
             return;
         }
         felder.Trenner = *trenner;
+        if (const std::string warum = ExportTrennerFehler(felder); !warum.empty()) {
+            Boxen().Fehler(warum);
+            edTab->setFocus();
+            return;
+        }
     }
     try {
         if (!DateioperationAusfuehren(code, quelle, ziel, U(windowTitle()), &felder))

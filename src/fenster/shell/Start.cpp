@@ -238,13 +238,15 @@ int FibuMain(int argc, char** argv)
     switch (BefehlsdateiAufrufLesen(argc, argv, aufruf)) {
     case tBefehlsdateiArt::Fehler: return 2;
     case tBefehlsdateiArt::Befehlsdatei: {
-        // A file that cannot be opened or read (a folder) is refused
-        // before anything starts.
-        std::ifstream ein(aufruf.datei, std::ios::binary);
-        if (ein)
-            ein.peek();
-        if (!ein.is_open() || ein.bad())
-            return BefehlszeileFehler("Die Datei \"" + aufruf.datei + "\" wurde nicht gelesen.", 1);
+        // A file that cannot be opened or read (a folder, a FIFO, a
+        // device) is refused before anything starts.
+        std::string grund;
+        const std::unique_ptr<std::istream> datei = BefehlsdateiOeffnen(aufruf.datei, grund);
+        if (datei)
+            datei->peek();
+        if (!datei || datei->bad())
+            return BefehlszeileFehler(datei ? "Die Datei \"" + aufruf.datei + "\" wurde nicht gelesen." : grund, 1);
+        std::istream& ein = *datei;
         // Printing needs no screen: without one the windows stay off-screen.
         if (aufruf.drucken && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
             qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "client/Mandantdateien.h"
 #include "client/Satzpruefung.h"
 #include "common/Meldungen.h"
 #include "common/MsgText.h"
@@ -41,15 +42,11 @@ void alleSchliessen()
     Dms(dmsSchliessen, JouDatei[JouHaupt]);
 }
 
-// The largest file that the record file manager can address: its positions
-// and sizes are 32-bit byte offsets.
-constexpr int64_t hoechsteGroesse = INT32_MAX;
-
 // Checks a client file before it is opened. Returns the message for the
 // user, or an empty text when the file may be opened (or does not exist).
 // A header file must hold its record: an empty one is refused as damaged,
 // not taken as a client without name and password.
-std::string dateiPruefen(const std::string& name, int32_t satzlaenge, bool kopf)
+std::string dateiPruefen(const std::string& name, tSatzdatei art)
 {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
@@ -62,18 +59,8 @@ std::string dateiPruefen(const std::string& name, int32_t satzlaenge, bool kopf)
         return "Die Datei \"" + name +
             "\" kann nicht zum Lesen und Schreiben geöffnet werden "
             "(schreibgeschützt oder keine Berechtigung).";
-    if (int64_t(st.st_size) > hoechsteGroesse)
-        return "Die Datei \"" + name + "\" ist beschädigt: Sie ist mit " + std::to_string(st.st_size) +
-            " Bytes grösser als die 2 GiB, die eine Datei des Mandanten haben kann. "
-            "Der Mandant wird nicht geöffnet.";
-    if (kopf && st.st_size == 0)
-        return "Die Datei \"" + name +
-            "\" ist beschädigt: Sie ist leer und enthält keinen Mandantenstamm. "
-            "Der Mandant wird nicht geöffnet.";
-    if (st.st_size % satzlaenge != 0)
-        return "Die Datei \"" + name + "\" ist beschädigt: Ihre Grösse (" + std::to_string(st.st_size) +
-            " Bytes) ist kein Vielfaches der Satzlänge von " + std::to_string(satzlaenge) +
-            " Bytes. Der Mandant wird nicht geöffnet.";
+    if (const std::string befund = DateigroesseBefund(art, int64_t(st.st_size)); !befund.empty())
+        return BeschaedigtText(name, befund) + " Der Mandant wird nicht geöffnet.";
     return {};
 }
 
@@ -192,6 +179,8 @@ int16_t MandantAnlegen(tMandant& kopf)
     return dmsOk;
 }
 
+bool KopfformatBekannt(const tMandant& m) { return m.Formatnummer == 3 && m.Kennwort.Verfahren <= kennwortArgon2id; }
+
 std::string KennwortUnlesbarText(const std::string& datei, const tKennwort& k)
 {
     return "Die Datei \"" + datei + "\" ist beschädigt: Ihr Passwort-Hash verlangt " + std::to_string(k.Opslimit) +
@@ -225,10 +214,17 @@ bool MandantOeffnen()
     JouDateiname = MandantDateiname(Basisname, "JO");
     SteuerbloeckeEinrichten();
 
+    // A copy or restore that was cut short while it replaced the files is
+    // completed (or, when it had not yet begun to, undone) first.
+    if (std::string fehler; !WechselNachholen(ManDateiname, fehler)) {
+        Boxen().Fehler(fehler + " Der Mandant wird nicht geöffnet.");
+        return false;
+    }
+
     // Damaged, foreign or locked files are refused before anything is opened.
-    for (auto [name, laenge] : {std::pair{ManDateiname, tMandant::Laenge}, std::pair{KtoDateiname, tKonto::Laenge},
-                                std::pair{JouDateiname, tBuchung::Laenge}}) {
-        std::string fehler = dateiPruefen(name, laenge, name == ManDateiname);
+    for (auto [name, art] : {std::pair{ManDateiname, tSatzdatei::Kopf}, std::pair{KtoDateiname, tSatzdatei::Konten},
+                             std::pair{JouDateiname, tSatzdatei::Journal}}) {
+        std::string fehler = dateiPruefen(name, art);
         if (!fehler.empty()) {
             Boxen().Fehler(fehler);
             return false;
@@ -302,7 +298,7 @@ bool MandantOeffnen()
             Dms(dmsSchliessen, ManDatei);
         } else {
             tMandant m = tMandant::Lesen(ManPuffer);
-            if (m.Formatnummer != 3 || m.Kennwort.Verfahren > kennwortArgon2id) {
+            if (!KopfformatBekannt(m)) {
                 Boxen().Fehler(MsgText(4132, "Falsches Dateiformat!"));
                 Dms(dmsSchliessen, ManDatei);
             } else if (!KennwortLesbar(m.Kennwort)) {

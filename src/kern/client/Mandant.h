@@ -61,6 +61,8 @@ std::string MandantDateiname(const std::string& basis, const std::string& endung
 void SteuerbloeckeEinrichten();
 
 // Opens the client named by Basisname. True when it is open afterwards.
+// A swap of its files that a copy or restore left unfinished is completed
+// or undone first (client/Mandantdateien.h).
 // Every record of the header file and the account file is checked first
 // (client/Satzpruefung.h), before either is opened for writing (after the
 // rollback of an interrupted change, when one lies beside the file): a
@@ -80,6 +82,11 @@ int16_t MandantAnlegen(tMandant& kopf);
 
 // Checks the header's password with up to three entries.
 bool PasswortPruefen(const tMandant& m);
+
+// True when the header is of the format this program reads: format number
+// 3 and a password method it knows. Opening refuses any other with
+// "Falsches Dateiformat!".
+bool KopfformatBekannt(const tMandant& m);
 
 // Why the password hash of the header file datei is refused (its limits
 // are above what the program accepts), for a header that is not

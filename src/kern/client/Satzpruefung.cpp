@@ -221,6 +221,20 @@ std::string BeschaedigtText(const std::string& datei, const std::string& befund)
     return "Die Datei \"" + datei + "\" ist beschädigt: " + befund;
 }
 
+std::string DateigroesseBefund(tSatzdatei art, int64_t bytes)
+{
+    const int32_t laenge = Satzlaenge(art);
+    if (bytes > HoechsteDateigroesse)
+        return "Sie ist mit " + std::to_string(bytes) +
+            " Bytes grösser als die 2 GiB, die eine Datei des Mandanten haben kann.";
+    if (art == tSatzdatei::Kopf && bytes == 0)
+        return "Sie ist leer und enthält keinen Mandantenstamm.";
+    if (bytes % laenge != 0)
+        return "Ihre Grösse (" + std::to_string(bytes) + " Bytes) ist kein Vielfaches der Satzlänge von " +
+            std::to_string(laenge) + " Bytes.";
+    return {};
+}
+
 tSatzpruefung::tSatzpruefung(tSatzdatei a) : art(a), laenge(Satzlaenge(a)) {}
 
 bool tSatzpruefung::Satz(const uint8_t* s)

@@ -42,6 +42,16 @@ std::string SatzFehler(tSatzdatei art, const uint8_t* satz);
 // the finding.
 std::string BeschaedigtText(const std::string& datei, const std::string& befund);
 
+// The largest client file: the record file manager's positions and sizes
+// are 32-bit byte offsets.
+inline constexpr int64_t HoechsteDateigroesse = 2147483647;
+
+// What a client file of bytes bytes lacks as a whole, before a record of
+// it is read: it is larger than HoechsteDateigroesse, a header file is
+// empty, or the size is no multiple of the record length. A finding (the
+// rest of BeschaedigtText's sentence), or empty.
+std::string DateigroesseBefund(tSatzdatei art, int64_t bytes);
+
 // Checks the records of one file in file order, one record at a time, so
 // that a long file can be read in blocks. Every finding is a sentence
 // ("Satz 3 hat den Status 0 statt 3.") in Befunde.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -14,7 +15,22 @@ struct tMsDatei {
     int64_t grenze = -1;  // writes beyond it are refused (-1: none)
     int64_t geschrieben = 0;
     bool lesefehler = false, schreibfehler = false, zuLang = false;
+    // What was written and not yet handed to the stream: the decoder
+    // writes one byte at a time.
+    std::vector<uint8_t> block;
+
+    bool leeren()
+    {
+        if (block.empty() || schreibfehler)
+            return !schreibfehler;
+        if (!strom->Schreiben(block.data(), block.size()))
+            schreibfehler = true;
+        block.clear();
+        return !schreibfehler;
+    }
 };
+
+constexpr size_t blockGroesse = size_t(1) << 16;
 
 tMsDatei* datei(mspack_file* f) { return reinterpret_cast<tMsDatei*>(f); }
 
@@ -40,10 +56,10 @@ int msSchreiben(mspack_file* f, void* puffer, int n)
         d->zuLang = true;
         return -1;
     }
-    if (!d->strom->Schreiben(puffer, size_t(n))) {
-        d->schreibfehler = true;
+    const auto* p = static_cast<const uint8_t*>(puffer);
+    d->block.insert(d->block.end(), p, p + n);
+    if (d->block.size() >= blockGroesse && !d->leeren())
         return -1;
-    }
     d->geschrieben += n;
     return n;
 }
@@ -75,7 +91,7 @@ bool IstSzdd(const uint8_t* anfang, size_t n)
     return n >= sizeof SzddKennung && std::memcmp(anfang, SzddKennung, sizeof SzddKennung) == 0;
 }
 
-tExpansion SzddExpandieren(tDatenstrom& quelle, tDatenstrom& ziel)
+tExpansion SzddExpandieren(tDatenstrom& quelle, tDatenstrom& ziel, int64_t hoechstens)
 {
     tExpansion e;
     tMsDatei ein, aus;
@@ -102,8 +118,19 @@ tExpansion SzddExpandieren(tDatenstrom& quelle, tDatenstrom& ziel)
         return e;
     }
     const int64_t laenge = int64_t(kopf->length);
+    if (laenge > hoechstens) {
+        e.Ergebnis = tExpansion::Beschaedigt;
+        e.Grund = "Die komprimierte Datei ist beschädigt: Ihr Kopf nennt " + std::to_string(laenge) +
+            " Bytes, mehr als die " + std::to_string(hoechstens) + " Bytes, die sie haben kann.";
+        d->close(d, kopf);
+        mspack_destroy_szdd_decompressor(d);
+        return e;
+    }
     aus.grenze = laenge;
-    const int r = d->extract(d, kopf, reinterpret_cast<const char*>(&aus));
+    aus.block.reserve(blockGroesse);
+    int r = d->extract(d, kopf, reinterpret_cast<const char*>(&aus));
+    if (!aus.leeren() && r == MSPACK_ERR_OK)
+        r = MSPACK_ERR_WRITE;
     d->close(d, kopf);
     mspack_destroy_szdd_decompressor(d);
     e.Laenge = aus.geschrieben;

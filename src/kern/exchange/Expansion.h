@@ -44,4 +44,7 @@ struct tExpansion {
 
 // Expands the SZDD file quelle (read from its start) into ziel; ziel then
 // holds exactly the announced length of bytes, or the result says why not.
-tExpansion SzddExpandieren(tDatenstrom& quelle, tDatenstrom& ziel);
+// A header that announces more than hoechstens bytes is refused as damaged
+// before anything is written. The expanded bytes reach ziel in blocks of
+// 64 KiB (the decoder hands them over one by one).
+tExpansion SzddExpandieren(tDatenstrom& quelle, tDatenstrom& ziel, int64_t hoechstens = INT64_MAX);

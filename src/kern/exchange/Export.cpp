@@ -1,16 +1,21 @@
 #include "exchange/Export.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
 #include "common/Betrag.h"
+#include "common/Dateien.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
 #include "exchange/Mandantkopie.h"
@@ -40,18 +45,51 @@ constexpr tSpalte spalten[4] = {{&tExportFelder::Saldo, 1, "Betrag"},
 
 std::string dmsMeldung(int16_t code, const std::string& datei) { return DmsMeldung(code, datei); }
 
-// The text file, written in blocks through the copy's system calls.
+// The text file: written in blocks through the copy's system calls into a
+// new file beside the target ("NAME-neu"), which replaces the target only
+// when it is complete and on disk. A target that is a symbolic link is
+// replaced where the link points.
 class tTextdatei {
 public:
     ~tTextdatei()
     {
         if (fd_ >= 0)
             kopierSys.close(fd_);
+        if (!neu_.empty())
+            kopierSys.unlink(neu_.c_str());
     }
-    bool Anlegen(const std::string& pfad)
+    // Makes the new file; false with the message when the target is no
+    // regular file or nothing can be made beside it.
+    bool Anlegen(const std::string& pfad, std::string& meldung)
     {
-        fd_ = kopierSys.open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        return fd_ >= 0;
+        ziel_ = pfad;
+        char echt[PATH_MAX];
+        struct stat st {};
+        if (::lstat(pfad.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(pfad.c_str(), echt))
+            ziel_ = echt;
+        mode_t rechte = NeueDateiRechte(ziel_);
+        std::optional<gid_t> gruppe;
+        if (kopierSys.stat(ziel_.c_str(), &st) == 0) {
+            if (const std::string art = KeineGewoehnlicheDatei(st.st_mode); !art.empty()) {
+                meldung = "Die Datei \"" + pfad + "\" " + art + " Der Export schreibt nur in gewöhnliche Dateien.";
+                return false;
+            }
+            rechte = ErsatzRechte(st.st_mode);
+            gruppe = st.st_gid;
+        }
+        const std::string neu = ziel_ + "-neu";
+        fd_ = kopierSys.open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, rechte);
+        struct stat n {};
+        if (fd_ >= 0)
+            neu_ = neu;
+        if (fd_ < 0 || kopierSys.fstat(fd_, &n) != 0 || !S_ISREG(n.st_mode)) {
+            meldung = "Die Datei \"" + pfad + "\" kann nicht angelegt werden.";
+            return false;
+        }
+        if (gruppe && *gruppe != n.st_gid)
+            kopierSys.fchown(fd_, uid_t(-1), *gruppe);
+        kopierSys.fchmod(fd_, rechte);  // should it fail, the umask's tighter rights stay
+        return true;
     }
     bool Zeile(const std::string& zeile)
     {
@@ -59,13 +97,19 @@ public:
         puffer_ += "\r\n";
         return puffer_.size() < (size_t(1) << 16) || leeren();
     }
-    // Writes what is left, flushes and closes.
-    bool Schliessen()
+    // Writes what is left, flushes, closes and puts the file in the
+    // target's place.
+    bool Uebernehmen()
     {
-        const bool ok = leeren() && kopierSys.fdatasync(fd_) == 0;
+        bool ok = leeren() && kopierSys.fdatasync(fd_) == 0;
         const int fd = fd_;
         fd_ = -1;
-        return kopierSys.close(fd) == 0 && ok;
+        ok = kopierSys.close(fd) == 0 && ok;
+        if (!ok || kopierSys.rename(neu_.c_str(), ziel_.c_str()) != 0)
+            return false;
+        neu_.clear();
+        KopieOrdnerSichern(ziel_);  // should it fail, only the name waits in the system's cache
+        return true;
     }
 
 private:
@@ -86,8 +130,13 @@ private:
         return true;
     }
     int fd_ = -1;
+    std::string ziel_, neu_;
     std::string puffer_;
 };
+
+// A character that cannot be seen: the controls of Windows-1252 and the
+// soft hyphen.
+bool unsichtbar(uint8_t c) { return c < 0x20 || c == 0x7F || c == 0xAD; }
 
 }  // namespace
 
@@ -106,6 +155,29 @@ std::string ExportZahl(double wert)
             if (c == '.')
                 c = Dezimaltrenner;
     return t;
+}
+
+std::string ExportTrennerFehler(const tExportFelder& f)
+{
+    if (f.Tab)
+        return {};
+    const std::string& t = f.Trenner;
+    if (t.empty())
+        return "Das Trennzeichen ist leer: Es muss aus einem oder mehreren sichtbaren Zeichen bestehen.";
+    bool sichtbar = false;
+    for (char c : t) {
+        const auto b = uint8_t(c);
+        if (unsichtbar(b))
+            return "Das Trennzeichen darf keinen Zeilenumbruch, keinen Tabulator und kein anderes unsichtbares "
+                   "Zeichen enthalten (einen Tabulator gibt die Wahl \"Tab\").";
+        if (c == Dezimaltrenner)
+            return "Das Trennzeichen darf das Dezimalzeichen \"" + std::string(1, Dezimaltrenner) +
+                "\" nicht enthalten: Es trennte die Beträge.";
+        sichtbar = sichtbar || (b != ' ' && b != 0xA0);
+    }
+    if (!sichtbar)
+        return "Das Trennzeichen darf nicht nur aus Leerzeichen bestehen: Es muss sichtbar sein.";
+    return {};
 }
 
 std::string ExportKopf(const tExportFelder& f)
@@ -175,6 +247,11 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
         e.Meldung = "Kein Mandant geöffnet.";
         return e;
     }
+    if (std::string t = ExportTrennerFehler(f); !t.empty()) {
+        e.Fehler = -1;
+        e.Meldung = t;
+        return e;
+    }
     tDmsDatei& d = KtoDatei[KtoHaupt];
     auto dmsFehlschlag = [&](int16_t r) {
         Dms(dmsSichern, d);
@@ -188,13 +265,8 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
     if (int16_t r = Dms(dmsGroesse, d))
         return dmsFehlschlag(r);
     FortschrittStarten("Exportieren", d.Dateigroesse, false);
-    FortschrittStatus("Konten laden");
-    if (int16_t r = KontenLaden('A'))
-        return dmsFehlschlag(r);
-    FortschrittStatus("Berechnen");
-    if (int16_t r = KlassierungenSummieren())
-        return dmsFehlschlag(r);
-
+    // The text file is made before anything is computed: a target that
+    // cannot be written is refused before a group record is written back.
     tTextdatei text;
     auto textFehlschlag = [&](const std::string& meldung) {
         Dms(dmsSichern, d);
@@ -204,8 +276,15 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
         e.Meldung = meldung;
         return e;
     };
-    if (!text.Anlegen(ziel))
-        return textFehlschlag("Die Datei \"" + ziel + "\" kann nicht angelegt werden.");
+    if (std::string meldung; !text.Anlegen(ziel, meldung))
+        return textFehlschlag(meldung);
+    FortschrittStatus("Konten laden");
+    if (int16_t r = KontenLaden('A'))
+        return dmsFehlschlag(r);
+    FortschrittStatus("Berechnen");
+    if (int16_t r = KlassierungenSummieren())
+        return dmsFehlschlag(r);
+
     const std::string schreibfehler = "Fehler beim Schreiben der Datei \"" + ziel + "\"";
     FortschrittStatus("Schreiben");
     if (!text.Zeile(ExportKopf(f)))
@@ -240,7 +319,7 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
         FortschrittSetzen(stelle);
     }
     leser.Beenden();
-    if (!text.Schliessen())
+    if (!text.Uebernehmen())
         return textFehlschlag(schreibfehler);
     // The group and classification records written back.
     if (int16_t r = Dms(dmsSichern, d)) {

@@ -2,9 +2,9 @@
 // client with the chosen amounts, for a spreadsheet or another program.
 //
 // The file is text in Windows-1252, each line ended by CR LF, the fields
-// joined by the separator (a tab, or a text of any length as typed, also
-// empty), without quoting: a name that holds the separator is written as
-// it is. Lines are written whole, however long. The first line names the
+// joined by the separator (a tab, or a text as typed: one or more visible
+// characters, blanks among them, never the decimal separator), without
+// quoting: a name that holds the separator is written as it is. Lines are written whole, however long. The first line names the
 // columns: "KtoNr", "Bezeichnung", then a pair per chosen amount ("-S" the
 // debit part, "-H" the credit part). Then every record of the account
 // file in key order up to the first of the record kinds from 'C' on (the
@@ -35,6 +35,13 @@ struct tExportFelder {
 
     std::string Trennzeichen() const { return Tab ? std::string("\t") : Trenner; }
 };
+
+// Why the separator of f cannot stand between the fields, as a sentence
+// for the user: an empty one, one with a character that cannot be seen (a
+// line break, a tab, another control character), one of blanks only, one
+// that holds the decimal separator (Dezimaltrenner), which would split the
+// amounts. Empty when it may: the tab, or one or more visible characters.
+std::string ExportTrennerFehler(const tExportFelder& f);
 
 // An amount in the general number format.
 std::string ExportZahl(double wert);
@@ -67,8 +74,16 @@ struct tExportErgebnis {
 };
 
 // Exports the open client's accounts to the text file ziel (replaced when
-// it exists), with the progress window; the text file is flushed to disk
-// before the run reports that it is done. A record file error ends the
-// lines (what was written stays) and is shown; a text file that cannot be
-// created or written is not shown but returned (the caller shows it).
+// it exists), with the progress window. The lines are written into a new
+// file beside ziel ("NAME-neu"), flushed to disk and then renamed over
+// ziel, so that a kill or a failure leaves ziel as it was or complete; a
+// new file gets the rights of a new file of the books, one that replaces
+// another the rights of that one (common/Dateien.h). A target that is no
+// regular file (a FIFO, a device such as /dev/full, a folder), a folder
+// that does not exist, and a separator that ExportTrennerFehler refuses
+// are refused before anything is computed or written. A record file error
+// while the accounts are loaded or the classifications summed ends the run
+// (ziel stays as it was) and is shown; a text file that cannot be created
+// or written, and a refused separator, are not shown but returned (the
+// caller shows them).
 tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& f);

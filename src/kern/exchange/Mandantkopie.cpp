@@ -3,46 +3,33 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "client/Mandant.h"
+#include "client/Satzpruefung.h"
+#include "common/Dateien.h"
+#include "common/MsgText.h"
 #include "exchange/Dateioperation.h"
 #include "exchange/Expansion.h"
-#include "records/Dms.h"
+#include "records/Kennwort.h"
 #include "records/Satzarten.h"
 
 namespace {
 
-int sysOpen(const char* pfad, int flags, mode_t modus) { return ::open(pfad, flags, modus); }
-
-const tKopierSystem standard = {sysOpen, ::close,  ::read, ::write,  ::lseek, ::fdatasync,
-                                ::fsync, ::rename, ::link, ::unlink, ::stat};
-
 std::string zitiert(const char* text, const std::string& pfad) { return std::string(text) + " \"" + pfad + "\""; }
-
-// True when the file is there, false when it is not; a file that cannot be
-// looked at ends the copy with the text of fehlertext.
-bool vorhanden(const std::string& pfad, const std::string& fehlertext)
-{
-    struct stat st {};
-    if (kopierSys.stat(pfad.c_str(), &st) == 0)
-        return true;
-    if (errno == ENOENT || errno == ENOTDIR)
-        return false;
-    throw tKopierfehler(fehlertext);
-}
 
 // An open file of the copy, closed when it goes.
 class tFd {
 public:
-    explicit tFd(int fd) : fd_(fd) {}
+    explicit tFd(int fd = -1) : fd_(fd) {}
     ~tFd()
     {
         if (fd_ >= 0)
             kopierSys.close(fd_);
     }
+    tFd(tFd&& a) noexcept : fd_(a.fd_) { a.fd_ = -1; }
     tFd(const tFd&) = delete;
     tFd& operator=(const tFd&) = delete;
     int fd() const { return fd_; }
@@ -101,111 +88,56 @@ private:
     int64_t stelle_ = 0;
 };
 
-// Flushes the entries of the folder that holds datei.
-bool ordnerSichern(const std::string& datei)
+// True when the file is there, false when it is not; a file that cannot be
+// looked at ends the copy with fehlertext.
+bool vorhanden(const std::string& pfad, struct stat& st, const std::string& fehlertext)
 {
-    const size_t schnitt = datei.rfind('/');
-    const std::string ordner = schnitt == std::string::npos ? "." : schnitt == 0 ? "/" : datei.substr(0, schnitt);
-    const int fd = kopierSys.open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0)
+    if (kopierSys.stat(pfad.c_str(), &st) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR)
         return false;
-    const bool ok = kopierSys.fsync(fd) == 0;
-    return kopierSys.close(fd) == 0 && ok;
+    throw tKopierfehler(fehlertext);
 }
 
-constexpr std::array<const char*, 3> endungen = {"MA", "KT", "JO"};
-constexpr std::array<int32_t, 3> satzlaengen = {tMandant::Laenge, tKonto::Laenge, tBuchung::Laenge};
-
-// True when a file of the open client is one of the target's.
-bool zielIstOffen(const std::array<std::string, 3>& ziel)
+// Opens a file of the source: a regular file of at most 2 GiB, opened
+// without blocking. A missing file ends the copy, unless fehlendErlaubt
+// (a companion): then the result is -1.
+tFd quelleOeffnen(const std::string& pfad, bool fehlendErlaubt)
 {
-    if (!MandantOffen())
-        return false;
-    const std::array<const std::string*, 3> offen = {&ManDateiname, &KtoDateiname, &JouDateiname};
-    for (const std::string* o : offen)
-        for (const std::string& z : ziel)
-            if (*o == z || GleicheDatei(*o, z))
-                return true;
-    return false;
-}
-
-// Puts back an interrupted change of an old target file (its rollback
-// file), so that the rollback cannot meet the new file.
-void rueckstandBereinigen(const std::string& datei, int32_t satzlaenge)
-{
-    const std::string rueck = DmsRueckdatei(datei);
-    const std::string fehlertext = ZielFehlerText(datei);
-    if (!vorhanden(rueck, fehlertext))
-        return;
-    if (vorhanden(datei, fehlertext)) {
-        std::vector<uint8_t> puffer(size_t(satzlaenge), 0);
-        tDmsDatei d;
-        d.Dateiname = datei;
-        d.Puffer = puffer.data();
-        d.Satzlaenge = satzlaenge;
-        if (Dms(dmsOeffnen, d) != dmsOk)
-            throw tKopierfehler(ZielFehlerText(datei));
-        Dms(dmsSchliessen, d);
-        DmsFehler = dmsOk;
+    tFd q(kopierSys.open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    if (q.fd() < 0) {
+        if (fehlendErlaubt && (errno == ENOENT || errno == ENOTDIR))
+            return q;
+        throw tKopierfehler(QuelleFehlerText(pfad));
     }
-    if (vorhanden(rueck, fehlertext) && kopierSys.unlink(rueck.c_str()) != 0)
-        throw tKopierfehler(ZielFehlerText(datei));
-}
-
-// The target's files on the way: the new copies, the kept old files.
-struct tZielwechsel {
-    enum Alt { Keine, Gehalten, NichtGehalten };
-    std::array<std::string, 3> ziel;
-    std::array<bool, 3> neuDa{};
-    std::array<Alt, 3> alt{Keine, Keine, Keine};
-    std::array<bool, 3> ersetzt{};
-    bool fertig = false;
-
-    // Puts back what was replaced and removes what was made.
-    ~tZielwechsel()
-    {
-        if (fertig)
-            return;
-        for (size_t i = 0; i < 3; ++i) {
-            if (ersetzt[i]) {
-                if (alt[i] == Gehalten)
-                    kopierSys.rename(KopieAltName(ziel[i]).c_str(), ziel[i].c_str());
-                else if (alt[i] == Keine)
-                    kopierSys.unlink(ziel[i].c_str());
-            } else if (alt[i] == Gehalten) {
-                kopierSys.unlink(KopieAltName(ziel[i]).c_str());
-            }
-            if (neuDa[i] && !ersetzt[i])
-                kopierSys.unlink(KopieNeuName(ziel[i]).c_str());
-        }
-        ordnerSichern(ziel[0]);
-    }
-};
-
-}  // namespace
-
-tKopierSystem kopierSys = standard;
-const tKopierSystem& KopierSystemStandard() { return standard; }
-
-std::string QuelleFehlerText(const std::string& quelle) { return zitiert("Fehler beim Öffnen der Quelldatei", quelle); }
-std::string ZielFehlerText(const std::string& ziel) { return zitiert("Fehler beim Öffnen der Zeildatei", ziel); }
-std::string KopierFehlerText(const std::string& quelle) { return zitiert("Fehler beim Kopieren der Datei", quelle); }
-
-std::string KopieNeuName(const std::string& datei) { return datei + "-neu"; }
-std::string KopieAltName(const std::string& datei) { return datei + "-alt"; }
-
-void DateiKopieren(const std::string& quelle, const std::string& ziel, const std::string& zielName)
-{
-    tFd q(kopierSys.open(quelle.c_str(), O_RDONLY | O_CLOEXEC, 0));
-    if (q.fd() < 0)
-        throw tKopierfehler(QuelleFehlerText(quelle));
     struct stat st {};
-    if (::fstat(q.fd(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw tKopierfehler(QuelleFehlerText(quelle));
-    tFd z(kopierSys.open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (kopierSys.fstat(q.fd(), &st) != 0)
+        throw tKopierfehler(QuelleFehlerText(pfad));
+    if (const std::string art = KeineGewoehnlicheDatei(st.st_mode); !art.empty())
+        throw tKopierfehler(QuelleFehlerText(pfad) + "\nDie Datei \"" + pfad + "\" " + art);
+    if (int64_t(st.st_size) > HoechsteDateigroesse)
+        throw tKopierfehler(QuelleFehlerText(pfad) + "\n" +
+                            BeschaedigtText(pfad, DateigroesseBefund(tSatzdatei::Journal, int64_t(st.st_size))));
+    return q;
+}
+
+// Copies the open source q (read from its start) into the new file ziel.
+void kopieren(int q, const std::string& quelle, const std::string& ziel, const std::string& zielName, mode_t rechte,
+              std::optional<gid_t> gruppe)
+{
+    tFd z(kopierSys.open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, rechte));
     if (z.fd() < 0)
         throw tKopierfehler(ZielFehlerText(zielName));
-    tFdStrom ein(q.fd()), aus(z.fd());
+    // The rights asked for, whatever the umask took away; the group of the
+    // file replaced, where the system lets the user give it.
+    struct stat st {};
+    if (kopierSys.fstat(z.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw tKopierfehler(ZielFehlerText(zielName));
+    if (gruppe && *gruppe != st.st_gid)
+        kopierSys.fchown(z.fd(), uid_t(-1), *gruppe);
+    if (kopierSys.fchmod(z.fd(), rechte) != 0)
+        throw tKopierfehler(ZielFehlerText(zielName));
+    tFdStrom ein(q), aus(z.fd());
 
     // The start decides: an SZDD file is expanded, any other copied.
     std::vector<uint8_t> puffer(size_t(1) << 16);
@@ -219,7 +151,7 @@ void DateiKopieren(const std::string& quelle, const std::string& ziel, const std
         anfang += size_t(r);
     }
     if (IstSzdd(puffer.data(), anfang)) {
-        const tExpansion e = SzddExpandieren(ein, aus);
+        const tExpansion e = SzddExpandieren(ein, aus, HoechsteDateigroesse);
         if (e.Ergebnis != tExpansion::Ok)
             throw tKopierfehler(KopierFehlerText(quelle) + "\n" + e.Grund);
     } else {
@@ -231,6 +163,10 @@ void DateiKopieren(const std::string& quelle, const std::string& ziel, const std
                 throw tKopierfehler(KopierFehlerText(quelle));
             if (r == 0)
                 break;
+            // A file that grows while it is copied stops at the limit.
+            if (aus.Stelle() + r > HoechsteDateigroesse)
+                throw tKopierfehler(KopierFehlerText(quelle) + "\n" +
+                                    BeschaedigtText(quelle, DateigroesseBefund(tSatzdatei::Journal, aus.Stelle() + r)));
             if (!aus.Schreiben(puffer.data(), size_t(r)))
                 throw tKopierfehler(KopierFehlerText(quelle));
         }
@@ -239,51 +175,155 @@ void DateiKopieren(const std::string& quelle, const std::string& ziel, const std
         throw tKopierfehler(KopierFehlerText(quelle));
 }
 
-void MandantKopieren(const std::string& quelle, const std::string& ziel)
+// Checks a new file of the target as an opening checks the client's files
+// (its size, its records, for the header the format and the password
+// method); a finding ends the copy, naming the source file.
+void neueDateiPruefen(const std::string& neu, tSatzdatei art, const std::string& quelle)
 {
-    std::array<std::string, 3> q, z;
-    for (size_t i = 0; i < 3; ++i) {
+    tFd d(kopierSys.open(neu.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    struct stat st {};
+    if (d.fd() < 0 || kopierSys.fstat(d.fd(), &st) != 0)
+        throw tKopierfehler(KopierFehlerText(quelle));
+    const int32_t laenge = Satzlaenge(art);
+    auto lesen = [&d, laenge](int64_t stelle, uint8_t* ziel, int32_t anzahl) -> int32_t {
+        if (kopierSys.lseek(d.fd(), off_t(stelle), SEEK_SET) != off_t(stelle))
+            return -1;
+        const size_t gewollt = size_t(anzahl) * size_t(laenge);
+        size_t gelesen = 0;
+        while (gelesen < gewollt) {
+            const ssize_t n = kopierSys.read(d.fd(), ziel + gelesen, gewollt - gelesen);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            gelesen += size_t(n);
+        }
+        return int32_t(gelesen / size_t(laenge));
+    };
+    std::string befund = DateigroesseBefund(art, int64_t(st.st_size));
+    if (befund.empty() && SaetzePruefen(art, int64_t(st.st_size), lesen, befund) != 0)
+        throw tKopierfehler(KopierFehlerText(quelle));
+    if (befund.empty() && art == tSatzdatei::Kopf) {
+        uint8_t satz[tMandant::Laenge];
+        if (lesen(0, satz, 1) != 1)
+            throw tKopierfehler(KopierFehlerText(quelle));
+        const tMandant m = tMandant::Lesen(satz);
+        if (!KopfformatBekannt(m))
+            throw tKopierfehler(KopierFehlerText(quelle) + "\nDie Datei \"" + quelle +
+                                "\": " + MsgText(4132, "Falsches Dateiformat!"));
+        if (!KennwortLesbar(m.Kennwort))
+            throw tKopierfehler(KopierFehlerText(quelle) + "\n" + KennwortUnlesbarText(quelle, m.Kennwort));
+    }
+    if (!befund.empty())
+        throw tKopierfehler(KopierFehlerText(quelle) + "\n" + BeschaedigtText(quelle, befund));
+}
+
+// True when a file of the open client is one of the target's.
+bool zielIstOffen(const std::vector<std::string>& ziel)
+{
+    if (!MandantOffen())
+        return false;
+    const std::array<const std::string*, 3> offen = {&ManDateiname, &KtoDateiname, &JouDateiname};
+    for (const std::string* o : offen)
+        for (const std::string& z : ziel)
+            if (*o == z || GleicheDatei(*o, z))
+                return true;
+    return false;
+}
+
+// The new files of a copy beside the target: removed unless they were
+// swapped in or are left for the next opening to decide on.
+struct tNeueDateien {
+    std::vector<std::string> namen;
+    bool behalten = false;
+    ~tNeueDateien()
+    {
+        if (behalten || namen.empty())
+            return;
+        for (const std::string& n : namen)
+            kopierSys.unlink(n.c_str());
+        KopieOrdnerSichern(namen.front());
+    }
+};
+
+}  // namespace
+
+std::string QuelleFehlerText(const std::string& quelle) { return zitiert("Fehler beim Öffnen der Quelldatei", quelle); }
+std::string ZielFehlerText(const std::string& ziel) { return zitiert("Fehler beim Öffnen der Zieldatei", ziel); }
+std::string KopierFehlerText(const std::string& quelle) { return zitiert("Fehler beim Kopieren der Datei", quelle); }
+
+void DateiKopieren(const std::string& quelle, const std::string& ziel, const std::string& zielName, mode_t rechte)
+{
+    const tFd q = quelleOeffnen(quelle, false);
+    kopieren(q.fd(), quelle, ziel, zielName, rechte, std::nullopt);
+}
+
+void MandantKopieren(const std::string& quelle, const std::string& ziel, std::span<const tBegleitdatei> begleiter)
+{
+    // The three record files, then the companions.
+    std::vector<std::string> endungen(Satzdateiendungen.begin(), Satzdateiendungen.end());
+    for (const tBegleitdatei& b : begleiter)
+        endungen.push_back(b.Endung);
+    const size_t anzahl = endungen.size();
+    std::vector<std::string> q(anzahl), z(anzahl);
+    for (size_t i = 0; i < anzahl; ++i) {
         q[i] = MandantDateiname(quelle, endungen[i]);
         z[i] = MandantDateiname(ziel, endungen[i]);
     }
-    if (zielIstOffen(z))
+    if (zielIstOffen({z[0], z[1], z[2]}))
         MandantSchliessen();
-    for (size_t i = 0; i < 3; ++i)
-        rueckstandBereinigen(z[i], satzlaengen[i]);
 
-    tZielwechsel w;
-    w.ziel = z;
-    for (size_t i = 0; i < 3; ++i) {
-        w.neuDa[i] = true;
-        DateiKopieren(q[i], KopieNeuName(z[i]), z[i]);
-    }
-    // The old files under a second name, to be put back on a failure.
-    for (size_t i = 0; i < 3; ++i) {
-        if (!vorhanden(z[i], ZielFehlerText(z[i])))
+    // What an interrupted swap left, at either side, is put right first.
+    if (std::string fehler; !WechselNachholen(ziel, fehler, begleiter))
+        throw tKopierfehler(ZielFehlerText(z[0]) + "\n" + fehler);
+    if (std::string fehler; !WechselNachholen(quelle, fehler, begleiter))
+        throw tKopierfehler(QuelleFehlerText(q[0]) + "\n" + fehler);
+
+    // Every file of the source is open before anything is written.
+    std::vector<tFd> quellen;
+    for (size_t i = 0; i < anzahl; ++i)
+        quellen.push_back(quelleOeffnen(q[i], i >= Satzdateiendungen.size()));
+
+    // The new files, written and checked beside the target's.
+    tNeueDateien neu;
+    tWechsel w;
+    w.Kopf = ziel;
+    for (size_t i = 0; i < anzahl; ++i) {
+        struct stat alt {};
+        const bool altDa = vorhanden(z[i], alt, ZielFehlerText(z[i]));
+        if (altDa && !S_ISREG(alt.st_mode))
+            throw tKopierfehler(ZielFehlerText(z[i]) + "\nDie Datei \"" + z[i] + "\" " +
+                                KeineGewoehnlicheDatei(alt.st_mode));
+        if (quellen[i].fd() < 0) {
+            if (altDa)
+                w.Entfernen.push_back(endungen[i]);
             continue;
-        const std::string alt = KopieAltName(z[i]);
-        if (vorhanden(alt, ZielFehlerText(z[i])) && kopierSys.unlink(alt.c_str()) != 0)
-            throw tKopierfehler(ZielFehlerText(z[i]));
-        if (kopierSys.link(z[i].c_str(), alt.c_str()) == 0) {
-            w.alt[i] = tZielwechsel::Gehalten;
-        } else if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK) {
-            // A file system without hard links: replaced without a way back.
-            w.alt[i] = tZielwechsel::NichtGehalten;
-        } else {
-            throw tKopierfehler(ZielFehlerText(z[i]));
         }
+        const mode_t rechte = altDa ? ErsatzRechte(alt.st_mode) : NeueDateiRechte(z[i]);
+        neu.namen.push_back(WechselNeuName(z[i]));
+        kopieren(quellen[i].fd(), q[i], neu.namen.back(), z[i], rechte,
+                 altDa ? std::optional<gid_t>(alt.st_gid) : std::nullopt);
+        if (i > 0)
+            w.Ersetzen.push_back(endungen[i]);
     }
-    // The account file and the journal, then the header.
-    for (size_t i : {size_t(1), size_t(2), size_t(0)}) {
-        if (kopierSys.rename(KopieNeuName(z[i]).c_str(), z[i].c_str()) != 0)
-            throw tKopierfehler(KopierFehlerText(q[i]));
-        w.ersetzt[i] = true;
+    w.Ersetzen.push_back(endungen[0]);  // the header last
+    for (size_t i = 0; i < Satzdateiendungen.size(); ++i) {
+        static constexpr tSatzdatei arten[3] = {tSatzdatei::Kopf, tSatzdatei::Konten, tSatzdatei::Journal};
+        neueDateiPruefen(WechselNeuName(z[i]), arten[i], q[i]);
     }
-    if (!ordnerSichern(z[0]))
+    if (!KopieOrdnerSichern(z[0]))
         throw tKopierfehler(KopierFehlerText(q[0]));
-    w.fertig = true;
-    for (size_t i = 0; i < 3; ++i)
-        if (w.alt[i] == tZielwechsel::Gehalten)
-            kopierSys.unlink(KopieAltName(z[i]).c_str());
-    ordnerSichern(z[0]);
+
+    std::string fehler;
+    switch (WechselAusfuehren(w, fehler)) {
+    case tWechselErgebnis::Fertig: neu.behalten = true; return;
+    case tWechselErgebnis::Unveraendert: throw tKopierfehler(KopierFehlerText(q[0]) + "\n" + fehler);
+    case tWechselErgebnis::Offen:
+        neu.behalten = true;
+        throw tKopierfehler(KopierFehlerText(q[0]) + "\n" + fehler +
+                            "\nBeim nächsten Öffnen des Mandanten wird die Kopie abgeschlossen oder, wenn sie "
+                            "noch nicht begonnen hatte, zurückgenommen.");
+    }
 }

@@ -1,49 +1,40 @@
-// Copying a client: its three files (.MA, .KT, .JO) from one base name to
-// another, for "Mandant kopieren", "Mandant sichern" and "Mandant
-// zurückladen" alike. A source compressed in the SZDD format is expanded on
-// the way (exchange/Expansion.h); any other file is copied byte for byte.
+// Copying a client: its three files (.MA, .KT, .JO) and the files that
+// live beside them (client/Mandantdateien.h) from one base name to another,
+// for "Mandant kopieren", "Mandant sichern" and "Mandant zurückladen"
+// alike. A source compressed in the SZDD format is expanded on the way
+// (exchange/Expansion.h); any other file is copied byte for byte.
 //
-// What a failure leaves behind. The three files are first copied into new
-// files beside the target ("NAME.KT-neu"), each flushed to disk; only when
-// all three are complete do they replace the target's files, by renaming,
-// the header file last, and the folder is flushed. The target's old files
-// stay reachable under a second name ("NAME.KT-alt", a hard link) until
-// then, so that a failure of any step up to the flush of the folder puts
-// them back. A failure therefore leaves the target as it was and removes
-// the unfinished files. (A power failure between the renames can leave
-// the new account file or journal beside the old header; the header, whose
-// name the user chose, goes last.)
+// The source is trusted with nothing. Each of its files must be a regular
+// file (a link to /dev/zero, a FIFO, a device or a folder is refused, and
+// opened without blocking so that a FIFO cannot stop the copy), at most
+// 2 GiB large, expanded to at most 2 GiB. What is copied (after the
+// expansion) must pass the checks of an opening (client/Satzpruefung.h:
+// the size, every record of the three files, the header's format and
+// password method): a damaged or random file is refused before anything of
+// the target changes.
 //
-// A rollback file of the record file manager beside a target file belongs
-// to the old file: it is put back (the old file opened and closed) before
-// the copy starts, so that no later opening applies it to the new file.
+// What a failure leaves behind. The new files are written beside the
+// target's ("NAME.KT-neu"), flushed and checked, and then swapped in with a
+// marker (client/Mandantdateien.h), so that after a failure, or a kill at
+// any moment, the target's files are all old or all new once the client is
+// opened (or copied) again. A failure before the swap is decided removes
+// the new files and leaves the target as it was. A swap interrupted by an
+// earlier kill is put right before the copy starts, at the source and at
+// the target. The rollback files of the target's old files go with them.
+//
+// Rights. A target file that existed keeps its rights (and, where the
+// system allows it, its group); a new one gets those of a new file of the
+// books (common/Dateien.h).
 //
 // This is the one place where the core raises an error: a failure throws
 // tKopierfehler with the text for the user, naming the file.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
+#include <span>
 #include <stdexcept>
 #include <string>
 
-// The system calls of the copy, one table, so that tests can fail any one.
-struct tKopierSystem {
-    int (*open)(const char* pfad, int flags, mode_t modus);
-    int (*close)(int fd);
-    ssize_t (*read)(int fd, void* puffer, size_t n);
-    ssize_t (*write)(int fd, const void* puffer, size_t n);
-    off_t (*lseek)(int fd, off_t stelle, int art);
-    int (*fdatasync)(int fd);
-    int (*fsync)(int fd);  // for the folder
-    int (*rename)(const char* von, const char* nach);
-    int (*link)(const char* von, const char* nach);
-    int (*unlink)(const char* pfad);
-    int (*stat)(const char* pfad, struct stat* st);
-};
-extern tKopierSystem kopierSys;
-const tKopierSystem& KopierSystemStandard();
+#include "client/Mandantdateien.h"
 
 class tKopierfehler : public std::runtime_error {
 public:
@@ -52,21 +43,25 @@ public:
 
 // The texts of the three failures of a file copy.
 std::string QuelleFehlerText(const std::string& quelle);  // "Fehler beim Öffnen der Quelldatei \"...\""
-std::string ZielFehlerText(const std::string& ziel);      // "Fehler beim Öffnen der Zeildatei \"...\""
+std::string ZielFehlerText(const std::string& ziel);      // "Fehler beim Öffnen der Zieldatei \"...\""
 std::string KopierFehlerText(const std::string& quelle);  // "Fehler beim Kopieren der Datei \"...\""
 
-// Copies the file quelle into the new file ziel (created or emptied),
-// expanding an SZDD file, and flushes it. zielName is the path that a
-// failure to open ziel names. Throws tKopierfehler; ziel may then hold a
-// part of the copy (the caller removes it).
-void DateiKopieren(const std::string& quelle, const std::string& ziel, const std::string& zielName);
+// Copies the file quelle into the new file ziel (created or emptied, with
+// the rights rechte), expanding an SZDD file, and flushes it. The source
+// must be a regular file of at most 2 GiB, its expansion at most 2 GiB.
+// zielName is the path that a failure to open ziel names. Throws
+// tKopierfehler; ziel may then hold a part of the copy (the caller removes
+// it).
+void DateiKopieren(const std::string& quelle, const std::string& ziel, const std::string& zielName,
+                   mode_t rechte = 0600);
 
 // Copies the client whose header file is quelle to the one whose header
 // file is ziel (names of any length; the extensions are replaced as for
-// opening a client). The open client is closed first when it is the
-// target (any of its three files), and stays closed. Throws tKopierfehler.
-void MandantKopieren(const std::string& quelle, const std::string& ziel);
+// opening a client), with the companions begleiter. The open client is
+// closed first when it is the target (any of its three files), and stays
+// closed. Throws tKopierfehler.
+void MandantKopieren(const std::string& quelle, const std::string& ziel,
+                     std::span<const tBegleitdatei> begleiter = Begleitdateien);
 
-// The names beside a target file: the new copy and the kept old file.
-std::string KopieNeuName(const std::string& datei);
-std::string KopieAltName(const std::string& datei);
+// The name beside a target file under which its new copy is written.
+inline std::string KopieNeuName(const std::string& datei) { return WechselNeuName(datei); }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/Dateien.h"
 #include "common/Meldungen.h"
 #include "common/MsgText.h"
 
@@ -30,6 +31,7 @@ const tDmsSystem standardSystem = {
     [](int fd) { return ::fdatasync(fd); },
     [](int fd) { return ::fsync(fd); },
     [](int fd, off_t stelle, off_t n, unsigned int art) { return ::sync_file_range(fd, stelle, n, art); },
+    [](int fd, mode_t m) { return ::fchmod(fd, m); },
 };
 
 // Texts of the result codes; index 0 is the creation prompt.
@@ -296,7 +298,12 @@ int rueckBereit(tDmsDatei& d)
         o.RueckFd = -1;
     }
     o.RueckPfad = DmsRueckdatei(d.Dateiname);
-    o.RueckFd = dmsSys.open(o.RueckPfad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // The rights of its record file, whatever the umask takes away.
+    struct stat datei {};
+    const mode_t rechte = dmsSys.fstat(o.fd, &datei) == 0 ? ErsatzRechte(datei.st_mode) : 0600;
+    o.RueckFd = dmsSys.open(o.RueckPfad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, rechte);
+    if (o.RueckFd >= 0)
+        dmsSys.fchmod(o.RueckFd, rechte);
     o.RueckImOrdner = false;
     return o.RueckFd;
 }
@@ -978,7 +985,12 @@ int16_t suchen(tDmsDatei& d, bool gleich, int64_t ab)
 
 int16_t oeffnen(tDmsDatei& d, int flags, int16_t fehler)
 {
-    int fd = dmsSys.open(d.Dateiname.c_str(), flags | O_CLOEXEC, 0666);
+    // A file made here gets the rights of a new file of the books, whatever
+    // the umask takes away; one that is there keeps its own.
+    struct stat vorher {};
+    const bool neu = (flags & O_CREAT) && dmsSys.stat(d.Dateiname.c_str(), &vorher) != 0 && errno == ENOENT;
+    const mode_t rechte = NeueDateiRechte(d.Dateiname);
+    int fd = dmsSys.open(d.Dateiname.c_str(), flags | O_CLOEXEC, rechte);
     if (fd < 0)
         return fehler;
     struct stat st {};
@@ -986,6 +998,8 @@ int16_t oeffnen(tDmsDatei& d, int flags, int16_t fehler)
         dmsSys.close(fd);
         return fehler;
     }
+    if (neu)
+        dmsSys.fchmod(fd, rechte);
     d.Datei = std::make_shared<tDmsOffeneDatei>();
     d.Datei->fd = fd;
     d.Position = 0;

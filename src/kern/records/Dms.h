@@ -86,6 +86,12 @@
 //    stays, and the next operation on the file, or the next opening, puts
 //    the file right before anything else (and fails while it cannot).
 //
+// Rights. A record file made by dmsNeu (or by dmsOeffnenFragen) gets the
+// rights of a new file of the books (common/Dateien.h: 0600, 0660 in a
+// folder set up for a group); one that existed and is emptied keeps its
+// own. A rollback file gets the rights of its record file, so that whoever
+// may open the record file may put it right.
+//
 // Every system call goes through the table dmsSys, so that tests can fail
 // any single call and count the calls that an operation makes.
 #pragma once
@@ -232,6 +238,7 @@ struct tDmsSystem {
     int (*fdatasync)(int fd);
     int (*fsync)(int fd);  // for folders
     int (*sync_file_range)(int fd, off_t stelle, off_t n, unsigned int art);
+    int (*fchmod)(int fd, mode_t modus);  // the rights of a file made (common/Dateien.h)
 };
 
 extern tDmsSystem dmsSys;

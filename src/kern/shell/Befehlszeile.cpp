@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "accounting/Demo.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
+#include "common/Dateien.h"
 #include "common/Meldungen.h"
 #include "records/Dmsmeldung.h"
 #include "records/Satzarten.h"
@@ -295,6 +297,10 @@ int exportieren(const std::vector<std::string>& a)
     }
     if (namen.size() != 2)
         return fehler("\"--export\" verlangt einen Mandanten und eine Datei (siehe fibu --help)", 2);
+    // The separator against the decimal separator of the figures.
+    Dezimaltrenner = sitzungsDezimaltrenner();
+    if (const std::string t = ExportTrennerFehler(f); !t.empty())
+        return fehler("\"--trenner\": " + t, 2);
     const std::string& datei = namen[0];
     const std::string& ziel = namen[1];
     for (const char* endung : {"MA", "KT", "JO"})
@@ -432,6 +438,57 @@ tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAuf
         }
     }
     return tBefehlsdateiArt::Befehlsdatei;
+}
+
+namespace {
+
+// The bytes of an open file as a stream, read in blocks; owns the file.
+class tDateipuffer final : public std::streambuf {
+public:
+    explicit tDateipuffer(int fd) : fd_(fd) {}
+    ~tDateipuffer() override { ::close(fd_); }
+    tDateipuffer(const tDateipuffer&) = delete;
+    tDateipuffer& operator=(const tDateipuffer&) = delete;
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        ssize_t n;
+        do
+            n = ::read(fd_, puffer_, sizeof puffer_);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            throw std::ios_base::failure("Lesefehler");  // the stream turns it into badbit
+        if (n == 0)
+            return traits_type::eof();
+        setg(puffer_, puffer_, puffer_ + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    int fd_;
+    char puffer_[65536];
+};
+
+class tDateistrom final : public std::istream {
+public:
+    explicit tDateistrom(int fd) : std::istream(nullptr), puffer_(fd) { rdbuf(&puffer_); }
+
+private:
+    tDateipuffer puffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<std::istream> BefehlsdateiOeffnen(const std::string& datei, std::string& fehler)
+{
+    const int fd = GewoehnlicheDateiOeffnen(datei, fehler);
+    if (fd < 0)
+        return nullptr;
+    fehler.clear();
+    return std::make_unique<tDateistrom>(fd);
 }
 
 int BefehlszeileFehler(const std::string& text, int code) { return fehler(text, code); }

@@ -25,6 +25,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,12 @@ enum class tBefehlsdateiArt {
     Fehler,        // asked for with wrong arguments: message shown, exit code 2
 };
 tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAufruf& aufruf);
+
+// Opens the command file of "fibu --befehle" for reading: a regular file
+// only, opened without blocking, so that a FIFO or a device (which would
+// never end) is refused at once, like a folder (common/Dateien.h). nullptr
+// with the sentence for the user in fehler.
+std::unique_ptr<std::istream> BefehlsdateiOeffnen(const std::string& datei, std::string& fehler);
 
 // "fibu: text" on standard error; returns code.
 int BefehlszeileFehler(const std::string& text, int code);

@@ -139,9 +139,9 @@ void TestBefehlsdatei::falscheAufrufe_data()
     QTest::newRow("--pdf ohne Datei") << QStringList{"--befehle", "x.txt", "--pdf"} << 2
                                       << "\"--pdf\" verlangt eine Datei";
     QTest::newRow("Datei fehlt") << QStringList{"--befehle", "/gibt/es/nicht.txt", "--pdf", "/tmp/nie.pdf"} << 1
-                                 << "Die Datei \"/gibt/es/nicht.txt\" wurde nicht gelesen.";
+                                 << "Die Datei \"/gibt/es/nicht.txt\" ist nicht vorhanden.";
     QTest::newRow("Ordner statt Datei") << QStringList{"--befehle", "/", "--pdf", "/tmp/nie.pdf"} << 1
-                                        << "Die Datei \"/\" wurde nicht gelesen.";
+                                        << "Die Datei \"/\" ist ein Ordner.";
 }
 
 void TestBefehlsdatei::falscheAufrufe()

@@ -1,9 +1,17 @@
 // The export of the chart of accounts, without a window: the whole text
 // file for the cases of a table (columns, separators, names, parts, groups,
 // classifications, long lines, the decimal separator), the group records
-// written back, the progress, and a file that cannot be made.
+// written back, the progress, a file that cannot be made; separators and
+// targets that are refused before anything is written; a kill at every
+// step leaving the old file or the new one; the rights of the file.
 #include <QTest>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +21,7 @@
 #include "common/Betrag.h"
 #include "exchange/Dateioperation.h"
 #include "exchange/Export.h"
+#include "exchange/Mandantkopie.h"
 
 Q_DECLARE_METATYPE(tExportFelder)
 Q_DECLARE_METATYPE(std::vector<TestKonto>)
@@ -44,6 +53,59 @@ TestKonto konto(const std::string& nummer, char kategorie, const std::string& na
     return k;
 }
 
+// A client whose group record holds 0 while its members sum to 70: an
+// export that reaches the group writes 70 back.
+TestKunde mitGruppe()
+{
+    TestKunde kunde;
+    kunde.konten = {konto("1", '1', "AKTIVEN", 0, 'A'), konto("100", '1', "Kasse", 100),
+                    konto("110", '1', "Bank", -30)};
+    return kunde;
+}
+
+QByteArray inhalt(const std::string& pfad)
+{
+    const std::vector<uint8_t> b = DateiLesen(pfad);
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+
+// The files of a folder (names), sorted.
+QStringList dateien(const std::string& ordner)
+{
+    QStringList r;
+    for (const auto& e : std::filesystem::directory_iterator(ordner))
+        r << QString::fromStdString(e.path().filename().string());
+    r.sort();
+    return r;
+}
+
+// Kills the process before the n-th system call of the text file.
+struct Toeten {
+    static inline int64_t aufrufe = 0, bei = 0;
+    static void vielleicht()
+    {
+        if (++aufrufe == bei)
+            ::kill(::getpid(), SIGKILL);
+    }
+    static void installieren(int64_t n)
+    {
+        aufrufe = 0;
+        bei = n;
+        static tKopierSystem s;
+        s = KopierSystemStandard();
+        kopierSys.open = [](const char* p, int f, mode_t m) { return vielleicht(), s.open(p, f, m); };
+        kopierSys.close = [](int fd) { return vielleicht(), s.close(fd); };
+        kopierSys.write = [](int fd, const void* b, size_t n) { return vielleicht(), s.write(fd, b, n); };
+        kopierSys.fdatasync = [](int fd) { return vielleicht(), s.fdatasync(fd); };
+        kopierSys.fsync = [](int fd) { return vielleicht(), s.fsync(fd); };
+        kopierSys.rename = [](const char* a, const char* b) { return vielleicht(), s.rename(a, b); };
+        kopierSys.stat = [](const char* p, struct stat* st) { return vielleicht(), s.stat(p, st); };
+        kopierSys.fstat = [](int fd, struct stat* st) { return vielleicht(), s.fstat(fd, st); };
+        kopierSys.fchmod = [](int fd, mode_t m) { return vielleicht(), s.fchmod(fd, m); };
+        kopierSys.fchown = [](int fd, uid_t u, gid_t g) { return vielleicht(), s.fchown(fd, u, g); };
+    }
+};
+
 }  // namespace
 
 class TestExport : public QObject, Testplatz {
@@ -55,6 +117,7 @@ private slots:
     void cleanup()
     {
         Dezimaltrenner = '.';
+        kopierSys = KopierSystemStandard();
         abbauen();
     }
 
@@ -63,6 +126,12 @@ private slots:
     void gruppeZurueckgeschrieben();
     void fortschritt();
     void zielNichtAnzulegen();
+    void trennerAbgelehnt_data();
+    void trennerAbgelehnt();
+    void zielAbgelehnt_data();
+    void zielAbgelehnt();
+    void getoetetBeiJedemAufruf();
+    void rechte();
 };
 
 void TestExport::exportieren_data()
@@ -104,8 +173,6 @@ void TestExport::exportieren_data()
     QTest::newRow("Trenner Strichpunkt und Leerzeichen")
         << std::vector{konto("1000", '1', "Kasse", 1.5)} << mitTrenner("; ") << '.'
         << zeilen({"KtoNr; Bezeichnung; Betrag-S; Betrag-H", "; Sammelkonto; 0; 0", "1000; Kasse; 1.5; 0"});
-    QTest::newRow("leerer Trenner") << std::vector{konto("1000", '1', "Kasse", 2)} << mitTrenner("") << '.'
-                                    << zeilen({"KtoNrBezeichnungBetrag-SBetrag-H", "Sammelkonto00", "1000Kasse20"});
     QTest::newRow("Trenner im Namen") << std::vector{konto("1000", '1', "Kasse;Bank", 3)} << mitTrenner(";") << '.'
                                       << zeilen({"KtoNr;Bezeichnung;Betrag-S;Betrag-H", ";Sammelkonto;0;0",
                                                  "1000;Kasse;Bank;3;0"});
@@ -217,6 +284,137 @@ void TestExport::zielNichtAnzulegen()
     QCOMPARE(boxen->ProtokollAbholen(),
              QString::fromStdString("Fehler: Die Datei \"" + ziel + "\" kann nicht angelegt werden."));
     QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Schliessen"));
+}
+
+void TestExport::trennerAbgelehnt_data()
+{
+    QTest::addColumn<QByteArray>("trenner");
+    QTest::addColumn<char>("dezimal");
+    QTest::addColumn<QString>("grund");  // part of the message
+
+    QTest::newRow("leer") << QByteArray("") << '.' << "ist leer";
+    QTest::newRow("Zeilenumbruch") << QByteArray("\n") << '.' << "keinen Zeilenumbruch";
+    QTest::newRow("Strichpunkt und Wagenrücklauf") << QByteArray(";\r") << '.' << "keinen Zeilenumbruch";
+    QTest::newRow("Tabulator im Text") << QByteArray("\t") << '.' << "keinen Tabulator";
+    QTest::newRow("weiches Trennzeichen") << QByteArray("\xad") << '.' << "unsichtbares Zeichen";
+    QTest::newRow("nur ein Leerzeichen") << QByteArray(" ") << '.' << "nicht nur aus Leerzeichen";
+    QTest::newRow("geschütztes Leerzeichen") << QByteArray("\xa0\xa0") << '.' << "nicht nur aus Leerzeichen";
+    QTest::newRow("Dezimalpunkt") << QByteArray(".") << '.' << "Dezimalzeichen \".\"";
+    QTest::newRow("Dezimalkomma im Trenner") << QByteArray(";,") << ',' << "Dezimalzeichen \",\"";
+}
+
+// A separator that would not separate, or not be seen, is refused through
+// the operation of the dialog: the dialog stays open, and neither the text
+// file nor the account file is written.
+void TestExport::trennerAbgelehnt()
+{
+    QFETCH(QByteArray, trenner);
+    QFETCH(char, dezimal);
+    QFETCH(QString, grund);
+    QVERIFY(KundeOeffnen(*ordner, mitGruppe()));
+    Dezimaltrenner = dezimal;
+    const QByteArray konten = inhalt(KtoDateiname);
+    const std::string ziel = ordner->datei("Konten.txt");
+    const tExportFelder f = mitTrenner(trenner.toStdString());
+    QVERIFY(!DateioperationAusfuehren("EX", KtoDateiname, ziel, "Export", &f));
+    const QString box = boxen->ProtokollAbholen();
+    QVERIFY2(box.startsWith(QLatin1String("Fehler: Das Trennzeichen")) && box.contains(grund), qPrintable(box));
+    QVERIFY(!std::filesystem::exists(ziel));
+    QCOMPARE(inhalt(KtoDateiname), konten);
+    // The separators that stand, for comparison.
+    for (const char* gut : {";", "; ", " | ", "\xa7"}) {
+        tExportFelder g = mitTrenner(gut);
+        QCOMPARE(QString::fromStdString(ExportTrennerFehler(g)), QString());
+    }
+}
+
+void TestExport::zielAbgelehnt_data()
+{
+    QTest::addColumn<QString>("ziel");   // under the test's folder, or an absolute path
+    QTest::addColumn<QString>("grund");  // part of the message
+
+    QTest::newRow("volles Gerät") << "/dev/full"
+                                  << "\"/dev/full\" ist ein Gerät. Der Export schreibt nur in gewöhnliche Dateien.";
+    QTest::newRow("FIFO") << "fifo.txt" << "ist eine benannte Pipe (FIFO).";
+    QTest::newRow("Ordner") << "ordner.txt" << "ist ein Ordner.";
+    QTest::newRow("Ordner fehlt") << "fehlt/k.txt" << "kann nicht angelegt werden.";
+}
+
+// A target that cannot take the export is refused before anything is
+// computed: the account file stays byte for byte (its group record is not
+// written back), a FIFO does not stop the run, and nothing is left beside.
+void TestExport::zielAbgelehnt()
+{
+    QFETCH(QString, ziel);
+    QFETCH(QString, grund);
+    QVERIFY(KundeOeffnen(*ordner, mitGruppe()));
+    QCOMPARE(::mkfifo(ordner->datei("fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_directory(ordner->datei("ordner.txt"));
+    const QStringList vorher = dateien(ordner->datei(""));
+    const QByteArray konten = inhalt(KtoDateiname);
+    const std::string pfad = ziel.startsWith(QLatin1Char('/')) ? ziel.toStdString() : ordner->datei(ziel.toStdString());
+    Protokollanzeige anzeige;
+    const tExportErgebnis e = KontenExportieren(pfad, tExportFelder{});
+    QCOMPARE(e.Fehler, int16_t(-1));
+    QVERIFY2(QString::fromStdString(e.Meldung).contains(grund), e.Meldung.c_str());
+    QCOMPARE(inhalt(KtoDateiname), konten);
+    QCOMPARE(dateien(ordner->datei("")), vorher);
+    QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Schliessen"));
+}
+
+// An export over an existing file, killed before its n-th system call,
+// n = 1, 2, ... until it runs through: the file holds its old text or the
+// whole new one, never a part.
+void TestExport::getoetetBeiJedemAufruf()
+{
+    QVERIFY(KundeOeffnen(*ordner, mitGruppe()));
+    const std::string ziel = ordner->datei("k.txt");
+    const QByteArray alt = "alter Export\r\n";
+    QVERIFY(KontenExportieren(ziel, tExportFelder{}).Fehler == 0);
+    const QByteArray neu = inhalt(ziel);
+    int64_t n = 1;
+    int getoetet = 0;
+    for (;; ++n) {
+        QVERIFY2(n < 1000, "kein Ende");
+        DateiSchreiben(ziel, std::vector<uint8_t>(alt.begin(), alt.end()));
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            Toeten::installieren(n);
+            ::_exit(KontenExportieren(ziel, tExportFelder{}).Fehler == 0 ? 0 : 2);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        const QByteArray fall = "Aufruf " + QByteArray::number(n);
+        const QByteArray jetzt = inhalt(ziel);
+        if (WIFEXITED(status)) {
+            QVERIFY2(WEXITSTATUS(status) == 0, fall);
+            QCOMPARE(jetzt, neu);
+            break;
+        }
+        ++getoetet;
+        QVERIFY2(jetzt == alt || jetzt == neu, fall + ": " + jetzt.left(40));
+    }
+    QVERIFY(getoetet >= 5);
+}
+
+// With the umask of most systems (022), a new export is readable by its
+// owner only; one that replaces a file keeps that file's rights.
+void TestExport::rechte()
+{
+    QVERIFY(KundeOeffnen(*ordner, mitGruppe()));
+    const mode_t maske = ::umask(022);
+    const std::string neu = ordner->datei("neu.txt"), alt = ordner->datei("alt.txt");
+    DateiSchreiben(alt, {'x'});
+    QCOMPARE(::chmod(alt.c_str(), 0640), 0);
+    for (const std::string& ziel : {neu, alt})
+        QCOMPARE(KontenExportieren(ziel, tExportFelder{}).Fehler, int16_t(0));
+    ::umask(maske);
+    struct stat st {};
+    QCOMPARE(::stat(neu.c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(::stat(alt.c_str(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0640));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

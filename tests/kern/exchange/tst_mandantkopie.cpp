@@ -1,21 +1,38 @@
 // Copying a client without a window: the three files equal byte for byte,
 // over the open client, from a source without a journal, into a folder
 // that does not exist, through a long path; SZDD files expanded to their
-// exact bytes and damaged ones refused; a failure at every system call of
-// the copy leaving the target as it was.
+// exact bytes (in large blocks) and damaged ones refused; hostile sources
+// (devices, FIFOs, folders, random and damaged files) refused with the
+// target as it was; a failure at every system call of the copy, and a kill
+// before every one, leaving the target all old or all new; what an
+// interrupted swap left put right by the next opening; the files beside a
+// client carried; the rights of the files made.
 #include <QTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Kernhilfen.h"
+#include "accounting/Buchen.h"
+#include "accounting/Demo.h"
 #include "client/Mandant.h"
+#include "client/Mandantdateien.h"
 #include "exchange/Dateioperation.h"
 #include "exchange/Expansion.h"
 #include "exchange/Mandantkopie.h"
+#include "records/Kennwort.h"
+#include "records/Satzarten.h"
 
 namespace {
 
@@ -119,7 +136,8 @@ Kundendateien lesen(const std::string& basis)
 }
 bool vorhanden(const std::string& pfad) { return std::filesystem::exists(pfad); }
 
-// The files of a folder other than the clients' own: what a copy left.
+// The files of a folder other than the clients' own (the three record
+// files and the companion PR of the tests): what a copy left.
 QStringList fremdeDateien(const std::string& ordner)
 {
     QStringList r;
@@ -131,11 +149,71 @@ QStringList fremdeDateien(const std::string& ordner)
         const QString name = QString::fromStdString(n);
         if (!name.endsWith(QLatin1String(".MA"), Qt::CaseInsensitive) &&
             !name.endsWith(QLatin1String(".KT"), Qt::CaseInsensitive) &&
-            !name.endsWith(QLatin1String(".JO"), Qt::CaseInsensitive))
+            !name.endsWith(QLatin1String(".JO"), Qt::CaseInsensitive) &&
+            !name.endsWith(QLatin1String(".PR"), Qt::CaseInsensitive))
             r << name;
     }
     r.sort();
     return r;
+}
+
+// Random bytes, the same on every run.
+Bytefolge zufall(size_t n, unsigned saat)
+{
+    std::mt19937 z(saat);
+    Bytefolge b(n);
+    for (uint8_t& c : b)
+        c = uint8_t(z());
+    return b;
+}
+
+// A change of a client's files, given the path of its header file.
+using Quellaenderung = Dateiaenderung;
+
+std::string datei(const std::string& kopf, const char* endung) { return MandantDateiname(kopf, endung); }
+
+Quellaenderung ersetzt(const char* endung, const Bytefolge& inhalt)
+{
+    return [=](const std::string& kopf) { DateiSchreiben(datei(kopf, endung), inhalt); };
+}
+
+// The files of the client kopf, the companion PR with them when it is there.
+struct Stand {
+    QByteArray ma, kt, jo, pr;
+    bool prDa = false;
+    bool operator==(const Stand& a) const
+    {
+        return ma == a.ma && kt == a.kt && jo == a.jo && prDa == a.prDa && pr == a.pr;
+    }
+};
+Stand standVon(const std::string& kopf)
+{
+    Stand s;
+    s.ma = qb(DateiLesen(datei(kopf, "MA")));
+    s.kt = qb(DateiLesen(datei(kopf, "KT")));
+    s.jo = qb(DateiLesen(datei(kopf, "JO")));
+    s.prDa = vorhanden(datei(kopf, "PR"));
+    if (s.prDa)
+        s.pr = qb(DateiLesen(datei(kopf, "PR")));
+    return s;
+}
+void standSchreiben(const std::string& kopf, const Stand& s)
+{
+    DateiSchreiben(datei(kopf, "MA"), vb(s.ma));
+    DateiSchreiben(datei(kopf, "KT"), vb(s.kt));
+    DateiSchreiben(datei(kopf, "JO"), vb(s.jo));
+    std::filesystem::remove(datei(kopf, "PR"));
+    if (s.prDa)
+        DateiSchreiben(datei(kopf, "PR"), vb(s.pr));
+}
+
+// A companion for the tests: the client's files know none yet.
+constexpr tBegleitdatei protokoll[] = {{"PR", "Protokoll der Änderungen"}};
+
+mode_t rechteVon(const std::string& pfad)
+{
+    struct stat st {};
+    return ::stat(pfad.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
 }
 
 // The copy's system calls, counted; the n-th fails with EIO. At the moment
@@ -191,6 +269,9 @@ struct Kopierfehler {
         kopierSys.link = [](const char* a, const char* b) { return fehlt() ? -1 : standard.link(a, b); };
         kopierSys.unlink = [](const char* p) { return fehlt() ? -1 : standard.unlink(p); };
         kopierSys.stat = [](const char* p, struct stat* st) { return fehlt() ? -1 : standard.stat(p, st); };
+        kopierSys.fstat = [](int fd, struct stat* st) { return fehlt() ? -1 : standard.fstat(fd, st); };
+        kopierSys.fchmod = [](int fd, mode_t m) { return fehlt() ? -1 : standard.fchmod(fd, m); };
+        kopierSys.fchown = [](int fd, uid_t u, gid_t g) { return fehlt() ? -1 : standard.fchown(fd, u, g); };
     }
     static void zuruecksetzen(int64_t n)
     {
@@ -200,11 +281,58 @@ struct Kopierfehler {
     }
 };
 
+// Kills the process before the n-th system call of the copy (in a child
+// of the test).
+struct Toeten {
+    static inline int64_t aufrufe = 0, bei = 0;
+    static void vielleicht()
+    {
+        if (++aufrufe == bei)
+            ::kill(::getpid(), SIGKILL);
+    }
+    static void installieren(int64_t n)
+    {
+        aufrufe = 0;
+        bei = n;
+        static tKopierSystem s;
+        s = KopierSystemStandard();
+        kopierSys.open = [](const char* p, int f, mode_t m) { return vielleicht(), s.open(p, f, m); };
+        kopierSys.close = [](int fd) { return vielleicht(), s.close(fd); };
+        kopierSys.read = [](int fd, void* b, size_t n) { return vielleicht(), s.read(fd, b, n); };
+        kopierSys.write = [](int fd, const void* b, size_t n) { return vielleicht(), s.write(fd, b, n); };
+        kopierSys.lseek = [](int fd, off_t o, int a) { return vielleicht(), s.lseek(fd, o, a); };
+        kopierSys.fdatasync = [](int fd) { return vielleicht(), s.fdatasync(fd); };
+        kopierSys.fsync = [](int fd) { return vielleicht(), s.fsync(fd); };
+        kopierSys.rename = [](const char* a, const char* b) { return vielleicht(), s.rename(a, b); };
+        kopierSys.link = [](const char* a, const char* b) { return vielleicht(), s.link(a, b); };
+        kopierSys.unlink = [](const char* p) { return vielleicht(), s.unlink(p); };
+        kopierSys.stat = [](const char* p, struct stat* st) { return vielleicht(), s.stat(p, st); };
+        kopierSys.fstat = [](int fd, struct stat* st) { return vielleicht(), s.fstat(fd, st); };
+        kopierSys.fchmod = [](int fd, mode_t m) { return vielleicht(), s.fchmod(fd, m); };
+        kopierSys.fchown = [](int fd, uid_t u, gid_t g) { return vielleicht(), s.fchown(fd, u, g); };
+    }
+};
+
+// The write calls of the copy, counted.
+struct Schreibzaehler {
+    static inline int64_t aufrufe = 0;
+    static void installieren()
+    {
+        aufrufe = 0;
+        kopierSys.write = [](int fd, const void* b, size_t n) {
+            ++aufrufe;
+            return KopierSystemStandard().write(fd, b, n);
+        };
+    }
+};
+
 }  // namespace
 
 class TestMandantkopie : public QObject, Testplatz {
     Q_OBJECT
 private slots:
+    void initTestCase() { BetraegeErzeugen(); }
+    void cleanupTestCase() { BetraegeFreigeben(); }
     void init() { anlegen(); }
     void cleanup()
     {
@@ -219,6 +347,17 @@ private slots:
     void szddAbgelehnt_data();
     void szddAbgelehnt();
     void fehlerBeiJedemAufruf();
+    void expansionInBloecken();
+    void feindlicheQuelle_data();
+    void feindlicheQuelle();
+    void getoetetBeiJedemAufruf_data();
+    void getoetetBeiJedemAufruf();
+    void liegengebliebenes_data();
+    void liegengebliebenes();
+    void begleitdateien_data();
+    void begleitdateien();
+    void rechte_data();
+    void rechte();
 };
 
 void TestMandantkopie::kopieren_data()
@@ -432,6 +571,392 @@ void TestMandantkopie::fehlerBeiJedemAufruf()
         }
     }
     QCOMPARE(Kopierfehler::momentFehler, QStringList());
+}
+
+// An SZDD file of 300 kB, which the decoder hands over a byte at a time,
+// reaches the target in a few large writes.
+void TestMandantkopie::expansionInBloecken()
+{
+    QByteArray inhalt;
+    for (int i = 0; i < 300000; ++i)
+        inhalt += char('A' + i % 23);
+    const std::string quelle = ordner->datei("q.bin"), ziel = ordner->datei("z.bin");
+    DateiSchreiben(quelle, vb(nurLiterale(inhalt)));
+    Schreibzaehler::installieren();
+    DateiKopieren(quelle, ziel, ziel);
+    QCOMPARE(qb(DateiLesen(ziel)), inhalt);
+    QVERIFY2(Schreibzaehler::aufrufe <= 8, qPrintable(QString::number(Schreibzaehler::aufrufe)));
+}
+
+void TestMandantkopie::feindlicheQuelle_data()
+{
+    QTest::addColumn<Quellaenderung>("aenderung");
+    QTest::addColumn<QString>("datei");  // the source file the error names
+    QTest::addColumn<QString>("grund");  // part of the error's second line
+
+    auto verweis = [](const char* endung, const char* auf) {
+        return Quellaenderung([=](const std::string& kopf) {
+            std::filesystem::remove(datei(kopf, endung));
+            std::filesystem::create_symlink(auf, datei(kopf, endung));
+        });
+    };
+    QTest::newRow("Journal verweist auf /dev/zero") << verweis("JO", "/dev/zero") << "JO" << "ist ein Gerät.";
+    QTest::newRow("Konten verweisen auf /dev/null") << verweis("KT", "/dev/null") << "KT" << "ist ein Gerät.";
+    QTest::newRow("Konten als FIFO") << Quellaenderung([](const std::string& kopf) {
+        std::filesystem::remove(datei(kopf, "KT"));
+        QCOMPARE(::mkfifo(datei(kopf, "KT").c_str(), 0600), 0);
+    }) << "KT" << "ist eine benannte Pipe (FIFO).";
+    QTest::newRow("Kopf als Ordner") << Quellaenderung([](const std::string& kopf) {
+        std::filesystem::remove(datei(kopf, "MA"));
+        std::filesystem::create_directory(datei(kopf, "MA"));
+    }) << "MA" << "ist ein Ordner.";
+    Bytefolge fremd = zufall(240, 1);
+    fremd[2] = 7;
+    fremd[3] = 0;
+    QTest::newRow("Kopf aus Zufallsbytes") << ersetzt("MA", fremd) << "MA" << "Falsches Dateiformat!";
+    QTest::newRow("Kopf leer") << ersetzt("MA", {}) << "MA" << "ist leer";
+    QTest::newRow("zwei Kopfsätze") << Quellaenderung([](const std::string& kopf) {
+        Bytefolge b = DateiLesen(datei(kopf, "MA"));
+        b.insert(b.end(), b.begin(), b.end());
+        DateiSchreiben(datei(kopf, "MA"), b);
+    }) << "MA" << "statt eines Kopfsatzes";
+    QTest::newRow("Passwort-Hash über den Grenzen") << Quellaenderung([](const std::string& kopf) {
+        KopfAendern(datei(kopf, "MA"), [](tMandant& m) {
+            m.Kennwort.Verfahren = kennwortArgon2id;
+            m.Kennwort.Opslimit = 4000000000u;
+            m.Kennwort.MemlimitKiB = 4000000000u;
+        });
+    }) << "MA" << "Passwort-Hash verlangt";
+    QTest::newRow("Konten aus Zufallsbytes") << ersetzt("KT", zufall(5 * 192, 2)) << "KT" << "ist beschädigt";
+    QTest::newRow("Konten ohne Sammelkonto")
+        << ersetzt("KT", KontoBytes(EinKonto("1000", '1', "Kasse", 1, 0))) << "KT" << "Das Sammelkonto fehlt";
+    QTest::newRow("Journal aus Zufallsbytes") << ersetzt("JO", zufall(3 * 172, 3)) << "JO" << "ist beschädigt";
+    QTest::newRow("Journal mit halbem Satz") << Quellaenderung([](const std::string& kopf) {
+        Bytefolge b = DateiLesen(datei(kopf, "JO"));
+        b.resize(b.size() + 80, 0);
+        DateiSchreiben(datei(kopf, "JO"), b);
+    }) << "JO" << "kein Vielfaches der Satzlänge";
+    QTest::newRow("Journal über 2 GiB") << Quellaenderung([](const std::string& kopf) {
+        QCOMPARE(::truncate(datei(kopf, "JO").c_str(), off_t(1) << 31), 0);
+    }) << "JO" << "grösser als die 2 GiB";
+    QTest::newRow("gepackte Konten aus Zufallsdaten")
+        << ersetzt("KT", vb(nurLiterale(qb(zufall(5 * 192, 4))))) << "KT" << "ist beschädigt";
+    QTest::newRow("gepackte Konten nennen 4 GiB")
+        << ersetzt("KT", vb(Szdd(0xFFFFFFFFu).lit("abc").bytes())) << "KT" << "4294967295 Bytes";
+}
+
+// Each hostile source is refused, without blocking and without copying
+// without end, before the target is touched: its files stay byte for byte,
+// nothing stays beside them, and the client still opens.
+void TestMandantkopie::feindlicheQuelle()
+{
+    QFETCH(Quellaenderung, aenderung);
+    QFETCH(QString, datei);
+    QFETCH(QString, grund);
+    Testordner bau;
+    const std::string quelle = KundeBauen(bau, "Sich", sicherung());
+    aenderung(quelle);
+    const std::string ziel = KundeBauen(*ordner, "Kunde", alterKunde());
+    const Kundendateien vorher = lesen(ziel);
+    QString geworfen;
+    try {
+        MandantKopieren(quelle, ziel);
+    } catch (const tKopierfehler& e) {
+        geworfen = QString::fromStdString(e.what());
+    }
+    const QString name = QString::fromStdString(::datei(quelle, datei.toLatin1().constData()));
+    QVERIFY2(geworfen.section(QLatin1Char('\n'), 0, 0).endsWith(QLatin1Char('"') + name + QLatin1Char('"')),
+             qPrintable(geworfen));
+    QVERIFY2(geworfen.section(QLatin1Char('\n'), 1).contains(grund), qPrintable(geworfen));
+    const Kundendateien nachher = lesen(ziel);
+    QCOMPARE(nachher.ma, vorher.ma);
+    QCOMPARE(nachher.kt, vorher.kt);
+    QCOMPARE(nachher.jo, vorher.jo);
+    QCOMPARE(fremdeDateien(ordner->datei("")), QStringList());
+    Basisname = ziel;
+    QVERIFY(MandantOeffnen());
+}
+
+void TestMandantkopie::getoetetBeiJedemAufruf_data()
+{
+    QTest::addColumn<QString>("danach");  // "öffnen", "kopieren": what puts it right
+    QTest::addColumn<bool>("gepackt");    // the source's account file in SZDD
+    QTest::addColumn<bool>("begleiter");  // with the companion PR on both sides
+
+    QTest::newRow("wieder geöffnet") << "öffnen" << false << false;
+    QTest::newRow("noch einmal kopiert") << "kopieren" << false << false;
+    QTest::newRow("gepackte Sicherung") << "öffnen" << true << false;
+    QTest::newRow("mit Begleitdatei") << "kopieren" << false << true;
+}
+
+// A restore over a client, killed before its n-th system call, n = 1, 2,
+// ... until it runs through. At the moment of the kill the target's files
+// are all old or all new unless the swap was decided (its marker is
+// there); once it is opened or copied again they are all old or all new,
+// and nothing stays beside them.
+void TestMandantkopie::getoetetBeiJedemAufruf()
+{
+    QFETCH(QString, danach);
+    QFETCH(bool, gepackt);
+    QFETCH(bool, begleiter);
+    const std::span<const tBegleitdatei> b = begleiter ? std::span<const tBegleitdatei>(protokoll) : Begleitdateien;
+    Testordner bau;
+    const std::string quelle = KundeBauen(bau, "Sich", sicherung());
+    const std::string ziel = KundeBauen(*ordner, "Kunde", alterKunde());
+    if (begleiter) {
+        DateiSchreiben(datei(quelle, "PR"), vb("neues Protokoll"));
+        DateiSchreiben(datei(ziel, "PR"), vb("altes Protokoll"));
+    }
+    const Stand neu = standVon(quelle), alt = standVon(ziel);
+    if (gepackt)
+        DateiSchreiben(datei(quelle, "KT"), vb(nurLiterale(neu.kt)));
+
+    int64_t n = 1;
+    int getoetet = 0, entschieden = 0;
+    for (;; ++n) {
+        QVERIFY2(n < 5000, "kein Ende");
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            Toeten::installieren(n);
+            try {
+                MandantKopieren(quelle, ziel, b);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(pid, &status, 0), pid);
+        const QByteArray fall = "Aufruf " + QByteArray::number(n);
+        if (WIFEXITED(status)) {
+            QVERIFY2(WEXITSTATUS(status) == 0, fall + ": die Kopie schlug fehl");
+            QVERIFY2(standVon(ziel) == neu, fall);
+            QCOMPARE(fremdeDateien(ordner->datei("")), QStringList());
+            break;
+        }
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, fall);
+        ++getoetet;
+        const bool markeDa = vorhanden(WechselMarke(ziel));
+        entschieden += markeDa;
+        const Stand moment = standVon(ziel);
+        if (!markeDa)
+            QVERIFY2(moment == alt || moment == neu, fall + ": ohne Marke alte und neue Dateien gemischt");
+
+        if (danach == QLatin1String("öffnen")) {
+            Basisname = ziel;
+            QVERIFY2(MandantOeffnen(), fall + " " + boxen->ProtokollAbholen().toUtf8());
+            MandantSchliessen();
+            const Stand jetzt = standVon(ziel);
+            QVERIFY2(jetzt == alt || jetzt == neu, fall + ": alte und neue Dateien gemischt");
+        } else {
+            MandantKopieren(quelle, ziel, b);
+            QVERIFY2(standVon(ziel) == neu, fall);
+        }
+        QVERIFY2(fremdeDateien(ordner->datei("")).isEmpty(),
+                 fall + " " + fremdeDateien(ordner->datei("")).join(QLatin1Char(' ')).toUtf8());
+        standSchreiben(ziel, alt);
+    }
+    // Killed before the marker and while it stood.
+    QVERIFY(getoetet > 20);
+    QVERIFY(entschieden > 0);
+}
+
+// What an interrupted swap leaves beside the target, with the contents of
+// the old client (alt) and the new one (neu), and which of the two the
+// next opening makes of it.
+struct Liegengeblieben {
+    std::string kopf;
+    Kundendateien alt, neu;
+    std::string d(const char* endung) const { return datei(kopf, endung); }
+    void neuDaneben(const char* endung, const QByteArray& inhalt) const
+    {
+        DateiSchreiben(WechselNeuName(d(endung)), vb(inhalt));
+    }
+    void marke(const QByteArray& inhalt) const { DateiSchreiben(WechselMarke(kopf), vb(inhalt)); }
+};
+using Liegenlassen = std::function<void(const Liegengeblieben&)>;
+Q_DECLARE_METATYPE(Liegenlassen)
+
+void TestMandantkopie::liegengebliebenes_data()
+{
+    QTest::addColumn<Liegenlassen>("liegen");
+    QTest::addColumn<bool>("neu");  // the opening makes the new client of it, else the old one
+
+    QTest::newRow("Kopie vor der Marke") << Liegenlassen([](const Liegengeblieben& l) {
+        l.neuDaneben("KT", l.neu.kt);
+        l.neuDaneben("MA", l.neu.ma.left(100));
+    }) << false;
+    QTest::newRow("Marke ohne Ende") << Liegenlassen([](const Liegengeblieben& l) {
+        l.neuDaneben("KT", l.neu.kt);
+        l.neuDaneben("JO", l.neu.jo);
+        l.neuDaneben("MA", l.neu.ma);
+        l.marke("fibu-wechsel 1\nersetzen KT\nersetzen JO\nerse");
+    }) << false;
+    QTest::newRow("fremde Marke") << Liegenlassen([](const Liegengeblieben& l) {
+        l.neuDaneben("KT", l.neu.kt);
+        l.marke("fibu-wechsel 1\nersetzen ../../KT\nende\n");
+    }) << false;
+    QTest::newRow("Marke, Konten schon ersetzt") << Liegenlassen([](const Liegengeblieben& l) {
+        DateiSchreiben(l.d("KT"), vb(l.neu.kt));
+        l.neuDaneben("JO", l.neu.jo);
+        l.neuDaneben("MA", l.neu.ma);
+        l.marke("fibu-wechsel 1\nersetzen KT\nersetzen JO\nersetzen MA\nende\n");
+    }) << true;
+    QTest::newRow("Marke, alles ersetzt") << Liegenlassen([](const Liegengeblieben& l) {
+        DateiSchreiben(l.d("KT"), vb(l.neu.kt));
+        DateiSchreiben(l.d("JO"), vb(l.neu.jo));
+        DateiSchreiben(l.d("MA"), vb(l.neu.ma));
+        l.marke("fibu-wechsel 1\nersetzen KT\nersetzen JO\nersetzen MA\nende\n");
+    }) << true;
+    // An older copy kept the old files under "-alt" and had no marker.
+    QTest::newRow("ältere Kopie zwischen den Umbenennungen") << Liegenlassen([](const Liegengeblieben& l) {
+        for (const char* e : {"KT", "JO", "MA"})
+            std::filesystem::create_hard_link(l.d(e), l.d(e) + "-alt");
+        std::filesystem::remove(l.d("KT"));
+        DateiSchreiben(l.d("KT"), vb(l.neu.kt));
+        l.neuDaneben("JO", l.neu.jo);
+        l.neuDaneben("MA", l.neu.ma);
+    }) << false;
+    QTest::newRow("ältere Kopie nach den Umbenennungen") << Liegenlassen([](const Liegengeblieben& l) {
+        for (const char* e : {"KT", "JO"}) {
+            std::filesystem::rename(l.d(e), l.d(e) + "-alt");
+            DateiSchreiben(l.d(e), vb(e == std::string("KT") ? l.neu.kt : l.neu.jo));
+        }
+        std::filesystem::remove(l.d("MA"));
+        DateiSchreiben(l.d("MA"), vb(l.neu.ma));
+    }) << true;
+}
+
+void TestMandantkopie::liegengebliebenes()
+{
+    QFETCH(Liegenlassen, liegen);
+    QFETCH(bool, neu);
+    Testordner bau;
+    Liegengeblieben l;
+    l.neu = lesen(KundeBauen(bau, "Sich", sicherung()));
+    l.kopf = KundeBauen(*ordner, "Kunde", alterKunde());
+    l.alt = lesen(l.kopf);
+    liegen(l);
+    Basisname = l.kopf;
+    QVERIFY2(MandantOeffnen(), qPrintable(boxen->ProtokollAbholen()));
+    MandantSchliessen();
+    const Kundendateien jetzt = lesen(l.kopf);
+    const Kundendateien& soll = neu ? l.neu : l.alt;
+    QCOMPARE(jetzt.ma, soll.ma);
+    QCOMPARE(jetzt.kt, soll.kt);
+    QCOMPARE(jetzt.jo, soll.jo);
+    QCOMPARE(fremdeDateien(ordner->datei("")), QStringList());
+}
+
+void TestMandantkopie::begleitdateien_data()
+{
+    QTest::addColumn<QString>("quelle");  // the source's PR: its text, "" none, "FIFO"
+    QTest::addColumn<QString>("ziel");    // the target's PR before
+    QTest::addColumn<QString>("danach");  // the target's PR after ("" none), or the error's part
+
+    QTest::newRow("nur die Quelle hat sie") << "neu" << "" << "neu";
+    QTest::newRow("beide haben sie") << "neu" << "alt" << "neu";
+    QTest::newRow("nur das Ziel hat sie") << "" << "alt" << "";
+    QTest::newRow("sie ist eine FIFO") << "FIFO" << "alt" << "ist eine benannte Pipe (FIFO).";
+}
+
+// A file beside the client goes with it, or from the target when the
+// source has none, in the same swap as the three record files.
+void TestMandantkopie::begleitdateien()
+{
+    QFETCH(QString, quelle);
+    QFETCH(QString, ziel);
+    QFETCH(QString, danach);
+    Testordner bau;
+    const std::string q = KundeBauen(bau, "Sich", sicherung());
+    const std::string z = KundeBauen(*ordner, "Kunde", alterKunde());
+    if (quelle == QLatin1String("FIFO"))
+        QCOMPARE(::mkfifo(datei(q, "PR").c_str(), 0600), 0);
+    else if (!quelle.isEmpty())
+        DateiSchreiben(datei(q, "PR"), vb(quelle.toUtf8()));
+    if (!ziel.isEmpty())
+        DateiSchreiben(datei(z, "PR"), vb(ziel.toUtf8()));
+    const Stand vorher = standVon(z);
+    QString geworfen;
+    try {
+        MandantKopieren(q, z, protokoll);
+    } catch (const tKopierfehler& e) {
+        geworfen = QString::fromStdString(e.what());
+    }
+    if (quelle == QLatin1String("FIFO")) {
+        QVERIFY2(geworfen.contains(danach), qPrintable(geworfen));
+        QVERIFY(standVon(z) == vorher);
+    } else {
+        QCOMPARE(geworfen, QString());
+        const Stand jetzt = standVon(z);
+        QCOMPARE(jetzt.kt, qb(DateiLesen(datei(q, "KT"))));
+        QCOMPARE(jetzt.prDa, !danach.isEmpty());
+        QCOMPARE(jetzt.pr, danach.toUtf8());
+    }
+    QCOMPARE(fremdeDateien(ordner->datei("")), QStringList());
+}
+
+void TestMandantkopie::rechte_data()
+{
+    QTest::addColumn<bool>("gruppe");  // the folder is set up for a group (set-group-ID)
+    QTest::addColumn<int>("rechte");
+
+    QTest::newRow("eigener Ordner") << false << 0600;
+    QTest::newRow("Ordner einer Gruppe") << true << 0660;
+}
+
+// With the umask of most systems (022), the files of the books are made
+// for their owner only, or for the group of a folder set up for one,
+// whoever makes them: the record file manager (a new client and its
+// rollback file), the copy, the demo. A copy over existing files keeps
+// their rights.
+void TestMandantkopie::rechte()
+{
+    QFETCH(bool, gruppe);
+    QFETCH(int, rechte);
+    const mode_t maske = ::umask(022);
+    const std::string buecher = ordner->datei("buecher");
+    std::filesystem::create_directory(buecher);
+    if (gruppe)
+        QCOMPARE(::chmod(buecher.c_str(), 02770), 0);
+    auto pruefen = [&](const std::string& kopf, int soll, const char* was) {
+        for (const char* e : {"MA", "KT", "JO"})
+            QVERIFY2(rechteVon(datei(kopf, e)) == mode_t(soll),
+                     qPrintable(QStringLiteral("%1 %2: %3 statt %4")
+                                    .arg(QLatin1String(was), QLatin1String(e))
+                                    .arg(rechteVon(datei(kopf, e)), 0, 8)
+                                    .arg(soll, 0, 8)));
+    };
+
+    Basisname = buecher + "/Neu.MA";
+    tMandant kopf;
+    kopf.Name = "Neu AG";
+    QCOMPARE(MandantAnlegen(kopf), int16_t(dmsOk));
+    pruefen(Basisname, rechte, "neu angelegt");
+    // An account inserted before another one goes through the rollback file.
+    for (const char* nummer : {"2000", "1000"}) {
+        const std::vector<uint8_t> k = KontoBytes(EinKonto(nummer, '1', "Konto", 0, 0));
+        std::memcpy(KtoDatei[KtoHaupt].Puffer, k.data(), k.size());
+        QCOMPARE(Dms(dmsEinfuegen, KtoDatei[KtoHaupt]), int16_t(dmsOk));
+    }
+    QCOMPARE(rechteVon(DmsRueckdatei(KtoDateiname)), mode_t(rechte));
+    MandantSchliessen();
+
+    MandantKopieren(buecher + "/Neu.MA", buecher + "/Kopie.MA");
+    pruefen(buecher + "/Kopie.MA", rechte, "kopiert");
+    for (const char* e : {"MA", "KT", "JO"})
+        QCOMPARE(::chmod(datei(buecher + "/Kopie.MA", e).c_str(), 0640), 0);
+    MandantKopieren(buecher + "/Neu.MA", buecher + "/Kopie.MA");
+    pruefen(buecher + "/Kopie.MA", 0640, "über eigene Rechte kopiert");
+
+    tDemoVorgaben v;
+    v.buchungen = 5;
+    v.jahr = 2024;
+    QCOMPARE(QString::fromStdString(DemoAnlegen(buecher, v)), QString());
+    MandantSchliessen();
+    pruefen(buecher + "/Demo.MA", rechte, "Demo");
+    ::umask(maske);
 }
 
 QTEST_GUILESS_MAIN(TestMandantkopie)
