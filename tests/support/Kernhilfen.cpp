@@ -134,6 +134,11 @@ Systemaufrufe::Systemaufrufe()
             errno = EACCES;
             return -1;
         }
+        if (!aktiv->schreibenVerweigert.empty() && std::string(pfad).rfind(aktiv->schreibenVerweigert, 0) == 0 &&
+            (flags & O_ACCMODE) != O_RDONLY) {
+            errno = EROFS;
+            return -1;
+        }
         return DmsSystemStandard().open(pfad, flags, modus);
     };
     dmsSys.close = [](int fd) {

@@ -131,6 +131,9 @@ public:
     bool closeFehler = false;
     // Opening this path fails with EACCES (a locked or write-protected file).
     std::string openVerweigert;
+    // Opening a path that begins with this for writing fails with EROFS (a
+    // file on read-only media); reading it works.
+    std::string schreibenVerweigert;
 
     void zuruecksetzen();
     // The n-th call of the kind fails: a write that lands nothing, a write

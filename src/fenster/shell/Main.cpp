@@ -284,12 +284,18 @@ void TMainForm::FormShow()
     if (Startmandant.isEmpty())
         return;
     Basisname = U(Startmandant);
-    MandantOeffnen();
+    MandantOeffnen(tZugriff::Anbieten);
     MandantAnzeigen();
 }
 
 void TMainForm::MandantAnzeigen()
 {
+    // A client open for reading only (another program holds it, or its
+    // files cannot be written): the commands that change the books are off.
+    const bool nurLesen = MandantNurLesen();
+    for (QAction* a :
+         {mnBuchen, mnMandant, mnKtoStamm, mnMwst, mnKtImp, mnKtSal, mnVjSal, mnNeuBer, mnNeuEr, mnLoeschen})
+        a->setEnabled(!nurLesen);
     if (!MandantOffen()) {
         lbMandant->setText(QStringLiteral("Kein Mandant geöffnet"));
         return;
@@ -297,7 +303,8 @@ void TMainForm::MandantAnzeigen()
     tMandant m = tMandant::Lesen(ManPuffer);
     QString name = AnsiText(m.Name);
     lbMandant->setText(
-        QStringLiteral("Mandant: %1\n%2").arg(name.isEmpty() ? QStringLiteral("(ohne Namen)") : name, Q(ManDateiname)));
+        QStringLiteral("Mandant: %1\n%2").arg(name.isEmpty() ? QStringLiteral("(ohne Namen)") : name, Q(ManDateiname)) +
+        (nurLesen ? QStringLiteral("\nNur zum Lesen geöffnet") : QString()));
 }
 
 void TMainForm::mnOeffnenClick()
@@ -306,7 +313,7 @@ void TMainForm::mnOeffnenClick()
                                                         QStringLiteral("MA"));
     if (!datei.isEmpty()) {
         Basisname = U(datei);
-        MandantOeffnen();
+        MandantOeffnen(tZugriff::Anbieten);
     }
     MandantAnzeigen();
 }
@@ -334,7 +341,7 @@ void TMainForm::mnBeendenClick() { close(); }
 
 void TMainForm::mnNeuBerClick()
 {
-    if (!notOpenMan())
+    if (!notOpenMan() || NurLesenAbweisen())
         return;
     NeuBerechnen();
     DmsMelden();
@@ -351,7 +358,7 @@ void TMainForm::mnPruefenClick()
 
 void TMainForm::mnLoeschenClick()
 {
-    if (!notOpenMan())
+    if (!notOpenMan() || NurLesenAbweisen())
         return;
     const std::string name = AnsiNachUtf8(tMandant::Lesen(ManPuffer).Name);
     const std::string antwort = Boxen().Eingabe(name, "Mandant wirklich löschen?\n(ja eingeben)", "nein");
@@ -373,7 +380,7 @@ void TMainForm::mnInfoClick() { AboutBox->exec(); }
 
 void TMainForm::mnMandantClick()
 {
-    if (!notOpenMan())
+    if (!notOpenMan() || NurLesenAbweisen())
         return;
     hide();
     ManForm->exec();
@@ -383,7 +390,7 @@ void TMainForm::mnMandantClick()
 
 void TMainForm::mnBuchenClick()
 {
-    if (!notOpenMan())
+    if (!notOpenMan() || NurLesenAbweisen())
         return;
     hide();
     BuchForm->exec();
@@ -392,7 +399,7 @@ void TMainForm::mnBuchenClick()
 
 void TMainForm::mnKtoStammClick()
 {
-    if (!notOpenMan())
+    if (!notOpenMan() || NurLesenAbweisen())
         return;
     hide();
     KontoForm->exec();
@@ -401,7 +408,7 @@ void TMainForm::mnKtoStammClick()
 
 void TMainForm::mnMwstClick()
 {
-    if (!notOpenMan())
+    if (!notOpenMan() || NurLesenAbweisen())
         return;
     hide();
     MwstForm->exec();
@@ -413,6 +420,9 @@ void TMainForm::mnMwstClick()
 void TMainForm::DateiMan(QAction* item, const QString& code)
 {
     if (DateioperationBrauchtMandant(U(code)) && !notOpenMan())
+        return;
+    // Import and take-over change the open client.
+    if (code.startsWith(QLatin1Char('K')) && NurLesenAbweisen())
         return;
     Dateiwahlf->setWindowTitle(Q(DateiwahlTitel(U(item->text()))));
     Dateiwahlf->Code = code;
@@ -433,7 +443,7 @@ void TMainForm::Auswertung(const std::string& code)
 
 void TMainForm::mnNeuErClick()
 {
-    if (!notOpenMan())
+    if (!notOpenMan() || NurLesenAbweisen())
         return;
     NeuForm->exec();
     MandantAnzeigen();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "client/Mandantsperre.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
@@ -262,6 +263,8 @@ int FibuMain(int argc, char** argv)
     QApplication app(argc, argv);
     AnwendungEinrichten(app);
     QStringList argumente = QCoreApplication::arguments().mid(1);
+    // The holder's note of a client opened here names the window program.
+    ProgrammnameSetzen("Finanz-Buchhaltung (Fenster)");
     TMainForm* haupt = FensterErzeugen();
     haupt->Startmandant = StartmandantAus(argumente);
     haupt->show();

@@ -17,6 +17,7 @@
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
 
 using namespace satz;
@@ -776,6 +777,13 @@ std::string GrenzMeldung(const std::string& konto)
 
 int16_t NeuBerechnen()
 {
+    if (int16_t r = NurLesenAbweisen())
+        return r;
+    // The whole run is one change for the readers of the client: they see
+    // the balances before it or after it.
+    const tMandantVorgang schreiben(true);
+    if (!schreiben.Ok())
+        return DmsFehler;
     tDmsDatei& konten = KtoDatei[KtoHaupt];
     if (int16_t r = Dms(dmsAnfang, konten))
         return r;

@@ -17,6 +17,7 @@
 #include "records/Dms.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 
 namespace {
 
@@ -438,9 +439,17 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
     if (!std::filesystem::is_directory(ordner, fehlerOrdner))
         return "Der Ordner \"" + ordner + "\" kann nicht angelegt werden.";
 
+    // A demo client that another program works in is neither replaced nor
+    // finished: this program holds it until the new one is in place.
+    const std::string ziel = ordner + "/Demo.MA";
+    if (Mandantsperre.Sperre.Ist(ziel))
+        MandantSchliessen();
+    tMandantsperre zielsperre;
+    if (vorhanden(ziel) && (vorgaben.ueberschreiben || vorhanden(bereitName(ordner))) && !zielsperre.Halten(ziel))
+        return zielsperre.Meldung + " Der Demo-Mandant wird nicht angelegt.";
+
     // A creation that was cut short while moving its files is finished
     // first: that client is made.
-    const std::string ziel = ordner + "/Demo.MA";
     if (vorhanden(bereitName(ordner))) {
         MandantSchliessen();
         if (!einsetzen(ordner))
@@ -510,6 +519,9 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
                          "\" können nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
     }
 
+    // The old client's lock let go (its note removed) before the new one
+    // is taken.
+    zielsperre.Freigeben();
     Basisname = ziel;
     if (!MandantOeffnen())
         return "Der Demo-Mandant \"" + ziel + "\" wurde angelegt, kann aber nicht geöffnet werden.";

@@ -4,6 +4,7 @@
 
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 
 tKontentabelle Kontentabelle;
 double Sammelrest = 0;
@@ -79,6 +80,8 @@ std::string KontoBezeichnung(const std::string& zeile1, const std::string& zeile
 
 int16_t KontenLaden(char modus)
 {
+    // One read of the account file for the holder of the client.
+    const tMandantVorgang lesen(false);
     tKontentabelle& t = Kontentabelle;
     tDmsDatei& d = KtoDatei[KtoHaupt];
     t.Zellen.assign(2, tKontentabelle::tZeile{});

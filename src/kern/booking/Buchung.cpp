@@ -11,6 +11,7 @@
 #include "accounting/Kontentabelle.h"
 #include "booking/Buchungsdaten.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
@@ -238,6 +239,12 @@ bool betragGueltig(const std::string& betrag)
 
 int16_t BuchungEingeben(const tBuchungsEingabe& e)
 {
+    if (int16_t r = NurLesenAbweisen())
+        return r;
+    // The postings and the journal record are one change for the readers.
+    const tMandantVorgang schreiben(true);
+    if (!schreiben.Ok())
+        return ergebnis(DmsFehler);
     if (!betragGueltig(e.Betrag))
         return ergebnis(buchungBetrag);
     if (e.Soll == e.Haben)
@@ -276,6 +283,11 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
 
 int16_t BuchungAendern(const tBuchungsEingabe& e)
 {
+    if (int16_t r = NurLesenAbweisen())
+        return r;
+    const tMandantVorgang schreiben(true);
+    if (!schreiben.Ok())
+        return ergebnis(DmsFehler);
     if (!BuchungGespeichert())
         return ergebnis(dmsFehlerFunktion);
     // The old values are taken back from the balances: only a sound record.
@@ -346,6 +358,11 @@ int16_t BuchungLoeschbar()
 
 int16_t BuchungLoeschen()
 {
+    if (int16_t r = NurLesenAbweisen())
+        return r;
+    const tMandantVorgang schreiben(true);
+    if (!schreiben.Ok())
+        return ergebnis(DmsFehler);
     if (int16_t r = BuchungLoeschbar())
         return r;
     tDmsDatei& d = journal();

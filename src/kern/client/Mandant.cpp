@@ -1,13 +1,16 @@
 #include "client/Mandant.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "client/Mandantdateien.h"
+#include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
 #include "common/Meldungen.h"
 #include "common/MsgText.h"
@@ -40,13 +43,24 @@ void alleSchliessen()
     Dms(dmsSchliessen, ManDatei);
     Dms(dmsSchliessen, KtoDatei[KtoHaupt]);
     Dms(dmsSchliessen, JouDatei[JouHaupt]);
+    Mandantsperre.Freigeben();
+}
+
+// The three files of the open client take its locks.
+void sperreZuweisen()
+{
+    if (!Mandantsperre.Sperre.Offen())
+        return;
+    for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
+        if (d->Datei)
+            d->Datei->Sperre = &Mandantsperre.Sperre;
 }
 
 // Checks a client file before it is opened. Returns the message for the
 // user, or an empty text when the file may be opened (or does not exist).
 // A header file must hold its record: an empty one is refused as damaged,
 // not taken as a client without name and password.
-std::string dateiPruefen(const std::string& name, tSatzdatei art)
+std::string dateiPruefen(const std::string& name, tSatzdatei art, bool schreiben)
 {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0)
@@ -55,10 +69,11 @@ std::string dateiPruefen(const std::string& name, tSatzdatei art)
         return "\"" + name + "\" ist ein Verzeichnis und keine Datei des Mandanten.";
     if (!S_ISREG(st.st_mode))
         return "\"" + name + "\" ist keine gewöhnliche Datei und kann nicht als Datei des Mandanten dienen.";
-    if (::access(name.c_str(), R_OK | W_OK) != 0)
-        return "Die Datei \"" + name +
-            "\" kann nicht zum Lesen und Schreiben geöffnet werden "
-            "(schreibgeschützt oder keine Berechtigung).";
+    if (::access(name.c_str(), schreiben ? R_OK | W_OK : R_OK) != 0)
+        return schreiben ? "Die Datei \"" + name +
+                "\" kann nicht zum Lesen und Schreiben geöffnet werden "
+                "(schreibgeschützt oder keine Berechtigung)."
+                         : "Die Datei \"" + name + "\" kann nicht gelesen werden (keine Berechtigung).";
     if (const std::string befund = DateigroesseBefund(art, int64_t(st.st_size)); !befund.empty())
         return BeschaedigtText(name, befund) + " Der Mandant wird nicht geöffnet.";
     return {};
@@ -69,6 +84,72 @@ bool existiert(const std::string& name)
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0;
 }
+
+// Decides how the client of the names is opened and takes its locks: held
+// to work in it, or a reader's (zugriff Lesen, or the user's Yes to the
+// window program's offer when another program holds it or its files cannot
+// be written). False when it is not to be opened; the reason is shown.
+bool zugriffKlaeren(tZugriff zugriff, bool& nurLesen)
+{
+    nurLesen = zugriff == tZugriff::Lesen;
+    if (nurLesen) {
+        Mandantsperre.Lesen(ManDateiname);
+        return true;
+    }
+    // A new client is taken by its creation; files that are no client's
+    // files are refused by the checks that follow.
+    for (const std::string* name : {&ManDateiname, &KtoDateiname, &JouDateiname})
+        if (struct stat st{};
+            (name == &ManDateiname && !existiert(*name)) || (::stat(name->c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
+            return true;
+    std::string grund;
+    bool vergeben = false;
+    // Whether the files can be written: opened for writing (and closed
+    // again), which also finds read-only media and what the rights of
+    // root, or an access list, allow.
+    const auto schreibbar = [](const std::string& name) {
+        const int fd = dmsSys.open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        dmsSys.close(fd);
+        return true;
+    };
+    for (const std::string* name : {&ManDateiname, &KtoDateiname, &JouDateiname})
+        if (existiert(*name) && !schreibbar(*name)) {
+            grund = "Die Datei \"" + *name +
+                "\" kann nicht zum Lesen und Schreiben geöffnet werden (schreibgeschützt oder keine Berechtigung).";
+            break;
+        }
+    if (grund.empty()) {
+        if (Mandantsperre.Halten(ManDateiname))
+            return true;
+        grund = Mandantsperre.Meldung;
+        vergeben = Mandantsperre.Ergebnis == tDmsSperre::tHalten::Vergeben;
+    }
+    if (zugriff == tZugriff::Schreiben) {
+        Boxen().Fehler(grund);
+        return false;
+    }
+    if (const std::string programm = vergeben ? HalterProgramm(ManDateiname) : std::string(); !programm.empty())
+        grund += " (" + programm + ")";
+    if (!Boxen().FrageJaNein(grund +
+                             "\n\nDen Mandanten nur zum Lesen öffnen? Auswertungen, Export und Prüfen "
+                             "sind dann möglich, Buchungen und andere Änderungen nicht."))
+        return false;
+    nurLesen = true;
+    Mandantsperre.Lesen(ManDateiname);
+    return true;
+}
+
+// Closes what a failed opening left open, unless it succeeded.
+struct tOeffnungsabbruch {
+    bool geoeffnet = false;
+    ~tOeffnungsabbruch()
+    {
+        if (!geoeffnet)
+            alleSchliessen();
+    }
+};
 
 // Checks the records of the header file or the account file, through the
 // open block when one is given, else read only; shows what is wrong.
@@ -154,10 +235,19 @@ int16_t MandantAnlegen(tMandant& kopf)
     KtoDateiname = MandantDateiname(Basisname, "KT");
     JouDateiname = MandantDateiname(Basisname, "JO");
     SteuerbloeckeEinrichten();
-    int16_t r = dmsOk;
+    // The new client is this program's: one of that name that another
+    // program holds is not emptied.
+    if (!Mandantsperre.Halten(ManDateiname, true)) {
+        Boxen().Fehler(Mandantsperre.Meldung);
+        DmsFehler = dmsAbgelehnt;
+        return dmsAbgelehnt;
+    }
+    const tSperrvorgang anlage(&Mandantsperre.Sperre, true);
+    int16_t r = anlage.Ok() ? int16_t(dmsOk) : int16_t(dmsFehlerSchreiben);
     for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
         if (r == dmsOk)
             r = Dms(dmsNeu, *d);
+    sperreZuweisen();
     if (r == dmsOk) {
         kopf.Formatnummer = 3;
         r = MandantKopfSchreiben(kopf);
@@ -184,9 +274,9 @@ bool KopfformatBekannt(const tMandant& m) { return m.Formatnummer == 3 && m.Kenn
 std::string KennwortUnlesbarText(const std::string& datei, const tKennwort& k)
 {
     return "Die Datei \"" + datei + "\" ist beschädigt: Ihr Passwort-Hash verlangt " + std::to_string(k.Opslimit) +
-           " Durchgänge über " + std::to_string(k.MemlimitKiB) + " KiB Speicher; zulässig sind höchstens " +
-           std::to_string(KennwortHoechstDurchgaenge) + " Durchgänge über " +
-           std::to_string(KennwortHoechstSpeicherKiB / 1024) + " MiB.";
+        " Durchgänge über " + std::to_string(k.MemlimitKiB) + " KiB Speicher; zulässig sind höchstens " +
+        std::to_string(KennwortHoechstDurchgaenge) + " Durchgänge über " +
+        std::to_string(KennwortHoechstSpeicherKiB / 1024) + " MiB.";
 }
 
 bool PasswortPruefen(const tMandant& m)
@@ -205,7 +295,7 @@ bool PasswortPruefen(const tMandant& m)
     return false;
 }
 
-bool MandantOeffnen()
+bool MandantOeffnen(tZugriff zugriff)
 {
     // 1. to 3.: close what is open, form the names, set up the blocks.
     alleSchliessen();
@@ -214,9 +304,38 @@ bool MandantOeffnen()
     JouDateiname = MandantDateiname(Basisname, "JO");
     SteuerbloeckeEinrichten();
 
+    // Who writes: this program holds the client, or it reads only.
+    tOeffnungsabbruch abbruch;
+    bool nurLesen = false;
+    if (!zugriffKlaeren(zugriff, nurLesen))
+        return false;
+    for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
+        d->NurLesen = nurLesen;
+    // Up to the password the opening is one operation for the other
+    // programs: the holder puts back what an interrupted change or swap
+    // left, a reader checks and reads the files as one state.
+    std::optional<tSperrvorgang> oeffnung(std::in_place, &Mandantsperre.Sperre, !nurLesen);
+    if (!oeffnung->Ok()) {
+        if (!nurLesen) {
+            Boxen().Fehler("Der Mandant \"" + ManDateiname + "\" kann nicht für dieses Programm gesperrt werden (" +
+                           std::strerror(Mandantsperre.Sperre.Fehlernummer) + ").");
+            return false;
+        }
+        // Where the system locks nothing, a reader reads without locks.
+        Mandantsperre.Freigeben();
+    }
+
     // A copy or restore that was cut short while it replaced the files is
-    // completed (or, when it had not yet begun to, undone) first.
-    if (std::string fehler; !WechselNachholen(ManDateiname, fehler)) {
+    // completed (or, when it had not yet begun to, undone) first; by the
+    // holder only, and a reader does not read such a mix.
+    if (nurLesen) {
+        if (existiert(WechselMarke(ManDateiname))) {
+            Boxen().Fehler("Die Dateien des Mandanten \"" + ManDateiname +
+                           "\" wurden beim Ersetzen durch eine Kopie unterbrochen; das Programm, das ihn als "
+                           "Nächstes zum Arbeiten öffnet, bringt das zu Ende. Der Mandant wird nicht geöffnet.");
+            return false;
+        }
+    } else if (std::string fehler; !WechselNachholen(ManDateiname, fehler)) {
         Boxen().Fehler(fehler + " Der Mandant wird nicht geöffnet.");
         return false;
     }
@@ -224,19 +343,33 @@ bool MandantOeffnen()
     // Damaged, foreign or locked files are refused before anything is opened.
     for (auto [name, art] : {std::pair{ManDateiname, tSatzdatei::Kopf}, std::pair{KtoDateiname, tSatzdatei::Konten},
                              std::pair{JouDateiname, tSatzdatei::Journal}}) {
-        std::string fehler = dateiPruefen(name, art);
+        std::string fehler = dateiPruefen(name, art, !nurLesen);
         if (!fehler.empty()) {
             Boxen().Fehler(fehler);
             return false;
         }
     }
+    if (nurLesen) {
+        if (!existiert(ManDateiname)) {
+            Boxen().Fehler("Die Mandantendatei \"" + ManDateiname + "\" existiert nicht.");
+            return false;
+        }
+        for (const std::string* name : {&KtoDateiname, &JouDateiname})
+            if (!existiert(*name)) {
+                Boxen().Fehler("Die Datei \"" + *name +
+                               "\" fehlt; ein Mandant, der nur zum Lesen geöffnet wird, legt sie nicht an. Der "
+                               "Mandant wird nicht geöffnet.");
+                return false;
+            }
+    }
 
     // The header and the account file are small: every record of them is
     // checked before either is opened for writing, so that a damaged one
     // is refused as it is. One with a rollback file beside it is checked
-    // once opening has put the interrupted change back.
-    const bool kopfRueck = existiert(DmsRueckdatei(ManDateiname));
-    const bool kontenRueck = existiert(DmsRueckdatei(KtoDateiname));
+    // once opening has put the interrupted change back; a reader's through
+    // its open files, which read over a rollback file.
+    const bool kopfRueck = nurLesen || existiert(DmsRueckdatei(ManDateiname));
+    const bool kontenRueck = nurLesen || existiert(DmsRueckdatei(KtoDateiname));
     if (existiert(ManDateiname)) {
         if (!kopfRueck && !saetzeTaugen(tSatzdatei::Kopf, ManDateiname, nullptr))
             return false;
@@ -262,6 +395,7 @@ bool MandantOeffnen()
                 return false;
             }
         }
+        sperreZuweisen();
         if ((kopfRueck && !saetzeTaugen(tSatzdatei::Kopf, ManDateiname, &ManDatei)) ||
             (kontenRueck && !kontenNeu && !saetzeTaugen(tSatzdatei::Konten, KtoDateiname, &KtoDatei[KtoHaupt]))) {
             alleSchliessen();
@@ -289,6 +423,7 @@ bool MandantOeffnen()
 
     // 5. The further views.
     SichtenEinrichten();
+    oeffnung.reset();
 
     // 6. Header check. Every header is checked: one that cannot be read
     // (an empty one was refused above) closes the client.
@@ -324,10 +459,29 @@ bool MandantOeffnen()
         alleSchliessen();
         return false;
     }
+    abbruch.geoeffnet = true;
     return true;
 }
 
 void MandantSchliessen() { alleSchliessen(); }
+
+bool MandantNurLesen() { return MandantOffen() && ManDatei.NurLesen; }
+
+std::string NurLesenText()
+{
+    return "Der Mandant \"" + ManDateiname +
+        "\" ist nur zum Lesen geöffnet: Buchungen, Stammdaten, Neuberechnung und andere Änderungen sind nicht "
+        "möglich.";
+}
+
+int16_t NurLesenAbweisen()
+{
+    if (!MandantNurLesen())
+        return dmsOk;
+    Boxen().Fehler(NurLesenText());
+    DmsFehler = dmsAbgelehnt;
+    return dmsAbgelehnt;
+}
 
 int16_t MandantKopfSchreiben(tMandant& m)
 {

@@ -60,14 +60,41 @@ std::string MandantDateiname(const std::string& basis, const std::string& endung
 // Clears the control blocks and their buffers and points them at the names.
 void SteuerbloeckeEinrichten();
 
+// How a client is opened (client/Mandantsperre.h).
+enum class tZugriff {
+    // To work in it: this program holds it. A client that another program
+    // holds, or whose files cannot be written, is refused with the reason.
+    Schreiben,
+    // For reports, export and the check: for reading only. Nothing is
+    // written, not even a rollback file put back; the files may be
+    // write-protected or on read-only media.
+    Lesen,
+    // The window program: to work in it; a client held by another program,
+    // or whose files cannot be written, is offered for reading only (a
+    // question, Yes: opened as for Lesen).
+    Anbieten,
+};
+
 // Opens the client named by Basisname. True when it is open afterwards.
 // A swap of its files that a copy or restore left unfinished is completed
-// or undone first (client/Mandantdateien.h).
+// or undone first (client/Mandantdateien.h), by a holder only; a reader
+// refuses such a client.
 // Every record of the header file and the account file is checked first
 // (client/Satzpruefung.h), before either is opened for writing (after the
 // rollback of an interrupted change, when one lies beside the file): a
 // damaged file is refused with its finding, and nothing is written.
-bool MandantOeffnen();
+bool MandantOeffnen(tZugriff zugriff = tZugriff::Schreiben);
+
+// True while the open client is open for reading only.
+bool MandantNurLesen();
+// The sentence that a change of a client open for reading only is refused
+// with.
+std::string NurLesenText();
+// 0 when the open client may be written; for a client open for reading
+// only shows NurLesenText in an error box and returns dmsAbgelehnt (also
+// left in DmsFehler), which DmsMelden does not show again. Every command
+// that changes the books asks it first.
+int16_t NurLesenAbweisen();
 // Closes the three files, each only if open.
 void MandantSchliessen();
 

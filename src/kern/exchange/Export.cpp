@@ -14,6 +14,7 @@
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 #include "common/Betrag.h"
 #include "common/Dateien.h"
 #include "common/Fortschritt.h"
@@ -201,8 +202,9 @@ std::string ExportZeile(const tExportFelder& f, const std::string& nummer, const
     return zeile;
 }
 
-int16_t KlassierungenSummieren()
+int16_t KlassierungenSummieren(tKlassensummen& summen)
 {
+    summen.clear();
     const tKontentabelle& t = Kontentabelle;
     tDmsDatei& sicht = KtoDatei[KtoSoll];
     std::vector<uint8_t> konto(L);
@@ -231,6 +233,10 @@ int16_t KlassierungenSummieren()
                 summe[i] += satz::leseF64(konto.data() + betragsfelder[i]);
         }
         for (int i = 0; i < 5; ++i)
+            summen[stelle][size_t(i)] = summe[i];
+        if (sicht.NurLesen)
+            continue;
+        for (int i = 0; i < 5; ++i)
             satz::schreibeF64(sicht.Puffer + betragsfelder[i], summe[i]);
         sicht.Position = stelle;
         if (int16_t r = Dms(dmsZurueckschreiben, sicht))
@@ -252,6 +258,8 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
         e.Meldung = t;
         return e;
     }
+    // For the holder of the client one read: the figures of one moment.
+    const tMandantVorgang lesen(false);
     tDmsDatei& d = KtoDatei[KtoHaupt];
     auto dmsFehlschlag = [&](int16_t r) {
         Dms(dmsSichern, d);
@@ -282,7 +290,8 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
     if (int16_t r = KontenLaden('A'))
         return dmsFehlschlag(r);
     FortschrittStatus("Berechnen");
-    if (int16_t r = KlassierungenSummieren())
+    tKlassensummen klassen;
+    if (int16_t r = KlassierungenSummieren(klassen))
         return dmsFehlschlag(r);
 
     const std::string schreibfehler = "Fehler beim Schreiben der Datei \"" + ziel + "\"";
@@ -305,7 +314,10 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
                 b.Haben[i] = summen[i]->Haben;
             }
         } else {
-            const double betraege[5] = {konto.Bestand, konto.Saldo, konto.Vorjahr, konto.Budget, konto.BudgetZukunft};
+            double betraege[5] = {konto.Bestand, konto.Saldo, konto.Vorjahr, konto.Budget, konto.BudgetZukunft};
+            if (const auto k = klassen.find(stelle); k != klassen.end())
+                for (int i = 0; i < 5; ++i)
+                    betraege[i] = k->second[size_t(i)];
             for (int i = 0; i < 5; ++i) {
                 tBetrType t;
                 t.Addieren(betraege[i]);

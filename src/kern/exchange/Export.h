@@ -4,11 +4,10 @@
 // The file is text in Windows-1252, each line ended by CR LF, the fields
 // joined by the separator (a tab, or a text as typed: one or more visible
 // characters, blanks among them, never the decimal separator), without
-// quoting: a name that holds the separator is written as it is. Lines are written whole, however long. The first line names the
-// columns: "KtoNr", "Bezeichnung", then a pair per chosen amount ("-S" the
-// debit part, "-H" the credit part). Then every record of the account
-// file in key order up to the first of the record kinds from 'C' on (the
-// collective account, the accounts, titles and groups; no VAT codes).
+// quoting: a name that holds the separator is written as it is. Lines are written whole, however long. The first line
+// names the columns: "KtoNr", "Bezeichnung", then a pair per chosen amount ("-S" the debit part, "-H" the credit part).
+// Then every record of the account file in key order up to the first of the record kinds from 'C' on (the collective
+// account, the accounts, titles and groups; no VAT codes).
 //
 // The amounts are split into a debit part (a positive amount, else 0) and
 // a credit part (a negative amount as a positive number, else 0), written
@@ -18,10 +17,14 @@
 // with the net sums, as every report over the chart does
 // (reports/Kontenliste.h). Before the lines are written, each
 // classification record (record kind 'A' or 'B') is set to the sums of the
-// accounts of kinds '2' and '3' that it classifies and written back.
+// accounts of kinds '2' and '3' that it classifies and written back. A
+// client open for reading only is exported with the same sums, which stay
+// in memory: a reader writes nothing (client/Mandantsperre.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 // The options of the export.
@@ -60,9 +63,13 @@ struct tExportBetraege {
 std::string ExportZeile(const tExportFelder& f, const std::string& nummer, const std::string& bezeichnung,
                         const tExportBetraege& b);
 
-// Sets each classification record to the sums of its accounts and writes
-// it back. 0 or the record file manager's code.
-int16_t KlassierungenSummieren();
+// The five sums of each classification record, by its byte position in
+// the account file.
+using tKlassensummen = std::map<int32_t, std::array<double, 5>>;
+// Sets each classification record to the sums of its accounts (into summen)
+// and writes it back, unless the client is open for reading only. 0 or the
+// record file manager's code.
+int16_t KlassierungenSummieren(tKlassensummen& summen);
 
 struct tExportErgebnis {
     // 0: done; else the record file manager's code, or -1 when the text

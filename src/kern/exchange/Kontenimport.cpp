@@ -10,6 +10,7 @@
 #include "common/Betrag.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
+#include "records/Sperre.h"
 #include "exchange/Dateioperation.h"
 #include "records/Dms.h"
 #include "records/Dmsmeldung.h"
@@ -50,6 +51,9 @@ std::string wasSonst(const uint8_t* satz, int32_t groesse)
 // The source of a run: its own control block and buffer.
 struct tQuelle {
     std::vector<uint8_t> puffer = std::vector<uint8_t>(tKonto::Laenge, 0);
+    // A reader's lock of the client the source belongs to, when it has a
+    // header: each read waits while its holder writes.
+    tDmsSperre sperre;
     tDmsDatei d;
     tKontenLayout layout = tKontenLayout::Keines;
     int32_t groesse = 0;
@@ -68,6 +72,8 @@ std::string quelleOeffnen(const std::string& name, tQuelle& q, int16_t& code)
     code = -1;
     if (!MandantOffen())
         return "Kein Mandant geöffnet.";
+    if (MandantNurLesen())
+        return NurLesenText();
     if (GleicheDatei(name, KtoDatei[KtoHaupt].Dateiname))
         return "Quell- und Zieldatei sind gleich";
     q.d.Dateiname = name;
@@ -77,6 +83,8 @@ std::string quelleOeffnen(const std::string& name, tQuelle& q, int16_t& code)
         code = r;
         return dmsMeldung(r, name);
     }
+    if (q.sperre.Lesen(MandantDateiname(name, "MA")))
+        q.d.Datei->Sperre = &q.sperre;
     if (int16_t r = Dms(dmsGroesse, q.d)) {
         code = r;
         return dmsMeldung(r, name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
 #include "common/Dateien.h"
 #include "common/MsgText.h"
@@ -274,6 +275,11 @@ void MandantKopieren(const std::string& quelle, const std::string& ziel, std::sp
     }
     if (zielIstOffen({z[0], z[1], z[2]}))
         MandantSchliessen();
+    // The target is this program's from here until its new files are in
+    // place: one that another program works in is not touched.
+    tMandantsperre zielsperre;
+    if (struct stat st{}; ::stat(z[0].c_str(), &st) == 0 && !zielsperre.Halten(z[0]))
+        throw tKopierfehler(zielsperre.Meldung);
 
     // What an interrupted swap left, at either side, is put right first.
     if (std::string fehler; !WechselNachholen(ziel, fehler, begleiter))
@@ -281,6 +287,9 @@ void MandantKopieren(const std::string& quelle, const std::string& ziel, std::sp
     if (std::string fehler; !WechselNachholen(quelle, fehler, begleiter))
         throw tKopierfehler(QuelleFehlerText(q[0]) + "\n" + fehler);
 
+    // The source is read as one state: its holder, if another program has
+    // it, waits with its next change until the copy is made.
+    const tMandantLesen quelleLesen(q[0]);
     // Every file of the source is open before anything is written.
     std::vector<tFd> quellen;
     for (size_t i = 0; i < anzahl; ++i)
@@ -313,6 +322,11 @@ void MandantKopieren(const std::string& quelle, const std::string& ziel, std::sp
         static constexpr tSatzdatei arten[3] = {tSatzdatei::Kopf, tSatzdatei::Konten, tSatzdatei::Journal};
         neueDateiPruefen(WechselNeuName(z[i]), arten[i], q[i]);
     }
+    // The new header is held as well before it takes its name, so that
+    // the client stays this program's through every rename of the swap.
+    tDmsSperre neuerKopf;
+    if (neuerKopf.Halten(WechselNeuName(z[0])) != tDmsSperre::tHalten::Ok)
+        throw tKopierfehler(ZielFehlerText(z[0]));
     if (!KopieOrdnerSichern(z[0]))
         throw tKopierfehler(KopierFehlerText(q[0]));
 

@@ -42,6 +42,8 @@ int16_t MandantStammSpeichern(const tMandantEingabe& e)
         }
         return dmsOk;
     }
+    if (int16_t r = NurLesenAbweisen())
+        return r;
     // The header, on disk before it counts as stored; when the flush fails,
     // the old header goes back.
     std::array<uint8_t, tMandant::Laenge> alt;
@@ -69,12 +71,16 @@ bool JaEingegeben(const std::string& antwort)
 
 int16_t MandantLoeschen()
 {
+    if (int16_t r = NurLesenAbweisen())
+        return r;
     int16_t erster = dmsOk;
     for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]}) {
         const int16_t r = Dms(dmsVernichten, *d);
         if (erster == dmsOk)
             erster = r;
     }
+    // The client is let go, and its holder's note goes with it.
+    MandantSchliessen();
     DmsFehler = dmsOk;
     return erster;
 }

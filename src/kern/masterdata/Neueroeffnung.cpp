@@ -5,6 +5,7 @@
 #include "common/Datum.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 
 using namespace satz;
 
@@ -18,6 +19,12 @@ double NeuesEroeffnungsdatum(double eroeffnung)
 
 int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t belegnummer)
 {
+    if (int16_t r = NurLesenAbweisen())
+        return r;
+    // One change for the readers of the client.
+    const tMandantVorgang schreiben(true);
+    if (!schreiben.Ok())
+        return DmsFehler;
     // The header.
     tMandant kopf = tMandant::Lesen(ManPuffer);
     kopf.Formatnummer = 3;

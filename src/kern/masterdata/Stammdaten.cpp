@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/Mandant.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
 #include "records/Satzarten.h"
@@ -131,6 +132,8 @@ int16_t StammLoeschenPruefen(bool gespeichert)
 // returned and left in DmsFehler.
 int16_t StammsatzSchreiben(tDmsDatei& d, bool neu, const uint8_t* vorher)
 {
+    if (int16_t r = NurLesenAbweisen())
+        return r;
     const int32_t position = d.Position;
     int16_t r = Dms(neu ? dmsEinfuegen : dmsAendern, d);
     if (r == dmsOk && (r = Dms(dmsSichern, d)) != dmsOk) {
@@ -150,6 +153,8 @@ int16_t StammsatzSchreiben(tDmsDatei& d, bool neu, const uint8_t* vorher)
 
 int16_t StammsatzLoeschen(tDmsDatei& d, bool letzter)
 {
+    if (int16_t r = NurLesenAbweisen())
+        return r;
     const std::vector<uint8_t> alt(d.Puffer, d.Puffer + d.Satzlaenge);
     const int32_t position = d.Position;
     int16_t r = Dms(dmsLoeschen, d);

@@ -14,6 +14,7 @@
 #include "common/Dateien.h"
 #include "common/Meldungen.h"
 #include "common/MsgText.h"
+#include "records/Sperre.h"
 
 int16_t DmsFehler = 0;
 
@@ -32,6 +33,7 @@ const tDmsSystem standardSystem = {
     [](int fd) { return ::fsync(fd); },
     [](int fd, off_t stelle, off_t n, unsigned int art) { return ::sync_file_range(fd, stelle, n, art); },
     [](int fd, mode_t m) { return ::fchmod(fd, m); },
+    [](int fd, int befehl, struct flock* l) { return ::fcntl(fd, befehl, l); },
 };
 
 // Texts of the result codes; index 0 is the creation prompt.
@@ -107,11 +109,18 @@ int64_t groesseVon(int fd)
 
 int vergleich(const uint8_t* a, const uint8_t* b, int32_t l) { return DmsSchluesselVergleich(a, b, size_t(l)); }
 
+// The file as its block sees it: for a reader with a complete rollback file
+// beside it, the file before the operation that was cut short; else the
+// file itself. Its size (-1 on an error), and n bytes read from stelle
+// (the number read, short at its end, or -1).
+int64_t sichtGroesse(const tDmsDatei& d);
+int64_t sichtLesen(const tDmsDatei& d, void* ziel, int64_t n, int64_t stelle);
+
 // Reads the record at offset into ziel and moves the shared file pointer
 // behind it. Returns false on a short read.
 bool satzLesen(tDmsDatei& d, int64_t stelle, uint8_t* ziel)
 {
-    int64_t r = lesenGanz(fdVon(d), ziel, d.Satzlaenge, stelle);
+    int64_t r = sichtLesen(d, ziel, d.Satzlaenge, stelle);
     if (r > 0)
         d.Datei->Zeiger = stelle + r;
     return r == d.Satzlaenge;
@@ -538,6 +547,91 @@ int16_t rueckNachholen(tDmsDatei& d)
     return dmsOk;
 }
 
+// A reader's view of the rollback file beside its record file: a complete
+// one is kept open and read over the record file (sichtLesen); any other
+// is passed over, and nothing of it is ever changed. Returns a result code;
+// a rollback file that cannot be read gives 4.
+int16_t ueberlagerungSuchen(tDmsDatei& d)
+{
+    tDmsOffeneDatei& o = *d.Datei;
+    if (o.UeberFd >= 0)
+        dmsSys.close(o.UeberFd);
+    o.UeberFd = -1;
+    Rueckdatei r;
+    r.fd = dmsSys.open(DmsRueckdatei(d.Dateiname).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (r.fd < 0)
+        return errno == ENOENT ? dmsOk : dmsFehlerLesen;
+    struct stat st {};
+    Rueckzustand z = Rueckzustand::unlesbar;
+    if (dmsSys.fstat(r.fd, &st) == 0 && S_ISREG(st.st_mode))
+        z = rueckLesen(r);
+    bool behalten = false;
+    if (z == Rueckzustand::vollstaendig) {
+        const int32_t l = r.satzlaenge;
+        const int64_t g = groesseVon(o.fd);
+        if (g < 0) {
+            z = Rueckzustand::unlesbar;
+        } else if (r.art == rueckBereich) {
+            behalten = true;
+        } else if (g == r.groesse + l) {
+            // An append: done when its slot holds the whole new record.
+            std::vector<uint8_t> neu(static_cast<size_t>(l)), da(static_cast<size_t>(l));
+            if (lesenGanz(r.fd, neu.data(), l, rueckKopf) != l || lesenGanz(o.fd, da.data(), l, r.groesse) != l)
+                z = Rueckzustand::unlesbar;
+            else
+                behalten = neu != da;
+            r.laenge = 0;  // the file ends before the slot; nothing kept to read
+        }
+    }
+    if (!behalten) {
+        dmsSys.close(r.fd);
+        return z == Rueckzustand::unlesbar ? dmsFehlerLesen : dmsOk;
+    }
+    o.UeberFd = r.fd;
+    o.UeberAnfang = r.anfang;
+    o.UeberLaenge = r.laenge;
+    o.UeberGroesse = r.groesse;
+    return dmsOk;
+}
+
+int64_t sichtGroesse(const tDmsDatei& d)
+{
+    const int64_t g = groesseVon(fdVon(d));
+    if (g < 0 || !d.Datei || d.Datei->UeberFd < 0)
+        return g;
+    return d.Datei->UeberGroesse;
+}
+
+int64_t sichtLesen(const tDmsDatei& d, void* ziel, int64_t n, int64_t stelle)
+{
+    const tDmsOffeneDatei* o = d.Datei.get();
+    if (!o || o->UeberFd < 0)
+        return lesenGanz(fdVon(d), ziel, n, stelle);
+    // The old size; the kept bytes from the rollback file, the others from
+    // the record file (zero where it has become shorter, as putting the
+    // rollback file back would leave them).
+    n = std::max<int64_t>(0, std::min(n, o->UeberGroesse - stelle));
+    auto* p = static_cast<uint8_t*>(ziel);
+    const int64_t kAnfang = o->UeberAnfang, kEnde = o->UeberAnfang + o->UeberLaenge;
+    for (int64_t i = 0; i < n;) {
+        const int64_t s = stelle + i;
+        if (s >= kAnfang && s < kEnde) {
+            const int64_t m = std::min(n - i, kEnde - s);
+            if (lesenGanz(o->UeberFd, p + i, m, rueckKopf + (s - kAnfang)) != m)
+                return -1;
+            i += m;
+            continue;
+        }
+        const int64_t m = std::min(n - i, s < kAnfang ? kAnfang - s : n - i);
+        const int64_t r = lesenGanz(o->fd, p + i, m, s);
+        if (r < 0)
+            return -1;
+        std::memset(p + i + r, 0, size_t(m - r));
+        i += m;
+    }
+    return n;
+}
+
 // A file that is made empty loses a rollback file left beside it.
 bool rueckVerwerfen(const std::string& datei)
 {
@@ -954,7 +1048,7 @@ int16_t loeschen(tDmsDatei& d)
 int16_t suchen(tDmsDatei& d, bool gleich, int64_t ab)
 {
     const int32_t l = d.Satzlaenge;
-    int64_t groesse = groesseVon(fdVon(d));
+    int64_t groesse = sichtGroesse(d);
     if (groesse < 0)
         return dmsFehlerLesen;
     std::vector<uint8_t> schluessel(d.Puffer, d.Puffer + l);
@@ -964,7 +1058,7 @@ int16_t suchen(tDmsDatei& d, bool gleich, int64_t ab)
     for (int64_t cur = ab; cur + l <= groesse;) {
         int64_t n = std::min(schritt, (groesse - cur) / l * l);
         puffer.resize(size_t(n));
-        if (lesenGanz(fdVon(d), puffer.data(), n, cur) != n)
+        if (sichtLesen(d, puffer.data(), n, cur) != n)
             return dmsFehlerLesen;
         for (int64_t i = 0; i < n; i += l) {
             int c = vergleich(puffer.data() + i, schluessel.data(), l);
@@ -1010,11 +1104,21 @@ int16_t oeffnen(tDmsDatei& d, int flags, int16_t fehler)
 int16_t schliessen(tDmsDatei& d);
 
 // Opens an existing record file; a rollback file found beside it is put
-// back first. A file that cannot be put right is not opened (3).
+// back first. A file that cannot be put right is not opened (3). A reader's
+// is opened for reading only and reads over a complete rollback file
+// instead.
 int16_t vorhandeneOeffnen(tDmsDatei& d, int16_t fehler)
 {
-    if (int16_t r = oeffnen(d, O_RDWR, fehler))
+    if (int16_t r = oeffnen(d, d.NurLesen ? O_RDONLY : O_RDWR, fehler))
         return r;
+    if (d.NurLesen) {
+        d.Datei->UeberStand = d.Datei->Sperre ? d.Datei->Sperre->Stand() : 0;
+        if (ueberlagerungSuchen(d) != dmsOk) {
+            schliessen(d);
+            return dmsFehlerOeffnen;
+        }
+        return dmsOk;
+    }
     if (rueckNachholen(d) != dmsOk) {
         schliessen(d);
         return dmsFehlerOeffnen;
@@ -1051,8 +1155,12 @@ void rueckSchliessen(tDmsOffeneDatei& o)
 int16_t schliessen(tDmsDatei& d)
 {
     int16_t r = dmsOk;
-    if (d.Datei)
+    if (d.Datei) {
         rueckSchliessen(*d.Datei);
+        if (d.Datei->UeberFd >= 0)
+            dmsSys.close(d.Datei->UeberFd);
+        d.Datei->UeberFd = -1;
+    }
     if (d.Offen && d.Datei && d.Datei->fd >= 0) {
         if (dmsSys.close(d.Datei->fd) != 0)
             r = dmsFehlerSchliessen;
@@ -1107,11 +1215,61 @@ bool schreibend(int16_t code)
     }
 }
 
+// The operations that read the file's records or size.
+bool liest(int16_t code)
+{
+    switch (code) {
+    case dmsLesen:
+    case dmsErster:
+    case dmsAktuell:
+    case dmsNaechster:
+    case dmsVoriger:
+    case dmsLetzter:
+    case dmsSuchenAb:
+    case dmsSuchen:
+    case dmsSuchenWeiter:
+    case dmsGroesse: return true;
+    default: return false;
+    }
+}
+
+// Whether an operation on a file with the locks of its client takes the
+// operation lock, and of which kind: every read of a reader (shared), every
+// write of the holder and the putting back of an operation that could not
+// be taken back (exclusive).
+tDmsSperre* vorgangssperre(int16_t code, const tDmsDatei& d, bool& schreiben)
+{
+    schreiben = false;
+    if (!d.Offen || !d.Datei || !d.Datei->Sperre)
+        return nullptr;
+    if (d.NurLesen)
+        return liest(code) ? d.Datei->Sperre : nullptr;
+    schreiben = true;
+    const int klasse = code < 10 ? code : code / 10;
+    const bool nachholen = d.Datei->Rueckstand && klasse >= 2 && klasse <= 6;
+    return schreibend(code) || nachholen ? d.Datei->Sperre : nullptr;
+}
+
+// A reader under an operation lock taken anew looks for a complete rollback
+// file again: the holder that left it may be gone, or a new one may have
+// put it back.
+int16_t sichtAuffrischen(tDmsDatei& d)
+{
+    tDmsOffeneDatei& o = *d.Datei;
+    if (!d.NurLesen || !o.Sperre || o.UeberStand == o.Sperre->Stand())
+        return dmsOk;
+    o.UeberStand = o.Sperre->Stand();
+    return ueberlagerungSuchen(d);
+}
+
 int16_t ausfuehren(int16_t code, tDmsDatei& d)
 {
     if (brauchtSaetze(code) && (d.Satzlaenge <= 0 || d.Puffer == nullptr))
         return dmsFehlerFunktion;
     const int32_t l = d.Satzlaenge;
+    // A reader's file is never written, made, emptied or erased.
+    if (d.NurLesen && (schreibend(code) || code == 14 || code == 15 || code == dmsVernichten))
+        return code == dmsVernichten ? dmsFehlerVernichten : schreibend(code) ? dmsFehlerSchreiben : dmsFehlerOeffnen;
     if (schreibend(code) && d.Datei)
         d.Datei->Ungesichert = true;
     switch (code) {
@@ -1147,6 +1305,8 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         if (d.Offen)
             return dmsOk;
         if (!dateiVorhanden(d.Dateiname)) {
+            if (d.NurLesen)
+                return dmsFehlerNichtVorhanden;
             std::string frage = MsgText(200, dmsTexte[0]) + " (" + d.Dateiname + ")";
             if (!Boxen().FrageJaNein(frage))
                 return dmsAbgelehnt;
@@ -1165,7 +1325,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         return dmsOk;
     case dmsAktuell: return satzLesen(d, d.Position, d.Puffer) ? dmsOk : dmsFehlerLesen;
     case dmsNaechster: {
-        int64_t groesse = groesseVon(fdVon(d));
+        int64_t groesse = sichtGroesse(d);
         int64_t naechste = int64_t(d.Position) + l;
         if (groesse < 0 || naechste >= groesse)
             return dmsFehlerLetzter;
@@ -1188,7 +1348,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         return dmsOk;
     }
     case dmsLetzter: {
-        int64_t groesse = groesseVon(fdVon(d));
+        int64_t groesse = sichtGroesse(d);
         if (groesse < l)
             return dmsFehlerLesen;
         int64_t stelle = groesse - l;
@@ -1241,7 +1401,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         return dmsOk;
     case dmsSichern: return sichern(d);
     case dmsGroesse: {
-        int64_t groesse = groesseVon(fdVon(d));
+        int64_t groesse = sichtGroesse(d);
         if (!passtIn32(groesse))
             return dmsFehlerLesen;
         d.Dateigroesse = int32_t(groesse);
@@ -1260,6 +1420,8 @@ const tDmsSystem& DmsSystemStandard() { return standardSystem; }
 tDmsOffeneDatei::~tDmsOffeneDatei()
 {
     rueckSchliessen(*this);
+    if (UeberFd >= 0)
+        dmsSys.close(UeberFd);
     if (fd >= 0)
         dmsSys.close(fd);
 }
@@ -1284,8 +1446,15 @@ int16_t Dms(int16_t Code, tDmsDatei& Datei)
     DmsFehler = dmsOk;
     const int klasse = Code < 10 ? Code : Code / 10;
     int16_t r;
+    bool schreiben = false;
+    tDmsSperre* sperre = vorgangssperre(Code, Datei, schreiben);
+    const tSperrvorgang vorgang(sperre, schreiben);
     if (klasse >= 2 && klasse <= 5 && !Datei.Offen) {
         r = dmsFehlerFunktion;
+    } else if (!vorgang.Ok()) {
+        r = schreiben ? dmsFehlerSchreiben : dmsFehlerLesen;
+    } else if (sperre && !schreiben && (r = sichtAuffrischen(Datei)) != dmsOk) {
+        // A rollback file that cannot be read: nothing is read.
     } else if (klasse >= 2 && klasse <= 5 && Datei.Datei && Datei.Datei->Rueckstand &&
                (r = rueckNachholen(Datei)) != dmsOk) {
         // A failed operation could not be taken back; nothing else is done
@@ -1304,7 +1473,7 @@ bool DmsDateiende(const tDmsDatei& Datei)
 {
     if (!Datei.Offen || !Datei.Datei || Datei.Satzlaenge <= 0)
         return false;
-    const int64_t groesse = groesseVon(fdVon(Datei));
+    const int64_t groesse = sichtGroesse(Datei);
     return groesse >= 0 && Datei.Datei->Zeiger + Datei.Satzlaenge > groesse;
 }
 
@@ -1316,9 +1485,19 @@ int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t 
         DmsFehler = dmsFehlerFunktion;
         return -1;
     }
+    bool schreiben = false;
+    tDmsSperre* sperre =
+        vorgangssperre(Datei.Datei && Datei.Datei->Rueckstand ? dmsZurueckschreiben : dmsLesen, Datei, schreiben);
+    const tSperrvorgang vorgang(sperre, schreiben);
+    if (!vorgang.Ok()) {
+        DmsFehler = schreiben ? dmsFehlerSchreiben : dmsFehlerLesen;
+        return -1;
+    }
+    if (sperre && !schreiben && (DmsFehler = sichtAuffrischen(Datei)) != dmsOk)
+        return -1;
     if (Datei.Datei && Datei.Datei->Rueckstand && (DmsFehler = rueckNachholen(Datei)) != dmsOk)
         return -1;
-    int64_t r = lesenGanz(fdVon(Datei), ziel, int64_t(anzahl) * l, stelle);
+    int64_t r = sichtLesen(Datei, ziel, int64_t(anzahl) * l, stelle);
     if (r < 0) {
         DmsFehler = dmsFehlerLesen;
         return -1;

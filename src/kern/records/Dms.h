@@ -92,16 +92,37 @@
 // own. A rollback file gets the rights of its record file, so that whoever
 // may open the record file may put it right.
 //
+// Other programs. A record file belongs to a client, and a client has one
+// writer, its holder (records/Sperre.h). A block opened with NurLesen is
+// a reader's: the file is opened for reading only (so a write-protected
+// file, or one on read-only media, can be read), no write operation is
+// done on it (5, nothing written; 12 for dmsVernichten), and a rollback
+// file beside it is never put back nor removed. A complete one is read
+// over the record file instead: the reader sees the file as it was before
+// the operation that was cut short (the old size, the kept bytes in their
+// places; an append that left its whole record counts as done), which is
+// the file that the next holder's opening makes of it. When the opener
+// gives the file the locks of its client (tDmsOffeneDatei::Sperre), every
+// write operation of the holder takes the operation lock exclusively, and
+// every operation of a reader takes it shared, unless an enclosing
+// operation of the caller holds it already; a reader looks for a complete
+// rollback file again at every operation lock it takes anew. So a reader
+// never sees an operation of the holder half done, and only the holder
+// ever changes the file.
+//
 // Every system call goes through the table dmsSys, so that tests can fail
 // any single call and count the calls that an operation makes.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+class tDmsSperre;
 
 // The open operating-system file behind one or more control blocks. Copies
 // of a control block share it, and with it the file pointer that dmsLesen,
@@ -122,6 +143,15 @@ struct tDmsOffeneDatei {
     // A failed operation could not be taken back: its rollback file is put
     // back before the next operation.
     bool Rueckstand = false;
+    // The locks of the client the file belongs to, set by the opener after
+    // the opening (null: none).
+    tDmsSperre* Sperre = nullptr;
+    // A reader's file: the complete rollback file read over it (UeberFd -1:
+    // none), the bytes it keeps, the file's size before its operation; the
+    // Stand of Sperre when it was last looked for.
+    int UeberFd = -1;
+    int64_t UeberAnfang = 0, UeberLaenge = 0, UeberGroesse = 0;
+    uint64_t UeberStand = 0;
     ~tDmsOffeneDatei();
 };
 
@@ -133,6 +163,7 @@ struct tDmsDatei {
     int32_t Position = 0;                    // byte offset of the current record
     int32_t Dateigroesse = 0;                // file size, filled by dmsGroesse
     int16_t Eindeutig = 0;                   // non-zero: no duplicate keys
+    bool NurLesen = false;                   // a reader's block (see the top), set before opening
     bool Offen = false;                      // the file is open
     int16_t Ergebnis = 0;                    // result of the last operation
 };
@@ -238,7 +269,8 @@ struct tDmsSystem {
     int (*fdatasync)(int fd);
     int (*fsync)(int fd);  // for folders
     int (*sync_file_range)(int fd, off_t stelle, off_t n, unsigned int art);
-    int (*fchmod)(int fd, mode_t modus);  // the rights of a file made (common/Dateien.h)
+    int (*fchmod)(int fd, mode_t modus);                     // the rights of a file made (common/Dateien.h)
+    int (*fcntl)(int fd, int befehl, struct flock* sperre);  // the locks between programs (records/Sperre.h)
 };
 
 extern tDmsSystem dmsSys;

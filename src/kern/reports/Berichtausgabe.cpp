@@ -2,6 +2,7 @@
 #include <iterator>
 
 #include "accounting/Kontentabelle.h"
+#include "client/Mandantsperre.h"
 #include "client/Mandant.h"
 #include "client/Satzpruefung.h"
 #include "common/Meldungen.h"
@@ -100,6 +101,10 @@ int16_t BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift)
         KontenLaden('1');
     prn.FontRef = &schrift;
     prn.BeginOutput(Berichtsauswahl.Ausgabe);
+    // The whole report is one read for the holder of the client: it never
+    // sees a booking half posted (the printer and its file were chosen
+    // before, so that no dialog waits under the lock).
+    const tMandantVorgang lesen(false);
     prn.Command("Rand;6;6;6;6");
     prn.PageSelection = true;
     QuerVersatz = prn.Landscape ? 80 : 0;

@@ -101,6 +101,9 @@ int16_t GruppensummenBilden(tKonto& g, int32_t position)
     g.Vorjahr = cBetrVJ->Total;
     g.Budget = cBetrB->Total;
     g.BudgetZukunft = cBetrBZ->Total;
+    // A reader writes nothing: the sums stay in memory.
+    if (sicht.NurLesen)
+        return dmsOk;
     // The group record is rewritten whole from the bytes on file, with only
     // its five amounts changed.
     if (DmsSaetzeLesen(sicht, position, sicht.Puffer, 1) != 1)

@@ -5,7 +5,8 @@
 // Group lines (Kontotyp 'A' to 'E', A the highest level) head the accounts
 // that follow them; their amounts are not booked but summed when a report
 // reaches them, and the group record is written back with the sums, so that
-// the account master and the export see the same figures as the report.
+// the account master and the export see the same figures as the report (by
+// the holder of the client only: a reader never writes, client/Mandantsperre.h).
 #pragma once
 
 #include <cstdint>
@@ -47,7 +48,9 @@ private:
 // (1/2, 3/4, 5/6; a group of any other category takes every account). The
 // accounts are read through posting's debit view. g's five amounts become
 // the totals and the group record is written back; a write that fails is
-// shown (DMS) and the report goes on. Returns 0 or the code of the write.
+// shown (DMS) and the report goes on. A client open for reading only keeps
+// the totals in memory and writes nothing. Returns 0 or the code of the
+// write.
 int16_t GruppensummenBilden(tKonto& g, int32_t position);
 
 // The page rule before a line of the chart whose Kontotyp is typ: a page

@@ -21,6 +21,7 @@
 #include "records/Dmsmeldung.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 #include "exchange/Dateioperation.h"
 #include "exchange/Export.h"
 #include "exchange/Mandantkopie.h"
@@ -311,7 +312,9 @@ int exportieren(const std::vector<std::string>& a)
     MandantFensterSetzen(&fenster);
     BetraegeErzeugen();
     Basisname = datei;
-    const bool offen = MandantOeffnen();
+    // The export reads only: the client may be held by another program,
+    // write-protected or on read-only media.
+    const bool offen = MandantOeffnen(tZugriff::Lesen);
     MandantFensterSetzen(nullptr);
     if (!offen) {
         BetraegeFreigeben();
@@ -357,6 +360,9 @@ bool BefehlszeileAusfuehren(int argc, char** argv, int& exitcode)
             option = true;
     if (!option)
         return false;
+    // The holder's note of a client this command takes names it.
+    if (!a.empty())
+        ProgrammnameSetzen("fibu " + a[0]);
 
     if (a.size() == 1 && (a[0] == "--help" || a[0] == "-h")) {
         std::fputs(hilfetext, stdout);
@@ -606,7 +612,8 @@ int BerichtVorbereiten(const tBerichtAufruf& aufruf)
     MandantFensterSetzen(&fenster);
     BetraegeErzeugen();
     Basisname = aufruf.datei;
-    const bool offen = MandantOeffnen();
+    // A report reads only (client/Mandantsperre.h).
+    const bool offen = MandantOeffnen(tZugriff::Lesen);
     MandantFensterSetzen(nullptr);
     if (!offen) {
         BetraegeFreigeben();

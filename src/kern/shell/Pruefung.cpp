@@ -16,6 +16,7 @@
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
@@ -389,7 +390,56 @@ std::string schluessel(const uint8_t* k) { return leseText(k, tKonto::Laenge); }
 
 }  // namespace
 
+namespace {
+
+// The password of the header, asked as opening asks it, before the check
+// takes its lock: the holder of the client does not wait on the user. A
+// hash with limits beyond what is accepted is damage, not a password to ask
+// for. The result when the check ends here; nothing when it goes on (also
+// for a header that cannot be read: the check tells why).
+std::optional<tPruefergebnis> passwortPruefen(const std::string& basis)
+{
+    tDatei ma(MandantDateiname(basis, "MA"), tMandant::Laenge);
+    std::array<uint8_t, tMandant::Laenge> erster{};
+    if (!ma.oeffnen().empty() || ma.anzahl() < 1 || ma.lesen(0, erster.data(), 1) != 1)
+        return std::nullopt;
+    const tMandant kopf = tMandant::Lesen(erster.data());
+    if (kopf.Formatnummer != 3)
+        return std::nullopt;
+    tPruefergebnis e;
+    e.Mandant = ma.name;
+    e.Code = tPruefergebnis::Unlesbar;
+    if (kopf.Kennwort.Verfahren <= kennwortArgon2id && !KennwortLesbar(kopf.Kennwort)) {
+        e.Befunde.assign(1, KennwortUnlesbarText(ma.name, kopf.Kennwort) + " Der Mandant wird nicht geprüft.");
+        return e;
+    }
+    if (!PasswortPruefen(kopf)) {
+        e.Befunde.assign(1,
+                         "Der Mandant " + zitat(ma.name) + " wurde nicht geprüft: Das Passwort wurde nicht bestätigt.");
+        return e;
+    }
+    return std::nullopt;
+}
+
+tPruefergebnis pruefen(const std::string& basis);
+
+}  // namespace
+
 tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
+{
+    if (passwortFragen)
+        if (std::optional<tPruefergebnis> e = passwortPruefen(basis))
+            return *e;
+    // The three files are read as one state: a holder of the client waits
+    // with its next change until the check is done, and a reader of it
+    // never writes.
+    const tMandantLesen lesen(MandantDateiname(basis, "MA"));
+    return pruefen(basis);
+}
+
+namespace {
+
+tPruefergebnis pruefen(const std::string& basis)
 {
     tPruefer p;
     tDatei ma(MandantDateiname(basis, "MA"), tMandant::Laenge);
@@ -436,22 +486,6 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
         p.uebernehmen(ma, pruefung);
     }
     if (kopf) {
-        // A hash with limits beyond what is accepted is damage, not a
-        // password to ask for.
-        if (passwortFragen && kopf->Formatnummer == 3 && kopf->Kennwort.Verfahren <= kennwortArgon2id &&
-            !KennwortLesbar(kopf->Kennwort)) {
-            p.e.Befunde.assign(1, KennwortUnlesbarText(ma.name, kopf->Kennwort) + " Der Mandant wird nicht geprüft.");
-            p.e.Weitere = 0;
-            p.e.Code = tPruefergebnis::Unlesbar;
-            return p.e;
-        }
-        if (passwortFragen && kopf->Formatnummer == 3 && !PasswortPruefen(*kopf)) {
-            p.e.Befunde.assign(
-                1, "Der Mandant " + zitat(ma.name) + " wurde nicht geprüft: Das Passwort wurde nicht bestätigt.");
-            p.e.Weitere = 0;
-            p.e.Code = tPruefergebnis::Unlesbar;
-            return p.e;
-        }
         p.e.Angaben.push_back("Mandant: " + u8(kopf->Name));
         if (!ersterGut) {
             kopf.reset();
@@ -656,6 +690,8 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
                  DatumText(nachher.Buchungsdatum) + ".");
     return p.e;
 }
+
+}  // namespace
 
 std::vector<std::string> PruefberichtZeilen(const tPruefergebnis& e)
 {

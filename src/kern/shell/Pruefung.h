@@ -1,8 +1,10 @@
 // The integrity check of a client ("fibu --pruefen KUNDE.MA", "Mandant
 // prüfen..." of the main window).
 //
-// The check reads the three files of a client as they are on disk and
-// writes none of them: a file that the record file manager would refuse is
+// The check reads the three files of a client as they are on disk, as
+// one state under a reader's lock (client/Mandantsperre.h: a holder of the
+// client waits with its next change until the check is done; the password
+// is asked before the lock is taken), and writes none of them: a file that the record file manager would refuse is
 // still read, record by record, so that its damage can be told. It opens
 // only regular files and never waits on one (a FIFO or a device is
 // refused), reads them in blocks of a few thousand records, so that its

@@ -21,6 +21,7 @@
 #include "accounting/Demo.h"
 #include "booking/Buchung.h"
 #include "client/Mandant.h"
+#include "client/Mandantsperre.h"
 #include "records/Kennwort.h"
 
 namespace {
@@ -70,7 +71,10 @@ std::map<std::string, Abbild> ordnerAbbild(const std::string& ordner)
 {
     std::map<std::string, Abbild> m;
     for (const QString& n : QDir(QString::fromStdString(ordner)).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        m[n.toStdString()] = abbild(ordner + "/" + n.toStdString());
+        // The holder's note comes with the opening and goes with the
+        // closing: no file of the books (client/Mandantsperre.h).
+        if (!n.endsWith(QStringLiteral(".") + QLatin1String(SperrvermerkEndung)))
+            m[n.toStdString()] = abbild(ordner + "/" + n.toStdString());
     return m;
 }
 std::map<std::string, Abbild> ordnerAbbild(const Testordner& o) { return ordnerAbbild(o.dir.path().toStdString()); }

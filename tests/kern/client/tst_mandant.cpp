@@ -358,14 +358,16 @@ void TestMandant::gesperrterKopf()
     QCOMPARE(boxen.gezeigt.size(), size_t(1));
     QVERIFY(boxen.gezeigt[0].find(o.datei("Kunde.MA")) != std::string::npos);
 
-    // A locked account file: reported with the record file manager's text.
+    // A locked account file: found before anything is opened, when the
+    // files are tried for writing, and named.
     boxen.gezeigt.clear();
     sys.openVerweigert = o.datei("Kunde.KT");
     QVERIFY(!MandantOeffnen());
     QVERIFY(allesZu());
-    QCOMPARE(
-        boxen.Protokoll(),
-        QStringLiteral("Fehler: Die Datei kann nicht geöffnet werden. (DMS: 03, Datei kann nicht geöffnet werden)"));
+    QCOMPARE(boxen.Protokoll(),
+             QString::fromStdString("Fehler: Die Datei \"" + o.datei("Kunde.KT") +
+                                    "\" kann nicht zum Lesen und Schreiben geöffnet werden "
+                                    "(schreibgeschützt oder keine Berechtigung)."));
 }
 
 void TestMandant::langerPfad()

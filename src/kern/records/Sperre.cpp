@@ -1,0 +1,142 @@
+#include "records/Sperre.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "records/Dms.h"
+
+namespace {
+
+bool gleicheDatei(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+tDmsSperre::~tDmsSperre() { Freigeben(); }
+
+bool tDmsSperre::sperren(off_t stelle, short art, bool warten)
+{
+    struct flock l {};
+    l.l_type = art;
+    l.l_whence = SEEK_SET;
+    l.l_start = stelle;
+    l.l_len = 1;
+    while (dmsSys.fcntl(fd_, warten ? F_OFD_SETLKW : F_OFD_SETLK, &l) != 0) {
+        if (errno == EINTR)
+            continue;
+        Fehlernummer = errno;
+        return false;
+    }
+    return true;
+}
+
+tDmsSperre::tHalten tDmsSperre::Halten(const std::string& datei, bool anlegen, mode_t rechte)
+{
+    Freigeben();
+    // A copy that renames a new header into place between the opening and
+    // the lock leaves the lock on the old file: then once more.
+    for (int versuch = 0; versuch < 8; ++versuch) {
+        int fd = -1;
+        if (anlegen) {
+            fd = dmsSys.open(datei.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, rechte);
+            if (fd >= 0)
+                dmsSys.fchmod(fd, rechte);
+            else if (errno != EEXIST) {
+                Fehlernummer = errno;
+                return tHalten::Fehler;
+            }
+        }
+        if (fd < 0)
+            fd = dmsSys.open(datei.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd < 0) {
+            Fehlernummer = errno;
+            return tHalten::Fehler;
+        }
+        fd_ = fd;
+        if (!sperren(HalterStelle, F_WRLCK, false)) {
+            const int e = Fehlernummer;
+            Freigeben();
+            Fehlernummer = e;
+            return e == EAGAIN || e == EACCES ? tHalten::Vergeben : tHalten::Fehler;
+        }
+        struct stat offen {
+        }, name{};
+        const bool nameDa = dmsSys.stat(datei.c_str(), &name) == 0;
+        const bool weg = !nameDa && errno == ENOENT;
+        if (nameDa && dmsSys.fstat(fd_, &offen) == 0 && gleicheDatei(offen, name)) {
+            halter_ = true;
+            return tHalten::Ok;
+        }
+        Freigeben();
+        if (weg && !anlegen) {
+            Fehlernummer = ENOENT;
+            return tHalten::Fehler;
+        }
+    }
+    Fehlernummer = EAGAIN;
+    return tHalten::Fehler;
+}
+
+bool tDmsSperre::Lesen(const std::string& datei)
+{
+    Freigeben();
+    fd_ = dmsSys.open(datei.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd_ < 0) {
+        Fehlernummer = errno;
+        return false;
+    }
+    return true;
+}
+
+void tDmsSperre::Freigeben()
+{
+    if (fd_ >= 0)
+        dmsSys.close(fd_);
+    fd_ = -1;
+    halter_ = false;
+    tiefe_ = 0;
+}
+
+bool tDmsSperre::Ist(const std::string& datei) const
+{
+    struct stat offen {
+    }, name{};
+    return fd_ >= 0 && dmsSys.fstat(fd_, &offen) == 0 && dmsSys.stat(datei.c_str(), &name) == 0 &&
+        gleicheDatei(offen, name);
+}
+
+bool tDmsSperre::Beginnen(bool schreiben, bool& genommen)
+{
+    genommen = false;
+    if (fd_ < 0 || schreiben != halter_)
+        return true;
+    if (tiefe_ == 0) {
+        if (!sperren(VorgangStelle, halter_ ? F_WRLCK : F_RDLCK, true))
+            return false;
+        ++stand_;
+    }
+    ++tiefe_;
+    genommen = true;
+    return true;
+}
+
+void tDmsSperre::Beenden()
+{
+    if (tiefe_ <= 0)
+        return;
+    if (--tiefe_ == 0)
+        sperren(VorgangStelle, F_UNLCK, false);
+}
+
+tSperrvorgang::tSperrvorgang(tDmsSperre* s, bool schreiben) : s_(s)
+{
+    if (s_)
+        ok_ = s_->Beginnen(schreiben, genommen_);
+}
+
+tSperrvorgang::~tSperrvorgang()
+{
+    if (genommen_)
+        s_->Beenden();
+}
