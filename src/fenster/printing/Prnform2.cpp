@@ -255,9 +255,9 @@ void TPrn::FormCreate()
     drSeite = new QGroupBox(QStringLiteral("Druckbereich"), drPanel);
     drSeite->setObjectName(QStringLiteral("drSeite"));
     auto* gruppe = new QVBoxLayout(drSeite);
-    rbAlle = new QRadioButton(QStringLiteral("alle Seiten"), drSeite);
-    rbAktuelle = new QRadioButton(QStringLiteral("aktuelle Seite"), drSeite);
-    rbVonBis = new QRadioButton(QStringLiteral("Seite von:                bis:"), drSeite);
+    rbAlle = new QRadioButton(QStringLiteral("&alle Seiten"), drSeite);
+    rbAktuelle = new QRadioButton(QStringLiteral("a&ktuelle Seite"), drSeite);
+    rbVonBis = new QRadioButton(QStringLiteral("Seite &von:                bis:"), drSeite);
     rbAlle->setObjectName(QStringLiteral("rbAlle"));
     rbAktuelle->setObjectName(QStringLiteral("rbAktuelle"));
     rbVonBis->setObjectName(QStringLiteral("rbVonBis"));
@@ -287,7 +287,7 @@ void TPrn::FormCreate()
     vonBis->addStretch(1);
     gruppe->addLayout(vonBis);
     dr->addWidget(drSeite);
-    Label1 = new QLabel(QStringLiteral("Anzahl Kopien:"), drPanel);
+    Label1 = new QLabel(QStringLiteral("Anzahl Ko&pien:"), drPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
     edAnzahl = new QLineEdit(QStringLiteral("1"), drPanel);
     edAnzahl->setObjectName(QStringLiteral("edAnzahl"));

@@ -320,7 +320,7 @@ void TestSeitenansicht::vonBisWaehltDenBereich()
     const auto knoepfe = gruppe->findChildren<QRadioButton*>();
     QCOMPARE(knoepfe.size(), 3);
     QVERIFY(knoepfe[0]->isChecked());
-    QCOMPARE(knoepfe[0]->text(), QStringLiteral("alle Seiten"));
+    QCOMPARE(knoepfe[0]->text(), QStringLiteral("&alle Seiten"));
     QCOMPARE(kind<QLineEdit>("edAnzahl")->text(), QStringLiteral("1"));
     QTest::keyClicks(kind<QLineEdit>("edVonS"), QStringLiteral("2"));
     QVERIFY(knoepfe[2]->isChecked());

@@ -216,6 +216,8 @@ void TestBeschriftungen::initTestCase()
         {QStringLiteral("Fortschritt"), fenster(&GaugeForm())},
         {QStringLiteral("Hilfe (Fenster)"), fenster(&HilfeFenster())},
         {QStringLiteral("Seitenansicht"), fenster(&Prn())},
+        // The print panel, as Ctrl+P opens it.
+        {QStringLiteral("Seitenansicht: Druckbereich"), fenster(&Prn(), [] { Prn().drPanel->show(); })},
     };
 }
 
