@@ -183,8 +183,7 @@ std::string mangelText(tMangel m, tSatzdatei art, const uint8_t* s)
     case tMangel::Betrag:
         return art == tSatzdatei::Journal ? "ist unlesbar (der Betrag ist keine gültige Zahl)."
                                           : "ist unlesbar (ein Betrag ist keine gültige Zahl).";
-    case tMangel::Grenze:
-        return std::string("hat einen Betrag ausserhalb von ±") + BetragGrenzeText + ".";
+    case tMangel::Grenze: return std::string("hat einen Betrag ausserhalb von ±") + BetragGrenzeText + ".";
     case tMangel::MwstSatz: return "ist unlesbar (der Mwst-Satz ist keine gültige Zahl).";
     case tMangel::Datum:
         return "ist unlesbar (das Datum " + zitat(leseText(s + fb::Datum, fb::DatumLaenge)) +
@@ -330,7 +329,9 @@ int16_t SaetzePruefen(tSatzdatei art, int64_t bytes, const tSatzleser& lesen, st
 int16_t DateiSaetzePruefen(tSatzdatei art, const std::string& datei, std::string& befund)
 {
     befund.clear();
-    const int fd = ::open(datei.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO or a device under the name is no file of
+    // records.
+    const int fd = ::open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? dmsOk : dmsFehlerLesen;
     struct stat st {};
@@ -338,23 +339,16 @@ int16_t DateiSaetzePruefen(tSatzdatei art, const std::string& datei, std::string
         ::close(fd);
         return dmsFehlerLesen;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        befund = "Sie ist keine gewöhnliche Datei.";
+        return dmsOk;
+    }
     const int32_t laenge = Satzlaenge(art);
     const int16_t r = SaetzePruefen(
         art, int64_t(st.st_size),
-        [fd, laenge](int64_t stelle, uint8_t* ziel, int32_t anzahl) -> int32_t {
-            const size_t gewollt = size_t(anzahl) * size_t(laenge);
-            size_t gelesen = 0;
-            while (gelesen < gewollt) {
-                const ssize_t n = ::pread(fd, ziel + gelesen, gewollt - gelesen, off_t(stelle + int64_t(gelesen)));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0)
-                    return -1;
-                if (n == 0)
-                    break;
-                gelesen += size_t(n);
-            }
-            return int32_t(gelesen / size_t(laenge));
+        [fd, laenge](int64_t stelle, uint8_t* ziel, int32_t anzahl) {
+            return DmsDateiSaetzeLesen(fd, laenge, stelle / laenge, ziel, anzahl);
         },
         befund);
     ::close(fd);

@@ -1505,6 +1505,14 @@ int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t 
     return int32_t(r / l);
 }
 
+int32_t DmsDateiSaetzeLesen(int fd, int32_t laenge, int64_t satz, uint8_t* ziel, int32_t anzahl)
+{
+    if (laenge <= 0 || anzahl < 0)
+        return -1;
+    const int64_t r = lesenGanz(fd, ziel, int64_t(anzahl) * laenge, satz * laenge);
+    return r < 0 ? -1 : int32_t(r / laenge);
+}
+
 std::string DmsText(int code)
 {
     if (code < 0 || code > 13)

@@ -244,6 +244,11 @@ bool DmsDateiende(const tDmsDatei& Datei);
 // read (0 at the end), or -1 on an error (DmsFehler 4).
 int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t anzahl);
 
+// The same for a file that the record file manager has not opened (fd,
+// records of laenge bytes), from record satz on, through dmsSys: the
+// number of whole records read, 0 at the end, -1 on a read error.
+int32_t DmsDateiSaetzeLesen(int fd, int32_t laenge, int64_t satz, uint8_t* ziel, int32_t anzahl);
+
 // The rollback file of a record file: its name with "-rueck" appended
 // ("KUNDE.JO" -> "KUNDE.JO-rueck").
 std::string DmsRueckdatei(const std::string& datei);

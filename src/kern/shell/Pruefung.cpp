@@ -94,22 +94,7 @@ public:
 
     // Reads up to n records from record i on into ziel; the number read,
     // -1 on a read error.
-    int32_t lesen(int64_t i, uint8_t* ziel, int32_t n) const
-    {
-        const size_t gewollt = size_t(n) * size_t(laenge);
-        size_t gelesen = 0;
-        while (gelesen < gewollt) {
-            const ssize_t r = ::pread(fd, ziel + gelesen, gewollt - gelesen, off_t(i * laenge + int64_t(gelesen)));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0)
-                return -1;
-            if (r == 0)
-                break;
-            gelesen += size_t(r);
-        }
-        return int32_t(gelesen / size_t(laenge));
-    }
+    int32_t lesen(int64_t i, uint8_t* ziel, int32_t n) const { return DmsDateiSaetzeLesen(fd, laenge, i, ziel, n); }
 };
 
 // The records of a file one after the other, read in blocks.
