@@ -1,5 +1,6 @@
 // Builds the seeds of fuzz_kontenimport (korpus/kontenimport) and
-// fuzz_expansion (korpus/expansion), one file per case:
+// fuzz_expansion (korpus/expansion: SZDD files, account files, markers of
+// a swap), one file per case:
 //
 //   korpus_austausch KONTENORDNER EXPANSIONSORDNER
 //
@@ -113,7 +114,8 @@ Faelle kontenFaelle(const std::string& arbeit)
     };
 }
 
-Faelle expansionsFaelle()
+// demo: an account file of a demo client, which the copy takes.
+Faelle expansionsFaelle(const std::string& demo)
 {
     const std::string text = "Konto 1000 Kasse\nKonto 1010 Post\nKonto 1020 Bank\nKonto 1100 Debitoren\n";
     std::string lang;
@@ -139,6 +141,13 @@ Faelle expansionsFaelle()
         {"kennung_halb", gepackt.substr(0, 6)},
         {"ohne_kennung", text},
         {"leer", ""},
+        {"konten", demo},
+        {"konten_gepackt", szdd::Packen(demo)},
+        {"konten_gepackt_abgeschnitten", szdd::Packen(demo).substr(0, szdd::Packen(demo).size() / 2)},
+        // Markers of an interrupted swap beside the target.
+        {"marke", "fibu-wechsel 1\nersetzen KT\nersetzen JO\nersetzen MA\nende\n"},
+        {"marke_ohne_ende", "fibu-wechsel 1\nersetzen KT\nerset"},
+        {"marke_fremd", "fibu-wechsel 1\nentfernen ../KT\nende\n"},
     };
 }
 
@@ -176,6 +185,7 @@ int main(int argc, char** argv)
         return 1;
     const std::string arbeit = vorlage;
     const Faelle konten = kontenFaelle(arbeit);
+    const std::string demo = demoKonten(arbeit + "/expansion", 6, 2024);
     fuzzhilfen::OrdnerEntfernen(arbeit);
-    return schreiben(argv[1], konten) && schreiben(argv[2], expansionsFaelle()) ? 0 : 1;
+    return schreiben(argv[1], konten) && schreiben(argv[2], expansionsFaelle(demo)) ? 0 : 1;
 }

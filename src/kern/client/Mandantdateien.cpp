@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,8 +14,8 @@ namespace {
 
 int sysOpen(const char* pfad, int flags, mode_t modus) { return ::open(pfad, flags, modus); }
 
-const tKopierSystem standard = {sysOpen,  ::close,  ::read, ::write,  ::lseek, ::fdatasync, ::fsync,
-                                ::rename, ::link,   ::unlink, ::stat, ::fstat, ::fchmod,    ::fchown};
+const tKopierSystem standard = {sysOpen,  ::close, ::read,   ::write, ::lseek, ::fdatasync, ::fsync,
+                                ::rename, ::link,  ::unlink, ::stat,  ::fstat, ::fchmod,    ::fchown};
 
 const char* const markenKopf = "fibu-wechsel 1";
 const char* const markenEnde = "ende";
@@ -118,9 +119,20 @@ bool markeLesen(const std::string& marke, tWechsel& w, bool& lesefehler)
     return true;
 }
 
+// The extensions whose "-neu" files a swap may leave: the record files'
+// and the companions'.
+std::vector<std::string> alleEndungen(std::span<const tBegleitdatei> begleiter)
+{
+    std::vector<std::string> endungen(Satzdateiendungen.begin(), Satzdateiendungen.end());
+    for (const tBegleitdatei& b : begleiter)
+        endungen.push_back(b.Endung);
+    return endungen;
+}
+
 // Steps 3 and 4 of a decided swap; repeating them after a kill goes on
-// where the kill struck.
-bool ausfuehren(const tWechsel& w, std::string& fehler)
+// where the kill struck. A "-neu" file that the marker does not name is
+// none of this swap's, and goes.
+bool ausfuehren(const tWechsel& w, std::span<const tBegleitdatei> begleiter, std::string& fehler)
 {
     for (const std::string& e : w.Ersetzen) {
         const std::string datei = MandantDateiname(w.Kopf, e), neu = WechselNeuName(datei);
@@ -133,22 +145,30 @@ bool ausfuehren(const tWechsel& w, std::string& fehler)
             continue;  // renamed before
         }
         if (!weg(DmsRueckdatei(datei)) || kopierSys.rename(neu.c_str(), datei.c_str()) != 0) {
-            fehler = nichtMoeglich(w.Kopf, "Die Datei \"" + datei + "\" kann nicht ersetzt werden (" +
-                                               std::strerror(errno) + ").");
+            fehler = nichtMoeglich(
+                w.Kopf, "Die Datei \"" + datei + "\" kann nicht ersetzt werden (" + std::strerror(errno) + ").");
             return false;
         }
     }
     for (const std::string& e : w.Entfernen) {
         const std::string datei = MandantDateiname(w.Kopf, e);
         if (!weg(DmsRueckdatei(datei)) || !weg(datei)) {
-            fehler = nichtMoeglich(w.Kopf, "Die Datei \"" + datei + "\" kann nicht entfernt werden (" +
-                                               std::strerror(errno) + ").");
+            fehler = nichtMoeglich(
+                w.Kopf, "Die Datei \"" + datei + "\" kann nicht entfernt werden (" + std::strerror(errno) + ").");
+            return false;
+        }
+    }
+    for (const std::string& e : alleEndungen(begleiter)) {
+        const std::string neu = WechselNeuName(MandantDateiname(w.Kopf, e));
+        if (!weg(neu)) {
+            fehler = nichtMoeglich(
+                w.Kopf, "Die Datei \"" + neu + "\" kann nicht entfernt werden (" + std::strerror(errno) + ").");
             return false;
         }
     }
     if (!KopieOrdnerSichern(w.Kopf) || !weg(WechselMarke(w.Kopf)) || !KopieOrdnerSichern(w.Kopf)) {
-        fehler = nichtMoeglich(w.Kopf, "Der Ordner kann nicht gesichert werden (" + std::string(std::strerror(errno)) +
-                                           ").");
+        fehler = nichtMoeglich(w.Kopf,
+                               "Der Ordner kann nicht gesichert werden (" + std::string(std::strerror(errno)) + ").");
         return false;
     }
     return true;
@@ -157,12 +177,9 @@ bool ausfuehren(const tWechsel& w, std::string& fehler)
 // Undoes a swap that was not decided: the "-neu" files and the marker go.
 // The "-alt" files of older versions go back to their places when a
 // "-neu" file shows that their renaming had not ended.
-bool rueckgaengig(const std::string& kopf, std::span<const tBegleitdatei> begleiter, bool markeDa,
-                  std::string& fehler)
+bool rueckgaengig(const std::string& kopf, std::span<const tBegleitdatei> begleiter, bool markeDa, std::string& fehler)
 {
-    std::vector<std::string> endungen(Satzdateiendungen.begin(), Satzdateiendungen.end());
-    for (const tBegleitdatei& b : begleiter)
-        endungen.push_back(b.Endung);
+    const std::vector<std::string> endungen = alleEndungen(begleiter);
     bool f = false, neuDa = false, altDa = false;
     for (const std::string& e : endungen)
         neuDa = da(WechselNeuName(MandantDateiname(kopf, e)), f) || neuDa;
@@ -179,24 +196,24 @@ bool rueckgaengig(const std::string& kopf, std::span<const tBegleitdatei> beglei
         if (!da(alt, f))
             continue;
         // Both names of one file: the rename does nothing, the second name goes.
-        if ((neuDa && (!weg(DmsRueckdatei(datei)) || kopierSys.rename(alt.c_str(), datei.c_str()) != 0)) ||
-            !weg(alt)) {
-            fehler = nichtMoeglich(kopf, "Die Datei \"" + alt + "\" kann nicht zurückgelegt werden (" +
-                                             std::strerror(errno) + ").");
+        if ((neuDa && (!weg(DmsRueckdatei(datei)) || kopierSys.rename(alt.c_str(), datei.c_str()) != 0)) || !weg(alt)) {
+            fehler = nichtMoeglich(
+                kopf, "Die Datei \"" + alt + "\" kann nicht zurückgelegt werden (" + std::strerror(errno) + ").");
             return false;
         }
     }
     for (const std::string& e : endungen) {
         const std::string neu = WechselNeuName(MandantDateiname(kopf, e));
         if (!weg(neu)) {
-            fehler = nichtMoeglich(kopf, "Die Datei \"" + neu + "\" kann nicht entfernt werden (" +
-                                             std::strerror(errno) + ").");
+            fehler = nichtMoeglich(
+                kopf, "Die Datei \"" + neu + "\" kann nicht entfernt werden (" + std::strerror(errno) + ").");
             return false;
         }
     }
     if (!weg(WechselMarke(kopf)) || !KopieOrdnerSichern(kopf)) {
-        fehler = nichtMoeglich(kopf, "Die Datei \"" + WechselMarke(kopf) + "\" kann nicht entfernt werden (" +
-                                         std::strerror(errno) + ").");
+        fehler = nichtMoeglich(kopf,
+                               "Die Datei \"" + WechselMarke(kopf) + "\" kann nicht entfernt werden (" +
+                                   std::strerror(errno) + ").");
         return false;
     }
     return true;
@@ -266,10 +283,16 @@ tWechselErgebnis WechselAusfuehren(const tWechsel& w, std::string& fehler)
         // finds out, and finds every "-neu" file still there.
         return weg(WechselMarke(w.Kopf)) ? tWechselErgebnis::Unveraendert : tWechselErgebnis::Offen;
     }
-    if (ausfuehren(w, fehler))
+    // The companions of this swap: those it names besides the record files.
+    std::vector<tBegleitdatei> begleiter;
+    for (const auto* liste : {&w.Ersetzen, &w.Entfernen})
+        for (const std::string& e : *liste)
+            if (std::find(Satzdateiendungen.begin(), Satzdateiendungen.end(), e) == Satzdateiendungen.end())
+                begleiter.push_back({e.c_str(), ""});
+    if (ausfuehren(w, begleiter, fehler))
         return tWechselErgebnis::Fertig;
     std::string nochmal;
-    if (WechselNachholen(w.Kopf, nochmal))
+    if (WechselNachholen(w.Kopf, nochmal, begleiter))
         return tWechselErgebnis::Fertig;
     return tWechselErgebnis::Offen;
 }
@@ -288,7 +311,7 @@ bool WechselNachholen(const std::string& kopf, std::string& fehler, std::span<co
     w.Kopf = kopf;
     bool lesefehler = false;
     if (markeDa && markeLesen(marke, w, lesefehler))
-        return ausfuehren(w, fehler);
+        return ausfuehren(w, begleiter, fehler);
     if (lesefehler) {
         fehler = nichtMoeglich(kopf, "Die Datei \"" + marke + "\" kann nicht gelesen werden.");
         return false;

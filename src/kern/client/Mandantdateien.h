@@ -29,8 +29,8 @@
 // renamed. The next opening of the client and the next copy from or onto
 // it (WechselNachholen) put that right before anything else: a complete
 // marker is carried out from step 3 on (a "-neu" file that is still there
-// is renamed into place), anything else is undone ("-neu" files and an
-// incomplete marker removed). So after any kill the client's files are,
+// is renamed into place, one it does not name removed), anything else is
+// undone ("-neu" files and an incomplete marker removed). So after any kill the client's files are,
 // once it is opened or copied again, all old or all new.
 //
 // Older versions of the copy kept the target's old files as "NAME.KT-alt"

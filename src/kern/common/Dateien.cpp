@@ -48,10 +48,10 @@ int GewoehnlicheDateiOeffnen(const std::string& datei, std::string& grund)
     const int fd = ::open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
-        grund = name + (e == ENOENT || e == ENOTDIR ? "ist nicht vorhanden."
-                            : e == EACCES || e == EPERM ? "kann nicht gelesen werden (keine Berechtigung)."
-                                                        : "kann nicht geöffnet werden (" +
-                                   std::string(std::strerror(e)) + ").");
+        grund = name +
+            (e == ENOENT || e == ENOTDIR     ? "ist nicht vorhanden."
+                 : e == EACCES || e == EPERM ? "kann nicht gelesen werden (keine Berechtigung)."
+                                             : "kann nicht geöffnet werden (" + std::string(std::strerror(e)) + ").");
         return -1;
     }
     struct stat st {};

@@ -335,9 +335,12 @@ void TestExport::zielAbgelehnt_data()
 
     QTest::newRow("volles Gerät") << "/dev/full"
                                   << "\"/dev/full\" ist ein Gerät. Der Export schreibt nur in gewöhnliche Dateien.";
-    QTest::newRow("FIFO") << "fifo.txt" << "ist eine benannte Pipe (FIFO).";
-    QTest::newRow("Ordner") << "ordner.txt" << "ist ein Ordner.";
-    QTest::newRow("Ordner fehlt") << "fehlt/k.txt" << "kann nicht angelegt werden.";
+    QTest::newRow("FIFO") << "fifo.txt"
+                          << "ist eine benannte Pipe (FIFO).";
+    QTest::newRow("Ordner") << "ordner.txt"
+                            << "ist ein Ordner.";
+    QTest::newRow("Ordner fehlt") << "fehlt/k.txt"
+                                  << "kann nicht angelegt werden.";
 }
 
 // A target that cannot take the export is refused before anything is

@@ -94,8 +94,8 @@ void TestKopieaufruf::aufruf_data()
 {
     QTest::addColumn<QStringList>("argumente");  // "@" stands for the test's folder
     QTest::addColumn<int>("code");
-    QTest::addColumn<QString>("meldung");      // part of the message on standard error
-    QTest::addColumn<QByteArray>("ergebnis");  // export: the file; copy: "Kunde" when Ziel is a copy of it
+    QTest::addColumn<QString>("meldung");        // part of the message on standard error
+    QTest::addColumn<QByteArray>("ergebnis");    // export: the file; copy: "Kunde" when Ziel is a copy of it
     QTest::addColumn<Dateiaenderung>("vorher");  // a change of the folder before the call
 
     // An SZDD header announcing an account file of five records, then random data.
@@ -103,23 +103,21 @@ void TestKopieaufruf::aufruf_data()
     const std::vector<uint8_t> rest = zufall(700, 7);
     szdd.insert(szdd.end(), rest.begin(), rest.end());
     const QStringList zurueckladen = {"--kopieren", "@/Kunde.MA", "@/Ziel.MA", "--ueberschreiben"};
-    QTest::newRow("zurückladen aus Zufallsbytes")
-        << zurueckladen << 1 << "Die Datei \"@/Kunde.KT\" ist beschädigt" << QByteArray()
-        << ersetzen("Kunde.KT", zufall(5 * 192, 5));
+    QTest::newRow("zurückladen aus Zufallsbytes") << zurueckladen << 1 << "Die Datei \"@/Kunde.KT\" ist beschädigt"
+                                                  << QByteArray() << ersetzen("Kunde.KT", zufall(5 * 192, 5));
     QTest::newRow("zurückladen aus beschädigter SZDD-Sicherung")
         << zurueckladen << 1 << "Fehler beim Kopieren der Datei \"@/Kunde.KT\"" << QByteArray()
         << ersetzen("Kunde.KT", szdd);
-    QTest::newRow("zurückladen mit Journal als FIFO") << zurueckladen << 1 << "ist eine benannte Pipe (FIFO)."
-                                                      << QByteArray() << fifo("Kunde.JO");
+    QTest::newRow("zurückladen mit Journal als FIFO")
+        << zurueckladen << 1 << "ist eine benannte Pipe (FIFO)." << QByteArray() << fifo("Kunde.JO");
     QTest::newRow("zurückladen mit Journal auf /dev/zero")
         << zurueckladen << 1 << "Die Datei \"@/Kunde.JO\" ist ein Gerät." << QByteArray()
         << verweis("Kunde.JO", "/dev/zero");
     QTest::newRow("kopieren in einen fehlenden Ordner")
         << QStringList{"--kopieren", "@/Kunde.MA", "@/fehlt/Neu.MA"} << 1
         << "Fehler beim Öffnen der Zieldatei \"@/fehlt/Neu.MA\"" << QByteArray() << Dateiaenderung();
-    QTest::newRow("export mit leerem Trenner")
-        << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--trenner", ""} << 2 << "Das Trennzeichen ist leer"
-        << QByteArray() << Dateiaenderung();
+    QTest::newRow("export mit leerem Trenner") << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--trenner", ""} << 2
+                                               << "Das Trennzeichen ist leer" << QByteArray() << Dateiaenderung();
     QTest::newRow("export mit Zeilenumbruch als Trenner")
         << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--trenner", "\n"} << 2 << "keinen Zeilenumbruch"
         << QByteArray() << Dateiaenderung();
@@ -130,12 +128,12 @@ void TestKopieaufruf::aufruf_data()
                                            << "\"/dev/full\" ist ein Gerät." << QByteArray() << Dateiaenderung();
     QTest::newRow("export in eine FIFO") << QStringList{"--export", "@/Kunde.MA", "@/rohr.txt"} << 1
                                          << "ist eine benannte Pipe (FIFO)." << QByteArray() << fifo("rohr.txt");
-    QTest::newRow("befehle aus einer FIFO") << QStringList{"--befehle", "@/rohr.txt"} << 1
-                                            << "Die Datei \"@/rohr.txt\" ist eine benannte Pipe (FIFO)."
-                                            << QByteArray() << fifo("rohr.txt");
-    QTest::newRow("befehle aus /dev/zero") << QStringList{"--befehle", "/dev/zero"} << 1
-                                           << "Die Datei \"/dev/zero\" ist ein Gerät." << QByteArray()
-                                           << Dateiaenderung();
+    QTest::newRow("befehle aus einer FIFO")
+        << QStringList{"--befehle", "@/rohr.txt"} << 1 << "Die Datei \"@/rohr.txt\" ist eine benannte Pipe (FIFO)."
+        << QByteArray() << fifo("rohr.txt");
+    QTest::newRow("befehle aus /dev/zero")
+        << QStringList{"--befehle", "/dev/zero"} << 1 << "Die Datei \"/dev/zero\" ist ein Gerät." << QByteArray()
+        << Dateiaenderung();
 
     QTest::newRow("kopieren ohne Ziel") << QStringList{"--kopieren", "@/Kunde.MA"} << 2
                                         << "verlangt eine Quelle und ein Ziel" << QByteArray() << Dateiaenderung();
@@ -146,10 +144,11 @@ void TestKopieaufruf::aufruf_data()
     QTest::newRow("kopieren auf vorhandenes Ziel")
         << QStringList{"--kopieren", "@/Kunde.MA", "@/Ziel.MA"} << 1
         << "ist bereits vorhanden; mit --ueberschreiben wird sie ersetzt" << QByteArray() << Dateiaenderung();
-    QTest::newRow("kopieren ohne Quelle") << QStringList{"--kopieren", "@/Fehlt.MA", "@/Neu.MA"} << 1
-                                          << "Fehler beim Öffnen der Quelldatei \"@/Fehlt.MA\"" << QByteArray() << Dateiaenderung();
-    QTest::newRow("kopieren überschreibt")
-        << QStringList{"--kopieren", "@/Kunde.MA", "@/Ziel.MA", "--ueberschreiben"} << 0 << "" << QByteArray("Kunde") << Dateiaenderung();
+    QTest::newRow("kopieren ohne Quelle")
+        << QStringList{"--kopieren", "@/Fehlt.MA", "@/Neu.MA"} << 1
+        << "Fehler beim Öffnen der Quelldatei \"@/Fehlt.MA\"" << QByteArray() << Dateiaenderung();
+    QTest::newRow("kopieren überschreibt") << QStringList{"--kopieren", "@/Kunde.MA", "@/Ziel.MA", "--ueberschreiben"}
+                                           << 0 << "" << QByteArray("Kunde") << Dateiaenderung();
     QTest::newRow("export ohne Datei") << QStringList{"--export", "@/Kunde.MA"} << 2
                                        << "verlangt einen Mandanten und eine Datei" << QByteArray() << Dateiaenderung();
     QTest::newRow("export mit fremdem Feld")
@@ -158,19 +157,23 @@ void TestKopieaufruf::aufruf_data()
     QTest::newRow("export mit doppeltem Feld")
         << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--felder", "saldo,saldo"} << 2
         << "\"--felder\" verlangt eine Liste" << QByteArray() << Dateiaenderung();
-    QTest::newRow("export mit Trenner ohne Wert") << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--trenner"} << 2
-                                                  << "\"--trenner\" verlangt einen Wert" << QByteArray() << Dateiaenderung();
-    QTest::newRow("export in die Kontendatei") << QStringList{"--export", "@/Kunde.MA", "@/Kunde.KT"} << 2
-                                               << "Quell- und Zieldatei sind gleich" << QByteArray() << Dateiaenderung();
+    QTest::newRow("export mit Trenner ohne Wert")
+        << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--trenner"} << 2 << "\"--trenner\" verlangt einen Wert"
+        << QByteArray() << Dateiaenderung();
+    QTest::newRow("export in die Kontendatei")
+        << QStringList{"--export", "@/Kunde.MA", "@/Kunde.KT"} << 2 << "Quell- und Zieldatei sind gleich"
+        << QByteArray() << Dateiaenderung();
     QTest::newRow("export ohne Mandant") << QStringList{"--export", "@/Fehlt.MA", "@/k.txt"} << 1
                                          << "wurde nicht geöffnet" << QByteArray() << Dateiaenderung();
     QTest::newRow("export mit Feldern und Trenner")
         << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--felder", "budget,saldo", "--trenner", "; "} << 0 << ""
         << QByteArray("KtoNr; Bezeichnung; Betrag-S; Betrag-H; Budget-S; Budget-H\r\n; Sammelkonto; 0; 0; 0; 0\r\n"
-                      "1000; Kasse; 250.5; 0; 12.5; 0\r\n") << Dateiaenderung();
+                      "1000; Kasse; 250.5; 0; 12.5; 0\r\n")
+        << Dateiaenderung();
     QTest::newRow("export mit Tab") << QStringList{"--export", "@/Kunde.MA", "@/k.txt"} << 0 << ""
                                     << QByteArray("KtoNr\tBezeichnung\tBetrag-S\tBetrag-H\r\n\tSammelkonto\t0\t0\r\n"
-                                                  "1000\tKasse\t250.5\t0\r\n") << Dateiaenderung();
+                                                  "1000\tKasse\t250.5\t0\r\n")
+                                    << Dateiaenderung();
 }
 
 void TestKopieaufruf::aufruf()

@@ -600,49 +600,61 @@ void TestMandantkopie::feindlicheQuelle_data()
             std::filesystem::create_symlink(auf, datei(kopf, endung));
         });
     };
-    QTest::newRow("Journal verweist auf /dev/zero") << verweis("JO", "/dev/zero") << "JO" << "ist ein Gerät.";
-    QTest::newRow("Konten verweisen auf /dev/null") << verweis("KT", "/dev/null") << "KT" << "ist ein Gerät.";
+    QTest::newRow("Journal verweist auf /dev/zero") << verweis("JO", "/dev/zero") << "JO"
+                                                    << "ist ein Gerät.";
+    QTest::newRow("Konten verweisen auf /dev/null") << verweis("KT", "/dev/null") << "KT"
+                                                    << "ist ein Gerät.";
     QTest::newRow("Konten als FIFO") << Quellaenderung([](const std::string& kopf) {
         std::filesystem::remove(datei(kopf, "KT"));
         QCOMPARE(::mkfifo(datei(kopf, "KT").c_str(), 0600), 0);
-    }) << "KT" << "ist eine benannte Pipe (FIFO).";
+    }) << "KT"
+                                     << "ist eine benannte Pipe (FIFO).";
     QTest::newRow("Kopf als Ordner") << Quellaenderung([](const std::string& kopf) {
         std::filesystem::remove(datei(kopf, "MA"));
         std::filesystem::create_directory(datei(kopf, "MA"));
-    }) << "MA" << "ist ein Ordner.";
+    }) << "MA"
+                                     << "ist ein Ordner.";
     Bytefolge fremd = zufall(240, 1);
     fremd[2] = 7;
     fremd[3] = 0;
-    QTest::newRow("Kopf aus Zufallsbytes") << ersetzt("MA", fremd) << "MA" << "Falsches Dateiformat!";
-    QTest::newRow("Kopf leer") << ersetzt("MA", {}) << "MA" << "ist leer";
+    QTest::newRow("Kopf aus Zufallsbytes") << ersetzt("MA", fremd) << "MA"
+                                           << "Falsches Dateiformat!";
+    QTest::newRow("Kopf leer") << ersetzt("MA", {}) << "MA"
+                               << "ist leer";
     QTest::newRow("zwei Kopfsätze") << Quellaenderung([](const std::string& kopf) {
         Bytefolge b = DateiLesen(datei(kopf, "MA"));
         b.insert(b.end(), b.begin(), b.end());
         DateiSchreiben(datei(kopf, "MA"), b);
-    }) << "MA" << "statt eines Kopfsatzes";
+    }) << "MA"
+                                    << "statt eines Kopfsatzes";
     QTest::newRow("Passwort-Hash über den Grenzen") << Quellaenderung([](const std::string& kopf) {
         KopfAendern(datei(kopf, "MA"), [](tMandant& m) {
             m.Kennwort.Verfahren = kennwortArgon2id;
             m.Kennwort.Opslimit = 4000000000u;
             m.Kennwort.MemlimitKiB = 4000000000u;
         });
-    }) << "MA" << "Passwort-Hash verlangt";
-    QTest::newRow("Konten aus Zufallsbytes") << ersetzt("KT", zufall(5 * 192, 2)) << "KT" << "ist beschädigt";
-    QTest::newRow("Konten ohne Sammelkonto")
-        << ersetzt("KT", KontoBytes(EinKonto("1000", '1', "Kasse", 1, 0))) << "KT" << "Das Sammelkonto fehlt";
-    QTest::newRow("Journal aus Zufallsbytes") << ersetzt("JO", zufall(3 * 172, 3)) << "JO" << "ist beschädigt";
+    }) << "MA"
+                                                    << "Passwort-Hash verlangt";
+    QTest::newRow("Konten aus Zufallsbytes") << ersetzt("KT", zufall(5 * 192, 2)) << "KT"
+                                             << "ist beschädigt";
+    QTest::newRow("Konten ohne Sammelkonto") << ersetzt("KT", KontoBytes(EinKonto("1000", '1', "Kasse", 1, 0))) << "KT"
+                                             << "Das Sammelkonto fehlt";
+    QTest::newRow("Journal aus Zufallsbytes") << ersetzt("JO", zufall(3 * 172, 3)) << "JO"
+                                              << "ist beschädigt";
     QTest::newRow("Journal mit halbem Satz") << Quellaenderung([](const std::string& kopf) {
         Bytefolge b = DateiLesen(datei(kopf, "JO"));
         b.resize(b.size() + 80, 0);
         DateiSchreiben(datei(kopf, "JO"), b);
-    }) << "JO" << "kein Vielfaches der Satzlänge";
+    }) << "JO"
+                                             << "kein Vielfaches der Satzlänge";
     QTest::newRow("Journal über 2 GiB") << Quellaenderung([](const std::string& kopf) {
         QCOMPARE(::truncate(datei(kopf, "JO").c_str(), off_t(1) << 31), 0);
-    }) << "JO" << "grösser als die 2 GiB";
-    QTest::newRow("gepackte Konten aus Zufallsdaten")
-        << ersetzt("KT", vb(nurLiterale(qb(zufall(5 * 192, 4))))) << "KT" << "ist beschädigt";
-    QTest::newRow("gepackte Konten nennen 4 GiB")
-        << ersetzt("KT", vb(Szdd(0xFFFFFFFFu).lit("abc").bytes())) << "KT" << "4294967295 Bytes";
+    }) << "JO"
+                                        << "grösser als die 2 GiB";
+    QTest::newRow("gepackte Konten aus Zufallsdaten") << ersetzt("KT", vb(nurLiterale(qb(zufall(5 * 192, 4))))) << "KT"
+                                                      << "ist beschädigt";
+    QTest::newRow("gepackte Konten nennen 4 GiB") << ersetzt("KT", vb(Szdd(0xFFFFFFFFu).lit("abc").bytes())) << "KT"
+                                                  << "4294967295 Bytes";
 }
 
 // Each hostile source is refused, without blocking and without copying
@@ -855,10 +867,18 @@ void TestMandantkopie::begleitdateien_data()
     QTest::addColumn<QString>("ziel");    // the target's PR before
     QTest::addColumn<QString>("danach");  // the target's PR after ("" none), or the error's part
 
-    QTest::newRow("nur die Quelle hat sie") << "neu" << "" << "neu";
-    QTest::newRow("beide haben sie") << "neu" << "alt" << "neu";
-    QTest::newRow("nur das Ziel hat sie") << "" << "alt" << "";
-    QTest::newRow("sie ist eine FIFO") << "FIFO" << "alt" << "ist eine benannte Pipe (FIFO).";
+    QTest::newRow("nur die Quelle hat sie") << "neu"
+                                            << ""
+                                            << "neu";
+    QTest::newRow("beide haben sie") << "neu"
+                                     << "alt"
+                                     << "neu";
+    QTest::newRow("nur das Ziel hat sie") << ""
+                                          << "alt"
+                                          << "";
+    QTest::newRow("sie ist eine FIFO") << "FIFO"
+                                       << "alt"
+                                       << "ist eine benannte Pipe (FIFO).";
 }
 
 // A file beside the client goes with it, or from the target when the
