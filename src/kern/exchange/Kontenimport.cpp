@@ -1,5 +1,8 @@
 #include "exchange/Kontenimport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "client/Satzpruefung.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
+#include "common/Dateien.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
 #include "records/Sperre.h"
@@ -79,6 +83,19 @@ std::string quelleOeffnen(const std::string& name, tQuelle& q, int16_t& code)
     q.d.Dateiname = name;
     q.d.Puffer = q.puffer.data();
     q.d.Satzlaenge = tKonto::Laenge;
+    // A source that is there but cannot be read as a file (a FIFO, which
+    // would hold the opening, a device, a folder, one without the right to
+    // read it) is refused for what it is; the record file manager would
+    // call every refusal "nicht vorhanden".
+    std::string grund;
+    const int probe = GewoehnlicheDateiOeffnen(name, grund);
+    if (probe >= 0)
+        ::close(probe);
+    else if (struct stat st{}; ::lstat(name.c_str(), &st) == 0)
+        return grund;
+    // The source is only read: a write-protected file, or one on read-only
+    // media, serves as well.
+    q.d.NurLesen = true;
     if (int16_t r = Dms(dmsOeffnen, q.d)) {
         code = r;
         return dmsMeldung(r, name);

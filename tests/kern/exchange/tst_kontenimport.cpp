@@ -3,11 +3,15 @@
 // current-layout file, twice, from a DOS file, and from damaged sources
 // (which change nothing); the take-over rule per kind of account; the
 // counts in the closing text; the flush before the run reports that it is
-// done; failing reads and writes at every step.
+// done; failing reads and writes at every step; a source that is only read
+// (write-protected) or is no file at all (a FIFO, a folder), told as it is.
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -146,6 +150,8 @@ private slots:
     void gesichertVorFertig();
     void fehlerBeiJedemAufruf_data();
     void fehlerBeiJedemAufruf();
+    void quelleNurZumLesen_data();
+    void quelleNurZumLesen();
 };
 
 void TestKontenimport::dosZeichen_data()
@@ -595,6 +601,51 @@ void TestKontenimport::fehlerBeiJedemAufruf()
     }
     // Reading the source alone takes several calls of each kind.
     QVERIFY2(fehler >= 3, qPrintable(QString::number(fehler)));
+}
+
+void TestKontenimport::quelleNurZumLesen_data()
+{
+    QTest::addColumn<QString>("art");    // "schreibgeschützt", "FIFO", "Ordner"
+    QTest::addColumn<QString>("grund");  // part of the error; empty: imported
+
+    QTest::newRow("schreibgeschützt") << "schreibgeschützt"
+                                      << "";
+    QTest::newRow("FIFO") << "FIFO"
+                          << "ist eine benannte Pipe (FIFO).";
+    QTest::newRow("Ordner") << "Ordner"
+                            << "ist ein Ordner.";
+}
+
+// The source of an import is only read: a write-protected file serves, and
+// one that cannot serve is refused for what it is, never as "nicht
+// vorhanden", with the client's accounts as they were.
+void TestKontenimport::quelleNurZumLesen()
+{
+    QFETCH(QString, art);
+    QFETCH(QString, grund);
+    const std::string pfad = vorbereiten(QByteArray(), QByteArray());
+    if (art == QLatin1String("FIFO")) {
+        QCOMPARE(::mkfifo(pfad.c_str(), 0600), 0);
+    } else if (art == QLatin1String("Ordner")) {
+        std::filesystem::create_directory(pfad);
+    } else {
+        DateiSchreiben(pfad, vb(quelleAktuell()));
+        QCOMPARE(::chmod(pfad.c_str(), 0444), 0);
+    }
+    const QByteArray vorher = qb(DateiLesen(KtoDateiname));
+    const tAustauschErgebnis e = KontenImportieren(pfad, "Konten importieren");
+    const QString box = boxen->ProtokollAbholen();
+    if (grund.isEmpty()) {
+        QCOMPARE(box, QString());
+        QCOMPARE(e.Fehler, int16_t(0));
+        QCOMPARE(qb(DateiLesen(KtoDateiname)), importiert());
+        return;
+    }
+    QVERIFY2(box.contains(QStringLiteral("Die Datei \"%1\" %2").arg(QString::fromStdString(pfad), grund)),
+             qPrintable(box));
+    QVERIFY2(!box.contains(QLatin1String("nicht vorhanden")), qPrintable(box));
+    QVERIFY(e.Fehler != 0);
+    QCOMPARE(qb(DateiLesen(KtoDateiname)), vorher);
 }
 
 QTEST_GUILESS_MAIN(TestKontenimport)
