@@ -1,5 +1,6 @@
 #include "Kernhilfen.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
@@ -501,4 +502,71 @@ bool DateienZurueckschreiben(const Mandantdateien& d)
     DateiSchreiben(KtoDateiname, d.kt);
     DateiSchreiben(JouDateiname, d.jo);
     return MandantOeffnen();
+}
+
+Zweitprogramm::Zweitprogramm(const QString& programm, const QStringList& argumente) { p.start(programm, argumente); }
+
+Zweitprogramm::~Zweitprogramm()
+{
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+}
+
+bool Zweitprogramm::hat(const QByteArray& zeile, int ms)
+{
+    p.waitForReadyRead(ms);
+    rest += p.readAllStandardOutput();
+    for (qsizetype n; (n = rest.indexOf('\n')) >= 0; rest.remove(0, n + 1))
+        zeilen << rest.left(n);
+    return zeilen.contains(zeile);
+}
+
+bool Zweitprogramm::warten(const QByteArray& zeile)
+{
+    for (int i = 0; i < 3000 && p.state() != QProcess::NotRunning; ++i)
+        if (hat(zeile))
+            return true;
+    return hat(zeile, 0);
+}
+
+std::multiset<int> Zweitprogramm::gebucht() const
+{
+    std::multiset<int> n;
+    for (const QByteArray& z : zeilen)
+        if (z.startsWith("gebucht "))
+            n.insert(z.mid(8).toInt());
+    return n;
+}
+
+int Zweitprogramm::beenden()
+{
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return -1;
+    hat({}, 0);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+std::multiset<int> JournalNummern(const std::string& jo)
+{
+    const std::vector<uint8_t> b = DateiLesen(jo);
+    std::multiset<int> n;
+    for (size_t i = 0; i + 172 <= b.size(); i += 172) {
+        int32_t nummer;
+        std::memcpy(&nummer, b.data() + i + 16, 4);  // the booking number
+        n.insert(nummer);
+    }
+    return n;
+}
+
+QByteArray HalterHier()
+{
+    std::string benutzer = "?";
+    if (const passwd* pw = ::getpwuid(::geteuid()))
+        benutzer = pw->pw_name;
+    char rechner[256] = {};
+    ::gethostname(rechner, sizeof rechner - 1);
+    return QByteArray("ist von ") + benutzer.c_str() + " auf " + rechner + " seit ";
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMetaType>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -302,3 +304,35 @@ QString Unterschiede(const Mandantdateien& ist, const Mandantdateien& soll);
 // Puts the files back and opens the client again, as after a restart. True
 // when it is open.
 bool DateienZurueckschreiben(const Mandantdateien& d);
+
+// A second program beside the test (tests/kern/shell/Buchungshelfer.cpp:
+// it holds a client and books), with the lines it has printed so far.
+class Zweitprogramm {
+public:
+    Zweitprogramm(const QString& programm, const QStringList& argumente);
+    ~Zweitprogramm();
+    Zweitprogramm(const Zweitprogramm&) = delete;
+    Zweitprogramm& operator=(const Zweitprogramm&) = delete;
+    // Reads what has come (waiting up to ms for more); true when zeile is
+    // among the lines.
+    bool hat(const QByteArray& zeile, int ms = 20);
+    // Waits until zeile has come or the program has ended.
+    bool warten(const QByteArray& zeile);
+    // The booking numbers of its lines "gebucht NUMMER".
+    std::multiset<int> gebucht() const;
+    // Closes its input (it lets the client go) and waits for its end: the
+    // exit code, -1 when it crashed or did not end.
+    int beenden();
+    QProcess p;
+    QList<QByteArray> zeilen;
+
+private:
+    QByteArray rest;
+};
+
+// The booking numbers of a journal file, in file order.
+std::multiset<int> JournalNummern(const std::string& jo);
+
+// The part of the sentence that refuses a client held by a program of
+// this machine's user here: "ist von BENUTZER auf RECHNER seit ".
+QByteArray HalterHier();

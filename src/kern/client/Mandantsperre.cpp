@@ -87,20 +87,19 @@ std::map<std::string, std::string> vermerkLesen(const std::string& kopfdatei)
 // The note of a holder that has the lock: one that is missing or not yet
 // whole, or one that a killed holder of this machine left (its process is
 // gone), is the note of a holder that has just taken the client and is
-// writing its own; it is read again for a moment.
+// writing its own; it is read again for a moment, then given up (nothing).
 std::map<std::string, std::string> halterVermerk(const std::string& kopfdatei)
 {
-    std::map<std::string, std::string> v;
     for (int versuch = 0; versuch < 50; ++versuch) {
-        v = vermerkLesen(kopfdatei);
+        std::map<std::string, std::string> v = vermerkLesen(kopfdatei);
         const bool ganz = v.count("Benutzer") && v.count("Rechner") && v.count("Seit");
         const bool verwaist = ganz && v["Rechner"] == rechner() && v.count("Prozess") &&
             ::kill(pid_t(std::atol(v["Prozess"].c_str())), 0) != 0 && errno == ESRCH;
         if (ganz && !verwaist)
-            break;
+            return v;
         ::usleep(10000);
     }
-    return v;
+    return {};
 }
 
 }  // namespace

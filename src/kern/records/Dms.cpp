@@ -1109,7 +1109,9 @@ int16_t schliessen(tDmsDatei& d);
 // instead.
 int16_t vorhandeneOeffnen(tDmsDatei& d, int16_t fehler)
 {
-    if (int16_t r = oeffnen(d, d.NurLesen ? O_RDONLY : O_RDWR, fehler))
+    // For reading only without waiting: a FIFO under the name would block
+    // the opening itself (it is refused as no regular file).
+    if (int16_t r = oeffnen(d, d.NurLesen ? O_RDONLY | O_NONBLOCK | O_NOCTTY : O_RDWR, fehler))
         return r;
     if (d.NurLesen) {
         d.Datei->UeberStand = d.Datei->Sperre ? d.Datei->Sperre->Stand() : 0;

@@ -15,6 +15,12 @@ bool gleicheDatei(const struct stat& a, const struct stat& b) { return a.st_dev 
 
 tDmsSperre::~tDmsSperre() { Freigeben(); }
 
+bool tDmsSperre::regulaer() const
+{
+    struct stat st {};
+    return dmsSys.fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool tDmsSperre::sperren(off_t stelle, short art, bool warten)
 {
     struct flock l {};
@@ -39,7 +45,7 @@ tDmsSperre::tHalten tDmsSperre::Halten(const std::string& datei, bool anlegen, m
     for (int versuch = 0; versuch < 8; ++versuch) {
         int fd = -1;
         if (anlegen) {
-            fd = dmsSys.open(datei.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, rechte);
+            fd = dmsSys.open(datei.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, rechte);
             if (fd >= 0)
                 dmsSys.fchmod(fd, rechte);
             else if (errno != EEXIST) {
@@ -48,12 +54,17 @@ tDmsSperre::tHalten tDmsSperre::Halten(const std::string& datei, bool anlegen, m
             }
         }
         if (fd < 0)
-            fd = dmsSys.open(datei.c_str(), O_RDWR | O_CLOEXEC, 0);
+            fd = dmsSys.open(datei.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0) {
             Fehlernummer = errno;
             return tHalten::Fehler;
         }
         fd_ = fd;
+        if (!regulaer()) {
+            Freigeben();
+            Fehlernummer = EINVAL;
+            return tHalten::Fehler;
+        }
         if (!sperren(HalterStelle, F_WRLCK, false)) {
             const int e = Fehlernummer;
             Freigeben();
@@ -81,9 +92,15 @@ tDmsSperre::tHalten tDmsSperre::Halten(const std::string& datei, bool anlegen, m
 bool tDmsSperre::Lesen(const std::string& datei)
 {
     Freigeben();
-    fd_ = dmsSys.open(datei.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    // Without waiting: a FIFO under the name would block the opening.
+    fd_ = dmsSys.open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd_ < 0) {
         Fehlernummer = errno;
+        return false;
+    }
+    if (!regulaer()) {
+        Freigeben();
+        Fehlernummer = EINVAL;
         return false;
     }
     return true;

@@ -54,8 +54,8 @@ public:
     tDmsSperre& operator=(const tDmsSperre&) = delete;
 
     // Opens the header file datei for reading and writing (anlegen: made
-    // with the rights mode when it is missing) and takes the holder's lock
-    // without waiting. A file replaced under its name meanwhile (a copy
+    // with the rights mode when it is missing; only a regular file, opened
+    // without waiting) and takes the holder's lock without waiting. A file replaced under its name meanwhile (a copy
     // renames a new header into place) is opened again, so that the lock
     // is on the file that the name names. Nothing is held unless Ok.
     tHalten Halten(const std::string& datei, bool anlegen = false, mode_t rechte = 0600);
@@ -92,6 +92,7 @@ public:
 
 private:
     bool sperren(off_t stelle, short art, bool warten);
+    bool regulaer() const;
     int fd_ = -1;
     bool halter_ = false;
     int tiefe_ = 0;

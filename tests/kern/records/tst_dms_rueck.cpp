@@ -215,6 +215,9 @@ class TestDmsRueck : public QObject {
 private slots:
     void oeffnenMitRueckdatei_data();
     void oeffnenMitRueckdatei();
+    void leserMitRueckdatei_data();
+    void leserMitRueckdatei();
+    void leserSchreibtNicht();
     void unlesbareRueckdateiHaeltDieDateiZu();
     void neueDateiVerwirftRueckdatei_data();
     void neueDateiVerwirftRueckdatei();
@@ -304,6 +307,93 @@ void TestDmsRueck::oeffnenMitRueckdatei()
     QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);
     QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
     QCOMPARE(DateiLesen(pfad), saetze(nachher));
+}
+
+// A reader's block sees the file that the next opening for writing makes
+// of what it finds, and changes nothing: neither the record file nor the
+// rollback file beside it, which it reads over the record file.
+void TestDmsRueck::leserMitRueckdatei_data() { oeffnenMitRueckdatei_data(); }
+
+void TestDmsRueck::leserMitRueckdatei()
+{
+    QFETCH(QString, vorgefunden);
+    QFETCH(QByteArray, rueck);
+    QFETCH(QString, nachher);
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    const std::string rpfad = DmsRueckdatei(pfad);
+    DateiSchreiben(pfad, saetze(vorgefunden));
+    if (rueck != "-")
+        DateiSchreiben(rpfad, Bytefolge(rueck.begin(), rueck.end()));
+    const Bytefolge datei = DateiLesen(pfad);
+    const bool rueckDa = vorhanden(rpfad);
+    const Bytefolge rueckBytes = rueckDa ? DateiLesen(rpfad) : Bytefolge();
+
+    Block b(pfad);
+    b.d.NurLesen = true;
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    // Walked record by record, in blocks, by size and from the end.
+    Bytefolge gelesen;
+    QCOMPARE(Dms(dmsAnfang, b.d), dmsOk);
+    while (Dms(dmsLesen, b.d) == dmsOk)
+        gelesen.insert(gelesen.end(), b.puffer.begin(), b.puffer.end());
+    QVERIFY(DmsDateiende(b.d));
+    QCOMPARE(gelesen, saetze(nachher));
+    Bytefolge block(saetze(nachher).size() + 4 * L);
+    QCOMPARE(DmsSaetzeLesen(b.d, 0, block.data(), int32_t(block.size() / L)), int32_t(gelesen.size() / L));
+    block.resize(gelesen.size());
+    QCOMPARE(block, gelesen);
+    QCOMPARE(Dms(dmsGroesse, b.d), dmsOk);
+    QCOMPARE(size_t(b.d.Dateigroesse), gelesen.size());
+    QCOMPARE(Dms(dmsLetzter, b.d), dmsOk);
+    QCOMPARE(b.puffer, Bytefolge(gelesen.end() - L, gelesen.end()));
+    b.setze("d", 0);
+    QCOMPARE(Dms(dmsSuchenAb, b.d), dmsOk);
+    QCOMPARE(b.puffer, satzAus("d", 4));
+    QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);
+    // Nothing of either file changed.
+    QCOMPARE(DateiLesen(pfad), datei);
+    QCOMPARE(vorhanden(rpfad), rueckDa);
+    if (rueckDa)
+        QCOMPARE(DateiLesen(rpfad), rueckBytes);
+    // The holder's opening then makes of it what the reader saw.
+    Block h(pfad);
+    QCOMPARE(Dms(dmsOeffnen, h.d), dmsOk);
+    QCOMPARE(DateiLesen(pfad), gelesen);
+}
+
+// A reader's block opens a file that cannot be written (on read-only
+// media) and writes nothing: every write is refused, also the creation and
+// the erasing, and the file stays as it is.
+void TestDmsRueck::leserSchreibtNicht()
+{
+    Testordner o;
+    const std::string pfad = o.datei("j.dat");
+    const QString vier = QStringLiteral("a/1 b/2 d/4 e/5");
+    DateiSchreiben(pfad, saetze(vier));
+    Systemaufrufe sys;
+    sys.schreibenVerweigert = pfad;
+    Block schreiber(pfad);
+    QCOMPARE(Dms(dmsOeffnen, schreiber.d), dmsFehlerNichtVorhanden);
+    Block b(pfad);
+    b.d.NurLesen = true;
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QCOMPARE(Dms(dmsErster, b.d), dmsOk);
+    sys.zuruecksetzen();
+    b.setze("c", 3);
+    for (int16_t code : {dmsSchreiben, dmsLoeschen, dmsKopfSchreiben, dmsZurueckschreiben, dmsEinfuegen, dmsUmsortieren,
+                         dmsAnhaengen, dmsAendern, dmsLeeren})
+        QCOMPARE(Dms(code, b.d), dmsFehlerSchreiben);
+    QCOMPARE(Dms(dmsNeu, b.d), dmsFehlerOeffnen);
+    QCOMPARE(sys.pwrites + sys.truncates, int64_t(0));
+    QCOMPARE(Dms(dmsVernichten, b.d), dmsFehlerVernichten);
+    QCOMPARE(DateiLesen(pfad), saetze(vier));
+    QVERIFY(!vorhanden(DmsRueckdatei(pfad)));
+    Block neu(o.datei("neu.dat"));
+    neu.d.NurLesen = true;
+    QCOMPARE(Dms(dmsOeffnenFragen, neu.d), dmsFehlerNichtVorhanden);
+    QCOMPARE(Dms(dmsNeu, neu.d), dmsFehlerOeffnen);
+    QVERIFY(!vorhanden(o.datei("neu.dat")));
 }
 
 void TestDmsRueck::unlesbareRueckdateiHaeltDieDateiZu()

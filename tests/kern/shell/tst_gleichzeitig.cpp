@@ -13,14 +13,11 @@
 #include <QProcess>
 #include <QTest>
 
-#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <set>
 
 #include "Kernhilfen.h"
 
@@ -30,7 +27,6 @@ namespace {
 // again and again in the middle of the bookings: a few seconds per pair.
 constexpr int buchungen = 400;
 constexpr int pauseMs = 3;
-constexpr size_t journalSatz = 172;
 constexpr size_t kontoSatz = 192;
 
 struct Lauf {
@@ -53,81 +49,6 @@ Lauf laufen(const QString& programm, const QStringList& argumente)
     return l;
 }
 Lauf fibu(const QStringList& argumente) { return laufen(QStringLiteral(FIBU_PROGRAMM), argumente); }
-
-// The sentence with which a writer is refused names this machine's user
-// and host, who hold the client here.
-QByteArray halterText()
-{
-    std::string benutzer = "?";
-    if (const passwd* pw = ::getpwuid(::geteuid()))
-        benutzer = pw->pw_name;
-    char rechner[256] = {};
-    ::gethostname(rechner, sizeof rechner - 1);
-    return QByteArray("ist von ") + benutzer.c_str() + " auf " + rechner + " seit ";
-}
-
-// The booking program, with the lines it has printed so far.
-class Helfer {
-public:
-    explicit Helfer(const QStringList& argumente) { p.start(QStringLiteral(FIBU_BUCHUNGSHELFER), argumente); }
-    ~Helfer()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(10000);
-        }
-    }
-    // Reads what has come (waiting up to ms for more); true when the line
-    // is among the lines.
-    bool hat(const QByteArray& zeile, int ms = 20)
-    {
-        p.waitForReadyRead(ms);
-        rest += p.readAllStandardOutput();
-        for (qsizetype n; (n = rest.indexOf('\n')) >= 0; rest.remove(0, n + 1))
-            zeilen << rest.left(n);
-        return zeilen.contains(zeile);
-    }
-    bool warten(const QByteArray& zeile)
-    {
-        for (int i = 0; i < 3000 && p.state() != QProcess::NotRunning; ++i)
-            if (hat(zeile))
-                return true;
-        return hat(zeile);
-    }
-    // The booking numbers it has confirmed.
-    std::multiset<int> gebucht() const
-    {
-        std::multiset<int> n;
-        for (const QByteArray& z : zeilen)
-            if (z.startsWith("gebucht "))
-                n.insert(z.mid(8).toInt());
-        return n;
-    }
-    // Closes its input (it lets the client go) and waits for its end.
-    int beenden()
-    {
-        p.closeWriteChannel();
-        p.waitForFinished(60000);
-        hat("");
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    QProcess p;
-    QList<QByteArray> zeilen;
-    QByteArray rest;
-};
-
-// The booking numbers of a journal file, in file order.
-std::multiset<int> journalNummern(const std::string& jo)
-{
-    const std::vector<uint8_t> b = DateiLesen(jo);
-    std::multiset<int> n;
-    for (size_t i = 0; i + journalSatz <= b.size(); i += journalSatz) {
-        int32_t nummer;
-        std::memcpy(&nummer, b.data() + i + 16, 4);  // the booking number
-        n.insert(nummer);
-    }
-    return n;
-}
 
 // An export's balance columns: the sum of debit minus credit over every
 // account. Without group lines each booking adds to one account what it
@@ -202,8 +123,9 @@ void TestGleichzeitig::neben()
             .replace(QStringLiteral("%O"), QString::fromStdString(ordner))
             .replace(QStringLiteral("%Q"), QString::fromStdString(quelle));
 
-    Helfer h({QString::fromStdString(ma), QString::number(buchungen), QStringLiteral("--halten"),
-              QStringLiteral("--pause"), QString::number(pauseMs)});
+    Zweitprogramm h(QStringLiteral(FIBU_BUCHUNGSHELFER),
+                    {QString::fromStdString(ma), QString::number(buchungen), QStringLiteral("--halten"),
+                     QStringLiteral("--pause"), QString::number(pauseMs)});
     QVERIFY2(h.warten("gehalten"), h.p.readAllStandardError().constData());
     // The other side, again and again while the bookings go on, and once
     // more while the helper still holds the client.
@@ -216,7 +138,7 @@ void TestGleichzeitig::neben()
         switch (art) {
         case Art::Schreiber:
             QVERIFY2(l.code == 1, wo);
-            QVERIFY2(l.fehler.contains(halterText()), wo);
+            QVERIFY2(l.fehler.contains(HalterHier()), wo);
             break;
         case Art::Bericht: QVERIFY2(l.code == 0, wo); break;
         case Art::Export:
@@ -232,7 +154,7 @@ void TestGleichzeitig::neben()
     QCOMPARE(h.beenden(), 0);
     const std::multiset<int> gebucht = h.gebucht();
     QCOMPARE(int(gebucht.size()), buchungen);
-    QCOMPARE(journalNummern(ordner + "/Demo.JO"), gebucht);
+    QCOMPARE(JournalNummern(ordner + "/Demo.JO"), gebucht);
     const Lauf p = fibu({QStringLiteral("--pruefen"), QString::fromStdString(ma)});
     QVERIFY2(p.code == 0, p.text().constData());
     qInfo("%d Läufe neben %d Buchungen", laeufe, buchungen);
@@ -276,7 +198,7 @@ void TestGleichzeitig::zweiNeuberechnungen()
         QVERIFY(a.waitForFinished(120000) && b.waitForFinished(120000));
         for (QProcess* p : {&a, &b}) {
             const QByteArray fehler = p->readAllStandardError();
-            QVERIFY2(p->exitCode() == 0 || fehler.contains(halterText()), wo + ": " + fehler);
+            QVERIFY2(p->exitCode() == 0 || fehler.contains(HalterHier()), wo + ": " + fehler);
             abgewiesen += p->exitCode() != 0;
         }
         QVERIFY2(a.exitCode() == 0 || b.exitCode() == 0, wo);
@@ -294,10 +216,11 @@ void TestGleichzeitig::sperreNachKill()
     Testordner o;
     const std::string ma = KundeBauen(o, "Kunde", kunde());
     const QStringList neu = {QStringLiteral("--neu-berechnen"), QString::fromStdString(ma)};
-    Helfer h({QString::fromStdString(ma), QStringLiteral("3"), QStringLiteral("--halten")});
+    Zweitprogramm h(QStringLiteral(FIBU_BUCHUNGSHELFER),
+                    {QString::fromStdString(ma), QStringLiteral("3"), QStringLiteral("--halten")});
     QVERIFY(h.warten("fertig"));
     Lauf l = fibu(neu);
-    QVERIFY2(l.code == 1 && l.fehler.contains(halterText()), l.text().constData());
+    QVERIFY2(l.code == 1 && l.fehler.contains(HalterHier()), l.text().constData());
     QCOMPARE(::kill(pid_t(h.p.processId()), SIGKILL), 0);
     QVERIFY(h.p.waitForFinished(10000));
     QCOMPARE(h.p.exitStatus(), QProcess::CrashExit);
