@@ -165,11 +165,13 @@ bool tMandantsperre::Halten(const std::string& kopfdatei, bool anlegen)
     }
     kopf_ = kopfdatei;
     // The note, for the messages of the others: written whole under a
-    // name of its own and renamed over one left behind, so that it is read
-    // whole or not at all. Not being able to write it takes nothing from
-    // the lock: the others are told "von einem anderen Programm".
+    // second name and renamed over one left behind, so that it is read
+    // whole or not at all (only the holder writes it, so the second name
+    // is its own; one a killed holder left is written over). Not being able
+    // to write it takes nothing from the lock: the others are told "von
+    // einem anderen Programm".
     const std::string vermerk = SperrvermerkName(kopfdatei);
-    const std::string neu = vermerk + "-" + std::to_string(::getpid());
+    const std::string neu = vermerk + "-neu";
     const mode_t rechte = NeueDateiRechte(vermerk);
     const int fd = ::open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, rechte);
     if (fd >= 0) {

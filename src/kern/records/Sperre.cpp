@@ -129,8 +129,28 @@ bool tDmsSperre::Beginnen(bool schreiben, bool& genommen)
     if (fd_ < 0 || schreiben != halter_)
         return true;
     if (tiefe_ == 0) {
-        if (!sperren(VorgangStelle, halter_ ? F_WRLCK : F_RDLCK, true))
-            return false;
+        // The turn of a reader that waits comes before the holder's next
+        // write: a reader is registered (shared, on AnmeldungStelle) while
+        // it waits for the operation lock, and the holder waits for no
+        // reader to be registered before it asks for its own. Without it, a
+        // holder that writes again and again would take the lock back each
+        // time before the waiting reader wakes up.
+        if (halter_) {
+            if (!sperren(AnmeldungStelle, F_WRLCK, true))
+                return false;
+            sperren(AnmeldungStelle, F_UNLCK, false);
+            if (!sperren(VorgangStelle, F_WRLCK, true))
+                return false;
+        } else {
+            if (!sperren(AnmeldungStelle, F_RDLCK, true))
+                return false;
+            const bool ok = sperren(VorgangStelle, F_RDLCK, true);
+            const int fehler = Fehlernummer;
+            sperren(AnmeldungStelle, F_UNLCK, false);
+            Fehlernummer = fehler;
+            if (!ok)
+                return false;
+        }
         ++stand_;
     }
     ++tiefe_;

@@ -16,8 +16,10 @@
 // manager, or a whole change such as a booking with its postings and its
 // journal record), a reader takes it shared for each read (an operation,
 // or a whole report). It waits while another program has it the other way
-// round. Locks of one open file description never conflict with each
-// other, so a program takes all of its locks on a client through one
+// round; a reader that waits gets its turn before the holder's next write
+// (it registers on a third byte, AnmeldungStelle, while it waits, and the
+// holder lets registered readers go first). Locks of one open file
+// description never conflict with each other, so a program takes all of its locks on a client through one
 // description (one tDmsSperre); operations nest, and only the outermost
 // one takes and releases the lock.
 //
@@ -41,6 +43,7 @@ public:
     // The bytes of the header file that carry the locks.
     static constexpr off_t HalterStelle = 0x7FFFFFF0;
     static constexpr off_t VorgangStelle = HalterStelle + 1;
+    static constexpr off_t AnmeldungStelle = HalterStelle + 2;
 
     enum class tHalten {
         Ok,        // held by this program now

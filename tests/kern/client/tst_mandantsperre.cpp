@@ -18,9 +18,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "Kernhilfen.h"
 #include "accounting/Buchen.h"
@@ -149,6 +151,7 @@ private slots:
     void schreibgeschuetzt_data();
     void schreibgeschuetzt();
     void vorgaenge();
+    void leserVorDemNaechstenSchreiben();
 };
 
 // The holder writes its note beside the client when it takes it and
@@ -458,6 +461,45 @@ void TestMandantsperre::vorgaenge()
         QCOMPARE(vorgangssperre(b.probe), short(F_UNLCK));
     }
     BetraegeFreigeben();
+}
+
+// A reader that waits while the holder writes gets its turn before the
+// holder's next write, however quickly that follows: the holder's next
+// operation waits until the reader has read.
+void TestMandantsperre::leserVorDemNaechstenSchreiben()
+{
+    const std::string kopf = KundeBauen(*ordner, "Kunde", kunde());
+    tDmsSperre halter, leser;
+    QCOMPARE(halter.Halten(kopf), tDmsSperre::tHalten::Ok);
+    QVERIFY(leser.Lesen(kopf));
+    bool genommen = false;
+    QVERIFY(halter.Beginnen(true, genommen) && genommen);
+    std::atomic<bool> gelesen{false};
+    std::thread t([&] {
+        bool n = false;
+        if (leser.Beginnen(false, n) && n) {
+            gelesen = true;
+            leser.Beenden();
+        }
+    });
+    // The reader waits, registered.
+    const int probe = ::open(kopf.c_str(), O_RDONLY | O_CLOEXEC);
+    auto angemeldet = [probe] {
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_start = tDmsSperre::AnmeldungStelle;
+        l.l_len = 1;
+        return ::fcntl(probe, F_OFD_GETLK, &l) == 0 && l.l_type == F_RDLCK;
+    };
+    QTRY_VERIFY(angemeldet());
+    QVERIFY(!gelesen);
+    halter.Beenden();
+    QVERIFY(halter.Beginnen(true, genommen) && genommen);
+    QVERIFY(gelesen);
+    halter.Beenden();
+    t.join();
+    ::close(probe);
 }
 
 QTEST_GUILESS_MAIN(TestMandantsperre)
