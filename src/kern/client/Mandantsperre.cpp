@@ -119,8 +119,9 @@ std::string HalterText(const std::string& kopfdatei)
     if (wer.empty() || wo.empty())
         return "Der Mandant " + zitat(kopfdatei) + " ist von einem anderen Programm geöffnet.";
     std::string seit;
+    const std::string seitText = wert("Seit");
     char* ende = nullptr;
-    const long long sekunden = std::strtoll(wert("Seit").c_str(), &ende, 10);
+    const long long sekunden = std::strtoll(seitText.c_str(), &ende, 10);
     if (ende && *ende == 0 && sekunden > 0) {
         const time_t t = time_t(sekunden), jetzt = ::time(nullptr);
         tm damals{}, heute{};
