@@ -23,7 +23,8 @@ std::string DemoVorhanden(const std::string& ordner);
 // (made when missing, with the folders above it) and leaves it open. The
 // header's next automatic document number follows the last one that the
 // bookings use. Refuses when one of the three files exists, unless
-// ueberschreiben is set. The files are built under other names and take
+// ueberschreiben is set, and a demo client that another program holds
+// (client/Mandantsperre.h) even then. The files are built under other names and take
 // the place of the old ones only when complete and flushed; a creation that
 // fails leaves the old files as they were and nothing of its own. Returns
 // an empty text, or a German message saying what failed.

@@ -103,8 +103,10 @@ void SichtenEinrichten();
 
 // Creates the client named by Basisname: the three files (emptied when
 // they exist), the header record from kopf (format number 3), the
-// collective account; the client is open afterwards. Returns 0 or the
-// record file manager's code (the files are closed again then).
+// collective account; the client is open afterwards, held by this program.
+// Returns 0 or the record file manager's code (the files are closed again
+// then); dmsAbgelehnt, with the holder's sentence shown, when another
+// program holds a client of that name, which stays as it is.
 int16_t MandantAnlegen(tMandant& kopf);
 
 // Checks the header's password with up to three entries.

@@ -59,7 +59,10 @@ void DateiKopieren(const std::string& quelle, const std::string& ziel, const std
 // file is ziel (names of any length; the extensions are replaced as for
 // opening a client), with the companions begleiter. The open client is
 // closed first when it is the target (any of its three files), and stays
-// closed. Throws tKopierfehler.
+// closed. A target that another program holds is refused with its
+// holder's sentence (client/Mandantsperre.h); otherwise this program holds
+// it, and the new header as well, until the swap is done, and reads the
+// source under a reader's lock. Throws tKopierfehler.
 void MandantKopieren(const std::string& quelle, const std::string& ziel,
                      std::span<const tBegleitdatei> begleiter = Begleitdateien);
 
