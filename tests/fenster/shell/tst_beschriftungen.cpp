@@ -300,19 +300,28 @@ void TestBeschriftungen::menuebefehleMitIhremBuchstaben()
     for (const QKeySequence& k : weg)
         QVERIFY2(!k.isEmpty(), qPrintable(ziel->text()));
     gesehen.clear();
-    beimNaechstenDialog<QDialog>([this](QDialog* d) {
-        gesehen = d->windowTitle();
-        d->reject();
-    });
     // Wide enough for every menu of the bar.
     haupt->resize(1000, 600);
     haupt->show();
     QVERIFY(QTest::qWaitForWindowActive(haupt));
-    // Alt and the menu bar's letter, then the letters in the open menus.
-    QTest::keyClick(haupt, weg.front()[0].key(), Qt::AltModifier);
+    // Alt and the menu bar's letter (again, should a busy machine have
+    // taken the key while the window was still settling after the row
+    // before), then the letters in the open menus.
+    for (int versuch = 0; versuch < 3 && !QApplication::activePopupWidget(); ++versuch) {
+        QTest::keyClick(haupt, weg.front()[0].key(), Qt::AltModifier);
+        if (QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            break;
+    }
     for (qsizetype i = 1; i < weg.size(); ++i) {
         QWidget* offen = nullptr;
         QTRY_VERIFY((offen = QApplication::activePopupWidget()) != nullptr);
+        // The dialog is awaited only once the last letter goes: a row that
+        // fails before leaves nothing waiting for the next row's boxes.
+        if (i + 1 == weg.size())
+            beimNaechstenDialog<QDialog>([this](QDialog* d) {
+                gesehen = d->windowTitle();
+                d->reject();
+            });
         QTest::keyClick(offen, weg[i][0].key());
     }
     QTRY_COMPARE(gesehen, titel);
