@@ -5,8 +5,14 @@
 # inputs; a finding fails the run.
 set -e
 cd "$(dirname "$0")/.."
-sh tools/pakete.sh poppler-utils clang-14 libfuzzer-14-dev desktop-file-utils appstream shared-mime-info man-db
+sh tools/pakete.sh poppler-utils clang-14 libfuzzer-14-dev clang-format desktop-file-utils appstream shared-mime-info man-db
 JOBS=$(nproc)
+
+echo "== Form des Codes und Aufbau =="
+# Every source file as .clang-format has it, and the README's overview
+# names every folder of src/.
+find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format --dry-run --Werror
+sh tools/aufbau.sh
 
 echo "== Bauen und testen =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null

@@ -31,6 +31,7 @@
 #include "common/Datum.h"
 #include "common/Feldart.h"
 #include "common/Meldungen.h"
+#include "common/MsgText.h"
 #include "masterdata/Kal.h"
 #include "masterdata/Ktowahlf.h"
 #include "masterdata/Textlist.h"
@@ -563,7 +564,7 @@ void TBuchForm::btloeClick()
 {
     if (ImEdit() || Melden(BuchungLoeschbar(), tVorgang::Loeschen) != dmsOk)
         return;
-    if (!Boxen().FrageOkAbbruch("Datensatz wirklich löschen?"))
+    if (!Boxen().FrageOkAbbruch(MsgText(4202)))
         return;
     if (BuchungMelden(BuchungLoeschen()) == dmsOk)
         inSicht();

@@ -17,6 +17,7 @@
 #include "client/Mandant.h"
 #include "common/Datum.h"
 #include "common/Meldungen.h"
+#include "common/MsgText.h"
 #include "masterdata/Stammdaten.h"
 #include "plattform/Felder.h"
 #include "plattform/Texte.h"
@@ -357,7 +358,7 @@ std::vector<uint8_t>& TBrowserForm::Suchvorlage()
     return vorlage;
 }
 
-std::string TBrowserForm::Loeschfrage() const { return "Datensatz wirklich löschen?"; }
+std::string TBrowserForm::Loeschfrage() const { return MsgText(4202); }
 
 int16_t TBrowserForm::Schreiben(bool neu)
 {

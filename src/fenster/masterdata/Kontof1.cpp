@@ -216,7 +216,7 @@ bool TKontoForm::Passt(const uint8_t* satz, const uint8_t* vorlage) const { retu
 
 std::vector<uint8_t>& TKontoForm::Suchvorlage() { return KontoSuchvorlage(); }
 
-std::string TKontoForm::Weiterfrage() const { return MsgText(4201, "Konto eingefügt. Weiter?"); }
+std::string TKontoForm::Weiterfrage() const { return MsgText(4201); }
 
 int16_t TKontoForm::LoeschenPruefen() { return KontoLoeschenPruefen(Datei().Puffer); }
 

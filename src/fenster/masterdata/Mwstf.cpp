@@ -140,7 +140,7 @@ void TMwstForm::Leeren()
 
 bool TMwstForm::Gespeichert() const { return StammsatzGespeichert(const_cast<TMwstForm*>(this)->Datei().Puffer); }
 
-std::string TMwstForm::Loeschfrage() const { return MsgText(4202, "Datensatz wirklich löschen?"); }
+std::string TMwstForm::Loeschfrage() const { return MsgText(4202); }
 std::string TMwstForm::Weiterfrage() const { return "Datensatz eingefügt. Weiter?"; }
 
 void TMwstForm::SpeedButton3Click()

@@ -434,7 +434,7 @@ bool MandantOeffnen(tZugriff zugriff)
         } else {
             tMandant m = tMandant::Lesen(ManPuffer);
             if (!KopfformatBekannt(m)) {
-                Boxen().Fehler(MsgText(4132, "Falsches Dateiformat!"));
+                Boxen().Fehler(MsgText(4132));
                 Dms(dmsSchliessen, ManDatei);
             } else if (!KennwortLesbar(m.Kennwort)) {
                 Boxen().Fehler(KennwortUnlesbarText(ManDateiname, m.Kennwort) + " Der Mandant wird nicht geöffnet.");

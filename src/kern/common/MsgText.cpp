@@ -8,6 +8,40 @@ std::map<int, std::string> tabelle;
 bool aktiv = false;
 }  // namespace
 
+std::string_view EingebauterText(int nummer)
+{
+    struct tText {
+        int nummer;
+        const char* text;
+    };
+    static constexpr tText texte[] = {
+        {200, "Datei neu eröffnen?"},
+        {201, "01, Datei nicht vorhanden, soll sie neu eröffnet werden?"},
+        {202, "02, Datei nicht vorhanden"},
+        {203, "03, Datei kann nicht geöffnet werden"},
+        {204, "04, Fehler beim Lesen"},
+        {205, "05, Fehler beim Schreiben"},
+        {206, "06, Erster Datensatz erreicht"},
+        {207, "07, Letzter Datensatz erreicht"},
+        {208, "08, Datensatz nicht gefunden"},
+        {209, "09, Datensatz bereits vorhanden"},
+        {210, "10, Fehler beim schliessen der Datei"},
+        {211, "11, Fehler beim Positionieren"},
+        {212, "12, Fehler beim Löschen"},
+        {213, "13, Ungültige Funktion"},
+        {4131, "Von-Datum ist grösser als Bis-Datum"},
+        {4132, "Falsches Dateiformat!"},
+        {4201, "Konto eingefügt. Weiter?"},
+        {4202, "Datensatz wirklich löschen?"},
+    };
+    for (const tText& t : texte)
+        if (t.nummer == std::abs(nummer))
+            return t.text;
+    return {};
+}
+
+std::string MsgText(int nummer) { return MsgText(nummer, EingebauterText(nummer)); }
+
 std::string MsgText(int nummer, std::string_view eingebaut)
 {
     if (aktiv) {

@@ -11,6 +11,14 @@
 
 std::string MsgText(int nummer, std::string_view eingebaut);
 
+// The numbered texts as the program has them built in, each in one place:
+// 200 (the creation prompt), 201 to 213 (the record file manager's texts
+// for its codes 1 to 13), 4131, 4132, 4201, 4202. Empty for any other
+// number.
+std::string_view EingebauterText(int nummer);
+// MsgText with the built-in text of the number.
+std::string MsgText(int nummer);
+
 // Replaces the string table (number -> UTF-8 text).
 void MsgTextTabelleSetzen(std::map<int, std::string> tabelle);
 // Reads a table of lines "number<TAB>text"; blank lines and lines starting

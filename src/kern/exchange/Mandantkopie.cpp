@@ -212,8 +212,7 @@ void neueDateiPruefen(const std::string& neu, tSatzdatei art, const std::string&
             throw tKopierfehler(KopierFehlerText(quelle));
         const tMandant m = tMandant::Lesen(satz);
         if (!KopfformatBekannt(m))
-            throw tKopierfehler(KopierFehlerText(quelle) + "\nDie Datei \"" + quelle +
-                                "\": " + MsgText(4132, "Falsches Dateiformat!"));
+            throw tKopierfehler(KopierFehlerText(quelle) + "\nDie Datei \"" + quelle + "\": " + MsgText(4132));
         if (!KennwortLesbar(m.Kennwort))
             throw tKopierfehler(KopierFehlerText(quelle) + "\n" + KennwortUnlesbarText(quelle, m.Kennwort));
     }

@@ -36,24 +36,6 @@ const tDmsSystem standardSystem = {
     [](int fd, int befehl, struct flock* l) { return ::fcntl(fd, befehl, l); },
 };
 
-// Texts of the result codes; index 0 is the creation prompt.
-const char* const dmsTexte[14] = {
-    "Datei neu eröffnen?",
-    "01, Datei nicht vorhanden, soll sie neu eröffnet werden?",
-    "02, Datei nicht vorhanden",
-    "03, Datei kann nicht geöffnet werden",
-    "04, Fehler beim Lesen",
-    "05, Fehler beim Schreiben",
-    "06, Erster Datensatz erreicht",
-    "07, Letzter Datensatz erreicht",
-    "08, Datensatz nicht gefunden",
-    "09, Datensatz bereits vorhanden",
-    "10, Fehler beim schliessen der Datei",
-    "11, Fehler beim Positionieren",
-    "12, Fehler beim Löschen",
-    "13, Ungültige Funktion",
-};
-
 // Largest block moved by one read and one write when records shift.
 constexpr int64_t blockBytes = 1 << 20;
 
@@ -1309,7 +1291,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         if (!dateiVorhanden(d.Dateiname)) {
             if (d.NurLesen)
                 return dmsFehlerNichtVorhanden;
-            std::string frage = MsgText(200, dmsTexte[0]) + " (" + d.Dateiname + ")";
+            std::string frage = MsgText(200) + " (" + d.Dateiname + ")";
             if (!Boxen().FrageJaNein(frage))
                 return dmsAbgelehnt;
             return neuOeffnen(d);
@@ -1519,7 +1501,7 @@ std::string DmsText(int code)
 {
     if (code < 0 || code > 13)
         return {};
-    return MsgText(200 + code, dmsTexte[code]);
+    return MsgText(200 + code);
 }
 
 int16_t DmsMelden()

@@ -129,7 +129,7 @@ int BerichtAuswahlUebernehmen(const std::string& code, const tBerichtEingaben& e
     Berichtsauswahl.Quer = eingaben.Quer;
 
     if (!Berichtsauswahl.BisDatum.empty() && Berichtsauswahl.VonDatum > Berichtsauswahl.BisDatum) {
-        meldung = MsgText(4131, "Von-Datum ist grösser als Bis-Datum");
+        meldung = MsgText(4131);
         return -1;
     }
     if (auswahl)

@@ -613,11 +613,14 @@ void TestFenster::rechner()
 
 void TestFenster::meldungstexteNachDemStart()
 {
-    // After start-up the string table of the program is in force; its
-    // texts equal the built-in ones.
-    QCOMPARE(MsgText(4132, "eingebaut"), std::string("Falsches Dateiformat!"));
-    QCOMPARE(MsgText(213, "eingebaut"), std::string("13, Ungültige Funktion"));
-    QCOMPARE(MsgText(4999, "eingebaut"), std::string("eingebaut"));
+    // After start-up the string table of the program is in force. The
+    // texts stand once, built in; the table the program ships replaces
+    // none of them.
+    QCOMPARE(MsgText(4132), std::string("Falsches Dateiformat!"));
+    QCOMPARE(MsgText(213), std::string("13, Ungültige Funktion"));
+    QCOMPARE(MsgText(4202), std::string("Datensatz wirklich löschen?"));
+    for (int nummer : {200, 201, 205, 213, 4131, 4132, 4201, 4202})
+        QCOMPARE(MsgText(nummer, "eingebaut"), std::string("eingebaut"));
 }
 
 QTEST_MAIN(TestFenster)

@@ -88,8 +88,8 @@ std::chrono::microseconds dauer(const std::function<void()>& f)
     for (int i = 0; i < 3; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        kuerzeste = std::min(kuerzeste, std::chrono::duration_cast<std::chrono::microseconds>(
-                                            std::chrono::steady_clock::now() - t0));
+        kuerzeste = std::min(
+            kuerzeste, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0));
     }
     return kuerzeste;
 }
