@@ -84,52 +84,46 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnAuswertung->setObjectName(QStringLiteral("mnAuswertung"));
     mnBilanzAusw = mnAuswertung->addMenu(QStringLiteral("&Bilanz-Auswertung"));
     mnBilanzAusw->setObjectName(QStringLiteral("mnBilanzAusw"));
-    mnBil = eintrag(mnBilanzAusw, "mnBil", QStringLiteral("Bi&lanz"), QStringLiteral("Die Bilanz ausgeben"));
-    mnBestR = eintrag(mnBilanzAusw, "mnBestR", QStringLiteral("&Bestandesrechnung"),
-                      QStringLiteral("Die Bestandesrechnung ausgeben"));
-    mnBestZu = eintrag(mnBilanzAusw, "mnBestZu", QStringLiteral("&Zusammenzug Bestandesrechnung"),
-                       QStringLiteral("Den Zusammenzug der Bestandesrechnung ausgeben"));
     mnErfolgAusw = mnAuswertung->addMenu(QStringLiteral("&Erfolgs-Auswertung"));
     mnErfolgAusw->setObjectName(QStringLiteral("mnErfolgAusw"));
-    mnEr = eintrag(mnErfolgAusw, "mnEr", QStringLiteral("&Erfolgsrechnung"),
-                   QStringLiteral("Die Erfolgsrechnung ausgeben"));
-    mnLaufR = eintrag(mnErfolgAusw, "mnLaufR", QStringLiteral("&Laufende Rechnung"),
-                      QStringLiteral("Die laufende Rechnung mit Budget und Vorjahr ausgeben"));
-    mnLaufZu = eintrag(mnErfolgAusw, "mnLaufZu", QStringLiteral("&Zusammenzug Laufende Rechnung"),
-                       QStringLiteral("Den Zusammenzug der laufenden Rechnung ausgeben"));
-    mnErfolgAusw->addSeparator();
-    mnLaufVor =
-        eintrag(mnErfolgAusw, "mnLaufVor", QStringLiteral("&Voranschlag"), QStringLiteral("Den Voranschlag ausgeben"));
-    mnLaufBudVer = eintrag(mnErfolgAusw, "mnLaufBudVer", QStringLiteral("&Budgetvergleich"),
-                           QStringLiteral("Den Budgetvergleich ausgeben"));
-    mnAuswertung->addSeparator();
-    mnJou = eintrag(mnAuswertung, "mnJou", QStringLiteral("&Journal"), QStringLiteral("Das Journal ausgeben"));
-    mnTagJou =
-        eintrag(mnAuswertung, "mnTagJou", QStringLiteral("&Tagesjournal"), QStringLiteral("Das Tagesjournal ausgeben"));
-    mnAuswertung->addSeparator();
-    mnKonto = eintrag(mnAuswertung, "mnKonto", QStringLiteral("&Kontoauszug"), QStringLiteral("Kontoauszüge ausgeben"));
-    mnMwstAus =
-        eintrag(mnAuswertung, "mnMwstAus", QStringLiteral("&MWST-Auszug"), QStringLiteral("Den MWST-Auszug ausgeben"));
-    mnAuswertung->addSeparator();
-    mnExport = eintrag(mnAuswertung, "mnExport", QStringLiteral("E&xport"),
-                       QStringLiteral("Die Konten als Textdatei exportieren"));
-    mnKPlan =
-        eintrag(mnAuswertung, "mnKPlan", QStringLiteral("Konten&plan"), QStringLiteral("Den Kontenplan ausgeben"));
-    mnKPlan->setVisible(false);
-
     mnExtras = leiste->addMenu(QStringLiteral("&Extras"));
     mnExtras->setObjectName(QStringLiteral("mnExtras"));
-    mnKtImp = eintrag(mnExtras, "mnKtImp", QStringLiteral("&Konten importieren..."),
-                      QStringLiteral("Konten aus einem anderen Mandanten übernehmen"));
-    mnKtSal = eintrag(mnExtras, "mnKtSal", QStringLiteral("Kontens&aldo übernehmen..."),
-                      QStringLiteral("Kontensaldi aus einem anderen Mandanten übernehmen"));
-    mnVjSal = eintrag(mnExtras, "mnVjSal", QStringLiteral("&Vorjahressaldo übertragen..."),
-                      QStringLiteral("Vorjahressaldi aus einem anderen Mandanten übertragen"));
-    mnManKop = eintrag(mnExtras, "mnManKop", QStringLiteral("&Mandant kopieren..."),
-                       QStringLiteral("Einen Mandanten kopieren"));
-    mnBak = eintrag(mnExtras, "mnBak", QStringLiteral("Mandant &sichern..."), QStringLiteral("Den Mandanten sichern"));
-    mnRest = eintrag(mnExtras, "mnRest", QStringLiteral("Mandant &zurückladen..."),
-                     QStringLiteral("Einen gesicherten Mandanten zurückladen"));
+    // The reports and the file operations, from their tables: each item
+    // with its code. A report item whose report is not there yet stays
+    // hidden and disabled, after the others.
+    auto bericht = [this](const tBericht& b) {
+        QMenu* menu = b.Menue == tAuswertungsmenue::Bilanz ? mnBilanzAusw
+            : b.Menue == tAuswertungsmenue::Erfolg         ? mnErfolgAusw
+                                                           : mnAuswertung;
+        if (b.TrennerDavor)
+            menu->addSeparator();
+        QAction* a = eintrag(menu, b.Name, QString::fromUtf8(b.Text), QString::fromUtf8(b.Hinweis));
+        if (!b.Generator) {
+            a->setVisible(false);
+            a->setEnabled(false);
+            return;
+        }
+        connect(a, &QAction::triggered, this, [this, code = std::string(b.Code)] { Auswertung(code); });
+    };
+    auto dateioperation = [this](const tDateioperation& d, tDateimenue wo) {
+        if (d.Menue != wo)
+            return;
+        QMenu* menu = wo == tDateimenue::Extras ? mnExtras : mnAuswertung;
+        if (d.TrennerDavor)
+            menu->addSeparator();
+        QAction* a = eintrag(menu, d.Name, QString::fromUtf8(d.Text), QString::fromUtf8(d.Hinweis));
+        connect(a, &QAction::triggered, this, [this, a, code = QString::fromLatin1(d.Code)] { DateiMan(a, code); });
+    };
+    for (const tBericht& b : Berichte)
+        if (b.Generator)
+            bericht(b);
+    for (const tDateioperation& d : Dateioperationen)
+        dateioperation(d, tDateimenue::Auswertung);
+    for (const tBericht& b : Berichte)
+        if (!b.Generator)
+            bericht(b);
+    for (const tDateioperation& d : Dateioperationen)
+        dateioperation(d, tDateimenue::Extras);
     mnExtras->addSeparator();
     mnNeuBer = eintrag(mnExtras, "mnNeuBer", QStringLiteral("&Neu berechnen"),
                        QStringLiteral("Alle Saldi aus dem Journal neu berechnen"));
@@ -148,10 +142,6 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     mnInfo =
         eintrag(mnHilfeMenu, "mnInfo", QStringLiteral("Inf&o..."), QStringLiteral("Programminformationen anzeigen"));
 
-    // Commands whose windows are not there yet stay disabled.
-    for (QAction* a : {mnKPlan})
-        a->setEnabled(false);
-
     connect(mnOeffnen, &QAction::triggered, this, &TMainForm::mnOeffnenClick);
     connect(mnSchliessen, &QAction::triggered, this, &TMainForm::mnSchliessenClick);
     connect(mnDrucker, &QAction::triggered, this, &TMainForm::mnDruckerClick);
@@ -166,21 +156,18 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     connect(mnBuchen, &QAction::triggered, this, &TMainForm::mnBuchenClick);
     connect(mnMwst, &QAction::triggered, this, &TMainForm::mnMwstClick);
     connect(mnInfo, &QAction::triggered, this, &TMainForm::mnInfoClick);
-    // The file operations, each with its operation code.
-    for (auto [item, code] :
-         {std::pair{mnKtImp, "KI"}, std::pair{mnKtSal, "KS"}, std::pair{mnVjSal, "KV"}, std::pair{mnManKop, "MK"},
-          std::pair{mnBak, "MB"}, std::pair{mnRest, "MR"}, std::pair{mnExport, "EX"}})
-        connect(item, &QAction::triggered, this,
-                [this, item = item, code = QString::fromLatin1(code)] { DateiMan(item, code); });
-    // The reports, each with its report code; an item whose report is not
-    // there yet stays disabled.
-    for (auto [item, code] : {std::pair{mnBil, "bil"}, std::pair{mnBestR, "100"}, std::pair{mnBestZu, "1Z0"},
-                              std::pair{mnEr, "er"}, std::pair{mnLaufR, "200"}, std::pair{mnLaufZu, "2Z0"},
-                              std::pair{mnLaufVor, "2V0"}, std::pair{mnLaufBudVer, "2BV"}, std::pair{mnJou, "Jou"},
-                              std::pair{mnTagJou, "JTg"}, std::pair{mnKonto, "Kto"}, std::pair{mnMwstAus, "Mws"}}) {
-        item->setEnabled(BerichtVorhanden(code));
-        connect(item, &QAction::triggered, this, [this, code = std::string(code)] { Auswertung(code); });
-    }
+    // The items of the tables under their members.
+    for (auto [glied, name] : {std::pair{&TMainForm::mnBil, "mnBil"}, {&TMainForm::mnBestR, "mnBestR"},
+                               {&TMainForm::mnBestZu, "mnBestZu"},    {&TMainForm::mnEr, "mnEr"},
+                               {&TMainForm::mnLaufR, "mnLaufR"},      {&TMainForm::mnLaufZu, "mnLaufZu"},
+                               {&TMainForm::mnLaufVor, "mnLaufVor"},  {&TMainForm::mnLaufBudVer, "mnLaufBudVer"},
+                               {&TMainForm::mnJou, "mnJou"},          {&TMainForm::mnTagJou, "mnTagJou"},
+                               {&TMainForm::mnKonto, "mnKonto"},      {&TMainForm::mnMwstAus, "mnMwstAus"},
+                               {&TMainForm::mnKPlan, "mnKPlan"},      {&TMainForm::mnExport, "mnExport"},
+                               {&TMainForm::mnKtImp, "mnKtImp"},      {&TMainForm::mnKtSal, "mnKtSal"},
+                               {&TMainForm::mnVjSal, "mnVjSal"},      {&TMainForm::mnManKop, "mnManKop"},
+                               {&TMainForm::mnBak, "mnBak"},          {&TMainForm::mnRest, "mnRest"}})
+        this->*glied = findChild<QAction*>(QLatin1String(name));
 
     // The button bar.
     ButtonBar = addToolBar(QStringLiteral("Knöpfe"));
@@ -293,9 +280,11 @@ void TMainForm::MandantAnzeigen()
     // A client open for reading only (another program holds it, or its
     // files cannot be written): the commands that change the books are off.
     const bool nurLesen = MandantNurLesen();
-    for (QAction* a :
-         {mnBuchen, mnMandant, mnKtoStamm, mnMwst, mnKtImp, mnKtSal, mnVjSal, mnNeuBer, mnNeuEr, mnLoeschen})
+    for (QAction* a : {mnBuchen, mnMandant, mnKtoStamm, mnMwst, mnNeuBer, mnNeuEr, mnLoeschen})
         a->setEnabled(!nurLesen);
+    for (const tDateioperation& d : Dateioperationen)
+        if (d.AendertMandant)
+            findChild<QAction*>(QLatin1String(d.Name))->setEnabled(!nurLesen);
     if (!MandantOffen()) {
         lbMandant->setText(QStringLiteral("Kein Mandant geöffnet"));
         return;
@@ -419,10 +408,11 @@ void TMainForm::mnMwstClick()
 // with the item's code and, as its caption, the item's without "&" and ".".
 void TMainForm::DateiMan(QAction* item, const QString& code)
 {
-    if (DateioperationBrauchtMandant(U(code)) && !notOpenMan())
+    const tDateioperation* d = DateioperationVon(U(code));
+    if (!d || (d->BrauchtMandant && !notOpenMan()))
         return;
     // Import and take-over change the open client.
-    if (code.startsWith(QLatin1Char('K')) && NurLesenAbweisen())
+    if (d->AendertMandant && NurLesenAbweisen())
         return;
     Dateiwahlf->setWindowTitle(Q(DateiwahlTitel(U(item->text()))));
     Dateiwahlf->Code = code;

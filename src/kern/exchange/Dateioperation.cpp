@@ -10,15 +10,88 @@
 
 namespace {
 
-char familie(const std::string& code) { return code.empty() ? '\0' : code[0]; }
-
 bool vorhanden(const std::string& name)
 {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0;
 }
 
+bool importieren(const tDateiauftrag& a)
+{
+    KontenImportieren(a.Quelle, a.Titel);
+    return true;
+}
+
+bool saldenUebernehmen(const tDateiauftrag& a)
+{
+    SaldenUebernehmen(a.Quelle, false, a.Titel);
+    return true;
+}
+
+bool vorjahrUebertragen(const tDateiauftrag& a)
+{
+    SaldenUebernehmen(a.Quelle, true, a.Titel);
+    return true;
+}
+
+bool kopieren(const tDateiauftrag& a)
+{
+    MandantKopieren(a.Quelle, a.Ziel);
+    Boxen().Hinweis("Mandant kopiert!");
+    return true;
+}
+
+bool exportieren(const tDateiauftrag& a)
+{
+    const tExportErgebnis e = KontenExportieren(a.Ziel, a.Exportfelder ? *a.Exportfelder : tExportFelder{});
+    if (e.Fehler == -1) {
+        Boxen().Fehler(e.Meldung);
+        return false;
+    }
+    return true;
+}
+
+using M = tDateimenue;
+using V = tDateivorgabe;
+
+constexpr tDateioperation tabelle[] = {
+    // Code, item, caption, hint, menu, separator before, needs a client,
+    // changes it, source, target, source and target changeable, open and
+    // save filter, export options, client files, source must exist,
+    // question before replacing, operation
+    {"KI", "mnKtImp", "&Konten importieren...", "Konten aus einem anderen Mandanten übernehmen", M::Extras, false, true,
+     true, V::Keine, V::Konten, true, false, 2, 2, false, false, true, false, importieren},
+    {"KS", "mnKtSal", "Kontens&aldo übernehmen...", "Kontensaldi aus einem anderen Mandanten übernehmen", M::Extras,
+     false, true, true, V::Keine, V::Konten, true, false, 2, 2, false, false, true, false, saldenUebernehmen},
+    {"KV", "mnVjSal", "&Vorjahressaldo übertragen...", "Vorjahressaldi aus einem anderen Mandanten übertragen",
+     M::Extras, false, true, true, V::Keine, V::Konten, true, false, 2, 2, false, false, true, false,
+     vorjahrUebertragen},
+    {"MK", "mnManKop", "&Mandant kopieren...", "Einen Mandanten kopieren", M::Extras, false, false, false, V::Mandant,
+     V::Keine, true, true, 1, 1, false, true, false, true, kopieren},
+    {"MB", "mnBak", "Mandant &sichern...", "Den Mandanten sichern", M::Extras, false, true, false, V::Mandant, V::Keine,
+     false, true, 1, 1, false, true, false, true, kopieren},
+    {"MR", "mnRest", "Mandant &zurückladen...", "Einen gesicherten Mandanten zurückladen", M::Extras, false, false,
+     false, V::Keine, V::Mandant, true, true, 1, 1, false, true, false, true, kopieren},
+    {"EX", "mnExport", "E&xport", "Die Konten als Textdatei exportieren", M::Auswertung, true, true, false, V::Konten,
+     V::Keine, false, true, 2, 4, true, false, false, true, exportieren},
+};
+
+std::string vorgabe(tDateivorgabe v, const std::string& mandantDatei, const std::string& kontenDatei)
+{
+    return v == V::Mandant ? mandantDatei : v == V::Konten ? kontenDatei : std::string();
+}
+
 }  // namespace
+
+const std::span<const tDateioperation> Dateioperationen(tabelle);
+
+const tDateioperation* DateioperationVon(const std::string& code)
+{
+    for (const tDateioperation& d : Dateioperationen)
+        if (code == d.Code)
+            return &d;
+    return nullptr;
+}
 
 std::string DateiwahlTitel(const std::string& menuText)
 {
@@ -29,39 +102,28 @@ std::string DateiwahlTitel(const std::string& menuText)
     return titel;
 }
 
-bool DateioperationBrauchtMandant(const std::string& code) { return code != "MK" && code != "MR"; }
+bool DateioperationBrauchtMandant(const std::string& code)
+{
+    const tDateioperation* d = DateioperationVon(code);
+    return !d || d->BrauchtMandant;
+}
 
 tDateiwahlVorgaben DateiwahlVorgaben(const std::string& code, const std::string& mandantDatei,
                                      const std::string& kontenDatei)
 {
     tDateiwahlVorgaben v;
-    switch (familie(code)) {
-    case 'M':
-        v.OeffnenFilter = v.SpeichernFilter = 1;
-        v.OeffnenEndung = v.SpeichernEndung = "MA";
-        if (code == "MK" || code == "MB")
-            v.Quelle = mandantDatei;
-        if (code == "MR")
-            v.Ziel = mandantDatei;
-        v.QuelleWaehlbar = code != "MB";
-        break;
-    case 'K':
-        v.OeffnenFilter = v.SpeichernFilter = 2;
-        v.OeffnenEndung = v.SpeichernEndung = "KT";
-        v.Ziel = kontenDatei;
-        v.ZielWaehlbar = false;
-        break;
-    case 'E':
-        v.OeffnenFilter = 2;
-        v.OeffnenEndung = "KT";
-        v.SpeichernFilter = 4;
-        v.SpeichernEndung = "TXT";
-        v.Quelle = kontenDatei;
-        v.QuelleWaehlbar = false;
-        v.Exportfelder = true;
-        break;
-    default: break;
-    }
+    const tDateioperation* d = DateioperationVon(code);
+    if (!d)
+        return v;
+    v.Quelle = vorgabe(d->Quelle, mandantDatei, kontenDatei);
+    v.Ziel = vorgabe(d->Ziel, mandantDatei, kontenDatei);
+    v.QuelleWaehlbar = d->QuelleWaehlbar;
+    v.ZielWaehlbar = d->ZielWaehlbar;
+    v.Exportfelder = d->Exportfelder;
+    v.OeffnenFilter = d->OeffnenFilter;
+    v.SpeichernFilter = d->SpeichernFilter;
+    v.OeffnenEndung = DateiwahlFilter[d->OeffnenFilter - 1].Endung;
+    v.SpeichernEndung = DateiwahlFilter[d->SpeichernFilter - 1].Endung;
     return v;
 }
 
@@ -85,8 +147,9 @@ tDateiwahlPruefung DateiwahlPruefen(const std::string& code, const std::string& 
     // symbolic or a hard link) would be read and written at once. A client
     // copy reads and writes three files: none of them may be one file on
     // both sides.
+    const tDateioperation* d = DateioperationVon(code);
     bool gleich = quelle == ziel;
-    if (!gleich && familie(code) == 'M') {
+    if (!gleich && d && d->Mandantdateien) {
         for (const char* endung : {"MA", "KT", "JO"})
             gleich = gleich || GleicheDatei(MandantDateiname(quelle, endung), MandantDateiname(ziel, endung));
     } else if (!gleich) {
@@ -94,9 +157,9 @@ tDateiwahlPruefung DateiwahlPruefen(const std::string& code, const std::string& 
     }
     if (gleich)
         return {P::Fehler, "Quell- und Zieldatei sind gleich"};
-    if (familie(code) == 'K' && !vorhanden(quelle))
+    if (d && d->QuelleMussDasein && !vorhanden(quelle))
         return {P::Fehler, "Datei " + quelle + " nicht vorhanden"};
-    if ((familie(code) == 'M' || familie(code) == 'E') && vorhanden(ziel))
+    if (d && d->ZielFragen && vorhanden(ziel))
         return {P::Frage, "Ziel-Datei bereits vorhanden, überschreiben?"};
     return {};
 }
@@ -104,19 +167,6 @@ tDateiwahlPruefung DateiwahlPruefen(const std::string& code, const std::string& 
 bool DateioperationAusfuehren(const std::string& code, const std::string& quelle, const std::string& ziel,
                               const std::string& titel, const tExportFelder* exportFelder)
 {
-    if (code == "KI") {
-        KontenImportieren(quelle, titel);
-    } else if (code == "KS" || code == "KV") {
-        SaldenUebernehmen(quelle, code == "KV", titel);
-    } else if (familie(code) == 'M') {
-        MandantKopieren(quelle, ziel);
-        Boxen().Hinweis("Mandant kopiert!");
-    } else if (code == "EX") {
-        const tExportErgebnis e = KontenExportieren(ziel, exportFelder ? *exportFelder : tExportFelder{});
-        if (e.Fehler == -1) {
-            Boxen().Fehler(e.Meldung);
-            return false;
-        }
-    }
-    return true;
+    const tDateioperation* d = DateioperationVon(code);
+    return !d || d->Ausfuehren({quelle, ziel, titel, exportFelder});
 }

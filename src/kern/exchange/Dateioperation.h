@@ -1,24 +1,17 @@
-// The file operations of the "&Extras" and "&Export" menus: importing
+// The file operations of the "&Extras" and "&Auswertung" menus: importing
 // accounts, taking over balances, copying, backing up and restoring a
 // client, exporting the accounts. One dialog serves them all; an operation
-// code of two letters tells which. Its first letter is the family that
-// decides the presets: "K" account files (the open client's account file is
-// the fixed target), "M" client files (the three files of a client), "E"
-// the export (the open client's account file is the fixed source).
+// code of two letters tells which, and its row in Dateioperationen what
+// the menu item, the dialog and its checks are: the account files of "K"
+// (the open client's account file the fixed target), the client files of
+// "M" (the three files of a client), the export "E" (the open client's
+// account file the fixed source).
 #pragma once
 
+#include <span>
 #include <string>
 
 struct tExportFelder;
-
-// The operations.
-inline constexpr const char* const DateioperationCodes[] = {"KI", "KS", "KV", "MK", "MB", "MR", "EX"};
-
-// The dialog's title for a menu item: its caption without "&" and ".".
-std::string DateiwahlTitel(const std::string& menuText);
-
-// True when the operation needs an open client (all but "MK" and "MR").
-bool DateioperationBrauchtMandant(const std::string& code);
 
 // The file dialogs' filter: index 1 client header files, 2 account files,
 // 3 journals, 4 text files.
@@ -28,6 +21,59 @@ struct tDateifilter {
 };
 inline constexpr tDateifilter DateiwahlFilter[4] = {
     {"Mandantendatei", "MA"}, {"Kontendaten", "KT"}, {"Journaldaten", "JO"}, {"Textdatei", "TXT"}};
+
+// The menu an operation's item stands in.
+enum class tDateimenue { Extras, Auswertung };
+
+// The name a file of the dialog starts with: none, the header file of the
+// open client (or of the one last chosen), or its account file.
+enum class tDateivorgabe { Keine, Mandant, Konten };
+
+// What an operation runs on: the checked names, the dialog's title (shown
+// by the progress window) and the export's options (nullptr: the current
+// balance, a tab).
+struct tDateiauftrag {
+    const std::string& Quelle;
+    const std::string& Ziel;
+    const std::string& Titel;
+    const tExportFelder* Exportfelder;
+};
+
+// One file operation, as the menu, the dialog and its checks know it.
+// Texts are UTF-8.
+struct tDateioperation {
+    const char* Code;     // two letters
+    const char* Name;     // the menu item's name (objectName), e.g. "mnKtImp"
+    const char* Text;     // its caption, with the '&' of its accelerator
+    const char* Hinweis;  // its hint in the status line
+    tDateimenue Menue;
+    bool TrennerDavor;    // a separator line stands before the item
+    bool BrauchtMandant;  // a client must be open (the open dialog comes first)
+    bool AendertMandant;  // it changes the open client: refused while it is open for reading only
+    tDateivorgabe Quelle, Ziel;
+    bool QuelleWaehlbar, ZielWaehlbar;
+    // The filter index (DateiwahlFilter, 1 to 4) of the open and of the
+    // save dialog; the default extension is the filter's.
+    int OeffnenFilter, SpeichernFilter;
+    bool Exportfelder;  // the export's options are shown
+    // Source and target are clients: none of their three files may be one
+    // file on both sides.
+    bool Mandantdateien;
+    bool QuelleMussDasein;  // a source that does not exist is refused
+    bool ZielFragen;        // an existing target is replaced only after a question
+    // Runs the operation; false when the dialog is to stay open.
+    bool (*Ausfuehren)(const tDateiauftrag& auftrag);
+};
+// Every file operation, in the order of the menus.
+extern const std::span<const tDateioperation> Dateioperationen;
+// The row of a code; nullptr for a code that is not in the table.
+const tDateioperation* DateioperationVon(const std::string& code);
+
+// The dialog's title for a menu item: its caption without "&" and ".".
+std::string DateiwahlTitel(const std::string& menuText);
+
+// True when the operation needs an open client (all but "MK" and "MR").
+bool DateioperationBrauchtMandant(const std::string& code);
 
 // How the dialog presets itself for an operation.
 struct tDateiwahlVorgaben {
@@ -52,19 +98,19 @@ struct tDateiwahlPruefung {
 };
 // The checks of OK, in their order: a source, a target, source and target
 // not the same file (neither by name nor, through another name, by device
-// and inode; for the client files each of the three), an account file
-// source that exists, and for a target of the client-file family or the
-// export that exists already the question whether to overwrite it.
+// and inode; for the client files each of the three), a source that exists
+// where the operation needs it (the account files), and for an existing
+// target that the operation replaces the question whether to overwrite it.
 tDateiwahlPruefung DateiwahlPruefen(const std::string& code, const std::string& quelle, const std::string& ziel);
 
 // True when both names denote one existing file (same device and inode).
 bool GleicheDatei(const std::string& a, const std::string& b);
 
-// Runs the operation of the code on the checked names; titel is the
-// dialog's title, shown by the progress window; export: the options of the
-// export (nullptr: the current balance, a tab). The client copy ends with
-// "Mandant kopiert!" and throws tKopierfehler on a failure
-// (exchange/Mandantkopie.h). False when the dialog is to stay open: a
+// Runs the operation of the code on the checked names (its row's
+// Ausfuehren); titel is the dialog's title, shown by the progress window;
+// export: the options of the export (nullptr: the current balance, a tab).
+// The client copy ends with "Mandant kopiert!" and throws tKopierfehler on
+// a failure (exchange/Mandantkopie.h). False when the dialog is to stay open: a
 // failure that the user can mend by another choice (a text file of the
 // export that cannot be written, shown here).
 bool DateioperationAusfuehren(const std::string& code, const std::string& quelle, const std::string& ziel,

@@ -6,6 +6,7 @@
 // over with AuswahlUebernehmen and runs BerichtAusgeben on the composer.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 class TAufbereiter;
@@ -42,23 +43,54 @@ struct tBerichtEingaben {
     bool Quer = false;     // DruckFormat: "Quer"
 };
 
-// Which fields of the options dialog a code shows.
-bool BerichtMitAuswahl(const std::string& code);       // the selection panel: 'J', 'K', 'M'
-bool BerichtMitKontoauswahl(const std::string& code);  // account bounds and category: "Kto"
-bool BerichtMitTextfilter(const std::string& code);    // the text filter: with the panel, not 'M'
+// The fields of the options dialog that a report shows besides the device,
+// the orientation and the font (which every report has), and with them the
+// options of fibu --bericht that fill them.
+enum tBerichtsfeld : unsigned {
+    bfZeitraum = 1,  // edvonDat, edbisdat: the selection panel (--von, --bis)
+    bfKonten = 2,    // edVonKonto, edBisKonto, edKat (--konto-von, --konto-bis, --kategorie)
+    bfText = 4,      // ednurtext (--text)
+};
+
+// Where a report's item stands: in the submenu "&Bilanz-Auswertung" or
+// "&Erfolgs-Auswertung", or in "&Auswertung" itself.
+enum class tAuswertungsmenue { Bilanz, Erfolg, Auswertung };
+
+class tBerichtsrahmen;
+// A report generator: composes the report of the code (the variants of
+// one generator differ by it) in the frame.
+using tBerichtsgenerator = void (*)(tBerichtsrahmen& rahmen, const std::string& code);
+
+// One report, as the menu, the options dialog, fibu --bericht and its help
+// know it. A new report is its generator and one row of Berichte
+// (reports/Berichtstabelle.cpp). Texts are UTF-8.
+struct tBericht {
+    const char* Code;     // up to 6 characters
+    const char* Name;     // the menu item's name (objectName), e.g. "mnBil"
+    const char* Text;     // its caption, with the '&' of its accelerator
+    const char* Hinweis;  // its hint in the status line
+    tAuswertungsmenue Menue;
+    bool TrennerDavor;  // a separator line stands before the item
+    unsigned Felder;    // the tBerichtsfeld it shows
+    // It reads the journal: the journal is checked first (a damaged one
+    // refuses the report) and the account table is loaded.
+    bool LiestJournal;
+    tBerichtsgenerator Generator;  // nullptr: no report yet, the item stays hidden
+};
+// Every report, in the order of the menu.
+extern const std::span<const tBericht> Berichte;
+// The row of a code; nullptr for a code that is not in the table.
+const tBericht* BerichtVon(const std::string& code);
+
+// Which fields of the options dialog a code shows (false for a code that
+// is not in the table).
+bool BerichtMitAuswahl(const std::string& code);       // the selection panel: bfZeitraum
+bool BerichtMitKontoauswahl(const std::string& code);  // account bounds and category: bfKonten
+bool BerichtMitTextfilter(const std::string& code);    // the text filter: bfText
 
 // True when a generator for the code exists (the menu enables its item).
 bool BerichtVorhanden(const std::string& code);
 
-// The items of the report menu "&Auswertung": the item's name, its caption
-// (with the '&' of its accelerator) and the report code. "KPl" is never
-// shown and has no report.
-struct tBerichtsmenue {
-    const char* Name;
-    const char* Text;
-    const char* Code;
-};
-extern const tBerichtsmenue Berichtsmenue[13];
 // The report title of a code: the caption of its menu item without the
 // '&' (Windows-1252); empty for a code that is not in the menu.
 std::string BerichtTitelVon(const std::string& code);

@@ -1,9 +1,9 @@
 // The report code and title, and the selection the options dialog (or the
 // command line) takes over for a report.
 //
-// Which fields a code shows is decided here, once: the dialog shows and
-// hides its controls by these functions, and BerichtAuswahlUebernehmen
-// reads only the fields they show, so a field hidden for a code never leaks
+// Which fields a code shows is its row's (reports/Berichtstabelle.cpp): the
+// dialog shows and hides its controls by it, and BerichtAuswahlUebernehmen
+// reads only the fields it shows, so a field hidden for a code never leaks
 // a value into its report.
 #include <cmath>
 #include <string>
@@ -58,16 +58,6 @@ std::string Schluessel(const std::string& datum)
 
 }  // namespace
 
-bool BerichtMitAuswahl(const std::string& code)
-{
-    if (code.empty())
-        return false;
-    const char c = code[0];
-    return c == 'J' || c == 'K' || c == 'M';
-}
-
-bool BerichtMitKontoauswahl(const std::string& code) { return code == "Kto"; }
-
 tBerichtszeitraum BerichtszeitraumVorgabe()
 {
     const tMandant m = tMandant::Lesen(ManPuffer);
@@ -95,8 +85,6 @@ std::string BerichtszeitraumText(const std::string& von, const std::string& bis)
     };
     return "Zeitraum: " + datum(von, m.Eroeffnungsdatum) + " – " + datum(bis, m.Buchungsdatum);
 }
-
-bool BerichtMitTextfilter(const std::string& code) { return BerichtMitAuswahl(code) && code[0] != 'M'; }
 
 int BerichtAuswahlUebernehmen(const std::string& code, const tBerichtEingaben& eingaben, std::string& meldung)
 {

@@ -29,7 +29,9 @@
 
 namespace {
 
-const char* const hilfetext =
+// The help of fibu --help: the text before the reports, the reports and
+// their options from the table of the reports, the text after them.
+const char* const hilfeAnfang =
     "Aufruf: fibu [MANDANT.MA]\n"
     "        fibu --neu-berechnen MANDANT.MA\n"
     "        fibu --pruefen MANDANT.MA\n"
@@ -58,19 +60,9 @@ const char* const hilfetext =
     "  --befehle DATEI             eine Datei mit Befehlszeilen der Seitenbeschreibung\n"
     "                              aufbereiten und in der Seitenansicht zeigen\n"
     "  --drucken                   sie statt dessen auf dem Drucker ausgeben\n"
-    "  --pdf DATEI                 sie in die PDF-Datei DATEI drucken\n"
-    "  --bericht CODE MANDANT.MA   eine Auswertung ohne Fenster ausgeben, mit den Prüfungen\n"
-    "                              des Dialogs \"Ausgabe\"; ein Passwort wird von der\n"
-    "                              Standardeingabe gelesen. CODE: bil Bilanz, er Erfolgsrechnung,\n"
-    "                              100 Bestandesrechnung, 1Z0 Zusammenzug Bestandesrechnung,\n"
-    "                              200 Laufende Rechnung, 2Z0 Zusammenzug Laufende Rechnung,\n"
-    "                              2V0 Voranschlag, 2BV Budgetvergleich,\n"
-    "                              Jou Journal, JTg Tagesjournal, Kto Kontoauszug, Mws MWST-Auszug\n"
-    "  --von DATUM, --bis DATUM    Datumsbereich, z.B. 01.01.2025 (Journal, Kontoauszug, MWST)\n"
-    "  --konto-von NR, --konto-bis NR, --kategorie 0-3\n"
-    "                              Konten und Kategorie (0 alle, 1 Bilanz-, 2 Erfolgs-,\n"
-    "                              3 Hilfskonten) des Kontoauszugs\n"
-    "  --text TEXT                 nur Buchungen mit diesem Text (Journal, Kontoauszug)\n"
+    "  --pdf DATEI                 sie in die PDF-Datei DATEI drucken\n";
+
+const char* const hilfeEnde =
     "  --quer                      im Querformat\n"
     "  --schrift NAME,GRÖSSE       in dieser Schrift, z.B. Arial,9\n"
     "  --pdf DATEI                 in die PDF-Datei DATEI drucken\n"
@@ -99,6 +91,103 @@ const char* const hilfetext =
     "  ~/.local/share/Finanz-Buchhaltung/fibu/     eigene Daten: die Vorgabetexte\n"
     "                                              Vorgtext.txt\n"
     "Die Mandanten liegen, wo der Benutzer sie anlegt: NAME.MA, NAME.KT, NAME.JO.\n";
+
+// The width of a line of the help, and the column of the descriptions.
+constexpr size_t Hilfebreite = 89;
+constexpr size_t Hilfespalte = 30;
+
+size_t zeichen(const std::string& utf8)
+{
+    size_t n = 0;
+    for (unsigned char c : utf8)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// An entry of the help: the name of the option at the left, its
+// description from the column on, broken between the pieces (each one is
+// kept whole) so that no line is wider than the help.
+std::string hilfeEintrag(const std::string& name, const std::vector<std::string>& stuecke)
+{
+    std::string text = "  " + name;
+    size_t breite = zeichen(text);
+    const std::string einzug(Hilfespalte, ' ');
+    if (breite + 1 > Hilfespalte) {
+        text += "\n" + einzug;
+    } else {
+        text += std::string(Hilfespalte - breite, ' ');
+    }
+    breite = Hilfespalte;
+    bool erstes = true;
+    for (const std::string& s : stuecke) {
+        if (!erstes && breite + 1 + zeichen(s) > Hilfebreite) {
+            text += "\n" + einzug;
+            breite = Hilfespalte;
+        } else if (!erstes) {
+            text += ' ';
+            ++breite;
+        }
+        text += s;
+        breite += zeichen(s);
+        erstes = false;
+    }
+    return text + "\n";
+}
+
+// The words of a text, each one a piece.
+std::vector<std::string> woerter(const std::string& text)
+{
+    std::vector<std::string> w;
+    size_t anfang = 0;
+    while (anfang < text.size()) {
+        const size_t leer = text.find(' ', anfang);
+        w.push_back(text.substr(anfang, leer == std::string::npos ? std::string::npos : leer - anfang));
+        if (leer == std::string::npos)
+            break;
+        anfang = leer + 1;
+    }
+    return w;
+}
+
+// The titles of the reports that show the field, "(Journal, Kontoauszug)".
+std::vector<std::string> berichteMit(unsigned feld)
+{
+    std::vector<std::string> titel;
+    for (const tBericht& b : Berichte)
+        if (b.Generator && (b.Felder & feld))
+            titel.push_back(AnsiNachUtf8(BerichtTitelVon(b.Code)) + ",");
+    if (!titel.empty()) {
+        titel.front() = "(" + titel.front();
+        titel.back().back() = ')';
+    }
+    return titel;
+}
+
+std::string hilfetext()
+{
+    std::string text = hilfeAnfang;
+    std::vector<std::string> bericht =
+        woerter("eine Auswertung ohne Fenster ausgeben, mit den Prüfungen des Dialogs \"Ausgabe\"; ein Passwort wird "
+                "von der Standardeingabe gelesen. CODE:");
+    std::vector<std::string> codes;
+    for (const tBericht& b : Berichte)
+        if (b.Generator)
+            codes.push_back(std::string(b.Code) + " " + AnsiNachUtf8(BerichtTitelVon(b.Code)) + ",");
+    codes.back().pop_back();
+    bericht.insert(bericht.end(), codes.begin(), codes.end());
+    text += hilfeEintrag("--bericht CODE MANDANT.MA", bericht);
+    auto mit = [](std::vector<std::string> w, unsigned feld) {
+        const std::vector<std::string> b = berichteMit(feld);
+        w.insert(w.end(), b.begin(), b.end());
+        return w;
+    };
+    text += hilfeEintrag("--von DATUM, --bis DATUM", mit(woerter("Datumsbereich, z.B. 01.01.2025"), bfZeitraum));
+    text += hilfeEintrag(
+        "--konto-von NR, --konto-bis NR, --kategorie 0-3",
+        mit({"Konten", "und", "Kategorie:", "0 alle,", "1 Bilanz-,", "2 Erfolgs-,", "3 Hilfskonten"}, bfKonten));
+    text += hilfeEintrag("--text TEXT", mit(woerter("nur Buchungen mit diesem Text"), bfText));
+    return text + hilfeEnde;
+}
 
 // Asks for the password on the terminal without echo (or reads a line
 // from standard input when it is no terminal).
@@ -366,7 +455,7 @@ bool BefehlszeileAusfuehren(int argc, char** argv, int& exitcode)
         ProgrammnameSetzen("fibu " + a[0]);
 
     if (a.size() == 1 && (a[0] == "--help" || a[0] == "-h")) {
-        std::fputs(hilfetext, stdout);
+        std::fputs(hilfetext().c_str(), stdout);
         exitcode = 0;
         return true;
     }
