@@ -4,7 +4,7 @@
 // window's OK path, and a search through all bookings that finds nothing,
 // set against reading the journal once. The flushes (fdatasync of the
 // record files and their rollback files, fsync of the folder) are counted
-// and timed through the record file manager's system calls, so that the
+// and timed through the core's system calls, so that the
 // cost of making each booking durable shows beside the booking's time.
 //
 //   buchen_bench [ORDNER] [BUCHUNGEN] [KONTEN] [EINGABEN]
@@ -86,16 +86,16 @@ struct Flushes {
 
 void flushesZaehlen()
 {
-    dmsSys.fdatasync = [](int fd) {
+    dateiSys.fdatasync = [](int fd) {
         const double t = jetzt();
-        const int r = DmsSystemStandard().fdatasync(fd);
+        const int r = DateisystemStandard().fdatasync(fd);
         flushes.zeit += jetzt() - t;
         ++flushes.anzahl;
         return r;
     };
-    dmsSys.fsync = [](int fd) {
+    dateiSys.fsync = [](int fd) {
         const double t = jetzt();
-        const int r = DmsSystemStandard().fsync(fd);
+        const int r = DateisystemStandard().fsync(fd);
         flushes.zeit += jetzt() - t;
         ++flushes.anzahl;
         return r;

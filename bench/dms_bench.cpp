@@ -44,25 +44,25 @@ Ergebnis ergebnis(double t0, int n)
 
 void zaehlenEinschalten()
 {
-    dmsSys.pread = [](int fd, void* b, size_t n, off_t s) {
+    dateiSys.pread = [](int fd, void* b, size_t n, off_t s) {
         ++zaehler.preads;
-        return DmsSystemStandard().pread(fd, b, n, s);
+        return DateisystemStandard().pread(fd, b, n, s);
     };
-    dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
+    dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
         ++zaehler.pwrites;
-        return DmsSystemStandard().pwrite(fd, b, n, s);
+        return DateisystemStandard().pwrite(fd, b, n, s);
     };
-    dmsSys.fdatasync = [](int fd) {
+    dateiSys.fdatasync = [](int fd) {
         ++zaehler.flushes;
         double t = jetzt();
-        int r = DmsSystemStandard().fdatasync(fd);
+        int r = DateisystemStandard().fdatasync(fd);
         zaehler.flush += jetzt() - t;
         return r;
     };
-    dmsSys.fsync = [](int fd) {
+    dateiSys.fsync = [](int fd) {
         ++zaehler.flushes;
         double t = jetzt();
-        int r = DmsSystemStandard().fsync(fd);
+        int r = DateisystemStandard().fsync(fd);
         zaehler.flush += jetzt() - t;
         return r;
     };

@@ -140,8 +140,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ordner = OrdnerAnlegen("expansion");
     kopfQuelle = kopf("Quelle AG");
     kopfAlt = kopf("Alt AG");
-    kopierSys.fdatasync = ohneSync;
-    kopierSys.fsync = ohneSync;
+    dateiSys.fdatasync = ohneSync;
+    dateiSys.fsync = ohneSync;
     BoxenSetzen(&boxen);
     BetraegeErzeugen();
     std::atexit([] { OrdnerEntfernen(ordner); });

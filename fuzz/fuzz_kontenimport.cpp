@@ -115,9 +115,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ordner = OrdnerAnlegen("kontenimport");
     basis = ordner + "/X.MA";
     quelle = ordner + "/Q.KT";
-    dmsSys.fdatasync = ohneSync;
-    dmsSys.fsync = ohneSync;
-    dmsSys.sync_file_range = ohneSyncBereich;
+    dateiSys.fdatasync = ohneSync;
+    dateiSys.fsync = ohneSync;
+    dateiSys.sync_file_range = ohneSyncBereich;
     BoxenSetzen(&boxen);
     BetraegeErzeugen();
 

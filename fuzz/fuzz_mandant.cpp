@@ -154,9 +154,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // The integrity check makes its copies in the folder too.
     ordner = fuzzhilfen::OrdnerAnlegen("mandant");
     basis = ordner + "/X.MA";
-    dmsSys.fdatasync = ohneSync;
-    dmsSys.fsync = ohneSync;
-    dmsSys.sync_file_range = ohneSyncBereich;
+    dateiSys.fdatasync = ohneSync;
+    dateiSys.fsync = ohneSync;
+    dateiSys.sync_file_range = ohneSyncBereich;
     BoxenSetzen(&boxen);
     BetraegeErzeugen();
     // The folder goes when the fuzzer ends (libFuzzer leaves through exit).

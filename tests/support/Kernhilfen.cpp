@@ -92,7 +92,7 @@ Systemaufrufe* Systemaufrufe::aktiv = nullptr;
 Systemaufrufe::Systemaufrufe()
 {
     aktiv = this;
-    dmsSys.pread = [](int fd, void* b, size_t n, off_t s) -> ssize_t {
+    dateiSys.pread = [](int fd, void* b, size_t n, off_t s) -> ssize_t {
         Systemaufrufe* a = aktiv;
         ++a->preads;
         if ((a->preadFehlerAb && a->preads >= a->preadFehlerAb) || a->preads == a->preadFehlerBei) {
@@ -100,12 +100,12 @@ Systemaufrufe::Systemaufrufe()
             errno = EIO;
             return -1;
         }
-        ssize_t r = DmsSystemStandard().pread(fd, b, n, s);
+        ssize_t r = DateisystemStandard().pread(fd, b, n, s);
         if (r > 0)
             a->gelesen += r;
         return r;
     };
-    dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
+    dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
         Systemaufrufe* a = aktiv;
         ++a->pwrites;
         // The counter that the failure looks at: every pwrite, or only
@@ -118,19 +118,19 @@ Systemaufrufe::Systemaufrufe()
             a->fehlerAusgeloest = true;
             if (a->pwriteTeil > 0 && size_t(a->pwriteTeil) < n) {
                 // A short write: part of the data lands, then the disk is full.
-                DmsSystemStandard().pwrite(fd, b, size_t(a->pwriteTeil), s);
+                DateisystemStandard().pwrite(fd, b, size_t(a->pwriteTeil), s);
                 a->pwriteFehlerBei = zaehler + 1;  // the retry fails
                 return a->pwriteTeil;
             }
             errno = ENOSPC;
             return -1;
         }
-        ssize_t r = DmsSystemStandard().pwrite(fd, b, n, s);
+        ssize_t r = DateisystemStandard().pwrite(fd, b, n, s);
         if (r > 0)
             a->geschrieben += r;
         return r;
     };
-    dmsSys.open = [](const char* pfad, int flags, mode_t modus) {
+    dateiSys.open = [](const char* pfad, int flags, mode_t modus) {
         if (!aktiv->openVerweigert.empty() && aktiv->openVerweigert == pfad) {
             errno = EACCES;
             return -1;
@@ -140,29 +140,29 @@ Systemaufrufe::Systemaufrufe()
             errno = EROFS;
             return -1;
         }
-        return DmsSystemStandard().open(pfad, flags, modus);
+        return DateisystemStandard().open(pfad, flags, modus);
     };
-    dmsSys.close = [](int fd) {
-        int r = DmsSystemStandard().close(fd);
+    dateiSys.close = [](int fd) {
+        int r = DateisystemStandard().close(fd);
         if (aktiv->closeFehler) {
             errno = EIO;
             return -1;
         }
         return r;
     };
-    dmsSys.fstat = [](int fd, struct stat* st) {
+    dateiSys.fstat = [](int fd, struct stat* st) {
         ++aktiv->fstats;
-        return DmsSystemStandard().fstat(fd, st);
+        return DateisystemStandard().fstat(fd, st);
     };
-    dmsSys.ftruncate = [](int fd, off_t l) {
+    dateiSys.ftruncate = [](int fd, off_t l) {
         ++aktiv->truncates;
-        return DmsSystemStandard().ftruncate(fd, l);
+        return DateisystemStandard().ftruncate(fd, l);
     };
 }
 
 Systemaufrufe::~Systemaufrufe()
 {
-    dmsSys = DmsSystemStandard();
+    dateiSys = DateisystemStandard();
     aktiv = nullptr;
 }
 

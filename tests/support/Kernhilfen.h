@@ -101,7 +101,7 @@ inline constexpr BenannteFehlerart Fehlerarten[] = {{"Schreibfehler", Fehlerart:
                                                     {"halb geschrieben", Fehlerart::KurzSchreiben},
                                                     {"Lesefehler", Fehlerart::Lesen}};
 
-// Counts the record file manager's system calls and fails chosen ones.
+// Counts the core's system calls (common/Dateisystem.h) and fails chosen ones.
 // Installed on construction, the real calls restored on destruction.
 class Systemaufrufe {
 public:

@@ -1,11 +1,7 @@
 #include "accounting/Demo.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -13,8 +9,10 @@
 #include "accounting/Kontentabelle.h"
 #include "accounting/Mwstrechnung.h"
 #include "common/Betrag.h"
+#include "common/Dateisystem.h"
 #include "common/Datum.h"
 #include "records/Dms.h"
+#include "records/Dmsmeldung.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
@@ -208,11 +206,28 @@ const Vorgang vorgaenge[] = {
 const char* const kasse = "1000";
 constexpr double kassenReserve = 200;
 
-// The accounts, VAT codes and bookings of the demo, into the open client.
-// Returns an empty text or the message.
-std::string befuellen(const tDemoVorgaben& vorgaben, double eroeffnung)
+// After an operation of the record file manager that failed because the
+// disk is full: the sentence that says so, naming the file of the demo
+// client whose file under construction could not be written (the folder's
+// Demo.KT for its .Demo-im-Aufbau.KT). Empty after any other failure.
+std::string platzFehlt(const std::string& ordner)
 {
-    auto fehler = [](const char* was) { return std::string(was) + " (DMS: " + DmsText(DmsFehler) + ")"; };
+    if (DmsFehler != dmsFehlerSchreiben || !PlatzFehlt(DmsGrund.Fehler))
+        return {};
+    const size_t punkt = DmsGrund.Datei.rfind('.');
+    const std::string endung = punkt == std::string::npos ? "MA" : DmsGrund.Datei.substr(punkt + 1);
+    return PlatzMeldung(MandantDateiname(ordner + "/Demo.MA", endung)) + " Der Demo-Mandant wird nicht angelegt.";
+}
+
+// The accounts, VAT codes and bookings of the demo, into the open client
+// (in the folder ordner). Returns an empty text or the message.
+std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, double eroeffnung)
+{
+    auto fehler = [&ordner](const char* was) {
+        if (std::string voll = platzFehlt(ordner); !voll.empty())
+            return voll;
+        return std::string(was) + " (DMS: " + DmsText(DmsFehler) + ")";
+    };
 
     for (const Konto& k : kontenplan) {
         tKonto r;
@@ -378,15 +393,9 @@ void bauDateienEntfernen(const std::string& basis)
 {
     for (const char* e : endungen) {
         const std::string name = MandantDateiname(basis, e);
-        dmsSys.unlink(name.c_str());
-        dmsSys.unlink(DmsRueckdatei(name).c_str());
+        dateiSys.unlink(name.c_str());
+        dateiSys.unlink(DmsRueckdatei(name).c_str());
     }
-}
-
-bool vorhanden(const std::string& pfad)
-{
-    struct stat st {};
-    return dmsSys.stat(pfad.c_str(), &st) == 0;
 }
 
 // Moves one file of the new client into place. A rollback file of the old
@@ -394,8 +403,8 @@ bool vorhanden(const std::string& pfad)
 // first.
 bool verschieben(const std::string& von, const std::string& nach)
 {
-    dmsSys.unlink(DmsRueckdatei(nach).c_str());
-    return std::rename(von.c_str(), nach.c_str()) == 0;
+    dateiSys.unlink(DmsRueckdatei(nach).c_str());
+    return dateiSys.rename(von.c_str(), nach.c_str()) == 0;
 }
 
 // Moves the ready client into place: the account file and the journal
@@ -406,14 +415,14 @@ bool einsetzen(const std::string& ordner)
     const std::string bau = bauName(ordner), ziel = ordner + "/Demo.MA";
     for (const char* e : {"KT", "JO"}) {
         const std::string von = MandantDateiname(bau, e);
-        if (vorhanden(von) && !verschieben(von, MandantDateiname(ziel, e)))
+        if (DateiVorhanden(von) && !verschieben(von, MandantDateiname(ziel, e)))
             return false;
     }
     if (!verschieben(bereitName(ordner), ziel))
         return false;
     // Should flushing the folder fail, only the names wait in the
     // system's cache.
-    DmsOrdnerSichern(ziel);
+    OrdnerSichern(ziel);
     return true;
 }
 
@@ -423,8 +432,7 @@ std::string DemoVorhanden(const std::string& ordner)
 {
     for (const char* e : {"MA", "KT", "JO"}) {
         const std::string name = MandantDateiname(ordner + "/Demo.MA", e);
-        struct stat st {};
-        if (dmsSys.stat(name.c_str(), &st) == 0)
+        if (DateiVorhanden(name))
             return name;
     }
     return {};
@@ -434,9 +442,7 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
 {
     // The folder is made with every missing folder above it (a fresh
     // account has no ~/.local/share yet).
-    std::error_code fehlerOrdner;
-    std::filesystem::create_directories(ordner, fehlerOrdner);
-    if (!std::filesystem::is_directory(ordner, fehlerOrdner))
+    if (!OrdnerAnlegen(ordner))
         return "Der Ordner \"" + ordner + "\" kann nicht angelegt werden.";
 
     // A demo client that another program works in is neither replaced nor
@@ -445,12 +451,13 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
     if (Mandantsperre.Sperre.Ist(ziel))
         MandantSchliessen();
     tMandantsperre zielsperre;
-    if (vorhanden(ziel) && (vorgaben.ueberschreiben || vorhanden(bereitName(ordner))) && !zielsperre.Halten(ziel))
+    if (DateiVorhanden(ziel) && (vorgaben.ueberschreiben || DateiVorhanden(bereitName(ordner))) &&
+        !zielsperre.Halten(ziel))
         return zielsperre.Meldung + " Der Demo-Mandant wird nicht angelegt.";
 
     // A creation that was cut short while moving its files is finished
     // first: that client is made.
-    if (vorhanden(bereitName(ordner))) {
+    if (DateiVorhanden(bereitName(ordner))) {
         MandantSchliessen();
         if (!einsetzen(ordner))
             return "Der Demo-Mandant \"" + ziel + "\" kann nicht fertig angelegt werden.";
@@ -487,18 +494,24 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
     kopf.Belegnummer = 1;
     kopf.MwstPflichtig = 1;
     Basisname = bau;
-    if (MandantAnlegen(kopf) != dmsOk)
+    if (MandantAnlegen(kopf) != dmsOk) {
+        if (std::string voll = platzFehlt(ordner); !voll.empty())
+            return abbrechen(voll);
         return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht angelegt werden (DMS: " + DmsText(DmsFehler) +
                          ").");
-    if (std::string meldung = befuellen(vorgaben, eroeffnung); !meldung.empty())
+    }
+    if (std::string meldung = befuellen(ordner, vorgaben, eroeffnung); !meldung.empty())
         return abbrechen(meldung);
 
     // On disk before the names change.
     for (tDmsDatei* d : {&KtoDatei[KtoHaupt], &JouDatei[JouHaupt], &ManDatei})
-        if (Dms(dmsSichern, *d) != dmsOk)
+        if (Dms(dmsSichern, *d) != dmsOk) {
+            if (std::string voll = platzFehlt(ordner); !voll.empty())
+                return abbrechen(voll);
             return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht gesichert werden.");
+        }
     MandantSchliessen();
-    if (!DmsOrdnerSichern(bau))
+    if (!OrdnerSichern(bau))
         return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht gesichert werden.");
 
     // Ready: the header under its second name. Then into place; an old
@@ -506,15 +519,15 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
     if (!verschieben(bau, bereitName(ordner)))
         return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht angelegt werden.");
     if (vorgaben.ueberschreiben) {
-        dmsSys.unlink(ziel.c_str());
-        dmsSys.unlink(DmsRueckdatei(ziel).c_str());
+        dateiSys.unlink(ziel.c_str());
+        dateiSys.unlink(DmsRueckdatei(ziel).c_str());
     }
     if (!einsetzen(ordner)) {
         // Where there was no client, none is left half in place.
         if (!vorgaben.ueberschreiben)
             for (const char* e : endungen)
-                dmsSys.unlink(MandantDateiname(ziel, e).c_str());
-        dmsSys.unlink(bereitName(ordner).c_str());
+                dateiSys.unlink(MandantDateiname(ziel, e).c_str());
+        dateiSys.unlink(bereitName(ordner).c_str());
         return abbrechen("Die Dateien des Demo-Mandanten \"" + ziel +
                          "\" können nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
     }

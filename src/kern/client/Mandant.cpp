@@ -12,6 +12,7 @@
 #include "client/Mandantdateien.h"
 #include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
+#include "common/Dateisystem.h"
 #include "common/Meldungen.h"
 #include "common/MsgText.h"
 #include "records/Kennwort.h"
@@ -63,13 +64,13 @@ void sperreZuweisen()
 std::string dateiPruefen(const std::string& name, tSatzdatei art, bool schreiben)
 {
     struct stat st {};
-    if (::stat(name.c_str(), &st) != 0)
+    if (dateiSys.stat(name.c_str(), &st) != 0)
         return {};
     if (S_ISDIR(st.st_mode))
         return "\"" + name + "\" ist ein Verzeichnis und keine Datei des Mandanten.";
     if (!S_ISREG(st.st_mode))
         return "\"" + name + "\" ist keine gewöhnliche Datei und kann nicht als Datei des Mandanten dienen.";
-    if (::access(name.c_str(), schreiben ? R_OK | W_OK : R_OK) != 0)
+    if (dateiSys.access(name.c_str(), schreiben ? R_OK | W_OK : R_OK) != 0)
         return schreiben ? "Die Datei \"" + name +
                 "\" kann nicht zum Lesen und Schreiben geöffnet werden "
                 "(schreibgeschützt oder keine Berechtigung)."
@@ -82,7 +83,7 @@ std::string dateiPruefen(const std::string& name, tSatzdatei art, bool schreiben
 bool existiert(const std::string& name)
 {
     struct stat st {};
-    return ::stat(name.c_str(), &st) == 0;
+    return dateiSys.stat(name.c_str(), &st) == 0;
 }
 
 // Decides how the client of the names is opened and takes its locks: held
@@ -99,8 +100,8 @@ bool zugriffKlaeren(tZugriff zugriff, bool& nurLesen)
     // A new client is taken by its creation; files that are no client's
     // files are refused by the checks that follow.
     for (const std::string* name : {&ManDateiname, &KtoDateiname, &JouDateiname})
-        if (struct stat st{};
-            (name == &ManDateiname && !existiert(*name)) || (::stat(name->c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
+        if (struct stat st{}; (name == &ManDateiname && !existiert(*name)) ||
+            (dateiSys.stat(name->c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
             return true;
     std::string grund;
     bool vergeben = false;
@@ -108,10 +109,10 @@ bool zugriffKlaeren(tZugriff zugriff, bool& nurLesen)
     // again), which also finds read-only media and what the rights of
     // root, or an access list, allow.
     const auto schreibbar = [](const std::string& name) {
-        const int fd = dmsSys.open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0);
+        const int fd = dateiSys.open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0)
             return false;
-        dmsSys.close(fd);
+        dateiSys.close(fd);
         return true;
     };
     for (const std::string* name : {&ManDateiname, &KtoDateiname, &JouDateiname})

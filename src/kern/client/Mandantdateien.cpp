@@ -1,6 +1,7 @@
 #include "client/Mandantdateien.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,14 +9,11 @@
 
 #include "client/Mandant.h"
 #include "common/Dateien.h"
+#include "common/Dateisystem.h"
 #include "records/Dms.h"
+#include "records/Dmsmeldung.h"
 
 namespace {
-
-int sysOpen(const char* pfad, int flags, mode_t modus) { return ::open(pfad, flags, modus); }
-
-const tKopierSystem standard = {sysOpen,  ::close, ::read,   ::write, ::lseek, ::fdatasync, ::fsync,
-                                ::rename, ::link,  ::unlink, ::stat,  ::fstat, ::fchmod,    ::fchown};
 
 const char* const markenKopf = "fibu-wechsel 1";
 const char* const markenEnde = "ende";
@@ -27,7 +25,7 @@ constexpr size_t markeHoechstens = 4096;
 bool da(const std::string& pfad, bool& fehler)
 {
     struct stat st {};
-    if (kopierSys.stat(pfad.c_str(), &st) == 0)
+    if (dateiSys.stat(pfad.c_str(), &st) == 0)
         return true;
     if (errno != ENOENT && errno != ENOTDIR)
         fehler = true;
@@ -35,7 +33,7 @@ bool da(const std::string& pfad, bool& fehler)
 }
 
 // Removes a file that may be missing; false when it is there and stays.
-bool weg(const std::string& pfad) { return kopierSys.unlink(pfad.c_str()) == 0 || errno == ENOENT; }
+bool weg(const std::string& pfad) { return dateiSys.unlink(pfad.c_str()) == 0 || errno == ENOENT; }
 
 // An extension a marker may name: capital letters and digits, as the
 // record files' and the companions' are (no path can be made of it).
@@ -59,33 +57,27 @@ std::string nichtMoeglich(const std::string& kopf, const std::string& was)
 // written, or none of ours), with lesefehler set when it could not be read.
 bool markeLesen(const std::string& marke, tWechsel& w, bool& lesefehler)
 {
-    const int fd = kopierSys.open(marke.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0);
+    const int fd = dateiSys.open(marke.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0);
     if (fd < 0) {
         lesefehler = errno != ENOENT && errno != ELOOP;
         return false;
     }
     struct stat st {};
-    std::string inhalt;
-    bool ok = kopierSys.fstat(fd, &st) == 0;
+    // One byte more than a marker may hold: a file that grew meanwhile is
+    // none of ours either.
+    std::string inhalt(markeHoechstens + 1, '\0');
+    bool ok = dateiSys.fstat(fd, &st) == 0;
     if (!ok)
         lesefehler = true;
     ok = ok && S_ISREG(st.st_mode) && size_t(st.st_size) <= markeHoechstens;
-    while (ok) {
-        char puffer[1024];
-        const ssize_t n = kopierSys.read(fd, puffer, sizeof puffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
+    if (ok) {
+        const int64_t n = GanzLesen(fd, inhalt.data(), int64_t(inhalt.size()), 0);
+        if (n < 0)
             lesefehler = true;
-            ok = false;
-        } else if (n == 0) {
-            break;
-        } else {
-            inhalt.append(puffer, size_t(n));
-            ok = inhalt.size() <= markeHoechstens;
-        }
+        ok = n >= 0 && size_t(n) <= markeHoechstens;
+        inhalt.resize(ok ? size_t(n) : 0);
     }
-    kopierSys.close(fd);
+    dateiSys.close(fd);
     if (!ok)
         return false;
 
@@ -144,7 +136,7 @@ bool ausfuehren(const tWechsel& w, std::span<const tBegleitdatei> begleiter, std
             }
             continue;  // renamed before
         }
-        if (!weg(DmsRueckdatei(datei)) || kopierSys.rename(neu.c_str(), datei.c_str()) != 0) {
+        if (!weg(DmsRueckdatei(datei)) || dateiSys.rename(neu.c_str(), datei.c_str()) != 0) {
             fehler = nichtMoeglich(
                 w.Kopf, "Die Datei \"" + datei + "\" kann nicht ersetzt werden (" + std::strerror(errno) + ").");
             return false;
@@ -166,7 +158,7 @@ bool ausfuehren(const tWechsel& w, std::span<const tBegleitdatei> begleiter, std
             return false;
         }
     }
-    if (!KopieOrdnerSichern(w.Kopf) || !weg(WechselMarke(w.Kopf)) || !KopieOrdnerSichern(w.Kopf)) {
+    if (!OrdnerSichern(w.Kopf) || !weg(WechselMarke(w.Kopf)) || !OrdnerSichern(w.Kopf)) {
         fehler = nichtMoeglich(w.Kopf,
                                "Der Ordner kann nicht gesichert werden (" + std::string(std::strerror(errno)) + ").");
         return false;
@@ -196,7 +188,7 @@ bool rueckgaengig(const std::string& kopf, std::span<const tBegleitdatei> beglei
         if (!da(alt, f))
             continue;
         // Both names of one file: the rename does nothing, the second name goes.
-        if ((neuDa && (!weg(DmsRueckdatei(datei)) || kopierSys.rename(alt.c_str(), datei.c_str()) != 0)) || !weg(alt)) {
+        if ((neuDa && (!weg(DmsRueckdatei(datei)) || dateiSys.rename(alt.c_str(), datei.c_str()) != 0)) || !weg(alt)) {
             fehler = nichtMoeglich(
                 kopf, "Die Datei \"" + alt + "\" kann nicht zurückgelegt werden (" + std::strerror(errno) + ").");
             return false;
@@ -210,7 +202,7 @@ bool rueckgaengig(const std::string& kopf, std::span<const tBegleitdatei> beglei
             return false;
         }
     }
-    if (!weg(WechselMarke(kopf)) || !KopieOrdnerSichern(kopf)) {
+    if (!weg(WechselMarke(kopf)) || !OrdnerSichern(kopf)) {
         fehler = nichtMoeglich(kopf,
                                "Die Datei \"" + WechselMarke(kopf) + "\" kann nicht entfernt werden (" +
                                    std::strerror(errno) + ").");
@@ -231,54 +223,34 @@ bool markeSchreiben(const tWechsel& w)
     const std::string marke = WechselMarke(w.Kopf);
     const mode_t rechte = NeueDateiRechte(marke);
     const int fd =
-        kopierSys.open(marke.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, rechte);
+        dateiSys.open(marke.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, rechte);
     if (fd < 0)
         return false;
     // Should setting the rights fail, the umask's tighter ones do no harm.
-    kopierSys.fchmod(fd, rechte);
-    bool ok = true;
-    const char* p = inhalt.data();
-    size_t n = inhalt.size();
-    while (ok && n > 0) {
-        const ssize_t r = kopierSys.write(fd, p, n);
-        if (r < 0 && errno == EINTR)
-            continue;
-        ok = r > 0;
-        if (ok) {
-            p += r;
-            n -= size_t(r);
-        }
+    dateiSys.fchmod(fd, rechte);
+    bool ok = GanzSchreiben(fd, inhalt.data(), int64_t(inhalt.size()), 0) && dateiSys.fdatasync(fd) == 0;
+    const int fehler = errno;
+    ok = dateiSys.close(fd) == 0 && ok;
+    if (!ok) {
+        errno = fehler;
+        return false;
     }
-    ok = ok && kopierSys.fdatasync(fd) == 0;
-    ok = kopierSys.close(fd) == 0 && ok;
-    return ok && KopieOrdnerSichern(w.Kopf);
+    return OrdnerSichern(w.Kopf);
 }
 
 }  // namespace
 
-tKopierSystem kopierSys = standard;
-const tKopierSystem& KopierSystemStandard() { return standard; }
-
 std::string WechselNeuName(const std::string& datei) { return datei + "-neu"; }
 std::string WechselMarke(const std::string& kopf) { return MandantDateiname(kopf, "MA") + "-wechsel"; }
-
-bool KopieOrdnerSichern(const std::string& datei)
-{
-    const size_t schnitt = datei.rfind('/');
-    const std::string ordner = schnitt == std::string::npos ? "." : schnitt == 0 ? "/" : datei.substr(0, schnitt);
-    const int fd = kopierSys.open(ordner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = kopierSys.fsync(fd) == 0;
-    return kopierSys.close(fd) == 0 && ok;
-}
 
 tWechselErgebnis WechselAusfuehren(const tWechsel& w, std::string& fehler)
 {
     fehler.clear();
     if (!markeSchreiben(w)) {
-        const std::string warum = std::strerror(errno);
-        fehler = "Die Datei \"" + WechselMarke(w.Kopf) + "\" kann nicht geschrieben werden (" + warum + ").";
+        const int e = errno;
+        fehler = PlatzFehlt(e)
+            ? PlatzMeldung(WechselMarke(w.Kopf))
+            : "Die Datei \"" + WechselMarke(w.Kopf) + "\" kann nicht geschrieben werden (" + std::strerror(e) + ").";
         // A marker that stays may be complete or not: the next opening
         // finds out, and finds every "-neu" file still there.
         return weg(WechselMarke(w.Kopf)) ? tWechselErgebnis::Unveraendert : tWechselErgebnis::Offen;

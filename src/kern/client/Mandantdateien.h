@@ -38,38 +38,15 @@
 // "-neu" file shows that their renaming had not ended, and removed
 // otherwise.
 //
-// Every system call of copy, swap and export goes through the table
-// kopierSys, so that tests can fail or interrupt any one of them.
+// Every system call of copy, swap and export goes through the core's
+// table dateiSys (common/Dateisystem.h), so that tests can fail or
+// interrupt any one of them.
 #pragma once
-
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <array>
 #include <span>
 #include <string>
 #include <vector>
-
-// The system calls of the copy, one table, so that tests can fail any one.
-struct tKopierSystem {
-    int (*open)(const char* pfad, int flags, mode_t modus);
-    int (*close)(int fd);
-    ssize_t (*read)(int fd, void* puffer, size_t n);
-    ssize_t (*write)(int fd, const void* puffer, size_t n);
-    off_t (*lseek)(int fd, off_t stelle, int art);
-    int (*fdatasync)(int fd);
-    int (*fsync)(int fd);  // for the folder
-    int (*rename)(const char* von, const char* nach);
-    int (*link)(const char* von, const char* nach);
-    int (*unlink)(const char* pfad);
-    int (*stat)(const char* pfad, struct stat* st);
-    int (*fstat)(int fd, struct stat* st);
-    int (*fchmod)(int fd, mode_t modus);
-    int (*fchown)(int fd, uid_t besitzer, gid_t gruppe);
-};
-extern tKopierSystem kopierSys;
-const tKopierSystem& KopierSystemStandard();
 
 // A file that lives beside a client's record files: the base name of the
 // client with the extension Endung (upper case, as MandantDateiname takes
@@ -96,9 +73,6 @@ inline constexpr std::array<const char*, 3> Satzdateiendungen = {"MA", "KT", "JO
 std::string WechselNeuName(const std::string& datei);
 // The marker of a swap beside the header file kopf: "NAME.MA-wechsel".
 std::string WechselMarke(const std::string& kopf);
-
-// Flushes the entries of the folder that holds datei. False when that fails.
-bool KopieOrdnerSichern(const std::string& datei);
 
 // One swap of the files of the client whose header file is Kopf.
 struct tWechsel {

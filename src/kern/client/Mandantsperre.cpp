@@ -15,6 +15,7 @@
 
 #include "client/Mandant.h"
 #include "common/Dateien.h"
+#include "common/Dateisystem.h"
 #include "records/Dms.h"
 
 tMandantsperre Mandantsperre;
@@ -60,15 +61,15 @@ std::string zeile(std::string s)
 std::map<std::string, std::string> vermerkLesen(const std::string& kopfdatei)
 {
     std::map<std::string, std::string> werte;
-    const int fd = ::open(SperrvermerkName(kopfdatei).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = dateiSys.open(SperrvermerkName(kopfdatei).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0)
         return werte;
     struct stat st {};
     std::string text(4096, '\0');
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        n = ::pread(fd, text.data(), text.size(), 0);
-    ::close(fd);
+    int64_t n = -1;
+    if (dateiSys.fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        n = GanzLesen(fd, text.data(), int64_t(text.size()), 0);
+    dateiSys.close(fd);
     if (n <= 0)
         return werte;
     text.resize(size_t(n));
@@ -174,16 +175,16 @@ bool tMandantsperre::Halten(const std::string& kopfdatei, bool anlegen)
     const std::string vermerk = SperrvermerkName(kopfdatei);
     const std::string neu = vermerk + "-neu";
     const mode_t rechte = NeueDateiRechte(vermerk);
-    const int fd = ::open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, rechte);
+    const int fd = dateiSys.open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, rechte);
     if (fd >= 0) {
-        ::fchmod(fd, rechte);
+        dateiSys.fchmod(fd, rechte);
         const std::string text = "Benutzer=" + zeile(benutzer()) + "\nRechner=" + zeile(rechner()) +
             "\nProgramm=" + zeile(programmname) + "\nProzess=" + std::to_string(::getpid()) +
             "\nSeit=" + std::to_string(static_cast<long long>(::time(nullptr))) + "\n";
-        const bool ganz = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-        ::close(fd);
-        if (!ganz || ::rename(neu.c_str(), vermerk.c_str()) != 0)
-            ::unlink(neu.c_str());
+        const bool ganz = GanzSchreiben(fd, text.data(), int64_t(text.size()), 0);
+        dateiSys.close(fd);
+        if (!ganz || dateiSys.rename(neu.c_str(), vermerk.c_str()) != 0)
+            dateiSys.unlink(neu.c_str());
     }
     return true;
 }
@@ -200,7 +201,7 @@ void tMandantsperre::Freigeben()
     // Removed while the lock is still held: a note removed later could be
     // the next holder's.
     if (Sperre.Haelt() && !kopf_.empty())
-        ::unlink(SperrvermerkName(kopf_).c_str());
+        dateiSys.unlink(SperrvermerkName(kopf_).c_str());
     kopf_.clear();
     Sperre.Freigeben();
 }

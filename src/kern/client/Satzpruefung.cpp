@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "client/Mandant.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
+#include "common/Dateisystem.h"
 #include "common/Datum.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
@@ -331,16 +331,16 @@ int16_t DateiSaetzePruefen(tSatzdatei art, const std::string& datei, std::string
     befund.clear();
     // Without waiting: a FIFO or a device under the name is no file of
     // records.
-    const int fd = ::open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = dateiSys.open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0)
         return errno == ENOENT ? dmsOk : dmsFehlerLesen;
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
+    if (dateiSys.fstat(fd, &st) != 0) {
+        dateiSys.close(fd);
         return dmsFehlerLesen;
     }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
+        dateiSys.close(fd);
         befund = "Sie ist keine gewöhnliche Datei.";
         return dmsOk;
     }
@@ -351,7 +351,7 @@ int16_t DateiSaetzePruefen(tSatzdatei art, const std::string& datei, std::string
             return DmsDateiSaetzeLesen(fd, laenge, stelle / laenge, ziel, anzahl);
         },
         befund);
-    ::close(fd);
+    dateiSys.close(fd);
     return r;
 }
 

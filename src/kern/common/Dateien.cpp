@@ -1,27 +1,16 @@
 #include "common/Dateien.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-std::string ordnerVon(const std::string& datei)
-{
-    const size_t schnitt = datei.rfind('/');
-    if (schnitt == std::string::npos)
-        return ".";
-    return schnitt == 0 ? "/" : datei.substr(0, schnitt);
-}
-
-}  // namespace
+#include "common/Dateisystem.h"
 
 mode_t NeueDateiRechte(const std::string& datei)
 {
     struct stat st {};
-    if (::stat(ordnerVon(datei).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISGID))
+    if (dateiSys.stat(OrdnerVon(datei).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISGID))
         return 0660;
     return 0600;
 }
@@ -45,7 +34,7 @@ int GewoehnlicheDateiOeffnen(const std::string& datei, std::string& grund)
 {
     grund.clear();
     const std::string name = "Die Datei \"" + datei + "\" ";
-    const int fd = ::open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = dateiSys.open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (fd < 0) {
         const int e = errno;
         grund = name +
@@ -55,18 +44,18 @@ int GewoehnlicheDateiOeffnen(const std::string& datei, std::string& grund)
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (dateiSys.fstat(fd, &st) != 0) {
         grund = name + "kann nicht geöffnet werden (" + std::strerror(errno) + ").";
-        ::close(fd);
+        dateiSys.close(fd);
         return -1;
     }
     if (const std::string art = KeineGewoehnlicheDatei(st.st_mode); !art.empty()) {
         grund = name + art;
-        ::close(fd);
+        dateiSys.close(fd);
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
+    const int flags = dateiSys.fcntlFlags(fd, F_GETFL, 0);
     if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        dateiSys.fcntlFlags(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }

@@ -3,18 +3,13 @@
 #include <sys/stat.h>
 
 #include "client/Mandant.h"
+#include "common/Dateisystem.h"
 #include "common/Meldungen.h"
 #include "exchange/Export.h"
 #include "exchange/Kontenimport.h"
 #include "exchange/Mandantkopie.h"
 
 namespace {
-
-bool vorhanden(const std::string& name)
-{
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0;
-}
 
 bool importieren(const tDateiauftrag& a)
 {
@@ -131,7 +126,7 @@ bool GleicheDatei(const std::string& a, const std::string& b)
 {
     struct stat sa {
     }, sb{};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+    if (dateiSys.stat(a.c_str(), &sa) != 0 || dateiSys.stat(b.c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -157,9 +152,9 @@ tDateiwahlPruefung DateiwahlPruefen(const std::string& code, const std::string& 
     }
     if (gleich)
         return {P::Fehler, "Quell- und Zieldatei sind gleich"};
-    if (d && d->QuelleMussDasein && !vorhanden(quelle))
+    if (d && d->QuelleMussDasein && !DateiVorhanden(quelle))
         return {P::Fehler, "Datei " + quelle + " nicht vorhanden"};
-    if (d && d->ZielFragen && vorhanden(ziel))
+    if (d && d->ZielFragen && DateiVorhanden(ziel))
         return {P::Frage, "Ziel-Datei bereits vorhanden, überschreiben?"};
     return {};
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -17,6 +16,7 @@
 #include "client/Mandantsperre.h"
 #include "common/Betrag.h"
 #include "common/Dateien.h"
+#include "common/Dateisystem.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
 #include "exchange/Mandantkopie.h"
@@ -46,18 +46,18 @@ constexpr tSpalte spalten[4] = {{&tExportFelder::Saldo, 1, "Betrag"},
 
 std::string dmsMeldung(int16_t code, const std::string& datei) { return DmsMeldung(code, datei); }
 
-// The text file: written in blocks through the copy's system calls into a
-// new file beside the target ("NAME-neu"), which replaces the target only
-// when it is complete and on disk. A target that is a symbolic link is
-// replaced where the link points.
+// The text file: written in blocks into a new file beside the target
+// ("NAME-neu"), which replaces the target only when it is complete and on
+// disk. A target that is a symbolic link is replaced where the link
+// points.
 class tTextdatei {
 public:
     ~tTextdatei()
     {
         if (fd_ >= 0)
-            kopierSys.close(fd_);
+            dateiSys.close(fd_);
         if (!neu_.empty())
-            kopierSys.unlink(neu_.c_str());
+            dateiSys.unlink(neu_.c_str());
     }
     // Makes the new file; false with the message when the target is no
     // regular file or nothing can be made beside it.
@@ -66,11 +66,11 @@ public:
         ziel_ = pfad;
         char echt[PATH_MAX];
         struct stat st {};
-        if (::lstat(pfad.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(pfad.c_str(), echt))
+        if (dateiSys.lstat(pfad.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && dateiSys.realpath(pfad.c_str(), echt))
             ziel_ = echt;
         mode_t rechte = NeueDateiRechte(ziel_);
         std::optional<gid_t> gruppe;
-        if (kopierSys.stat(ziel_.c_str(), &st) == 0) {
+        if (dateiSys.stat(ziel_.c_str(), &st) == 0) {
             if (const std::string art = KeineGewoehnlicheDatei(st.st_mode); !art.empty()) {
                 meldung = "Die Datei \"" + pfad + "\" " + art + " Der Export schreibt nur in gewöhnliche Dateien.";
                 return false;
@@ -79,17 +79,17 @@ public:
             gruppe = st.st_gid;
         }
         const std::string neu = ziel_ + "-neu";
-        fd_ = kopierSys.open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, rechte);
+        fd_ = dateiSys.open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, rechte);
         struct stat n {};
         if (fd_ >= 0)
             neu_ = neu;
-        if (fd_ < 0 || kopierSys.fstat(fd_, &n) != 0 || !S_ISREG(n.st_mode)) {
+        if (fd_ < 0 || dateiSys.fstat(fd_, &n) != 0 || !S_ISREG(n.st_mode)) {
             meldung = "Die Datei \"" + pfad + "\" kann nicht angelegt werden.";
             return false;
         }
         if (gruppe && *gruppe != n.st_gid)
-            kopierSys.fchown(fd_, uid_t(-1), *gruppe);
-        kopierSys.fchmod(fd_, rechte);  // should it fail, the umask's tighter rights stay
+            dateiSys.fchown(fd_, uid_t(-1), *gruppe);
+        dateiSys.fchmod(fd_, rechte);  // should it fail, the umask's tighter rights stay
         return true;
     }
     bool Zeile(const std::string& zeile)
@@ -102,35 +102,38 @@ public:
     // target's place.
     bool Uebernehmen()
     {
-        bool ok = leeren() && kopierSys.fdatasync(fd_) == 0;
+        // Some file systems tell of a full disk only at the flush or the
+        // close.
+        bool ok = leeren() && (dateiSys.fdatasync(fd_) == 0 || gescheitert());
         const int fd = fd_;
         fd_ = -1;
-        ok = kopierSys.close(fd) == 0 && ok;
-        if (!ok || kopierSys.rename(neu_.c_str(), ziel_.c_str()) != 0)
+        ok = (dateiSys.close(fd) == 0 || gescheitert()) && ok;
+        if (!ok || dateiSys.rename(neu_.c_str(), ziel_.c_str()) != 0)
             return false;
         neu_.clear();
-        KopieOrdnerSichern(ziel_);  // should it fail, only the name waits in the system's cache
+        OrdnerSichern(ziel_);  // should it fail, only the name waits in the system's cache
         return true;
     }
+    // A write failed because the disk is full.
+    bool Voll() const { return voll_; }
 
 private:
     bool leeren()
     {
-        const char* p = puffer_.data();
-        size_t n = puffer_.size();
-        while (n > 0) {
-            const ssize_t r = kopierSys.write(fd_, p, n);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return false;
-            p += r;
-            n -= size_t(r);
-        }
+        if (!GanzSchreiben(fd_, puffer_.data(), int64_t(puffer_.size()), stelle_))
+            return gescheitert();
+        stelle_ += int64_t(puffer_.size());
         puffer_.clear();
         return true;
     }
+    bool gescheitert()
+    {
+        voll_ = voll_ || PlatzFehlt(errno);
+        return false;
+    }
     int fd_ = -1;
+    int64_t stelle_ = 0;
+    bool voll_ = false;
     std::string ziel_, neu_;
     std::string puffer_;
 };
@@ -294,10 +297,12 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
     if (int16_t r = KlassierungenSummieren(klassen))
         return dmsFehlschlag(r);
 
-    const std::string schreibfehler = "Fehler beim Schreiben der Datei \"" + ziel + "\"";
+    const auto schreibfehler = [&] {
+        return text.Voll() ? PlatzMeldung(ziel) : "Fehler beim Schreiben der Datei \"" + ziel + "\"";
+    };
     FortschrittStatus("Schreiben");
     if (!text.Zeile(ExportKopf(f)))
-        return textFehlschlag(schreibfehler);
+        return textFehlschlag(schreibfehler());
 
     tKontenleser leser;
     tKonto konto;
@@ -326,13 +331,13 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
             }
         }
         if (!text.Zeile(ExportZeile(f, konto.Nummer, KontoBezeichnung(konto.Bezeichnung1, konto.Bezeichnung2), b)))
-            return textFehlschlag(schreibfehler);
+            return textFehlschlag(schreibfehler());
         ++e.Zeilen;
         FortschrittSetzen(stelle);
     }
     leser.Beenden();
     if (!text.Uebernehmen())
-        return textFehlschlag(schreibfehler);
+        return textFehlschlag(schreibfehler());
     // The group and classification records written back.
     if (int16_t r = Dms(dmsSichern, d)) {
         Boxen().Fehler(dmsMeldung(r, d.Dateiname));

@@ -1,7 +1,6 @@
 #include "exchange/Kontenimport.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Dateien.h"
+#include "common/Dateisystem.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
 #include "records/Sperre.h"
@@ -90,8 +90,8 @@ std::string quelleOeffnen(const std::string& name, tQuelle& q, int16_t& code)
     std::string grund;
     const int probe = GewoehnlicheDateiOeffnen(name, grund);
     if (probe >= 0)
-        ::close(probe);
-    else if (struct stat st{}; ::lstat(name.c_str(), &st) == 0)
+        dateiSys.close(probe);
+    else if (struct stat st{}; dateiSys.lstat(name.c_str(), &st) == 0)
         return grund;
     // The source is only read: a write-protected file, or one on read-only
     // media, serves as well.

@@ -1,7 +1,7 @@
 #include "exchange/Mandantkopie.h"
 
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <optional>
@@ -11,9 +11,12 @@
 #include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
 #include "common/Dateien.h"
+#include "common/Dateisystem.h"
 #include "common/MsgText.h"
 #include "exchange/Dateioperation.h"
 #include "exchange/Expansion.h"
+#include "records/Dms.h"
+#include "records/Dmsmeldung.h"
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
 
@@ -28,7 +31,7 @@ public:
     ~tFd()
     {
         if (fd_ >= 0)
-            kopierSys.close(fd_);
+            dateiSys.close(fd_);
     }
     tFd(tFd&& a) noexcept : fd_(a.fd_) { a.fd_ = -1; }
     tFd(const tFd&) = delete;
@@ -37,7 +40,7 @@ public:
     // Closes now; false when the close reports an error.
     bool schliessen()
     {
-        const int r = kopierSys.close(fd_);
+        const int r = dateiSys.close(fd_);
         fd_ = -1;
         return r == 0;
     }
@@ -46,54 +49,48 @@ private:
     int fd_;
 };
 
-// A file as a stream of the expansion, through the copy's system calls.
+// A file as a stream of the expansion, read or written from its start on.
 class tFdStrom final : public tDatenstrom {
 public:
     explicit tFdStrom(int fd) : fd_(fd) {}
     int64_t Lesen(void* puffer, size_t n) override
     {
-        ssize_t r;
-        do
-            r = kopierSys.read(fd_, puffer, n);
-        while (r < 0 && errno == EINTR);
+        const int64_t r = GanzLesen(fd_, puffer, int64_t(n), stelle_);
         if (r > 0)
             stelle_ += r;
         return r;
     }
     bool Schreiben(const void* puffer, size_t n) override
     {
-        const auto* p = static_cast<const uint8_t*>(puffer);
-        while (n > 0) {
-            const ssize_t r = kopierSys.write(fd_, p, n);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return false;
-            p += r;
-            n -= size_t(r);
-            stelle_ += r;
+        if (!GanzSchreiben(fd_, puffer, int64_t(n), stelle_)) {
+            voll_ = PlatzFehlt(errno);
+            return false;
         }
+        stelle_ += int64_t(n);
         return true;
     }
     bool Springen(int64_t stelle) override
     {
-        if (kopierSys.lseek(fd_, off_t(stelle), SEEK_SET) != off_t(stelle))
+        if (stelle < 0)
             return false;
         stelle_ = stelle;
         return true;
     }
     int64_t Stelle() const override { return stelle_; }
+    // A write failed because the disk is full.
+    bool Voll() const { return voll_; }
 
 private:
     int fd_;
     int64_t stelle_ = 0;
+    bool voll_ = false;
 };
 
 // True when the file is there, false when it is not; a file that cannot be
 // looked at ends the copy with fehlertext.
 bool vorhanden(const std::string& pfad, struct stat& st, const std::string& fehlertext)
 {
-    if (kopierSys.stat(pfad.c_str(), &st) == 0)
+    if (dateiSys.stat(pfad.c_str(), &st) == 0)
         return true;
     if (errno == ENOENT || errno == ENOTDIR)
         return false;
@@ -105,14 +102,14 @@ bool vorhanden(const std::string& pfad, struct stat& st, const std::string& fehl
 // (a companion): then the result is -1.
 tFd quelleOeffnen(const std::string& pfad, bool fehlendErlaubt)
 {
-    tFd q(kopierSys.open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+    tFd q(dateiSys.open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
     if (q.fd() < 0) {
         if (fehlendErlaubt && (errno == ENOENT || errno == ENOTDIR))
             return q;
         throw tKopierfehler(QuelleFehlerText(pfad));
     }
     struct stat st {};
-    if (kopierSys.fstat(q.fd(), &st) != 0)
+    if (dateiSys.fstat(q.fd(), &st) != 0)
         throw tKopierfehler(QuelleFehlerText(pfad));
     if (const std::string art = KeineGewoehnlicheDatei(st.st_mode); !art.empty())
         throw tKopierfehler(QuelleFehlerText(pfad) + "\nDie Datei \"" + pfad + "\" " + art);
@@ -126,19 +123,23 @@ tFd quelleOeffnen(const std::string& pfad, bool fehlendErlaubt)
 void kopieren(int q, const std::string& quelle, const std::string& ziel, const std::string& zielName, mode_t rechte,
               std::optional<gid_t> gruppe)
 {
-    tFd z(kopierSys.open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, rechte));
+    tFd z(dateiSys.open(ziel.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, rechte));
     if (z.fd() < 0)
         throw tKopierfehler(ZielFehlerText(zielName));
     // The rights asked for, whatever the umask took away; the group of the
     // file replaced, where the system lets the user give it.
     struct stat st {};
-    if (kopierSys.fstat(z.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (dateiSys.fstat(z.fd(), &st) != 0 || !S_ISREG(st.st_mode))
         throw tKopierfehler(ZielFehlerText(zielName));
     if (gruppe && *gruppe != st.st_gid)
-        kopierSys.fchown(z.fd(), uid_t(-1), *gruppe);
-    if (kopierSys.fchmod(z.fd(), rechte) != 0)
+        dateiSys.fchown(z.fd(), uid_t(-1), *gruppe);
+    if (dateiSys.fchmod(z.fd(), rechte) != 0)
         throw tKopierfehler(ZielFehlerText(zielName));
     tFdStrom ein(q), aus(z.fd());
+    // A failure to write: on a full disk, the sentence that says so.
+    const auto schreibfehler = [&](bool voll) {
+        return tKopierfehler(KopierFehlerText(quelle) + (voll ? "\n" + PlatzMeldung(zielName) : std::string()));
+    };
 
     // The start decides: an SZDD file is expanded, any other copied.
     std::vector<uint8_t> puffer(size_t(1) << 16);
@@ -153,11 +154,13 @@ void kopieren(int q, const std::string& quelle, const std::string& ziel, const s
     }
     if (IstSzdd(puffer.data(), anfang)) {
         const tExpansion e = SzddExpandieren(ein, aus, HoechsteDateigroesse);
+        if (e.Ergebnis == tExpansion::Schreibfehler && aus.Voll())
+            throw schreibfehler(true);
         if (e.Ergebnis != tExpansion::Ok)
             throw tKopierfehler(KopierFehlerText(quelle) + "\n" + e.Grund);
     } else {
         if (!aus.Schreiben(puffer.data(), anfang))
-            throw tKopierfehler(KopierFehlerText(quelle));
+            throw schreibfehler(aus.Voll());
         while (true) {
             const int64_t r = ein.Lesen(puffer.data(), puffer.size());
             if (r < 0)
@@ -169,11 +172,12 @@ void kopieren(int q, const std::string& quelle, const std::string& ziel, const s
                 throw tKopierfehler(KopierFehlerText(quelle) + "\n" +
                                     BeschaedigtText(quelle, DateigroesseBefund(tSatzdatei::Journal, aus.Stelle() + r)));
             if (!aus.Schreiben(puffer.data(), size_t(r)))
-                throw tKopierfehler(KopierFehlerText(quelle));
+                throw schreibfehler(aus.Voll());
         }
     }
-    if (kopierSys.fdatasync(z.fd()) != 0 || !z.schliessen())
-        throw tKopierfehler(KopierFehlerText(quelle));
+    // Some file systems tell of a full disk only at the flush or the close.
+    if (dateiSys.fdatasync(z.fd()) != 0 || !z.schliessen())
+        throw schreibfehler(PlatzFehlt(errno));
 }
 
 // Checks a new file of the target as an opening checks the client's files
@@ -181,27 +185,13 @@ void kopieren(int q, const std::string& quelle, const std::string& ziel, const s
 // method); a finding ends the copy, naming the source file.
 void neueDateiPruefen(const std::string& neu, tSatzdatei art, const std::string& quelle)
 {
-    tFd d(kopierSys.open(neu.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    tFd d(dateiSys.open(neu.c_str(), O_RDONLY | O_CLOEXEC, 0));
     struct stat st {};
-    if (d.fd() < 0 || kopierSys.fstat(d.fd(), &st) != 0)
+    if (d.fd() < 0 || dateiSys.fstat(d.fd(), &st) != 0)
         throw tKopierfehler(KopierFehlerText(quelle));
     const int32_t laenge = Satzlaenge(art);
     auto lesen = [&d, laenge](int64_t stelle, uint8_t* ziel, int32_t anzahl) -> int32_t {
-        if (kopierSys.lseek(d.fd(), off_t(stelle), SEEK_SET) != off_t(stelle))
-            return -1;
-        const size_t gewollt = size_t(anzahl) * size_t(laenge);
-        size_t gelesen = 0;
-        while (gelesen < gewollt) {
-            const ssize_t n = kopierSys.read(d.fd(), ziel + gelesen, gewollt - gelesen);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
-            gelesen += size_t(n);
-        }
-        return int32_t(gelesen / size_t(laenge));
+        return DmsDateiSaetzeLesen(d.fd(), laenge, stelle / laenge, ziel, anzahl);
     };
     std::string befund = DateigroesseBefund(art, int64_t(st.st_size));
     if (befund.empty() && SaetzePruefen(art, int64_t(st.st_size), lesen, befund) != 0)
@@ -243,8 +233,8 @@ struct tNeueDateien {
         if (behalten || namen.empty())
             return;
         for (const std::string& n : namen)
-            kopierSys.unlink(n.c_str());
-        KopieOrdnerSichern(namen.front());
+            dateiSys.unlink(n.c_str());
+        OrdnerSichern(namen.front());
     }
 };
 
@@ -277,7 +267,7 @@ void MandantKopieren(const std::string& quelle, const std::string& ziel, std::sp
     // The target is this program's from here until its new files are in
     // place: one that another program works in is not touched.
     tMandantsperre zielsperre;
-    if (struct stat st{}; ::stat(z[0].c_str(), &st) == 0 && !zielsperre.Halten(z[0]))
+    if (DateiVorhanden(z[0]) && !zielsperre.Halten(z[0]))
         throw tKopierfehler(zielsperre.Meldung);
 
     // What an interrupted swap left, at either side, is put right first.
@@ -326,7 +316,7 @@ void MandantKopieren(const std::string& quelle, const std::string& ziel, std::sp
     tDmsSperre neuerKopf;
     if (neuerKopf.Halten(WechselNeuName(z[0])) != tDmsSperre::tHalten::Ok)
         throw tKopierfehler(ZielFehlerText(z[0]));
-    if (!KopieOrdnerSichern(z[0]))
+    if (!OrdnerSichern(z[0]))
         throw tKopierfehler(KopierFehlerText(q[0]));
 
     std::string fehler;

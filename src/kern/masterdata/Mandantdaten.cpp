@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/Mandant.h"
+#include "common/Dateisystem.h"
 #include "masterdata/Stammdaten.h"
 #include "records/Dms.h"
 #include "records/Kennwort.h"
@@ -36,7 +37,7 @@ int16_t MandantStammSpeichern(const tMandantEingabe& e)
         for (tDmsDatei* d : {&KtoDatei[KtoHaupt], &JouDatei[JouHaupt], &ManDatei})
             if (int16_t r = Dms(dmsSichern, *d))
                 return r;
-        if (!DmsOrdnerSichern(ManDateiname)) {
+        if (!OrdnerSichern(ManDateiname)) {
             DmsFehler = dmsFehlerSchreiben;
             return DmsFehler;
         }

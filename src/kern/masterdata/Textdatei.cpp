@@ -1,16 +1,25 @@
 #include "masterdata/Textdatei.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+
+#include "common/Dateisystem.h"
 
 std::vector<std::string> TextdateiLesen(const std::string& pfad)
 {
     std::vector<std::string> zeilen;
-    std::ifstream datei(pfad, std::ios::binary);
-    if (!datei)
+    const int fd = dateiSys.open(pfad.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
         return zeilen;
-    const std::string inhalt((std::istreambuf_iterator<char>(datei)), std::istreambuf_iterator<char>());
+    // In blocks up to the end; what a read error leaves is what was read.
+    std::string inhalt;
+    constexpr int64_t block = 65536;
+    for (int64_t n = block; n == block;) {
+        const size_t stelle = inhalt.size();
+        inhalt.resize(stelle + size_t(block));
+        n = GanzLesen(fd, inhalt.data() + stelle, block, int64_t(stelle));
+        inhalt.resize(stelle + size_t(n > 0 ? n : 0));
+    }
+    dateiSys.close(fd);
     size_t von = 0;
     while (von < inhalt.size()) {
         size_t bis = inhalt.find('\n', von);
@@ -32,11 +41,11 @@ bool TextdateiSchreiben(const std::string& pfad, const std::vector<std::string>&
         inhalt += z;
         inhalt += "\r\n";
     }
-    std::FILE* datei = std::fopen(pfad.c_str(), "wb");
-    if (!datei)
+    const int fd = dateiSys.open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    const bool geschrieben = std::fwrite(inhalt.data(), 1, inhalt.size(), datei) == inhalt.size();
-    // A full disk may show only when the buffer is flushed.
-    const bool geschlossen = std::fclose(datei) == 0;
+    const bool geschrieben = GanzSchreiben(fd, inhalt.data(), int64_t(inhalt.size()), 0);
+    // Some file systems tell of a full disk only at the close.
+    const bool geschlossen = dateiSys.close(fd) == 0;
     return geschrieben && geschlossen;
 }

@@ -1,14 +1,12 @@
 #include "printing/Druckdatei.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "common/Ansi.h"
+#include "common/Dateisystem.h"
 #include "common/Datum.h"
 #include "common/Meldungen.h"
 
@@ -16,15 +14,7 @@ namespace {
 
 std::string zweistellig(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-// The folder part of a path ("." for a bare name), and the name part.
-std::string ordnerVon(const std::string& pfad)
-{
-    const auto schnitt = pfad.rfind('/');
-    if (schnitt == std::string::npos)
-        return ".";
-    return schnitt == 0 ? "/" : pfad.substr(0, schnitt);
-}
-
+// The name part of a path.
 std::string nameVon(const std::string& pfad)
 {
     const auto schnitt = pfad.rfind('/');
@@ -59,7 +49,7 @@ std::string DruckdateiName(const std::string& dokument, double datum)
 bool DruckdateiErsetzen(const std::string& datei)
 {
     struct stat st {};
-    if (::stat(datei.c_str(), &st) != 0 && errno == ENOENT)
+    if (dateiSys.stat(datei.c_str(), &st) != 0 && errno == ENOENT)
         return true;
     return Boxen().FrageJaNein("Die Datei \"" + datei + "\" existiert bereits. Ersetzen?");
 }
@@ -69,27 +59,27 @@ bool tDruckdatei::Anlegen(const std::string& ziel)
     Verwerfen();
     // A hidden name beside the target, so that the rename at the end stays
     // on one file system.
-    std::string muster = ordnerVon(ziel) + "/." + nameVon(ziel) + ".XXXXXX";
+    std::string muster = OrdnerVon(ziel) + "/." + nameVon(ziel) + ".XXXXXX";
     std::vector<char> name(muster.begin(), muster.end());
     name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
+    const int fd = dateiSys.mkostemp(name.data(), 0);
     if (fd < 0) {
         Boxen().Fehler("Die Datei \"" + ziel + "\" kann nicht angelegt werden.");
         return false;
     }
     // The printout gets the rights of the file it replaces, or those of
-    // any new file (mkstemp makes it readable by its owner only).
+    // any new file (mkostemp makes it readable by its owner only).
     struct stat alt {};
     mode_t rechte = 0;
-    if (::stat(ziel.c_str(), &alt) == 0) {
+    if (dateiSys.stat(ziel.c_str(), &alt) == 0) {
         rechte = alt.st_mode & 07777;
     } else {
         const mode_t maske = ::umask(0);
         ::umask(maske);
         rechte = 0666 & ~maske;
     }
-    ::fchmod(fd, rechte);
-    ::close(fd);
+    dateiSys.fchmod(fd, rechte);
+    dateiSys.close(fd);
     ziel_ = ziel;
     zwischen_ = name.data();
     return true;
@@ -99,7 +89,7 @@ bool tDruckdatei::Uebernehmen(bool vollstaendig)
 {
     if (zwischen_.empty())
         return false;
-    if (!vollstaendig || std::rename(zwischen_.c_str(), ziel_.c_str()) != 0) {
+    if (!vollstaendig || dateiSys.rename(zwischen_.c_str(), ziel_.c_str()) != 0) {
         Verwerfen();
         Boxen().Fehler("Die Datei \"" + ziel_ + "\" wurde nicht geschrieben.");
         return false;
@@ -111,6 +101,6 @@ bool tDruckdatei::Uebernehmen(bool vollstaendig)
 void tDruckdatei::Verwerfen()
 {
     if (!zwischen_.empty())
-        std::remove(zwischen_.c_str());
+        dateiSys.unlink(zwischen_.c_str());
     zwischen_.clear();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/Dateien.h"
+#include "common/Dateisystem.h"
 #include "common/Meldungen.h"
 #include "common/MsgText.h"
 #include "records/Sperre.h"
@@ -20,71 +21,37 @@ int16_t DmsFehler = 0;
 
 namespace {
 
-const tDmsSystem standardSystem = {
-    [](const char* p, int f, mode_t m) { return ::open(p, f, m); },
-    [](int fd) { return ::close(fd); },
-    [](int fd, void* b, size_t n, off_t s) { return ::pread(fd, b, n, s); },
-    [](int fd, const void* b, size_t n, off_t s) { return ::pwrite(fd, b, n, s); },
-    [](int fd, off_t l) { return ::ftruncate(fd, l); },
-    [](int fd, struct stat* st) { return ::fstat(fd, st); },
-    [](const char* p) { return ::unlink(p); },
-    [](const char* p, struct stat* st) { return ::stat(p, st); },
-    [](int fd) { return ::fdatasync(fd); },
-    [](int fd) { return ::fsync(fd); },
-    [](int fd, off_t stelle, off_t n, unsigned int art) { return ::sync_file_range(fd, stelle, n, art); },
-    [](int fd, mode_t m) { return ::fchmod(fd, m); },
-    [](int fd, int befehl, struct flock* l) { return ::fcntl(fd, befehl, l); },
-};
-
 // Largest block moved by one read and one write when records shift.
 constexpr int64_t blockBytes = 1 << 20;
 
 int fdVon(const tDmsDatei& d) { return d.Datei ? d.Datei->fd : -1; }
 
-// Reads n bytes at offset; returns the number of bytes read (short at the
-// end of the file), or -1 on an error.
-int64_t lesenGanz(int fd, void* ziel, int64_t n, int64_t stelle)
+// The reason of the first write, flush or cut of the current operation
+// that failed (errno), for DmsGrund.
+int schreibgrund = 0;
+
+bool gescheitert()
 {
-    auto* p = static_cast<uint8_t*>(ziel);
-    int64_t gelesen = 0;
-    while (gelesen < n) {
-        ssize_t r = dmsSys.pread(fd, p + gelesen, size_t(n - gelesen), off_t(stelle + gelesen));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (r == 0)
-            break;
-        gelesen += r;
-    }
-    return gelesen;
+    if (schreibgrund == 0)
+        schreibgrund = errno;
+    return false;
 }
 
 // Writes n bytes at offset; true when all of them were written.
 bool schreibenGanz(int fd, const void* quelle, int64_t n, int64_t stelle)
 {
-    const auto* p = static_cast<const uint8_t*>(quelle);
-    int64_t geschrieben = 0;
-    while (geschrieben < n) {
-        ssize_t r = dmsSys.pwrite(fd, p + geschrieben, size_t(n - geschrieben), off_t(stelle + geschrieben));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (r == 0)
-            return false;
-        geschrieben += r;
-    }
-    return true;
+    return GanzSchreiben(fd, quelle, n, stelle) || gescheitert();
 }
+
+// fdatasync and ftruncate, their failures noted.
+int datenSichern(int fd) { return dateiSys.fdatasync(fd) == 0 || gescheitert() ? 0 : -1; }
+int laengeSetzen(int fd, off_t laenge) { return dateiSys.ftruncate(fd, laenge) == 0 || gescheitert() ? 0 : -1; }
 
 // File size in bytes, or -1.
 int64_t groesseVon(int fd)
 {
     struct stat st {};
-    if (fd < 0 || dmsSys.fstat(fd, &st) != 0)
+    if (fd < 0 || dateiSys.fstat(fd, &st) != 0)
         return -1;
     return int64_t(st.st_size);
 }
@@ -137,7 +104,7 @@ bool ueberSeiten(int64_t stelle, int32_t l)
 // matter).
 void vorausSchreiben(int fd, int64_t stelle, int64_t n)
 {
-    dmsSys.sync_file_range(fd, off_t(stelle), off_t(n), SYNC_FILE_RANGE_WRITE);
+    dateiSys.sync_file_range(fd, off_t(stelle), off_t(n), SYNC_FILE_RANGE_WRITE);
 }
 
 // ---------------------------------------------------------------------------
@@ -255,25 +222,6 @@ struct Rueckdatei {
 
 const uint8_t leererKopf[rueckKopf] = {};
 
-// The folder of a path, for flushing its entries.
-std::string ordnerVon(const std::string& pfad)
-{
-    const auto i = pfad.find_last_of('/');
-    if (i == std::string::npos)
-        return ".";
-    return i == 0 ? "/" : pfad.substr(0, i);
-}
-
-bool ordnerSichern(const std::string& datei)
-{
-    int fd = dmsSys.open(ordnerVon(datei).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = dmsSys.fsync(fd) == 0;
-    dmsSys.close(fd);
-    return ok;
-}
-
 // The rollback file of an open record file: made at its first use, kept
 // open (its blocks used again by every operation) until the record file is
 // closed. One that was removed meanwhile (by the close of another control
@@ -283,18 +231,18 @@ int rueckBereit(tDmsDatei& d)
     tDmsOffeneDatei& o = *d.Datei;
     if (o.RueckFd >= 0) {
         struct stat st {};
-        if (dmsSys.fstat(o.RueckFd, &st) == 0 && st.st_nlink > 0)
+        if (dateiSys.fstat(o.RueckFd, &st) == 0 && st.st_nlink > 0)
             return o.RueckFd;
-        dmsSys.close(o.RueckFd);
+        dateiSys.close(o.RueckFd);
         o.RueckFd = -1;
     }
     o.RueckPfad = DmsRueckdatei(d.Dateiname);
     // The rights of its record file, whatever the umask takes away.
     struct stat datei {};
-    const mode_t rechte = dmsSys.fstat(o.fd, &datei) == 0 ? ErsatzRechte(datei.st_mode) : 0600;
-    o.RueckFd = dmsSys.open(o.RueckPfad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, rechte);
+    const mode_t rechte = dateiSys.fstat(o.fd, &datei) == 0 ? ErsatzRechte(datei.st_mode) : 0600;
+    o.RueckFd = dateiSys.open(o.RueckPfad.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, rechte);
     if (o.RueckFd >= 0)
-        dmsSys.fchmod(o.RueckFd, rechte);
+        dateiSys.fchmod(o.RueckFd, rechte);
     o.RueckImOrdner = false;
     return o.RueckFd;
 }
@@ -308,7 +256,7 @@ bool rueckVoidGesichert(tDmsDatei& d)
     tDmsOffeneDatei& o = *d.Datei;
     if (!o.RueckUngesichert)
         return true;
-    if (o.RueckFd >= 0 && dmsSys.fdatasync(o.RueckFd) != 0)
+    if (o.RueckFd >= 0 && datenSichern(o.RueckFd) != 0)
         return false;
     o.RueckUngesichert = false;
     return true;
@@ -353,7 +301,7 @@ int16_t rueckAnlegen(tDmsDatei& d, Rueckdatei& r, int32_t art, int64_t anfang, i
         std::vector<uint8_t> puffer(size_t(std::min(blockGroesse(l), r.laenge)));
         for (int64_t i = 0; i < r.laenge && fehler == dmsOk;) {
             const int64_t n = std::min(int64_t(puffer.size()), r.laenge - i);
-            if (lesenGanz(fdVon(d), puffer.data(), n, anfang + i) != n)
+            if (GanzLesen(fdVon(d), puffer.data(), n, anfang + i) != n)
                 fehler = dmsFehlerLesen;
             else if (!schreibenGanz(r.fd, puffer.data(), n, rueckKopf + i))
                 fehler = dmsFehlerSchreiben;
@@ -377,9 +325,9 @@ int16_t rueckAnlegen(tDmsDatei& d, Rueckdatei& r, int32_t art, int64_t anfang, i
             fehler = dmsFehlerSchreiben;
     }
     if (fehler == dmsOk && sichern) {
-        if (dmsSys.fdatasync(r.fd) != 0)
+        if (datenSichern(r.fd) != 0)
             fehler = dmsFehlerSchreiben;
-        else if (!d.Datei->RueckImOrdner && !(d.Datei->RueckImOrdner = ordnerSichern(d.Dateiname)))
+        else if (!d.Datei->RueckImOrdner && !(d.Datei->RueckImOrdner = OrdnerSichern(d.Dateiname) || gescheitert()))
             fehler = dmsFehlerSchreiben;
         else
             d.Datei->RueckUngesichert = d.Datei->VorOrtUngesichert = false;  // a flushed header replaces the void one
@@ -407,27 +355,27 @@ int16_t rueckAnwenden(int fd, const Rueckdatei& r, bool fehlgeschlagen)
             return dmsOk;  // not begun (or another size since: nothing of it left)
         if (!fehlgeschlagen) {
             std::vector<uint8_t> neu(static_cast<size_t>(l)), da(static_cast<size_t>(l));
-            if (lesenGanz(r.fd, neu.data(), l, rueckKopf) != l || lesenGanz(fd, da.data(), l, r.groesse) != l)
+            if (GanzLesen(r.fd, neu.data(), l, rueckKopf) != l || GanzLesen(fd, da.data(), l, r.groesse) != l)
                 return dmsFehlerLesen;
             if (neu == da)
                 return dmsOk;  // the record is whole: the append is done
         }
-        if (dmsSys.ftruncate(fd, off_t(r.groesse)) != 0)
+        if (laengeSetzen(fd, off_t(r.groesse)) != 0)
             return dmsFehlerSchreiben;
     } else {
-        if (dmsSys.ftruncate(fd, off_t(r.groesse)) != 0)
+        if (laengeSetzen(fd, off_t(r.groesse)) != 0)
             return dmsFehlerSchreiben;
         std::vector<uint8_t> puffer(size_t(std::min(blockGroesse(l), r.laenge)));
         for (int64_t i = 0; i < r.laenge;) {
             const int64_t n = std::min(int64_t(puffer.size()), r.laenge - i);
-            if (lesenGanz(r.fd, puffer.data(), n, rueckKopf + i) != n)
+            if (GanzLesen(r.fd, puffer.data(), n, rueckKopf + i) != n)
                 return dmsFehlerLesen;
             if (!schreibenGanz(fd, puffer.data(), n, r.anfang + i))
                 return dmsFehlerSchreiben;
             i += n;
         }
     }
-    return dmsSys.fdatasync(fd) == 0 ? dmsOk : dmsFehlerSchreiben;
+    return datenSichern(fd) == 0 ? dmsOk : dmsFehlerSchreiben;
 }
 
 // Voids the rollback file's header once the operation is done (or taken
@@ -436,7 +384,7 @@ int16_t rueckAnwenden(int fd, const Rueckdatei& r, bool fehlgeschlagen)
 // header is written again and 5 returned.
 int16_t rueckAufgeben(Rueckdatei& r, bool sichern)
 {
-    if (!schreibenGanz(r.fd, leererKopf, rueckKopf, 0) || (sichern && dmsSys.fdatasync(r.fd) != 0)) {
+    if (!schreibenGanz(r.fd, leererKopf, rueckKopf, 0) || (sichern && datenSichern(r.fd) != 0)) {
         schreibenGanz(r.fd, r.kopf, rueckKopf, 0);
         return dmsFehlerSchreiben;
     }
@@ -466,7 +414,7 @@ Rueckzustand rueckLesen(Rueckdatei& r)
     const int64_t g = groesseVon(r.fd);
     if (g < 0)
         return Rueckzustand::unlesbar;
-    const int64_t k = lesenGanz(r.fd, r.kopf, rueckKopf, 0);
+    const int64_t k = GanzLesen(r.fd, r.kopf, rueckKopf, 0);
     if (k < 0)
         return Rueckzustand::unlesbar;
     if (k != rueckKopf || std::memcmp(r.kopf, rueckKennung, sizeof rueckKennung) != 0)
@@ -489,7 +437,7 @@ Rueckzustand rueckLesen(Rueckdatei& r)
     std::vector<uint8_t> puffer(size_t(std::min(blockBytes, r.laenge)));
     for (int64_t i = 0; i < r.laenge;) {
         const int64_t n = std::min(int64_t(puffer.size()), r.laenge - i);
-        if (lesenGanz(r.fd, puffer.data(), n, rueckKopf + i) != n)
+        if (GanzLesen(r.fd, puffer.data(), n, rueckKopf + i) != n)
             return Rueckzustand::unlesbar;
         summe.dazu(puffer.data(), size_t(n));
         i += n;
@@ -505,7 +453,7 @@ int16_t rueckNachholen(tDmsDatei& d)
     tDmsOffeneDatei& o = *d.Datei;
     const std::string pfad = DmsRueckdatei(d.Dateiname);
     Rueckdatei r;
-    r.fd = dmsSys.open(pfad.c_str(), O_RDWR | O_CLOEXEC, 0);
+    r.fd = dateiSys.open(pfad.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (r.fd < 0)
         return errno == ENOENT ? dmsOk : dmsFehlerLesen;
     int16_t fehler = dmsOk;
@@ -520,12 +468,12 @@ int16_t rueckNachholen(tDmsDatei& d)
             o.RueckUngesichert = o.VorOrtUngesichert = false;
         break;
     }
-    dmsSys.close(r.fd);
+    dateiSys.close(r.fd);
     if (fehler != dmsOk)
         return fehler;
     o.Rueckstand = false;
     if (o.RueckFd < 0)
-        dmsSys.unlink(pfad.c_str());  // a void one left behind: made again when needed
+        dateiSys.unlink(pfad.c_str());  // a void one left behind: made again when needed
     return dmsOk;
 }
 
@@ -537,15 +485,15 @@ int16_t ueberlagerungSuchen(tDmsDatei& d)
 {
     tDmsOffeneDatei& o = *d.Datei;
     if (o.UeberFd >= 0)
-        dmsSys.close(o.UeberFd);
+        dateiSys.close(o.UeberFd);
     o.UeberFd = -1;
     Rueckdatei r;
-    r.fd = dmsSys.open(DmsRueckdatei(d.Dateiname).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    r.fd = dateiSys.open(DmsRueckdatei(d.Dateiname).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     if (r.fd < 0)
         return errno == ENOENT ? dmsOk : dmsFehlerLesen;
     struct stat st {};
     Rueckzustand z = Rueckzustand::unlesbar;
-    if (dmsSys.fstat(r.fd, &st) == 0 && S_ISREG(st.st_mode))
+    if (dateiSys.fstat(r.fd, &st) == 0 && S_ISREG(st.st_mode))
         z = rueckLesen(r);
     bool behalten = false;
     if (z == Rueckzustand::vollstaendig) {
@@ -558,7 +506,7 @@ int16_t ueberlagerungSuchen(tDmsDatei& d)
         } else if (g == r.groesse + l) {
             // An append: done when its slot holds the whole new record.
             std::vector<uint8_t> neu(static_cast<size_t>(l)), da(static_cast<size_t>(l));
-            if (lesenGanz(r.fd, neu.data(), l, rueckKopf) != l || lesenGanz(o.fd, da.data(), l, r.groesse) != l)
+            if (GanzLesen(r.fd, neu.data(), l, rueckKopf) != l || GanzLesen(o.fd, da.data(), l, r.groesse) != l)
                 z = Rueckzustand::unlesbar;
             else
                 behalten = neu != da;
@@ -566,7 +514,7 @@ int16_t ueberlagerungSuchen(tDmsDatei& d)
         }
     }
     if (!behalten) {
-        dmsSys.close(r.fd);
+        dateiSys.close(r.fd);
         return z == Rueckzustand::unlesbar ? dmsFehlerLesen : dmsOk;
     }
     o.UeberFd = r.fd;
@@ -588,7 +536,7 @@ int64_t sichtLesen(const tDmsDatei& d, void* ziel, int64_t n, int64_t stelle)
 {
     const tDmsOffeneDatei* o = d.Datei.get();
     if (!o || o->UeberFd < 0)
-        return lesenGanz(fdVon(d), ziel, n, stelle);
+        return GanzLesen(fdVon(d), ziel, n, stelle);
     // The old size; the kept bytes from the rollback file, the others from
     // the record file (zero where it has become shorter, as putting the
     // rollback file back would leave them).
@@ -599,13 +547,13 @@ int64_t sichtLesen(const tDmsDatei& d, void* ziel, int64_t n, int64_t stelle)
         const int64_t s = stelle + i;
         if (s >= kAnfang && s < kEnde) {
             const int64_t m = std::min(n - i, kEnde - s);
-            if (lesenGanz(o->UeberFd, p + i, m, rueckKopf + (s - kAnfang)) != m)
+            if (GanzLesen(o->UeberFd, p + i, m, rueckKopf + (s - kAnfang)) != m)
                 return -1;
             i += m;
             continue;
         }
         const int64_t m = std::min(n - i, s < kAnfang ? kAnfang - s : n - i);
-        const int64_t r = lesenGanz(o->fd, p + i, m, s);
+        const int64_t r = GanzLesen(o->fd, p + i, m, s);
         if (r < 0)
             return -1;
         std::memset(p + i + r, 0, size_t(m - r));
@@ -617,8 +565,8 @@ int64_t sichtLesen(const tDmsDatei& d, void* ziel, int64_t n, int64_t stelle)
 // A file that is made empty loses a rollback file left beside it.
 bool rueckVerwerfen(const std::string& datei)
 {
-    if (dmsSys.unlink(DmsRueckdatei(datei).c_str()) == 0)
-        return ordnerSichern(datei);
+    if (dateiSys.unlink(DmsRueckdatei(datei).c_str()) == 0)
+        return OrdnerSichern(datei);
     return errno == ENOENT;
 }
 
@@ -634,7 +582,7 @@ int16_t geschuetzt(tDmsDatei& d, int64_t anfang, int64_t ende, int64_t groesse, 
     if (int16_t fehler = rueckAnlegen(d, r, rueckBereich, anfang, ende, groesse, nullptr, true))
         return fehler;
     int16_t fehler = aendern();
-    if (fehler == dmsOk && dmsSys.fdatasync(fdVon(d)) != 0)
+    if (fehler == dmsOk && datenSichern(fdVon(d)) != 0)
         fehler = dmsFehlerSchreiben;
     if (fehler == dmsOk)
         fehler = rueckAufgeben(r, true);
@@ -659,7 +607,7 @@ int16_t nachHinten(tDmsDatei& d, int64_t von, int64_t bis)
     for (int64_t ende = bis; ende > von;) {
         const int64_t anfang = std::max(von, ende - block);
         const int64_t n = ende - anfang;
-        if (lesenGanz(fdVon(d), puffer.data(), n, anfang) != n)
+        if (GanzLesen(fdVon(d), puffer.data(), n, anfang) != n)
             return dmsFehlerLesen;
         if (!schreibenGanz(fdVon(d), puffer.data(), n, anfang + l))
             return dmsFehlerSchreiben;
@@ -678,7 +626,7 @@ int16_t nachVorne(tDmsDatei& d, int64_t von, int64_t bis)
     std::vector<uint8_t> puffer(size_t(std::min(block, std::max<int64_t>(bis - von, 0))));
     for (int64_t anfang = von; anfang < bis;) {
         const int64_t n = std::min(block, bis - anfang);
-        if (lesenGanz(fdVon(d), puffer.data(), n, anfang) != n)
+        if (GanzLesen(fdVon(d), puffer.data(), n, anfang) != n)
             return dmsFehlerLesen;
         if (!schreibenGanz(fdVon(d), puffer.data(), n, anfang - l))
             return dmsFehlerSchreiben;
@@ -740,11 +688,11 @@ int16_t sichern(tDmsDatei& d)
     if (o.Rueckstand)
         if (int16_t r = rueckNachholen(d))
             return r;
-    if (o.Ungesichert && dmsSys.fdatasync(o.fd) != 0)
+    if (o.Ungesichert && datenSichern(o.fd) != 0)
         return dmsFehlerSchreiben;
     o.Ungesichert = false;
     if (o.RueckUngesichert || o.VorOrtUngesichert) {
-        if (o.RueckFd >= 0 && dmsSys.fdatasync(o.RueckFd) != 0)
+        if (o.RueckFd >= 0 && datenSichern(o.RueckFd) != 0)
             return dmsFehlerSchreiben;
         o.RueckUngesichert = false;
         o.VorOrtUngesichert = false;
@@ -776,7 +724,7 @@ int16_t anhaengen(tDmsDatei& d, int64_t groesse, const uint8_t* satz)
     const int fd = fdVon(d);
     if (!ueberSeiten(groesse, l)) {
         if (!satzSchreiben(d, groesse, satz)) {
-            dmsSys.ftruncate(fd, off_t(groesse));
+            laengeSetzen(fd, off_t(groesse));
             return dmsFehlerSchreiben;
         }
         return dmsOk;
@@ -785,7 +733,7 @@ int16_t anhaengen(tDmsDatei& d, int64_t groesse, const uint8_t* satz)
     if (int16_t fehler = rueckAnlegen(d, r, rueckAnhang, groesse, groesse, groesse, satz, false))
         return fehler;
     int16_t fehler = dmsFehlerSchreiben;
-    if (dmsSys.ftruncate(fd, off_t(groesse + l)) == 0 && satzSchreiben(d, groesse, satz))
+    if (laengeSetzen(fd, off_t(groesse + l)) == 0 && satzSchreiben(d, groesse, satz))
         fehler = rueckAufgeben(r, false);
     if (fehler != dmsOk)
         rueckZurueckspielen(d, r);
@@ -802,7 +750,7 @@ int16_t satzEntfernen(tDmsDatei& d, int64_t stelle, int64_t groesse)
     const int32_t l = d.Satzlaenge;
     const int fd = fdVon(d);
     auto abschneiden = [&]() -> int16_t {
-        if (dmsSys.ftruncate(fd, off_t(groesse - l)) != 0)
+        if (laengeSetzen(fd, off_t(groesse - l)) != 0)
             return dmsFehlerSchreiben;
         d.Datei->Zeiger = groesse - l;
         return dmsOk;
@@ -830,10 +778,10 @@ struct Ansicht {
     {
         if (ohne >= 0 && stelle < ohne && stelle + n > ohne) {
             int64_t vorn = ohne - stelle;
-            return lesenGanz(fdVon(d), ziel, vorn, stelle) == vorn &&
-                lesenGanz(fdVon(d), ziel + vorn, n - vorn, ohne + d.Satzlaenge) == n - vorn;
+            return GanzLesen(fdVon(d), ziel, vorn, stelle) == vorn &&
+                GanzLesen(fdVon(d), ziel + vorn, n - vorn, ohne + d.Satzlaenge) == n - vorn;
         }
-        return lesenGanz(fdVon(d), ziel, n, physisch(stelle)) == n;
+        return GanzLesen(fdVon(d), ziel, n, physisch(stelle)) == n;
     }
 };
 
@@ -934,7 +882,7 @@ int16_t einfuegenBei(tDmsDatei& d, int64_t stelle, int64_t groesse, const uint8_
     if (stelle >= groesse)
         return anhaengen(d, groesse, satz);
     return geschuetzt(d, stelle, groesse, groesse, [&]() -> int16_t {
-        if (dmsSys.ftruncate(fdVon(d), off_t(groesse + d.Satzlaenge)) != 0)
+        if (laengeSetzen(fdVon(d), off_t(groesse + d.Satzlaenge)) != 0)
             return dmsFehlerSchreiben;
         if (int16_t r = nachHinten(d, stelle, groesse))
             return r;
@@ -1015,7 +963,7 @@ int16_t loeschen(tDmsDatei& d)
     // place behind: a read that fails leaves the file as it is.
     std::vector<uint8_t> folgender(static_cast<size_t>(l), 0);
     const bool hatFolgenden = int64_t(d.Position) + 2 * int64_t(l) <= groesse;
-    if (hatFolgenden && lesenGanz(fdVon(d), folgender.data(), l, int64_t(d.Position) + l) != l)
+    if (hatFolgenden && GanzLesen(fdVon(d), folgender.data(), l, int64_t(d.Position) + l) != l)
         return dmsFehlerLesen;
     if (int16_t r = satzEntfernen(d, d.Position, groesse))
         return r;
@@ -1064,18 +1012,18 @@ int16_t oeffnen(tDmsDatei& d, int flags, int16_t fehler)
     // A file made here gets the rights of a new file of the books, whatever
     // the umask takes away; one that is there keeps its own.
     struct stat vorher {};
-    const bool neu = (flags & O_CREAT) && dmsSys.stat(d.Dateiname.c_str(), &vorher) != 0 && errno == ENOENT;
+    const bool neu = (flags & O_CREAT) && dateiSys.stat(d.Dateiname.c_str(), &vorher) != 0 && errno == ENOENT;
     const mode_t rechte = NeueDateiRechte(d.Dateiname);
-    int fd = dmsSys.open(d.Dateiname.c_str(), flags | O_CLOEXEC, rechte);
+    int fd = dateiSys.open(d.Dateiname.c_str(), flags | O_CLOEXEC, rechte);
     if (fd < 0)
         return fehler;
     struct stat st {};
-    if (dmsSys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        dmsSys.close(fd);
+    if (dateiSys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        dateiSys.close(fd);
         return fehler;
     }
     if (neu)
-        dmsSys.fchmod(fd, rechte);
+        dateiSys.fchmod(fd, rechte);
     d.Datei = std::make_shared<tDmsOffeneDatei>();
     d.Datei->fd = fd;
     d.Position = 0;
@@ -1116,7 +1064,7 @@ int16_t neuOeffnen(tDmsDatei& d)
 {
     if (int16_t r = oeffnen(d, O_RDWR | O_CREAT, dmsFehlerOeffnen))
         return r;
-    if (!rueckVerwerfen(d.Dateiname) || dmsSys.ftruncate(fdVon(d), 0) != 0) {
+    if (!rueckVerwerfen(d.Dateiname) || laengeSetzen(fdVon(d), 0) != 0) {
         schliessen(d);
         return dmsFehlerOeffnen;
     }
@@ -1130,10 +1078,10 @@ void rueckSchliessen(tDmsOffeneDatei& o)
 {
     if (o.RueckFd < 0)
         return;
-    dmsSys.close(o.RueckFd);
+    dateiSys.close(o.RueckFd);
     o.RueckFd = -1;
     if (!o.Rueckstand)
-        dmsSys.unlink(o.RueckPfad.c_str());
+        dateiSys.unlink(o.RueckPfad.c_str());
 }
 
 int16_t schliessen(tDmsDatei& d)
@@ -1142,11 +1090,11 @@ int16_t schliessen(tDmsDatei& d)
     if (d.Datei) {
         rueckSchliessen(*d.Datei);
         if (d.Datei->UeberFd >= 0)
-            dmsSys.close(d.Datei->UeberFd);
+            dateiSys.close(d.Datei->UeberFd);
         d.Datei->UeberFd = -1;
     }
     if (d.Offen && d.Datei && d.Datei->fd >= 0) {
-        if (dmsSys.close(d.Datei->fd) != 0)
+        if (dateiSys.close(d.Datei->fd) != 0)
             r = dmsFehlerSchliessen;
         d.Datei->fd = -1;
     }
@@ -1158,7 +1106,7 @@ int16_t schliessen(tDmsDatei& d)
 bool dateiVorhanden(const std::string& name)
 {
     struct stat st {};
-    if (dmsSys.stat(name.c_str(), &st) == 0)
+    if (dateiSys.stat(name.c_str(), &st) == 0)
         return true;
     return errno != ENOENT && errno != ENOTDIR;
 }
@@ -1275,9 +1223,9 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
     case dmsSchliessen: return schliessen(d);
     case dmsVernichten: {
         int16_t r = schliessen(d);
-        if (dmsSys.unlink(d.Dateiname.c_str()) != 0)
+        if (dateiSys.unlink(d.Dateiname.c_str()) != 0)
             return dmsFehlerVernichten;
-        dmsSys.unlink(DmsRueckdatei(d.Dateiname).c_str());
+        dateiSys.unlink(DmsRueckdatei(d.Dateiname).c_str());
         return r;
     }
     case 11:
@@ -1367,14 +1315,14 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
     }
     case dmsAendern: {
         std::vector<uint8_t> gespeichert(static_cast<size_t>(l));
-        if (lesenGanz(fdVon(d), gespeichert.data(), l, d.Position) != l)
+        if (GanzLesen(fdVon(d), gespeichert.data(), l, d.Position) != l)
             return dmsFehlerLesen;
         if (vergleich(gespeichert.data(), d.Puffer, l) == 0)
             return ersetzen(d, d.Position, d.Puffer);
         return umsortieren(d);
     }
     case dmsLeeren:
-        if (!rueckVoidGesichert(d) || dmsSys.ftruncate(fdVon(d), off_t(d.Datei->Zeiger)) != 0)
+        if (!rueckVoidGesichert(d) || laengeSetzen(fdVon(d), off_t(d.Datei->Zeiger)) != 0)
             return dmsFehlerSchreiben;
         std::memset(d.Puffer, 0, size_t(l));
         return dmsOk;
@@ -1397,22 +1345,18 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
 
 }  // namespace
 
-tDmsSystem dmsSys = standardSystem;
-
-const tDmsSystem& DmsSystemStandard() { return standardSystem; }
+tDmsGrund DmsGrund;
 
 tDmsOffeneDatei::~tDmsOffeneDatei()
 {
     rueckSchliessen(*this);
     if (UeberFd >= 0)
-        dmsSys.close(UeberFd);
+        dateiSys.close(UeberFd);
     if (fd >= 0)
-        dmsSys.close(fd);
+        dateiSys.close(fd);
 }
 
 std::string DmsRueckdatei(const std::string& datei) { return datei + "-rueck"; }
-
-bool DmsOrdnerSichern(const std::string& datei) { return ordnerSichern(datei); }
 
 int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n)
 {
@@ -1428,6 +1372,7 @@ int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n)
 int16_t Dms(int16_t Code, tDmsDatei& Datei)
 {
     DmsFehler = dmsOk;
+    schreibgrund = 0;
     const int klasse = Code < 10 ? Code : Code / 10;
     int16_t r;
     bool schreiben = false;
@@ -1450,6 +1395,11 @@ int16_t Dms(int16_t Code, tDmsDatei& Datei)
     }
     DmsFehler = r;
     Datei.Ergebnis = r;
+    DmsGrund.Fehler = r == dmsFehlerSchreiben ? schreibgrund : 0;
+    if (DmsGrund.Fehler != 0)
+        DmsGrund.Datei = Datei.Dateiname;
+    else if (!DmsGrund.Datei.empty())
+        DmsGrund.Datei.clear();
     return r;
 }
 
@@ -1493,7 +1443,7 @@ int32_t DmsDateiSaetzeLesen(int fd, int32_t laenge, int64_t satz, uint8_t* ziel,
 {
     if (laenge <= 0 || anzahl < 0)
         return -1;
-    const int64_t r = lesenGanz(fd, ziel, int64_t(anzahl) * laenge, satz * laenge);
+    const int64_t r = GanzLesen(fd, ziel, int64_t(anzahl) * laenge, satz * laenge);
     return r < 0 ? -1 : int32_t(r / laenge);
 }
 

@@ -110,8 +110,9 @@
 // never sees an operation of the holder half done, and only the holder
 // ever changes the file.
 //
-// Every system call goes through the table dmsSys, so that tests can fail
-// any single call and count the calls that an operation makes.
+// Every system call goes through the core's table dateiSys
+// (common/Dateisystem.h), so that tests can fail any single call and count
+// the calls that an operation makes.
 #pragma once
 
 #include <fcntl.h>
@@ -121,6 +122,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "common/Dateisystem.h"
 
 class tDmsSperre;
 
@@ -220,6 +223,16 @@ enum : int16_t {
 
 extern int16_t DmsFehler;
 
+// Why the last operation failed when it gave 5: the errno of the first
+// write, flush or cut of a file that failed (ENOSPC or EDQUOT: the disk is
+// full, records/Dmsmeldung.h says so), and the name of the block's file.
+// 0 and empty after any other result.
+struct tDmsGrund {
+    int Fehler = 0;
+    std::string Datei;
+};
+extern tDmsGrund DmsGrund;
+
 int16_t Dms(int16_t Code, tDmsDatei& Datei);
 
 // Shows the sentence of DmsFehler with its code (records/Dmsmeldung.h) in
@@ -245,7 +258,7 @@ bool DmsDateiende(const tDmsDatei& Datei);
 int32_t DmsSaetzeLesen(tDmsDatei& Datei, int64_t stelle, uint8_t* ziel, int32_t anzahl);
 
 // The same for a file that the record file manager has not opened (fd,
-// records of laenge bytes), from record satz on, through dmsSys: the
+// records of laenge bytes), from record satz on, through GanzLesen: the
 // number of whole records read, 0 at the end, -1 on a read error.
 int32_t DmsDateiSaetzeLesen(int fd, int32_t laenge, int64_t satz, uint8_t* ziel, int32_t anzahl);
 
@@ -253,31 +266,5 @@ int32_t DmsDateiSaetzeLesen(int fd, int32_t laenge, int64_t satz, uint8_t* ziel,
 // ("KUNDE.JO" -> "KUNDE.JO-rueck").
 std::string DmsRueckdatei(const std::string& datei);
 
-// Flushes the entries of the folder that holds the file datei (fsync of the
-// folder), so that a file made, renamed or removed there stays so after a
-// power failure. False when that fails.
-bool DmsOrdnerSichern(const std::string& datei);
-
 // Compares two zero-terminated keys of at most n bytes each.
 int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n);
-
-// The system calls of the record file manager.
-struct tDmsSystem {
-    int (*open)(const char* pfad, int flags, mode_t modus);
-    int (*close)(int fd);
-    ssize_t (*pread)(int fd, void* puffer, size_t n, off_t stelle);
-    ssize_t (*pwrite)(int fd, const void* puffer, size_t n, off_t stelle);
-    int (*ftruncate)(int fd, off_t laenge);
-    int (*fstat)(int fd, struct stat* st);
-    int (*unlink)(const char* pfad);
-    int (*stat)(const char* pfad, struct stat* st);
-    int (*fdatasync)(int fd);
-    int (*fsync)(int fd);  // for folders
-    int (*sync_file_range)(int fd, off_t stelle, off_t n, unsigned int art);
-    int (*fchmod)(int fd, mode_t modus);                     // the rights of a file made (common/Dateien.h)
-    int (*fcntl)(int fd, int befehl, struct flock* sperre);  // the locks between programs (records/Sperre.h)
-};
-
-extern tDmsSystem dmsSys;
-// The table as it is at program start (the real calls).
-const tDmsSystem& DmsSystemStandard();

@@ -1,5 +1,7 @@
 #include "records/Dmsmeldung.h"
 
+#include <cerrno>
+
 #include "records/Dms.h"
 
 namespace {
@@ -59,6 +61,13 @@ std::string DmsMeldung(int16_t code, const std::string& datei)
     if (const size_t stelle = satz.find('%'); stelle != std::string::npos)
         satz.replace(stelle, 1, datei.empty() ? std::string() : " \"" + datei + "\"");
     return satz + " (DMS: " + DmsText(code) + ")";
+}
+
+bool PlatzFehlt(int fehler) { return fehler == ENOSPC || fehler == EDQUOT; }
+
+std::string PlatzMeldung(const std::string& datei)
+{
+    return "Auf dem Datenträger ist kein Platz mehr: Die Datei \"" + datei + "\" konnte nicht geschrieben werden.";
 }
 
 std::string VorgangMeldung(int16_t code, tVorgang vorgang, tSatzart art, bool dateiLeer, const std::string& suchtext)

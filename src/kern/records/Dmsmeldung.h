@@ -12,6 +12,15 @@
 // Empty for 0 and for a declined creation.
 std::string DmsMeldung(int16_t code, const std::string& datei = {});
 
+// Whether the system's error fehler (an errno) says that the disk is full:
+// no room left on it (ENOSPC) or the user's quota used up (EDQUOT).
+bool PlatzFehlt(int fehler);
+
+// The sentence of a file (UTF-8) that could not be written whole because
+// the disk is full: "Auf dem Datenträger ist kein Platz mehr: Die Datei
+// "X" konnte nicht geschrieben werden."
+std::string PlatzMeldung(const std::string& datei);
+
 // What a dialog of records works on, for its sentences.
 enum class tSatzart { Buchung, Konto, MwstCode };
 

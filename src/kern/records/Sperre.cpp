@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "records/Dms.h"
+#include "common/Dateisystem.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ tDmsSperre::~tDmsSperre() { Freigeben(); }
 bool tDmsSperre::regulaer() const
 {
     struct stat st {};
-    return dmsSys.fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    return dateiSys.fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool tDmsSperre::sperren(off_t stelle, short art, bool warten)
@@ -28,7 +28,7 @@ bool tDmsSperre::sperren(off_t stelle, short art, bool warten)
     l.l_whence = SEEK_SET;
     l.l_start = stelle;
     l.l_len = 1;
-    while (dmsSys.fcntl(fd_, warten ? F_OFD_SETLKW : F_OFD_SETLK, &l) != 0) {
+    while (dateiSys.fcntl(fd_, warten ? F_OFD_SETLKW : F_OFD_SETLK, &l) != 0) {
         if (errno == EINTR)
             continue;
         Fehlernummer = errno;
@@ -45,16 +45,16 @@ tDmsSperre::tHalten tDmsSperre::Halten(const std::string& datei, bool anlegen, m
     for (int versuch = 0; versuch < 8; ++versuch) {
         int fd = -1;
         if (anlegen) {
-            fd = dmsSys.open(datei.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, rechte);
+            fd = dateiSys.open(datei.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, rechte);
             if (fd >= 0)
-                dmsSys.fchmod(fd, rechte);
+                dateiSys.fchmod(fd, rechte);
             else if (errno != EEXIST) {
                 Fehlernummer = errno;
                 return tHalten::Fehler;
             }
         }
         if (fd < 0)
-            fd = dmsSys.open(datei.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+            fd = dateiSys.open(datei.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0) {
             Fehlernummer = errno;
             return tHalten::Fehler;
@@ -73,9 +73,9 @@ tDmsSperre::tHalten tDmsSperre::Halten(const std::string& datei, bool anlegen, m
         }
         struct stat offen {
         }, name{};
-        const bool nameDa = dmsSys.stat(datei.c_str(), &name) == 0;
+        const bool nameDa = dateiSys.stat(datei.c_str(), &name) == 0;
         const bool weg = !nameDa && errno == ENOENT;
-        if (nameDa && dmsSys.fstat(fd_, &offen) == 0 && gleicheDatei(offen, name)) {
+        if (nameDa && dateiSys.fstat(fd_, &offen) == 0 && gleicheDatei(offen, name)) {
             halter_ = true;
             return tHalten::Ok;
         }
@@ -93,7 +93,7 @@ bool tDmsSperre::Lesen(const std::string& datei)
 {
     Freigeben();
     // Without waiting: a FIFO under the name would block the opening.
-    fd_ = dmsSys.open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    fd_ = dateiSys.open(datei.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd_ < 0) {
         Fehlernummer = errno;
         return false;
@@ -109,7 +109,7 @@ bool tDmsSperre::Lesen(const std::string& datei)
 void tDmsSperre::Freigeben()
 {
     if (fd_ >= 0)
-        dmsSys.close(fd_);
+        dateiSys.close(fd_);
     fd_ = -1;
     halter_ = false;
     tiefe_ = 0;
@@ -119,7 +119,7 @@ bool tDmsSperre::Ist(const std::string& datei) const
 {
     struct stat offen {
     }, name{};
-    return fd_ >= 0 && dmsSys.fstat(fd_, &offen) == 0 && dmsSys.stat(datei.c_str(), &name) == 0 &&
+    return fd_ >= 0 && dateiSys.fstat(fd_, &offen) == 0 && dateiSys.stat(datei.c_str(), &name) == 0 &&
         gleicheDatei(offen, name);
 }
 

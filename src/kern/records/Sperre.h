@@ -30,7 +30,8 @@
 // failed too). The reader reads as if that operation had not happened and
 // leaves the rollback file to the next holder, which puts it back.
 //
-// Every system call goes through the record file manager's table dmsSys.
+// Every system call goes through the core's table dateiSys
+// (common/Dateisystem.h).
 #pragma once
 
 #include <sys/types.h>

@@ -20,10 +20,8 @@
 #include "reports/Kontoauszug.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +32,7 @@
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
 #include "common/Betrag.h"
+#include "common/Dateisystem.h"
 #include "printing/Aufbereiter.h"
 #include "records/Dms.h"
 #include "records/Satzarten.h"
@@ -73,7 +72,7 @@ public:
     ~tAblage()
     {
         if (fd_ >= 0)
-            ::close(fd_);
+            dateiSys.close(fd_);
     }
     tAblage(const tAblage&) = delete;
     tAblage& operator=(const tAblage&) = delete;
@@ -191,46 +190,19 @@ private:
     {
         const char* tmp = std::getenv("TMPDIR");
         const std::string ordner = tmp && *tmp ? tmp : "/tmp";
-        int fd = ::open(ordner.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        int fd = dateiSys.open(ordner.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd >= 0)
             return fd;
         std::string muster = ordner + "/fibu-auszug-XXXXXX";
-        fd = ::mkostemp(muster.data(), O_CLOEXEC);
+        fd = dateiSys.mkostemp(muster.data(), O_CLOEXEC);
         if (fd >= 0)
-            ::unlink(muster.c_str());
+            dateiSys.unlink(muster.c_str());
         return fd;
     }
 
-    bool schreiben(const void* q, size_t n, int64_t stelle)
-    {
-        const uint8_t* p = static_cast<const uint8_t*>(q);
-        while (n > 0) {
-            const ssize_t r = ::pwrite(fd_, p, n, off_t(stelle));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return false;
-            p += r;
-            n -= size_t(r);
-            stelle += r;
-        }
-        return true;
-    }
+    bool schreiben(const void* q, size_t n, int64_t stelle) { return GanzSchreiben(fd_, q, int64_t(n), stelle); }
 
-    bool lesen(uint8_t* p, size_t n, int64_t stelle)
-    {
-        while (n > 0) {
-            const ssize_t r = ::pread(fd_, p, n, off_t(stelle));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return false;
-            p += r;
-            n -= size_t(r);
-            stelle += r;
-        }
-        return true;
-    }
+    bool lesen(uint8_t* p, size_t n, int64_t stelle) { return GanzLesen(fd_, p, int64_t(n), stelle) == int64_t(n); }
 
     // Every compartment's entries in memory become its next chunk.
     void auslagern()

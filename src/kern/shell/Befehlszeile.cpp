@@ -17,6 +17,7 @@
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Dateien.h"
+#include "common/Dateisystem.h"
 #include "common/Meldungen.h"
 #include "records/Dmsmeldung.h"
 #include "records/Satzarten.h"
@@ -542,7 +543,7 @@ namespace {
 class tDateipuffer final : public std::streambuf {
 public:
     explicit tDateipuffer(int fd) : fd_(fd) {}
-    ~tDateipuffer() override { ::close(fd_); }
+    ~tDateipuffer() override { dateiSys.close(fd_); }
     tDateipuffer(const tDateipuffer&) = delete;
     tDateipuffer& operator=(const tDateipuffer&) = delete;
 
@@ -551,20 +552,19 @@ protected:
     {
         if (gptr() < egptr())
             return traits_type::to_int_type(*gptr());
-        ssize_t n;
-        do
-            n = ::read(fd_, puffer_, sizeof puffer_);
-        while (n < 0 && errno == EINTR);
+        const int64_t n = GanzLesen(fd_, puffer_, sizeof puffer_, stelle_);
         if (n < 0)
             throw std::ios_base::failure("Lesefehler");  // the stream turns it into badbit
         if (n == 0)
             return traits_type::eof();
+        stelle_ += n;
         setg(puffer_, puffer_, puffer_ + n);
         return traits_type::to_int_type(*gptr());
     }
 
 private:
     int fd_;
+    int64_t stelle_ = 0;
     char puffer_[65536];
 };
 
@@ -598,12 +598,11 @@ bool istOption(const std::string& s) { return s.rfind("--", 0) == 0; }
 // A file that can be made: its folder exists, and it is no folder itself.
 bool zieldateiMoeglich(const std::string& datei)
 {
-    std::error_code f;
     const std::filesystem::path p(datei);
-    if (p.filename().empty() || std::filesystem::is_directory(p, f))
+    if (p.filename().empty() || IstOrdner(datei))
         return false;
     const std::filesystem::path ordner = p.parent_path();
-    return ordner.empty() || std::filesystem::is_directory(ordner, f);
+    return ordner.empty() || IstOrdner(ordner.string());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,9 +19,11 @@
 #include "client/Satzpruefung.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
+#include "common/Dateisystem.h"
 #include "common/Datum.h"
 #include "printing/Aufbereiter.h"
 #include "records/Dms.h"
+#include "records/Dmsmeldung.h"
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
 #include "reports/Bericht.h"
@@ -59,7 +60,7 @@ public:
     ~tDatei()
     {
         if (fd >= 0)
-            ::close(fd);
+            dateiSys.close(fd);
     }
     tDatei(const tDatei&) = delete;
     tDatei& operator=(const tDatei&) = delete;
@@ -75,14 +76,14 @@ public:
     std::string oeffnen()
     {
         const std::string fehler = "Die Datei " + zitat(name) + " kann nicht gelesen werden";
-        fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = dateiSys.open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0)
             return fehler +
                 (errno == ENOENT || errno == ENOTDIR ? " (sie fehlt)."
                      : errno == EACCES               ? " (keine Berechtigung)."
                                                      : ".");
         struct stat st {};
-        if (::fstat(fd, &st) != 0)
+        if (dateiSys.fstat(fd, &st) != 0)
             return fehler + ".";
         if (!S_ISREG(st.st_mode))
             return fehler + " (sie ist keine gewöhnliche Datei).";
@@ -196,7 +197,7 @@ public:
     void rueckdateiPruefen(const tDatei& d)
     {
         const std::string rueck = DmsRueckdatei(d.name);
-        const int fd = ::open(rueck.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = dateiSys.open(rueck.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
         if (fd < 0) {
             if (errno != ENOENT && errno != ENOTDIR)
                 befund("Neben der Datei " + zitat(d.name) + " liegt die Rücksicherung " + zitat(rueck) +
@@ -205,11 +206,11 @@ public:
         }
         struct stat st {};
         char marke[8] = {};
-        ssize_t n = -1;
-        const bool datei = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        int64_t n = -1;
+        const bool datei = dateiSys.fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         if (datei)
-            n = ::pread(fd, marke, sizeof marke, 0);
-        ::close(fd);
+            n = GanzLesen(fd, marke, sizeof marke, 0);
+        dateiSys.close(fd);
         if (!datei) {
             befund("Neben der Datei " + zitat(d.name) + " liegt unter dem Namen der Rücksicherung " + zitat(rueck) +
                    " keine gewöhnliche Datei.");
@@ -217,7 +218,7 @@ public:
         }
         // A voided rollback file (its header zeroed) is what a program
         // killed while the client was open leaves: nothing to put back.
-        if (n != ssize_t(sizeof marke) || std::memcmp(marke, "FIBURUCK", 8) == 0)
+        if (n != int64_t(sizeof marke) || std::memcmp(marke, "FIBURUCK", 8) == 0)
             befund("Neben der Datei " + zitat(d.name) + " liegt die Rücksicherung " + zitat(rueck) +
                    " einer unterbrochenen Änderung; das nächste Öffnen spielt sie zurück oder entfernt sie.");
     }
@@ -264,10 +265,11 @@ struct tSicherung {
     }
 };
 
-// Copies the whole records of a file into a new file; false on an error.
-bool kopieren(const tDatei& d, const std::string& pfad)
+// Copies the whole records of a file into a new file; false on an error
+// (voll: a write found the disk full).
+bool kopieren(const tDatei& d, const std::string& pfad, bool& voll)
 {
-    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = dateiSys.open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     std::vector<uint8_t> block(size_t(Blocksaetze) * size_t(d.laenge));
@@ -275,37 +277,36 @@ bool kopieren(const tDatei& d, const std::string& pfad)
     for (int64_t i = 0; ok && i < d.anzahl();) {
         const int32_t n = d.lesen(i, block.data(), int32_t(std::min<int64_t>(Blocksaetze, d.anzahl() - i)));
         ok = n > 0;
-        const uint8_t* q = block.data();
-        size_t rest = ok ? size_t(n) * size_t(d.laenge) : 0;
-        while (ok && rest > 0) {
-            const ssize_t w = ::write(fd, q, rest);
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            if (ok) {
-                q += w;
-                rest -= size_t(w);
-            }
+        if (ok && !GanzSchreiben(fd, block.data(), int64_t(n) * d.laenge, i * d.laenge)) {
+            voll = PlatzFehlt(errno);
+            ok = false;
         }
         i += n;
     }
-    return ::close(fd) == 0 && ok;
+    if (dateiSys.close(fd) != 0) {
+        voll = voll || PlatzFehlt(errno);
+        return false;
+    }
+    return ok;
 }
 
 // The recalculated client, in a temporary folder that goes with it.
 struct tNeuBerechnet {
     std::string ordner;
     std::vector<uint8_t> kopf;
+    // The file of the copy that could not be written because the disk is
+    // full (empty: none).
+    std::string voll;
     ~tNeuBerechnet()
     {
         if (ordner.empty())
             return;
         for (const char* endung : {"MA", "KT", "JO"}) {
             const std::string name = ordner + "/P." + endung;
-            ::unlink(DmsRueckdatei(name).c_str());
-            ::unlink(name.c_str());
+            dateiSys.unlink(DmsRueckdatei(name).c_str());
+            dateiSys.unlink(name.c_str());
         }
-        ::rmdir(ordner.c_str());
+        dateiSys.rmdir(ordner.c_str());
     }
 };
 
@@ -315,7 +316,7 @@ std::string neuBerechnen(const tDatei& ma, const tDatei& kt, const tDatei& jo, i
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string vorlage = std::string(tmp && *tmp ? tmp : "/tmp") + "/fibu-pruefen-XXXXXX";
-    if (!::mkdtemp(vorlage.data()))
+    if (!dateiSys.mkdtemp(vorlage.data()))
         return "kein temporärer Ordner";
     ergebnis.ordner = vorlage;
     const std::string basis = ergebnis.ordner + "/P.MA";
@@ -325,9 +326,14 @@ std::string neuBerechnen(const tDatei& ma, const tDatei& kt, const tDatei& jo, i
     ManDateiname = MandantDateiname(basis, "MA");
     KtoDateiname = MandantDateiname(basis, "KT");
     JouDateiname = MandantDateiname(basis, "JO");
-    for (auto [name, d] : {std::pair{ManDateiname, &ma}, std::pair{KtoDateiname, &kt}, std::pair{JouDateiname, &jo}})
-        if (fehler.empty() && !kopieren(*d, name))
+    for (auto [name, d] : {std::pair{ManDateiname, &ma}, std::pair{KtoDateiname, &kt}, std::pair{JouDateiname, &jo}}) {
+        bool voll = false;
+        if (fehler.empty() && !kopieren(*d, name, voll)) {
             fehler = "die Kopie in " + zitat(ergebnis.ordner) + " wurde nicht geschrieben";
+            if (voll)
+                ergebnis.voll = name;
+        }
+    }
     SteuerbloeckeEinrichten();
     for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
         if (fehler.empty() && Dms(dmsOeffnen, *d) != dmsOk)
@@ -340,8 +346,11 @@ std::string neuBerechnen(const tDatei& ma, const tDatei& kt, const tDatei& jo, i
             fehler = "DMS: " + DmsText(DmsFehler);
     }
     if (fehler.empty())
-        if (int16_t r = NeuBerechnen(); r != dmsOk)
+        if (int16_t r = NeuBerechnen(); r != dmsOk) {
             fehler = "DMS: " + DmsText(r);
+            if (r == dmsFehlerSchreiben && PlatzFehlt(DmsGrund.Fehler))
+                ergebnis.voll = DmsGrund.Datei;
+        }
     if (fehler.empty())
         ergebnis.kopf.assign(ManPuffer, ManPuffer + tMandant::Laenge);
     for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
@@ -620,7 +629,9 @@ tPruefergebnis pruefen(const std::string& basis)
     codes.shrink_to_fit();
     tNeuBerechnet neu;
     if (std::string f = neuBerechnen(ma, kt, jo, breite, neu); !f.empty()) {
-        p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + f + ").");
+        p.befund(neu.voll.empty()
+                     ? "Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + f + ")."
+                     : "Die Saldi konnten nicht aus dem Journal neu berechnet werden. " + PlatzMeldung(neu.voll));
         return p.e;
     }
     tDatei neuKt(neu.ordner + "/P.KT", tKonto::Laenge);

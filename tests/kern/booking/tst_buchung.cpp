@@ -81,14 +81,14 @@ public:
     ImFehler()
     {
         aktiv = this;
-        pwriteDarunter = dmsSys.pwrite;
-        preadDarunter = dmsSys.pread;
-        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
+        pwriteDarunter = dateiSys.pwrite;
+        preadDarunter = dateiSys.pread;
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
             const ssize_t r = pwriteDarunter(fd, b, n, s);
             aktiv->nachsehen();
             return r;
         };
-        dmsSys.pread = [](int fd, void* b, size_t n, off_t s) {
+        dateiSys.pread = [](int fd, void* b, size_t n, off_t s) {
             const ssize_t r = preadDarunter(fd, b, n, s);
             aktiv->nachsehen();
             return r;
@@ -96,8 +96,8 @@ public:
     }
     ~ImFehler()
     {
-        dmsSys.pwrite = pwriteDarunter;
-        dmsSys.pread = preadDarunter;
+        dateiSys.pwrite = pwriteDarunter;
+        dateiSys.pread = preadDarunter;
         aktiv = nullptr;
     }
     bool genommen = false;
@@ -161,16 +161,16 @@ public:
     explicit Sicherungen(int fehlerBei = 0) : bei(fehlerBei)
     {
         aktiv = this;
-        darunter = dmsSys;
-        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t st) {
+        darunter = dateiSys;
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t st) {
             aktiv->folge.push_back("pwrite " + datei(fd));
             return darunter.pwrite(fd, b, n, st);
         };
-        dmsSys.ftruncate = [](int fd, off_t l) {
+        dateiSys.ftruncate = [](int fd, off_t l) {
             aktiv->folge.push_back("ftruncate " + datei(fd));
             return darunter.ftruncate(fd, l);
         };
-        dmsSys.fdatasync = [](int fd) {
+        dateiSys.fdatasync = [](int fd) {
             aktiv->folge.push_back("fdatasync " + datei(fd));
             if (++aktiv->flushes == aktiv->bei) {
                 aktiv->ausgeloest = true;
@@ -182,7 +182,7 @@ public:
     }
     ~Sicherungen()
     {
-        dmsSys = darunter;
+        dateiSys = darunter;
         aktiv = nullptr;
     }
     Sicherungen(const Sicherungen&) = delete;
@@ -233,7 +233,7 @@ private:
     }
     const int bei;
     static inline Sicherungen* aktiv = nullptr;
-    static inline tDmsSystem darunter{};
+    static inline tDateisystem darunter{};
 };
 
 tBuchungsEingabe eingabe(const QStringList& w)

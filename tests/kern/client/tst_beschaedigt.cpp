@@ -104,23 +104,23 @@ class Stoerung {
 public:
     explicit Stoerung(int64_t n)
     {
-        echt = dmsSys;
+        echt = dateiSys;
         zaehler = 0;
         fehlerBei = n;
         ausgeloest = false;
-        dmsSys.open = [](const char* p, int f, mode_t m) { return faellt() ? -1 : echt.open(p, f, m); };
-        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
+        dateiSys.open = [](const char* p, int f, mode_t m) { return faellt() ? -1 : echt.open(p, f, m); };
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
             return faellt() ? -1 : echt.pwrite(fd, b, n, s);
         };
-        dmsSys.ftruncate = [](int fd, off_t l) { return faellt() ? -1 : echt.ftruncate(fd, l); };
-        dmsSys.fdatasync = [](int fd) { return faellt() ? -1 : echt.fdatasync(fd); };
-        dmsSys.fsync = [](int fd) { return faellt() ? -1 : echt.fsync(fd); };
+        dateiSys.ftruncate = [](int fd, off_t l) { return faellt() ? -1 : echt.ftruncate(fd, l); };
+        dateiSys.fdatasync = [](int fd) { return faellt() ? -1 : echt.fdatasync(fd); };
+        dateiSys.fsync = [](int fd) { return faellt() ? -1 : echt.fsync(fd); };
     }
-    ~Stoerung() { dmsSys = echt; }
+    ~Stoerung() { dateiSys = echt; }
     Stoerung(const Stoerung&) = delete;
     Stoerung& operator=(const Stoerung&) = delete;
 
-    static inline tDmsSystem echt{};
+    static inline tDateisystem echt{};
     static inline int64_t zaehler = 0, fehlerBei = 0;
     static inline bool ausgeloest = false;
     static inline std::function<void()> beimFehler;  // runs at the moment of the fault

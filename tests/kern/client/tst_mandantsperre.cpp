@@ -95,18 +95,18 @@ public:
     explicit Sperrbeobachter(const std::string& kopf) : probe(::open(kopf.c_str(), O_RDONLY | O_CLOEXEC))
     {
         aktiv = this;
-        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
             aktiv->beiSchreiben.insert(vorgangssperre(aktiv->probe));
-            return DmsSystemStandard().pwrite(fd, b, n, s);
+            return DateisystemStandard().pwrite(fd, b, n, s);
         };
-        dmsSys.pread = [](int fd, void* b, size_t n, off_t s) {
+        dateiSys.pread = [](int fd, void* b, size_t n, off_t s) {
             aktiv->beiLesen.insert(vorgangssperre(aktiv->probe));
-            return DmsSystemStandard().pread(fd, b, n, s);
+            return DateisystemStandard().pread(fd, b, n, s);
         };
     }
     ~Sperrbeobachter()
     {
-        dmsSys = DmsSystemStandard();
+        dateiSys = DateisystemStandard();
         ::close(probe);
         aktiv = nullptr;
     }

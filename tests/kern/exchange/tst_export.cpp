@@ -91,18 +91,18 @@ struct Toeten {
     {
         aufrufe = 0;
         bei = n;
-        static tKopierSystem s;
-        s = KopierSystemStandard();
-        kopierSys.open = [](const char* p, int f, mode_t m) { return vielleicht(), s.open(p, f, m); };
-        kopierSys.close = [](int fd) { return vielleicht(), s.close(fd); };
-        kopierSys.write = [](int fd, const void* b, size_t n) { return vielleicht(), s.write(fd, b, n); };
-        kopierSys.fdatasync = [](int fd) { return vielleicht(), s.fdatasync(fd); };
-        kopierSys.fsync = [](int fd) { return vielleicht(), s.fsync(fd); };
-        kopierSys.rename = [](const char* a, const char* b) { return vielleicht(), s.rename(a, b); };
-        kopierSys.stat = [](const char* p, struct stat* st) { return vielleicht(), s.stat(p, st); };
-        kopierSys.fstat = [](int fd, struct stat* st) { return vielleicht(), s.fstat(fd, st); };
-        kopierSys.fchmod = [](int fd, mode_t m) { return vielleicht(), s.fchmod(fd, m); };
-        kopierSys.fchown = [](int fd, uid_t u, gid_t g) { return vielleicht(), s.fchown(fd, u, g); };
+        static tDateisystem s;
+        s = DateisystemStandard();
+        dateiSys.open = [](const char* p, int f, mode_t m) { return vielleicht(), s.open(p, f, m); };
+        dateiSys.close = [](int fd) { return vielleicht(), s.close(fd); };
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t o) { return vielleicht(), s.pwrite(fd, b, n, o); };
+        dateiSys.fdatasync = [](int fd) { return vielleicht(), s.fdatasync(fd); };
+        dateiSys.fsync = [](int fd) { return vielleicht(), s.fsync(fd); };
+        dateiSys.rename = [](const char* a, const char* b) { return vielleicht(), s.rename(a, b); };
+        dateiSys.stat = [](const char* p, struct stat* st) { return vielleicht(), s.stat(p, st); };
+        dateiSys.fstat = [](int fd, struct stat* st) { return vielleicht(), s.fstat(fd, st); };
+        dateiSys.fchmod = [](int fd, mode_t m) { return vielleicht(), s.fchmod(fd, m); };
+        dateiSys.fchown = [](int fd, uid_t u, gid_t g) { return vielleicht(), s.fchown(fd, u, g); };
     }
 };
 
@@ -117,7 +117,7 @@ private slots:
     void cleanup()
     {
         Dezimaltrenner = '.';
-        kopierSys = KopierSystemStandard();
+        dateiSys = DateisystemStandard();
         abbauen();
     }
 

@@ -499,16 +499,16 @@ void TestKontenimport::gesichertVorFertig()
     const std::string pfad = vorbereiten(kontendatei(k), quelleAktuell());
     ereignisse.clear();
     beobachtet = KtoDatei[KtoHaupt].Datei->fd;
-    const tDmsSystem alt = dmsSys;
-    dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
+    const tDateisystem alt = dateiSys;
+    dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
         if (fd == beobachtet)
             ereignisse.push_back("pwrite");
-        return DmsSystemStandard().pwrite(fd, b, n, s);
+        return DateisystemStandard().pwrite(fd, b, n, s);
     };
-    dmsSys.fdatasync = [](int fd) {
+    dateiSys.fdatasync = [](int fd) {
         if (fd == beobachtet)
             ereignisse.push_back("fdatasync");
-        return DmsSystemStandard().fdatasync(fd);
+        return DateisystemStandard().fdatasync(fd);
     };
     {
         Fertigmelder melder;
@@ -516,7 +516,7 @@ void TestKontenimport::gesichertVorFertig()
             code == "KI" ? KontenImportieren(pfad, "Konten importieren") : SaldenUebernehmen(pfad, false, "S");
         QCOMPARE(e.Fehler, int16_t(0));
     }
-    dmsSys = alt;
+    dateiSys = alt;
     QVERIFY(ereignisse.size() >= 3);
     QCOMPARE(ereignisse.back(), std::string("Fertig"));
     QCOMPARE(ereignisse[ereignisse.size() - 2], std::string("fdatasync"));

@@ -241,37 +241,37 @@ struct Kopierfehler {
     }
     static void installieren()
     {
-        const tKopierSystem& s = KopierSystemStandard();
-        static tKopierSystem standard = s;
+        const tDateisystem& s = DateisystemStandard();
+        static tDateisystem standard = s;
         standard = s;
-        kopierSys.open = [](const char* p, int f, mode_t m) { return fehlt() ? -1 : standard.open(p, f, m); };
-        kopierSys.close = [](int fd) {
+        dateiSys.open = [](const char* p, int f, mode_t m) { return fehlt() ? -1 : standard.open(p, f, m); };
+        dateiSys.close = [](int fd) {
             if (fehlt()) {
                 standard.close(fd);
                 return -1;
             }
             return standard.close(fd);
         };
-        kopierSys.read = [](int fd, void* b, size_t n) { return fehlt() ? ssize_t(-1) : standard.read(fd, b, n); };
-        kopierSys.write = [](int fd, const void* b, size_t n) {
-            return fehlt() ? ssize_t(-1) : standard.write(fd, b, n);
+        dateiSys.pread = [](int fd, void* b, size_t n, off_t o) {
+            return fehlt() ? ssize_t(-1) : standard.pread(fd, b, n, o);
         };
-        kopierSys.lseek = [](int fd, off_t s, int a) { return fehlt() ? off_t(-1) : standard.lseek(fd, s, a); };
-        kopierSys.fdatasync = [](int fd) { return fehlt() ? -1 : standard.fdatasync(fd); };
-        kopierSys.fsync = [](int fd) { return fehlt() ? -1 : standard.fsync(fd); };
-        kopierSys.rename = [](const char* a, const char* b) {
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t o) {
+            return fehlt() ? ssize_t(-1) : standard.pwrite(fd, b, n, o);
+        };
+        dateiSys.fdatasync = [](int fd) { return fehlt() ? -1 : standard.fdatasync(fd); };
+        dateiSys.fsync = [](int fd) { return fehlt() ? -1 : standard.fsync(fd); };
+        dateiSys.rename = [](const char* a, const char* b) {
             if (fehlt())
                 return -1;
             const int r = standard.rename(a, b);
             umbenannt = umbenannt || r == 0;
             return r;
         };
-        kopierSys.link = [](const char* a, const char* b) { return fehlt() ? -1 : standard.link(a, b); };
-        kopierSys.unlink = [](const char* p) { return fehlt() ? -1 : standard.unlink(p); };
-        kopierSys.stat = [](const char* p, struct stat* st) { return fehlt() ? -1 : standard.stat(p, st); };
-        kopierSys.fstat = [](int fd, struct stat* st) { return fehlt() ? -1 : standard.fstat(fd, st); };
-        kopierSys.fchmod = [](int fd, mode_t m) { return fehlt() ? -1 : standard.fchmod(fd, m); };
-        kopierSys.fchown = [](int fd, uid_t u, gid_t g) { return fehlt() ? -1 : standard.fchown(fd, u, g); };
+        dateiSys.unlink = [](const char* p) { return fehlt() ? -1 : standard.unlink(p); };
+        dateiSys.stat = [](const char* p, struct stat* st) { return fehlt() ? -1 : standard.stat(p, st); };
+        dateiSys.fstat = [](int fd, struct stat* st) { return fehlt() ? -1 : standard.fstat(fd, st); };
+        dateiSys.fchmod = [](int fd, mode_t m) { return fehlt() ? -1 : standard.fchmod(fd, m); };
+        dateiSys.fchown = [](int fd, uid_t u, gid_t g) { return fehlt() ? -1 : standard.fchown(fd, u, g); };
     }
     static void zuruecksetzen(int64_t n)
     {
@@ -294,22 +294,20 @@ struct Toeten {
     {
         aufrufe = 0;
         bei = n;
-        static tKopierSystem s;
-        s = KopierSystemStandard();
-        kopierSys.open = [](const char* p, int f, mode_t m) { return vielleicht(), s.open(p, f, m); };
-        kopierSys.close = [](int fd) { return vielleicht(), s.close(fd); };
-        kopierSys.read = [](int fd, void* b, size_t n) { return vielleicht(), s.read(fd, b, n); };
-        kopierSys.write = [](int fd, const void* b, size_t n) { return vielleicht(), s.write(fd, b, n); };
-        kopierSys.lseek = [](int fd, off_t o, int a) { return vielleicht(), s.lseek(fd, o, a); };
-        kopierSys.fdatasync = [](int fd) { return vielleicht(), s.fdatasync(fd); };
-        kopierSys.fsync = [](int fd) { return vielleicht(), s.fsync(fd); };
-        kopierSys.rename = [](const char* a, const char* b) { return vielleicht(), s.rename(a, b); };
-        kopierSys.link = [](const char* a, const char* b) { return vielleicht(), s.link(a, b); };
-        kopierSys.unlink = [](const char* p) { return vielleicht(), s.unlink(p); };
-        kopierSys.stat = [](const char* p, struct stat* st) { return vielleicht(), s.stat(p, st); };
-        kopierSys.fstat = [](int fd, struct stat* st) { return vielleicht(), s.fstat(fd, st); };
-        kopierSys.fchmod = [](int fd, mode_t m) { return vielleicht(), s.fchmod(fd, m); };
-        kopierSys.fchown = [](int fd, uid_t u, gid_t g) { return vielleicht(), s.fchown(fd, u, g); };
+        static tDateisystem s;
+        s = DateisystemStandard();
+        dateiSys.open = [](const char* p, int f, mode_t m) { return vielleicht(), s.open(p, f, m); };
+        dateiSys.close = [](int fd) { return vielleicht(), s.close(fd); };
+        dateiSys.pread = [](int fd, void* b, size_t n, off_t o) { return vielleicht(), s.pread(fd, b, n, o); };
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t o) { return vielleicht(), s.pwrite(fd, b, n, o); };
+        dateiSys.fdatasync = [](int fd) { return vielleicht(), s.fdatasync(fd); };
+        dateiSys.fsync = [](int fd) { return vielleicht(), s.fsync(fd); };
+        dateiSys.rename = [](const char* a, const char* b) { return vielleicht(), s.rename(a, b); };
+        dateiSys.unlink = [](const char* p) { return vielleicht(), s.unlink(p); };
+        dateiSys.stat = [](const char* p, struct stat* st) { return vielleicht(), s.stat(p, st); };
+        dateiSys.fstat = [](int fd, struct stat* st) { return vielleicht(), s.fstat(fd, st); };
+        dateiSys.fchmod = [](int fd, mode_t m) { return vielleicht(), s.fchmod(fd, m); };
+        dateiSys.fchown = [](int fd, uid_t u, gid_t g) { return vielleicht(), s.fchown(fd, u, g); };
     }
 };
 
@@ -319,9 +317,9 @@ struct Schreibzaehler {
     static void installieren()
     {
         aufrufe = 0;
-        kopierSys.write = [](int fd, const void* b, size_t n) {
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t o) {
             ++aufrufe;
-            return KopierSystemStandard().write(fd, b, n);
+            return DateisystemStandard().pwrite(fd, b, n, o);
         };
     }
 };
@@ -336,7 +334,7 @@ private slots:
     void init() { anlegen(); }
     void cleanup()
     {
-        kopierSys = KopierSystemStandard();
+        dateiSys = DateisystemStandard();
         abbauen();
     }
 
@@ -561,7 +559,7 @@ void TestMandantkopie::fehlerBeiJedemAufruf()
             // files' second names): the copy holds.
             QVERIFY2(jetzt.ma == sich.ma && jetzt.kt == sich.kt && jetzt.jo == sich.jo, fall);
             // Back to the old client for the next round.
-            kopierSys = KopierSystemStandard();
+            dateiSys = DateisystemStandard();
             for (const QString& rest : fremdeDateien(ordner->datei("")))
                 std::filesystem::remove(ordner->datei(rest.toStdString()));
             DateiSchreiben(ordner->datei("Kunde.MA"), vb(alt.ma));

@@ -393,27 +393,27 @@ void TestStammdaten::aufDerPlatte()
         const std::vector<uint8_t> pufferVorher = puffer();
         flushes = aufrufe = letzteSicherung = letzteAenderung = 0;
         fehlerBei = n;
-        dmsSys.pwrite = [](int fd, const void* b, size_t l, off_t st) {
+        dateiSys.pwrite = [](int fd, const void* b, size_t l, off_t st) {
             if (fd == konten().Datei->fd)
                 letzteAenderung = ++aufrufe;
-            return DmsSystemStandard().pwrite(fd, b, l, st);
+            return DateisystemStandard().pwrite(fd, b, l, st);
         };
-        dmsSys.ftruncate = [](int fd, off_t l) {
+        dateiSys.ftruncate = [](int fd, off_t l) {
             if (fd == konten().Datei->fd)
                 letzteAenderung = ++aufrufe;
-            return DmsSystemStandard().ftruncate(fd, l);
+            return DateisystemStandard().ftruncate(fd, l);
         };
-        dmsSys.fdatasync = [](int fd) {
+        dateiSys.fdatasync = [](int fd) {
             if (++flushes == fehlerBei) {
                 errno = EIO;
                 return -1;
             }
             if (fd == konten().Datei->fd)
                 letzteSicherung = ++aufrufe;
-            return DmsSystemStandard().fdatasync(fd);
+            return DateisystemStandard().fdatasync(fd);
         };
         const int16_t r = ausfuehren();
-        dmsSys = DmsSystemStandard();
+        dateiSys = DateisystemStandard();
         const QByteArray fall = "Sicherung " + QByteArray::number(n);
         if (n == 0 || flushes < n) {
             // No fault: on disk before the command returned.

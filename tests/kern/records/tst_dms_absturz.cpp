@@ -159,9 +159,9 @@ void melden(int fd, const std::string& zeile)
 [[noreturn]] void kind(const std::string& pfad, int fd, unsigned saat, int32_t ersteNummer, bool ohneFlush)
 {
     if (ohneFlush) {
-        dmsSys.fdatasync = [](int) { return 0; };
-        dmsSys.fsync = [](int) { return 0; };
-        dmsSys.sync_file_range = [](int, off_t, off_t, unsigned int) { return 0; };
+        dateiSys.fdatasync = [](int) { return 0; };
+        dateiSys.fsync = [](int) { return 0; };
+        dateiSys.sync_file_range = [](int, off_t, off_t, unsigned int) { return 0; };
     }
     uint8_t puffer[L];
     tDmsDatei d;

@@ -79,42 +79,42 @@ public:
     Ausfall(int64_t n, bool fuerImmer) : bei(n), dauerhaft(fuerImmer)
     {
         aktiv = this;
-        dmsSys.open = [](const char* p, int f, mode_t m) {
-            return aktiv->faellt("open") ? fehler(EIO) : DmsSystemStandard().open(p, f, m);
+        dateiSys.open = [](const char* p, int f, mode_t m) {
+            return aktiv->faellt("open") ? fehler(EIO) : DateisystemStandard().open(p, f, m);
         };
-        dmsSys.close = [](int fd) {
-            int r = DmsSystemStandard().close(fd);
+        dateiSys.close = [](int fd) {
+            int r = DateisystemStandard().close(fd);
             return aktiv->faellt("close") ? fehler(EIO) : r;
         };
-        dmsSys.pread = [](int fd, void* b, size_t n, off_t s) -> ssize_t {
-            return aktiv->faellt("pread") ? fehler(EIO) : DmsSystemStandard().pread(fd, b, n, s);
+        dateiSys.pread = [](int fd, void* b, size_t n, off_t s) -> ssize_t {
+            return aktiv->faellt("pread") ? fehler(EIO) : DateisystemStandard().pread(fd, b, n, s);
         };
-        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
-            return aktiv->faellt("pwrite") ? fehler(ENOSPC) : DmsSystemStandard().pwrite(fd, b, n, s);
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {
+            return aktiv->faellt("pwrite") ? fehler(ENOSPC) : DateisystemStandard().pwrite(fd, b, n, s);
         };
-        dmsSys.ftruncate = [](int fd, off_t l) {
-            return aktiv->faellt("ftruncate") ? fehler(EIO) : DmsSystemStandard().ftruncate(fd, l);
+        dateiSys.ftruncate = [](int fd, off_t l) {
+            return aktiv->faellt("ftruncate") ? fehler(EIO) : DateisystemStandard().ftruncate(fd, l);
         };
-        dmsSys.fstat = [](int fd, struct stat* st) {
-            return aktiv->faellt("fstat") ? fehler(EIO) : DmsSystemStandard().fstat(fd, st);
+        dateiSys.fstat = [](int fd, struct stat* st) {
+            return aktiv->faellt("fstat") ? fehler(EIO) : DateisystemStandard().fstat(fd, st);
         };
-        dmsSys.unlink = [](const char* p) {
-            return aktiv->faellt("unlink") ? fehler(EIO) : DmsSystemStandard().unlink(p);
+        dateiSys.unlink = [](const char* p) {
+            return aktiv->faellt("unlink") ? fehler(EIO) : DateisystemStandard().unlink(p);
         };
-        dmsSys.stat = [](const char* p, struct stat* st) {
-            return aktiv->faellt("stat") ? fehler(EIO) : DmsSystemStandard().stat(p, st);
+        dateiSys.stat = [](const char* p, struct stat* st) {
+            return aktiv->faellt("stat") ? fehler(EIO) : DateisystemStandard().stat(p, st);
         };
-        dmsSys.fdatasync = [](int fd) {
-            return aktiv->faellt("fdatasync") ? fehler(EIO) : DmsSystemStandard().fdatasync(fd);
+        dateiSys.fdatasync = [](int fd) {
+            return aktiv->faellt("fdatasync") ? fehler(EIO) : DateisystemStandard().fdatasync(fd);
         };
-        dmsSys.fsync = [](int fd) { return aktiv->faellt("fsync") ? fehler(EIO) : DmsSystemStandard().fsync(fd); };
-        dmsSys.sync_file_range = [](int fd, off_t s, off_t n, unsigned int a) {
-            return aktiv->faellt("sync_file_range") ? fehler(EIO) : DmsSystemStandard().sync_file_range(fd, s, n, a);
+        dateiSys.fsync = [](int fd) { return aktiv->faellt("fsync") ? fehler(EIO) : DateisystemStandard().fsync(fd); };
+        dateiSys.sync_file_range = [](int fd, off_t s, off_t n, unsigned int a) {
+            return aktiv->faellt("sync_file_range") ? fehler(EIO) : DateisystemStandard().sync_file_range(fd, s, n, a);
         };
     }
     ~Ausfall()
     {
-        dmsSys = DmsSystemStandard();
+        dateiSys = DateisystemStandard();
         aktiv = nullptr;
     }
     Ausfall(const Ausfall&) = delete;

@@ -132,40 +132,40 @@ public:
     {
         aktiv = this;
         pfad = std::move(journal);
-        dmsSys.open = [](const char* p, int f, mode_t m) {
-            int fd = DmsSystemStandard().open(p, f, m);
+        dateiSys.open = [](const char* p, int f, mode_t m) {
+            int fd = DateisystemStandard().open(p, f, m);
             if (fd >= 0)
                 aktiv->namen[fd] = p == aktiv->pfad ? "J" : p == DmsRueckdatei(aktiv->pfad) ? "R" : "O";
             return fd;
         };
-        dmsSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
+        dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) {
             const auto* p = static_cast<const uint8_t*>(b);
             std::string inhalt = "Daten";
             if (aktiv->name(fd) == "R" && s == 0)
                 inhalt = std::memcmp(p, "FIBURUCK", 8) == 0 ? "Kopf" : "leer";
             aktiv->aufrufe.push_back({"pwrite", aktiv->name(fd), int64_t(s), inhalt});
-            return DmsSystemStandard().pwrite(fd, b, n, s);
+            return DateisystemStandard().pwrite(fd, b, n, s);
         };
-        dmsSys.ftruncate = [](int fd, off_t l) {
+        dateiSys.ftruncate = [](int fd, off_t l) {
             aktiv->aufrufe.push_back({"ftruncate", aktiv->name(fd), int64_t(l), {}});
-            return DmsSystemStandard().ftruncate(fd, l);
+            return DateisystemStandard().ftruncate(fd, l);
         };
-        dmsSys.fdatasync = [](int fd) {
+        dateiSys.fdatasync = [](int fd) {
             aktiv->aufrufe.push_back({"fdatasync", aktiv->name(fd), 0, {}});
-            return DmsSystemStandard().fdatasync(fd);
+            return DateisystemStandard().fdatasync(fd);
         };
-        dmsSys.fsync = [](int fd) {
+        dateiSys.fsync = [](int fd) {
             aktiv->aufrufe.push_back({"fsync", aktiv->name(fd), 0, {}});
-            return DmsSystemStandard().fsync(fd);
+            return DateisystemStandard().fsync(fd);
         };
-        dmsSys.unlink = [](const char* p) {
+        dateiSys.unlink = [](const char* p) {
             aktiv->aufrufe.push_back({"unlink", p == DmsRueckdatei(aktiv->pfad) ? "R" : "J", 0, {}});
-            return DmsSystemStandard().unlink(p);
+            return DateisystemStandard().unlink(p);
         };
     }
     ~Mitschrift()
     {
-        dmsSys = DmsSystemStandard();
+        dateiSys = DateisystemStandard();
         aktiv = nullptr;
     }
     // The descriptors of files opened before the record began.
@@ -720,22 +720,22 @@ void TestDmsRueck::sichern()
     int flushes = 0;
     static int* zaehler = nullptr;
     zaehler = &flushes;
-    dmsSys.fdatasync = [](int fd) {
+    dateiSys.fdatasync = [](int fd) {
         ++*zaehler;
-        return DmsSystemStandard().fdatasync(fd);
+        return DateisystemStandard().fdatasync(fd);
     };
     QCOMPARE(Dms(dmsSichern, b.d), dmsOk);
     QCOMPARE(flushes, 0);
     b.setze("d", 4);
     QCOMPARE(Dms(dmsAnhaengen, b.d), dmsOk);
-    dmsSys.fdatasync = [](int) {
+    dateiSys.fdatasync = [](int) {
         errno = EIO;
         return -1;
     };
     const int16_t r = Dms(dmsSichern, b.d);
-    dmsSys.fdatasync = [](int fd) {
+    dateiSys.fdatasync = [](int fd) {
         ++*zaehler;
-        return DmsSystemStandard().fdatasync(fd);
+        return DateisystemStandard().fdatasync(fd);
     };
     QCOMPARE(r, dmsFehlerSchreiben);
     QCOMPARE(b.d.Ergebnis, dmsFehlerSchreiben);
@@ -747,7 +747,7 @@ void TestDmsRueck::sichern()
     flushes = 0;
     QCOMPARE(Dms(dmsSichern, b.d), dmsOk);
     QCOMPARE(flushes, 0);
-    dmsSys = DmsSystemStandard();
+    dateiSys = DateisystemStandard();
     QCOMPARE(DateiLesen(pfad), saetze("a/1 b/2 c/3 d/4"));
 }
 
