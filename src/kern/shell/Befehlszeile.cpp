@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <iostream>
@@ -26,6 +28,7 @@
 #include "exchange/Dateioperation.h"
 #include "exchange/Export.h"
 #include "exchange/Mandantkopie.h"
+#include "shell/Optionen.h"
 #include "shell/Pruefung.h"
 
 namespace {
@@ -48,6 +51,9 @@ const char* const hilfeAnfang =
     "\n"
     "Finanz-Buchhaltung: doppelte Buchhaltung für eine Person oder eine kleine Firma.\n"
     "Ohne Option startet das Programm mit seinem Fenster und öffnet MANDANT.MA.\n"
+    "Nach dem Aufruf stehen Namen und Optionen in beliebiger Folge, jede Option\n"
+    "höchstens einmal; ein Wert folgt als nächstes Argument oder nach \"=\"\n"
+    "(--pdf=DATEI), nach \"--\" allein ist jedes Argument ein Name.\n"
     "\n"
     "  --neu-berechnen MANDANT.MA  alle Saldi aus dem Journal neu berechnen, ohne Fenster;\n"
     "                              ein Passwort wird von der Standardeingabe gelesen\n"
@@ -242,6 +248,75 @@ bool zahl(const std::string& text, int32_t& wert)
     return true;
 }
 
+// A wrong call: the sentence and the way to the help; exit code 2.
+int aufrufFehler(const std::string& text) { return fehler(text + " (siehe fibu --help)", 2); }
+
+// A value that holds a character the books cannot hold (Windows-1252).
+std::string zeichenFehler(const std::string& option, const std::string& wert)
+{
+    return "\"" + option + "\": \"" + wert + "\" enthält ein Zeichen, das die Buchhaltung nicht kennt";
+}
+
+// The commands and their options, read alike by OptionenLesen.
+constexpr tOption demoOptionen[] = {
+    {"buchungen", "eine Anzahl"}, {"konten", "eine Anzahl"}, {"ueberschreiben", nullptr}};
+constexpr tOption kopierOptionen[] = {{"ueberschreiben", nullptr}};
+constexpr tOption exportOptionen[] = {
+    {"felder", "eine Liste aus saldo, vorjahr, budget und zukunft, jedes höchstens einmal, z.B. saldo,vorjahr"},
+    {"trenner", "ein Trennzeichen"}};
+constexpr tOption befehlsdateiOptionen[] = {{"drucken", nullptr}, {"pdf", "eine Datei"}};
+constexpr tOption berichtOptionen[] = {{"von", "ein Datum"},
+                                       {"bis", "ein Datum"},
+                                       {"konto-von", "eine Kontonummer"},
+                                       {"konto-bis", "eine Kontonummer"},
+                                       {"kategorie", "0, 1, 2 oder 3"},
+                                       {"text", "einen Text"},
+                                       {"quer", nullptr},
+                                       {"schrift", "NAME,GRÖSSE, z.B. Arial,9"},
+                                       {"pdf", "eine Datei"},
+                                       {"drucken", nullptr},
+                                       {"befehle-aus", "eine Datei"}};
+
+enum tBefehl { bHilfe, bVersion, bNeuBerechnen, bPruefen, bDemo, bKopieren, bExport, bBefehlsdatei, bBericht };
+constexpr tBefehlsform formen[] = {
+    {"--help", "-h", nullptr, 0, 0, {}},
+    {"--version", nullptr, nullptr, 0, 0, {}},
+    {"--neu-berechnen", nullptr, "einen Mandanten", 1, 1, {}},
+    {"--pruefen", nullptr, "einen Mandanten", 1, 1, {}},
+    {"--demo", nullptr, "einen Ordner", 1, 1, demoOptionen},
+    {"--kopieren", nullptr, "eine Quelle und ein Ziel", 2, 2, kopierOptionen},
+    {"--export", nullptr, "einen Mandanten und eine Datei", 2, 2, exportOptionen},
+    {"--befehle", nullptr, "eine Datei", 1, 1, befehlsdateiOptionen},
+    {"--bericht", nullptr, "einen Bericht und einen Mandanten", 2, 2, berichtOptionen},
+};
+// The call of the windows: a client to open, and no option.
+constexpr tBefehlsform fensterform = {"fibu", nullptr, nullptr, 0, SIZE_MAX, {}};
+
+// The command that the first argument names; nullptr for the call of the
+// windows.
+const tBefehlsform* befehlVon(int argc, char** argv)
+{
+    if (argc < 2)
+        return nullptr;
+    for (const tBefehlsform& f : formen)
+        if (std::strcmp(argv[1], f.Name) == 0 || (f.Kurz && std::strcmp(argv[1], f.Kurz) == 0))
+            return &f;
+    return nullptr;
+}
+
+bool ist(const tBefehlsform* form, tBefehl befehl) { return form == &formen[befehl]; }
+
+// The field of the options dialog that an option of fibu --bericht fills;
+// 0 for one that every report takes.
+unsigned berichtsfeld(const std::string& option)
+{
+    if (option == "von" || option == "bis")
+        return bfZeitraum;
+    if (option == "konto-von" || option == "konto-bis" || option == "kategorie")
+        return bfKonten;
+    return option == "text" ? unsigned(bfText) : 0u;
+}
+
 int neuBerechnen(const std::string& datei)
 {
     KonsolenFenster fenster;
@@ -306,21 +381,11 @@ int pruefen(const std::string& datei)
     return e.Code;
 }
 
-int kopieren(const std::vector<std::string>& a)
+int kopieren(const tAufrufwerte& w)
 {
     // fibu --kopieren QUELLE ZIEL [--ueberschreiben]
-    bool ueberschreiben = false;
-    std::vector<std::string> namen;
-    for (size_t i = 1; i < a.size(); ++i) {
-        if (a[i] == "--ueberschreiben" && !ueberschreiben)
-            ueberschreiben = true;
-        else if (a[i].rfind("--", 0) == 0)
-            return fehler("unbekannte Option \"" + a[i] + "\" (siehe fibu --help)", 2);
-        else
-            namen.push_back(a[i]);
-    }
-    if (namen.size() != 2)
-        return fehler("\"--kopieren\" verlangt eine Quelle und ein Ziel (siehe fibu --help)", 2);
+    const bool ueberschreiben = w.hat("ueberschreiben");
+    const std::vector<std::string>& namen = w.Argumente;
     const tDateiwahlPruefung p = DateiwahlPruefen("MK", namen[0], namen[1]);
     if (p.Ergebnis == tDateiwahlPruefung::Fehler)
         return fehler(p.Text, 2);
@@ -336,36 +401,19 @@ int kopieren(const std::vector<std::string>& a)
     return 0;
 }
 
-int exportieren(const std::vector<std::string>& a)
+int exportieren(const tAufrufwerte& w)
 {
     // fibu --export KUNDE.MA DATEI.TXT [--felder LISTE] [--trenner TEXT]
     tExportFelder f;
-    std::vector<std::string> namen;
-    bool felder = false, trenner = false;
-    for (size_t i = 1; i < a.size(); ++i) {
-        const std::string& o = a[i];
-        if (o != "--felder" && o != "--trenner") {
-            if (o.rfind("--", 0) == 0)
-                return fehler("unbekannte Option \"" + o + "\" (siehe fibu --help)", 2);
-            namen.push_back(o);
-            continue;
-        }
-        if ((o == "--felder" && felder) || (o == "--trenner" && trenner))
-            return fehler("\"" + o + "\" ist doppelt angegeben (siehe fibu --help)", 2);
-        if (i + 1 >= a.size())
-            return fehler("\"" + o + "\" verlangt einen Wert (siehe fibu --help)", 2);
-        const std::string& wert = a[++i];
-        if (o == "--trenner") {
-            trenner = true;
+    for (const auto& [o, wert] : w.Optionen) {
+        if (std::strcmp(o->Name, "trenner") == 0) {
             const std::optional<std::string> t = Utf8NachAnsi(wert);
             if (!t)
-                return fehler("\"--trenner\": \"" + wert + "\" enthält ein Zeichen, das die Buchhaltung nicht kennt",
-                              2);
+                return aufrufFehler(zeichenFehler("--trenner", wert));
             f.Tab = false;
             f.Trenner = *t;
             continue;
         }
-        felder = true;
         f.Saldo = false;
         size_t anfang = 0;
         while (true) {
@@ -378,17 +426,14 @@ int exportieren(const std::vector<std::string>& a)
                 : feld == "zukunft"      ? &f.Zukunft
                                          : nullptr;
             if (!ziel || *ziel)
-                return fehler("\"--felder\" verlangt eine Liste aus saldo, vorjahr, budget und zukunft, jedes "
-                              "höchstens einmal, z.B. saldo,vorjahr (siehe fibu --help)",
-                              2);
+                return aufrufFehler(WertFalsch(*o));
             *ziel = true;
             if (komma == std::string::npos)
                 break;
             anfang = komma + 1;
         }
     }
-    if (namen.size() != 2)
-        return fehler("\"--export\" verlangt einen Mandanten und eine Datei (siehe fibu --help)", 2);
+    const std::vector<std::string>& namen = w.Argumente;
     // The separator against the decimal separator of the figures.
     Dezimaltrenner = sitzungsDezimaltrenner();
     if (const std::string t = ExportTrennerFehler(f); !t.empty())
@@ -444,96 +489,79 @@ int demo(const std::string& ordner, const tDemoVorgaben& vorgaben)
 
 bool BefehlszeileAusfuehren(int argc, char** argv, int& exitcode)
 {
-    std::vector<std::string> a(argv + 1, argv + argc);
-    bool option = false;
-    for (const std::string& s : a)
-        if (s.rfind("--", 0) == 0 || s == "-h")
-            option = true;
-    if (!option)
+    const tBefehlsform* form = befehlVon(argc, argv);
+    if (!form) {
+        // The call of the windows takes a client and no option.
+        bool option = false;
+        for (int i = 1; i < argc; ++i)
+            option = option || std::strncmp(argv[i], "--", 2) == 0 || std::strcmp(argv[i], "-h") == 0;
+        tAufrufwerte w;
+        const std::string f = option ? OptionenLesen(fensterform, argc, argv, 1, w) : std::string();
+        if (f.empty())
+            return false;
+        exitcode = aufrufFehler(f);
+        return true;
+    }
+    // The program with windows runs these (BerichtAufrufLesen,
+    // BefehlsdateiAufrufLesen).
+    if (ist(form, bBericht) || ist(form, bBefehlsdatei))
         return false;
     // The holder's note of a client this command takes names it.
-    if (!a.empty())
-        ProgrammnameSetzen("fibu " + a[0]);
-
-    if (a.size() == 1 && (a[0] == "--help" || a[0] == "-h")) {
+    ProgrammnameSetzen("fibu " + std::string(argv[1]));
+    tAufrufwerte w;
+    if (const std::string f = OptionenLesen(*form, argc, argv, 2, w); !f.empty()) {
+        exitcode = aufrufFehler(f);
+        return true;
+    }
+    if (ist(form, bHilfe)) {
         std::fputs(hilfetext().c_str(), stdout);
         exitcode = 0;
-        return true;
-    }
-    if (a.size() == 1 && a[0] == "--version") {
+    } else if (ist(form, bVersion)) {
         std::printf("fibu (Finanz-Buchhaltung) %s\n", Programmversion());
         exitcode = 0;
-        return true;
-    }
-    if (a.size() == 2 && a[0] == "--neu-berechnen") {
-        exitcode = neuBerechnen(a[1]);
-        return true;
-    }
-    if (a.size() == 2 && a[0] == "--pruefen") {
-        exitcode = pruefen(a[1]);
-        return true;
-    }
-    if (a.size() >= 2 && a[0] == "--demo" && a[1].rfind("--", 0) != 0) {
+    } else if (ist(form, bNeuBerechnen)) {
+        exitcode = neuBerechnen(w.Argumente[0]);
+    } else if (ist(form, bPruefen)) {
+        exitcode = pruefen(w.Argumente[0]);
+    } else if (ist(form, bDemo)) {
         tDemoVorgaben vorgaben;
-        for (size_t i = 2; i < a.size(); i += 2) {
-            if (a[i] == "--ueberschreiben") {  // a flag without a value
-                vorgaben.ueberschreiben = true;
-                i -= 1;
-                continue;
-            }
-            int32_t* ziel = a[i] == "--buchungen" ? &vorgaben.buchungen
-                : a[i] == "--konten"              ? &vorgaben.konten
-                                                  : nullptr;
-            if (!ziel) {
-                exitcode = fehler("unbekannte Option \"" + a[i] + "\" (siehe fibu --help)", 2);
-                return true;
-            }
-            if (i + 1 >= a.size() || !zahl(a[i + 1], *ziel)) {
-                exitcode = fehler("\"" + a[i] + "\" verlangt eine Anzahl (siehe fibu --help)", 2);
+        for (const auto& [o, wert] : w.Optionen) {
+            int32_t* ziel = std::strcmp(o->Name, "buchungen") == 0 ? &vorgaben.buchungen
+                : std::strcmp(o->Name, "konten") == 0              ? &vorgaben.konten
+                                                                   : nullptr;
+            if (ziel && !zahl(wert, *ziel)) {
+                exitcode = aufrufFehler(WertFalsch(*o));
                 return true;
             }
         }
-        exitcode = demo(a[1], vorgaben);
-        return true;
+        vorgaben.ueberschreiben = w.hat("ueberschreiben");
+        exitcode = demo(w.Argumente[0], vorgaben);
+    } else if (ist(form, bKopieren)) {
+        exitcode = kopieren(w);
+    } else {
+        exitcode = exportieren(w);
     }
-    if (!a.empty() && a[0] == "--kopieren") {
-        exitcode = kopieren(a);
-        return true;
-    }
-    if (!a.empty() && a[0] == "--export") {
-        exitcode = exportieren(a);
-        return true;
-    }
-    exitcode = fehler("unverständlicher Aufruf (siehe fibu --help)", 2);
     return true;
 }
 
+std::span<const tBefehlsform> Befehlsformen() { return formen; }
+
+std::string Hilfetext() { return hilfetext(); }
+
 tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAufruf& aufruf)
 {
-    std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.empty() || a[0] != "--befehle")
+    const tBefehlsform* form = befehlVon(argc, argv);
+    if (!ist(form, bBefehlsdatei))
         return tBefehlsdateiArt::Keiner;
-    if (a.size() < 2 || a[1].rfind("--", 0) == 0) {
-        fehler("\"--befehle\" verlangt eine Datei (siehe fibu --help)", 2);
+    tAufrufwerte w;
+    if (const std::string f = OptionenLesen(*form, argc, argv, 2, w); !f.empty()) {
+        aufrufFehler(f);
         return tBefehlsdateiArt::Fehler;
     }
     aufruf = {};
-    aufruf.datei = a[1];
-    for (size_t i = 2; i < a.size(); ++i) {
-        if (a[i] == "--drucken") {
-            aufruf.drucken = true;
-        } else if (a[i] == "--pdf") {
-            if (i + 1 >= a.size() || a[i + 1].rfind("--", 0) == 0) {
-                fehler("\"--pdf\" verlangt eine Datei (siehe fibu --help)", 2);
-                return tBefehlsdateiArt::Fehler;
-            }
-            aufruf.pdf = a[++i];
-            aufruf.drucken = true;
-        } else {
-            fehler("unbekannte Option \"" + a[i] + "\" (siehe fibu --help)", 2);
-            return tBefehlsdateiArt::Fehler;
-        }
-    }
+    aufruf.datei = w.Argumente[0];
+    aufruf.pdf = w.wert("pdf");
+    aufruf.drucken = w.hat("drucken") || w.hat("pdf");
     return tBefehlsdateiArt::Befehlsdatei;
 }
 
@@ -593,8 +621,6 @@ const char* Programmversion() { return FIBU_VERSION; }
 
 namespace {
 
-bool istOption(const std::string& s) { return s.rfind("--", 0) == 0; }
-
 // A file that can be made: its folder exists, and it is no folder itself.
 bool zieldateiMoeglich(const std::string& datei)
 {
@@ -609,30 +635,27 @@ bool zieldateiMoeglich(const std::string& datei)
 
 tBerichtArt BerichtAufrufLesen(int argc, char** argv, tBerichtAufruf& aufruf)
 {
-    std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.empty() || a[0] != "--bericht")
+    const tBefehlsform* form = befehlVon(argc, argv);
+    if (!ist(form, bBericht))
         return tBerichtArt::Keiner;
     auto falsch = [](const std::string& text) {
-        fehler(text + " (siehe fibu --help)", 2);
+        aufrufFehler(text);
         return tBerichtArt::Fehler;
     };
-    if (a.size() < 3 || istOption(a[1]) || istOption(a[2]))
-        return falsch("\"--bericht\" verlangt einen Bericht und einen Mandanten");
+    tAufrufwerte w;
+    if (const std::string f = OptionenLesen(*form, argc, argv, 2, w); !f.empty())
+        return falsch(f);
     aufruf = {};
-    aufruf.code = a[1];
-    aufruf.datei = a[2];
+    aufruf.code = w.Argumente[0];
+    aufruf.datei = w.Argumente[1];
     const std::string& code = aufruf.code;
     if (!BerichtVorhanden(code))
         return falsch("unbekannter Bericht \"" + code + "\"");
+    const tBericht& bericht = *BerichtVon(code);
     tBerichtEingaben& e = aufruf.eingaben;
-    std::vector<std::string> gesehen;
     int ausgaben = 0;
-    for (size_t i = 3; i < a.size(); ++i) {
-        const std::string o = a[i];
-        for (const std::string& g : gesehen)
-            if (g == o)
-                return falsch("\"" + o + "\" ist doppelt angegeben");
-        gesehen.push_back(o);
+    for (const auto& [option, roh] : w.Optionen) {
+        const std::string o = "--" + std::string(option->Name);
         if (o == "--quer") {
             e.Quer = true;
             continue;
@@ -642,22 +665,11 @@ tBerichtArt BerichtAufrufLesen(int argc, char** argv, tBerichtAufruf& aufruf)
             ++ausgaben;
             continue;
         }
-        const bool bekannt = o == "--von" || o == "--bis" || o == "--konto-von" || o == "--konto-bis" ||
-            o == "--kategorie" || o == "--text" || o == "--schrift" || o == "--pdf" || o == "--befehle-aus";
-        if (!bekannt)
-            return falsch("unbekannte Option \"" + o + "\"");
-        if (i + 1 >= a.size() || istOption(a[i + 1]))
-            return falsch("\"" + o + "\" verlangt einen Wert");
-        const std::string& roh = a[++i];
         const std::optional<std::string> wert = Utf8NachAnsi(roh);
         if (!wert)
-            return falsch("\"" + o + "\": \"" + roh + "\" enthält ein Zeichen, das die Buchhaltung nicht kennt");
+            return falsch(zeichenFehler(o, roh));
         // Only the fields that the options dialog shows for the code.
-        const bool feldDa = (o == "--von" || o == "--bis")                     ? BerichtMitAuswahl(code)
-            : o == "--text"                                                    ? BerichtMitTextfilter(code)
-            : (o == "--konto-von" || o == "--konto-bis" || o == "--kategorie") ? BerichtMitKontoauswahl(code)
-                                                                               : true;
-        if (!feldDa)
+        if (const unsigned feld = berichtsfeld(option->Name); feld && !(bericht.Felder & feld))
             return falsch("der Bericht \"" + code + "\" kennt \"" + o + "\" nicht");
         if (o == "--von") {
             e.VonDatum = *wert;
@@ -671,14 +683,14 @@ tBerichtArt BerichtAufrufLesen(int argc, char** argv, tBerichtAufruf& aufruf)
             e.NurText = *wert;
         } else if (o == "--kategorie") {
             if (wert->size() != 1 || (*wert)[0] < '0' || (*wert)[0] > '3')
-                return falsch("\"--kategorie\" verlangt 0, 1, 2 oder 3");
+                return falsch(WertFalsch(*option));
             e.Kategorie = (*wert)[0] - '0';
         } else if (o == "--schrift") {
             const size_t komma = wert->rfind(',');
             int32_t groesse = 0;
             if (komma == std::string::npos || komma == 0 || !zahl(wert->substr(komma + 1), groesse) || groesse < 1 ||
                 groesse > 200)
-                return falsch("\"--schrift\" verlangt NAME,GRÖSSE, z.B. Arial,9");
+                return falsch(WertFalsch(*option));
             aufruf.schriftName = wert->substr(0, komma);
             aufruf.schriftGroesse = int16_t(groesse);
         } else {
@@ -732,12 +744,9 @@ void BerichtBeenden()
 
 bool BefehlszeileOhneFenster(int argc, char** argv, int& exitcode)
 {
-    if (argc < 2)
+    // Every command but the two that compose pages through the windows.
+    const tBefehlsform* form = befehlVon(argc, argv);
+    if (!form || ist(form, bBericht) || ist(form, bBefehlsdatei))
         return false;
-    const std::string erstes = argv[1];
-    for (const char* befehl :
-         {"--help", "-h", "--version", "--neu-berechnen", "--pruefen", "--demo", "--kopieren", "--export"})
-        if (erstes == befehl)
-            return BefehlszeileAusfuehren(argc, argv, exitcode);
-    return false;
+    return BefehlszeileAusfuehren(argc, argv, exitcode);
 }

@@ -27,10 +27,12 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "reports/Bericht.h"
+#include "shell/Optionen.h"
 
 // Runs a command-line use when the arguments ask for one and sets exitcode;
 // false when the arguments ask for the windows.
@@ -56,6 +58,12 @@ tBefehlsdateiArt BefehlsdateiAufrufLesen(int argc, char** argv, tBefehlsdateiAuf
 // never end) is refused at once, like a folder (common/Dateien.h). nullptr
 // with the sentence for the user in fehler.
 std::unique_ptr<std::istream> BefehlsdateiOeffnen(const std::string& datei, std::string& fehler);
+
+// The commands of the program with their options, as --help and the
+// manual page name them.
+std::span<const tBefehlsform> Befehlsformen();
+// The text of fibu --help.
+std::string Hilfetext();
 
 // "fibu: text" on standard error; returns code.
 int BefehlszeileFehler(const std::string& text, int code);

@@ -158,8 +158,8 @@ void TestKopieaufruf::aufruf_data()
         << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--felder", "saldo,saldo"} << 2
         << "\"--felder\" verlangt eine Liste" << QByteArray() << Dateiaenderung();
     QTest::newRow("export mit Trenner ohne Wert")
-        << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--trenner"} << 2 << "\"--trenner\" verlangt einen Wert"
-        << QByteArray() << Dateiaenderung();
+        << QStringList{"--export", "@/Kunde.MA", "@/k.txt", "--trenner"} << 2
+        << "\"--trenner\" verlangt ein Trennzeichen" << QByteArray() << Dateiaenderung();
     QTest::newRow("export in die Kontendatei")
         << QStringList{"--export", "@/Kunde.MA", "@/Kunde.KT"} << 2 << "Quell- und Zieldatei sind gleich"
         << QByteArray() << Dateiaenderung();

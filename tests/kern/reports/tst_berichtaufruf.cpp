@@ -164,7 +164,7 @@ void TestBerichtaufruf::falscheAufrufe_data()
                                     << "\"--quer\" ist doppelt angegeben";
     QTest::newRow("unbekannte Option") << QStringList{"bil", "K", "--farbig", "--pdf", "Z"} << 2
                                        << "unbekannte Option \"--farbig\"";
-    QTest::newRow("PDF ohne Datei") << QStringList{"bil", "K", "--pdf"} << 2 << "\"--pdf\" verlangt einen Wert";
+    QTest::newRow("PDF ohne Datei") << QStringList{"bil", "K", "--pdf"} << 2 << "\"--pdf\" verlangt eine Datei";
     QTest::newRow("PDF in fehlendem Ordner")
         << QStringList{"bil", "K", "--pdf", "fehlt/Z"} << 2 << "kann nicht angelegt werden";
     QTest::newRow("Mandant fehlt") << QStringList{"bil", "nicht-da.MA", "--pdf", "Z"} << 1

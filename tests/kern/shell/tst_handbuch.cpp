@@ -1,11 +1,13 @@
 // The manual page (man/fibu.1) against the tables the program reads: the
-// reports that fibu --bericht takes, each with its title, and for each
-// option of a report's fields the reports that show it.
+// reports that fibu --bericht takes, each with its title, for each option
+// of a report's fields the reports that show it, and every command with
+// its options (there and in fibu --help).
 #include <QFile>
 #include <QTest>
 
 #include "common/Ansi.h"
 #include "reports/Bericht.h"
+#include "shell/Befehlszeile.h"
 
 namespace {
 
@@ -15,6 +17,13 @@ QStringList handbuch()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+}
+
+// A name as the manual page writes it: "\\-\\-konto\\-von".
+QString roff(const QString& text)
+{
+    QString r = text;
+    return r.replace(QLatin1Char('-'), QStringLiteral("\\-"));
 }
 
 QString titel(const tBericht& b) { return QString::fromStdString(AnsiNachUtf8(BerichtTitelVon(b.Code))); }
@@ -42,6 +51,7 @@ private slots:
     void berichte();
     void felder_data();
     void felder();
+    void befehle();
 };
 
 // The codes of --bericht, in the order of the menu, each with its title:
@@ -93,6 +103,27 @@ void TestHandbuch::felder()
     QVERIFY2(!text.isEmpty(), qPrintable(anfang));
     const QString erwartet = QLatin1Char('(') + mit.join(QStringLiteral(", ")) + QLatin1Char(')');
     QVERIFY2(text.contains(erwartet), qPrintable(text + " nennt nicht " + erwartet));
+}
+
+// Every command and every option of it stands in the synopsis of the
+// manual page and in the help.
+void TestHandbuch::befehle()
+{
+    const QString handbuchtext = handbuch().join(QLatin1Char('\n'));
+    const QString hilfe = QString::fromStdString(Hilfetext());
+    QStringList fehlt;
+    for (const tBefehlsform& f : Befehlsformen()) {
+        QStringList namen{QString::fromLatin1(f.Name)};
+        for (const tOption& o : f.Optionen)
+            namen << QStringLiteral("--") + QString::fromLatin1(o.Name);
+        for (const QString& n : namen) {
+            if (!handbuchtext.contains(roff(n)))
+                fehlt << n + QStringLiteral(" im Handbuch");
+            if (!hilfe.contains(n))
+                fehlt << n + QStringLiteral(" in der Hilfe");
+        }
+    }
+    QCOMPARE(fehlt.join(QStringLiteral(", ")), QString());
 }
 
 QTEST_APPLESS_MAIN(TestHandbuch)
