@@ -228,9 +228,11 @@ QString platzhalter(QString text, const QString& ordner)
                                             QRegularExpression::escape(QStringLiteral(FIBU_VERSION)) +
                                             QStringLiteral("(?![\\d.])"));
     text.replace(version, QStringLiteral("%V"));
+    // The call may have begun before midnight.
     const QDate heute = QDate::currentDate();
-    for (const QString& form : {QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd.MM.yy")})
-        text.replace(heute.toString(form), QStringLiteral("%HEUTE"));
+    for (const QDate& tag : {heute, heute.addDays(-1)})
+        for (const QString& form : {QStringLiteral("dd.MM.yyyy"), QStringLiteral("dd.MM.yy")})
+            text.replace(tag.toString(form), QStringLiteral("%HEUTE"));
     static const QRegularExpression zeit(QStringLiteral("%HEUTE/ \\d\\d:\\d\\d"));
     text.replace(zeit, QStringLiteral("%HEUTE/ %ZEIT"));
     return text;
