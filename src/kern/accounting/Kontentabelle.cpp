@@ -29,11 +29,11 @@ double zahlLesen(const std::string& text)
 
 bool aufnehmen(char modus, char art, char typ)
 {
-    if (modus == 'A')
-        return art <= 'B' && (typ == '1' || typ == '2');
-    if (modus > 'B')
+    if (modus == lademodus::MitKlassen)
+        return art <= kontoart::KlasseB && (typ == kontotyp::Normal || typ == kontotyp::Zwei);
+    if (modus > kontoart::KlasseB)  // lademodus::Alle, as every mode above 'B'
         return true;
-    return art >= '0' && art <= '9' && typ == '1';
+    return art >= kontoart::Sammelkonto && art <= kontoart::KontoBis && typ == kontotyp::Normal;
 }
 
 // Fills the current entry from row z.
@@ -100,7 +100,7 @@ int16_t KontenLaden(char modus)
     while (ergebnis == dmsOk && (ergebnis = Dms(dmsLesen, d)) == dmsOk) {
         ++gelesen;
         const uint8_t* s = d.Puffer;
-        if (s[feld::mwst::Kontoart] == 'M') {
+        if (s[feld::mwst::Kontoart] == kontoart::MwstCode) {
             tMwstCode c = tMwstCode::Lesen(s);
             t.MwstListe.push_back(c.Code + '\t' + c.MwstTyp + '\t' + c.Bezeichnung + '\t' + zahlText(c.Satz) + '\t' +
                                   c.Konto);
@@ -124,7 +124,7 @@ int16_t KontenLaden(char modus)
         t.nachNummer.emplace(k.Nummer, zeilen);
         if (!k.Synonym.empty())
             t.nachSynonym.emplace(k.Synonym, zeilen);
-        if (k.Schluessel() == "0")
+        if (k.IstSammelkonto())
             Sammelrest = k.Saldo;
     }
     t.Anzahl = zeilen;

@@ -61,10 +61,19 @@ extern double Sammelrest;
 // "-" at the end of line 1 is joined, otherwise a blank separates them.
 std::string KontoBezeichnung(const std::string& zeile1, const std::string& zeile2);
 
-// Fills the table from the account file. modus '1': postable accounts
-// (kinds '0' to '9' of type '1', the collective account included); 'A':
-// kinds up to 'B' of type '1' or '2'; any character above 'B': every record
-// that is not a VAT code. Returns 0 when the file was read to its end; a
+// The filter modes of KontenLaden, the bytes the callers pass.
+namespace lademodus {
+// Postable accounts: kinds Sammelkonto to KontoBis of type Normal, the
+// collective account included.
+constexpr char Buchbar = '1';
+// Kinds up to KlasseB of type Normal or Zwei.
+constexpr char MitKlassen = 'A';
+// Every record that is not a VAT code (so does any mode above 'B').
+constexpr char Alle = 'Z';
+}  // namespace lademodus
+
+// Fills the table from the account file, taking the records that the
+// filter mode modus takes. Returns 0 when the file was read to its end; a
 // record inside the file that cannot be read ends the loading with its code
 // (4), left in DmsFehler too, and the rows read before it stay.
 int16_t KontenLaden(char modus);

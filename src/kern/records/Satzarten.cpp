@@ -119,10 +119,10 @@ void tKonto::Schreiben(uint8_t* s) const
 tKonto tKonto::Sammelkonto()
 {
     tKonto k;
-    k.Kontoart = '0';
-    k.Status = 3;
-    k.Kategorie = '7';
-    k.Kontotyp = '1';
+    k.Kontoart = kontoart::Sammelkonto;
+    k.Status = statusGespeichert;
+    k.Kategorie = kategorie::Hilfskonto;
+    k.Kontotyp = kontotyp::Normal;
     k.Bezeichnung1 = "Sammelkonto";
     return k;
 }
@@ -144,11 +144,11 @@ void tMwstCode::Schreiben(uint8_t* s) const
 {
     namespace f = feld::mwst;
     std::memset(s, 0, Laenge);
-    s[f::Kontoart] = 'M';
+    s[f::Kontoart] = kontoart::MwstCode;
     schreibeText(s + f::Code, f::CodeLaenge, Code);
     schreibeI16(s + f::Status, Status);
     s[f::MwstTyp] = uint8_t(MwstTyp);
-    s[f::Kontotyp] = ' ';
+    s[f::Kontotyp] = kontotyp::Titel;  // blank, as in a title line
     schreibeText(s + f::Bezeichnung, f::BezeichnungLaenge, Bezeichnung);
     schreibeText(s + f::Konto, f::KontoLaenge, Konto);
     schreibeF64(s + f::Satz, Satz);

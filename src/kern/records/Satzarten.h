@@ -19,6 +19,83 @@
 #include <cstring>
 #include <string>
 
+// The one-byte codes of the records. Their values are the bytes the files
+// hold (peers and older programs read them), fixed by the static_asserts
+// below; code compares and writes them by these names only.
+
+// Kontoart: the kind of an account-file record, the first byte of its key.
+// Keys sort as text, so the kinds come in this order: the collective
+// account, the accounts, the classification records, the VAT codes. A
+// walk in key order that wants accounts stops at the first kind above
+// KlasseB.
+namespace kontoart {
+constexpr char Sammelkonto = '0';             // the collective account, key "0"
+constexpr char Konto = '1';                   // an account as the account master makes it
+constexpr char Konto2 = '2', Konto3 = '3';    // accounts of further kinds, by import
+constexpr char KontoBis = '9';                // the kinds up to '9' are accounts
+constexpr char KlasseA = 'A', KlasseB = 'B';  // classification records, by import
+constexpr char MwstCode = 'M';                // a VAT code (tMwstCode)
+}  // namespace kontoart
+
+// Kategorie of an account. The account master offers Aktiv to Ertrag and
+// Hilfskonto; the others come by import. A posting lowers any category
+// above Hilfskonto to Hilfskonto.
+namespace kategorie {
+constexpr char Aktiv = '1', Passiv = '2', Aufwand = '3', Ertrag = '4', InvAusgabe = '5', InvEinnahme = '6',
+               Hilfskonto = '7', Reserve = '8';
+}  // namespace kategorie
+
+// Kontotyp of an account record.
+namespace kontotyp {
+constexpr char Normal = '1';  // the only type that takes postings and balances
+constexpr char Titel = ' ';   // a title or an empty line
+constexpr char Zwei = '2';    // older files' type 2: read with the normal accounts
+constexpr char GruppeA = 'A', GruppeB = 'B', GruppeC = 'C', GruppeD = 'D',
+               GruppeE = 'E';  // group totals, A the highest level
+}  // namespace kontotyp
+
+// The type of a VAT code.
+namespace mwsttyp {
+constexpr char Vorsteuer = 'V', Umsatzsteuer = 'U';
+}  // namespace mwsttyp
+
+// Status of a record: every stored record has 3; a buffer that holds no
+// stored record has 0.
+constexpr int16_t statusGespeichert = 3;
+
+static_assert(kontoart::Sammelkonto == '0' && kontoart::Konto == '1' && kontoart::Konto2 == '2' &&
+              kontoart::Konto3 == '3' && kontoart::KontoBis == '9' && kontoart::KlasseA == 'A' &&
+              kontoart::KlasseB == 'B' && kontoart::MwstCode == 'M');
+static_assert(kontoart::Sammelkonto < kontoart::Konto && kontoart::KontoBis < kontoart::KlasseA &&
+                  kontoart::KlasseB < kontoart::MwstCode,
+              "the kinds sort as the readers of the account file expect");
+static_assert(kategorie::Aktiv == '1' && kategorie::Passiv == '2' && kategorie::Aufwand == '3' &&
+              kategorie::Ertrag == '4' && kategorie::InvAusgabe == '5' && kategorie::InvEinnahme == '6' &&
+              kategorie::Hilfskonto == '7' && kategorie::Reserve == '8');
+static_assert(kontotyp::Normal == '1' && kontotyp::Titel == ' ' && kontotyp::Zwei == '2' && kontotyp::GruppeA == 'A' &&
+              kontotyp::GruppeB == 'B' && kontotyp::GruppeC == 'C' && kontotyp::GruppeD == 'D' &&
+              kontotyp::GruppeE == 'E');
+static_assert(mwsttyp::Vorsteuer == 'V' && mwsttyp::Umsatzsteuer == 'U');
+static_assert(statusGespeichert == 3);
+
+// A category of the balance sheet (Aktiv, Passiv) or of the income
+// statement (Aufwand, Ertrag).
+constexpr bool IstBilanzkategorie(char k) { return k == kategorie::Aktiv || k == kategorie::Passiv; }
+constexpr bool IstErfolgskategorie(char k) { return k == kategorie::Aufwand || k == kategorie::Ertrag; }
+// A balance-sheet account: its opening balance is the previous year's
+// balance; every other account opens at 0.
+constexpr bool IstBilanzkonto(char k, char typ) { return IstBilanzkategorie(k) && typ == kontotyp::Normal; }
+// The categories with an even code (Passiv, Ertrag, Inv.Ein., Reserve):
+// their amounts are stored debit-positive like all others, but shown and
+// entered with the sign reversed, so that their usual credit amounts read
+// as positive numbers.
+constexpr bool VorzeichenUmgekehrt(char k)
+{
+    return k == kategorie::Passiv || k == kategorie::Ertrag || k == kategorie::InvEinnahme || k == kategorie::Reserve;
+}
+// A group total line (types A to E).
+constexpr bool IstGruppe(char typ) { return typ >= kontotyp::GruppeA && typ <= kontotyp::GruppeE; }
+
 // The password of a client, stored as a salted slow hash (Argon2id) in the
 // reserved area of the header from offset 144.
 struct tKennwort {
@@ -57,23 +134,25 @@ struct tMandant {
 struct tKonto {
     static constexpr int Laenge = 192;
 
-    char Kontoart = '1';       // 0: '0' collective account, '1' account ('2', '3', 'A', 'B' by import)
-    std::string Nummer;        // 1, 11 bytes (up to 10 characters)
-    int16_t Status = 0;        // 13: 3 for a stored record
-    char Kategorie = '7';      // 15
-    char Kontotyp = '1';       // 16: '1' normal, ' ' title, 'A'..'E' group total
-    std::string Synonym;       // 17, 9 bytes (up to 6 characters)
-    std::string Bezeichnung1;  // 26, 26 bytes
-    std::string Bezeichnung2;  // 52, 26 bytes
-    double Bestand = 0;        // 94: opening balance
-    double Saldo = 0;          // 102: current balance
-    double Vorjahr = 0;        // 110: previous-year balance
-    double Budget = 0;         // 118: budget of the current year
-    double BudgetZukunft = 0;  // 126: budget of the next year
-    int32_t Buchungen = 0;     // 154: bookings posted to the account
+    char Kontoart = kontoart::Konto;         // 0 (kontoart)
+    std::string Nummer;                      // 1, 11 bytes (up to 10 characters)
+    int16_t Status = 0;                      // 13: statusGespeichert for a stored record
+    char Kategorie = kategorie::Hilfskonto;  // 15
+    char Kontotyp = kontotyp::Normal;        // 16
+    std::string Synonym;                     // 17, 9 bytes (up to 6 characters)
+    std::string Bezeichnung1;                // 26, 26 bytes
+    std::string Bezeichnung2;                // 52, 26 bytes
+    double Bestand = 0;                      // 94: opening balance
+    double Saldo = 0;                        // 102: current balance
+    double Vorjahr = 0;                      // 110: previous-year balance
+    double Budget = 0;                       // 118: budget of the current year
+    double BudgetZukunft = 0;                // 126: budget of the next year
+    int32_t Buchungen = 0;                   // 154: bookings posted to the account
 
     // The key: the record kind followed by the number.
     std::string Schluessel() const { return std::string(1, Kontoart) + Nummer; }
+    // The collective account: kind Sammelkonto and no number.
+    bool IstSammelkonto() const { return Kontoart == kontoart::Sammelkonto && Nummer.empty(); }
 
     static tKonto Lesen(const uint8_t* satz);
     void Schreiben(uint8_t* satz) const;
@@ -84,14 +163,14 @@ struct tKonto {
 struct tMwstCode {
     static constexpr int Laenge = 192;
 
-    std::string Code;         // 1, 11 bytes (up to 3 characters); the key is "M" + Code
-    int16_t Status = 3;       // 13
-    char MwstTyp = 'V';       // 15: 'V' input tax, 'U' output tax
-    std::string Bezeichnung;  // 26, 26 bytes
-    std::string Konto;        // 52, 26 bytes: VAT account number (up to 10 characters)
-    double Satz = 0;          // 94: rate in percent
+    std::string Code;                    // 1, 11 bytes (up to 3 characters); the key is "M" + Code
+    int16_t Status = statusGespeichert;  // 13
+    char MwstTyp = mwsttyp::Vorsteuer;   // 15 (mwsttyp)
+    std::string Bezeichnung;             // 26, 26 bytes
+    std::string Konto;                   // 52, 26 bytes: VAT account number (up to 10 characters)
+    double Satz = 0;                     // 94: rate in percent
 
-    std::string Schluessel() const { return "M" + Code; }
+    std::string Schluessel() const { return std::string(1, kontoart::MwstCode) + Code; }
 
     static tMwstCode Lesen(const uint8_t* satz);
     void Schreiben(uint8_t* satz) const;
@@ -100,17 +179,17 @@ struct tMwstCode {
 struct tBuchung {
     static constexpr int Laenge = 172;
 
-    std::string Datum;         // 0, 12 bytes: date in key form ("yyyymmdd" or "yymmdd")
-    int16_t Status = 3;        // 12
-    int16_t Buchungsflag = 0;  // 14: non-zero leaves the booking out of recalculation
-    int32_t Nummer = 0;        // 16: booking number
-    double Zeitstempel = 0;    // 20: date and time of the last store
-    std::string Soll;          // 28, 11 bytes: debit account (empty: collective account)
-    std::string Haben;         // 39, 11 bytes: credit account (empty: collective account)
-    std::string Beleg;         // 50, 9 bytes (up to 6 characters)
-    double Betrag = 0;         // 59: amount (gross when a VAT code is set)
-    std::string MwstCode;      // 102, 15 bytes (up to 3 characters)
-    std::string Text;          // 117, 55 bytes (up to 42 characters)
+    std::string Datum;                   // 0, 12 bytes: date in key form ("yyyymmdd" or "yymmdd")
+    int16_t Status = statusGespeichert;  // 12
+    int16_t Buchungsflag = 0;            // 14: non-zero leaves the booking out of recalculation
+    int32_t Nummer = 0;                  // 16: booking number
+    double Zeitstempel = 0;              // 20: date and time of the last store
+    std::string Soll;                    // 28, 11 bytes: debit account (empty: collective account)
+    std::string Haben;                   // 39, 11 bytes: credit account (empty: collective account)
+    std::string Beleg;                   // 50, 9 bytes (up to 6 characters)
+    double Betrag = 0;                   // 59: amount (gross when a VAT code is set)
+    std::string MwstCode;                // 102, 15 bytes (up to 3 characters)
+    std::string Text;                    // 117, 55 bytes (up to 42 characters)
 
     static tBuchung Lesen(const uint8_t* satz);
     void Schreiben(uint8_t* satz) const;
@@ -164,6 +243,14 @@ static_assert(feld::buchung::Haben + feld::buchung::KontoLaenge == feld::buchung
 static_assert(feld::buchung::Beleg + feld::buchung::BelegLaenge == feld::buchung::Betrag);
 static_assert(feld::buchung::MwstCode + feld::buchung::MwstCodeLaenge == feld::buchung::Text);
 static_assert(feld::buchung::Text + feld::buchung::TextLaenge == tBuchung::Laenge);
+static_assert(feld::mwst::Kontoart == feld::konto::Kontoart && feld::mwst::Kontotyp == feld::konto::Kontotyp,
+              "VAT codes share the kind and type bytes of the account records");
+
+// The collective account's record: kind Sammelkonto and no number.
+inline bool IstSammelkonto(const uint8_t* konto)
+{
+    return konto[feld::konto::Kontoart] == kontoart::Sammelkonto && konto[feld::konto::Nummer] == 0;
+}
 
 // Little-endian field access, for the record codecs and their callers.
 // Inline: recalculation and the reports call them once per record field.

@@ -61,6 +61,3 @@ int16_t GruppensummenBilden(tKonto& g, int32_t position);
 // the line printed last (a blank at the start of the report); the caller
 // sets it after printing.
 void KontenzeileBeginnen(tBerichtsrahmen& rahmen, char letzterTyp, char typ);
-
-// True for a group line (Kontotyp 'A' to 'E').
-inline bool IstGruppe(char typ) { return typ >= 'A' && typ <= 'E'; }
