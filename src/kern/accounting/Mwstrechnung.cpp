@@ -21,7 +21,7 @@ tMwstRegel MwstRegelSuchen(const std::string& code)
     r.Name = t.MwstName;
     r.Konto = t.MwstKonto;
     // Only to an existing VAT account, and only for the two VAT types.
-    r.Gueltig = (r.Typ == 'V' || r.Typ == 'U') && 100.0 + r.Satz != 0.0 && KontoNachNummer(r.Konto) >= 0;
+    r.Gueltig = MwstRichtung(r.Typ) != tMwstRichtung::Keine && 100.0 + r.Satz != 0.0 && KontoNachNummer(r.Konto) >= 0;
     return r;
 }
 
@@ -39,15 +39,10 @@ void MwstBuchungAus(const uint8_t* b, const tMwstRegel& r, uint8_t* m)
     std::memcpy(m + fb::Beleg, b + fb::Beleg, fb::BelegLaenge);
     std::memcpy(m + fb::MwstCode, b + fb::MwstCode, fb::MwstCodeLaenge);
     schreibeText(m + fb::Text, fb::TextLaenge, r.Name);
-    const std::string soll = leseText(b + fb::Soll, fb::KontoLaenge);
-    const std::string haben = leseText(b + fb::Haben, fb::KontoLaenge);
-    if (r.Typ == 'V') {
-        schreibeText(m + fb::Soll, fb::KontoLaenge, r.Konto);
-        schreibeText(m + fb::Haben, fb::KontoLaenge, soll);
-    } else {
-        schreibeText(m + fb::Soll, fb::KontoLaenge, haben);
-        schreibeText(m + fb::Haben, fb::KontoLaenge, r.Konto);
-    }
+    const tMwstSeiten<std::string> seiten =
+        MwstSeiten(r.Typ, leseText(b + fb::Soll, fb::KontoLaenge), leseText(b + fb::Haben, fb::KontoLaenge), r.Konto);
+    schreibeText(m + fb::Soll, fb::KontoLaenge, seiten.Soll);
+    schreibeText(m + fb::Haben, fb::KontoLaenge, seiten.Haben);
     schreibeF64(m + fb::Betrag, MwstAnteil(leseF64(b + fb::Betrag), r.Satz));
 }
 

@@ -13,11 +13,41 @@
 #include <cstdint>
 #include <string>
 
+#include "records/Satzarten.h"
+
+// Which way a VAT type moves the VAT part: input tax (mwsttyp::Vorsteuer)
+// from the booking's debit account to the VAT account, output tax
+// (mwsttyp::Umsatzsteuer) from the VAT account to the booking's credit
+// account. Any other type moves nothing.
+enum class tMwstRichtung { Keine, Vorsteuer, Umsatzsteuer };
+constexpr tMwstRichtung MwstRichtung(char typ)
+{
+    return typ == mwsttyp::Vorsteuer   ? tMwstRichtung::Vorsteuer
+        : typ == mwsttyp::Umsatzsteuer ? tMwstRichtung::Umsatzsteuer
+                                       : tMwstRichtung::Keine;
+}
+
+// The two accounts of the VAT booking derived from a booking with debit
+// account soll and credit account haben, for a code of type typ (one of
+// the two VAT types) with VAT account konto: the VAT part is posted to
+// Soll and taken from Haben. T is whatever names an account (a text, the
+// bytes of an account field).
+template <class T> struct tMwstSeiten {
+    T Soll;
+    T Haben;
+};
+template <class T> constexpr tMwstSeiten<T> MwstSeiten(char typ, const T& soll, const T& haben, const T& konto)
+{
+    if (MwstRichtung(typ) == tMwstRichtung::Vorsteuer)
+        return {konto, soll};
+    return {haben, konto};
+}
+
 // What a VAT code means for a booking.
 struct tMwstRegel {
     bool Gueltig = false;  // a VAT part is split off
     int16_t Index = -1;    // line of the code in the VAT code list; -1 unknown
-    char Typ = 0;          // 'V' input tax, 'U' output tax
+    char Typ = 0;          // mwsttyp::Vorsteuer or mwsttyp::Umsatzsteuer
     double Satz = 0;       // rate in percent
     std::string Name;      // the code's name: the text of the VAT booking
     std::string Konto;     // the VAT account

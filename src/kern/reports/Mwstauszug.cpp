@@ -93,12 +93,17 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         } else {
             rahmen.RechtsText(115, 15, satzText(r.Satz) + "%");
             rahmen.RechtsBetrag(140, 24, umsatz[i]);
-            if (r.Typ == 'V') {
+            // The tax stands in the column of the way the VAT rule moves it.
+            switch (MwstRichtung(r.Typ)) {
+            case tMwstRichtung::Vorsteuer:
                 rahmen.RechtsBetrag(165, 24, steuer[i]);
                 vorsteuer += steuer[i];
-            } else if (r.Typ == 'U') {
+                break;
+            case tMwstRichtung::Umsatzsteuer:
                 rahmen.RechtsBetrag(190, 24, steuer[i]);
                 ausgangssteuer += steuer[i];
+                break;
+            case tMwstRichtung::Keine: break;
             }
         }
         rahmen.Zeilenende();
