@@ -87,6 +87,107 @@ void Protokollanzeige::Fertig(const std::string& text) { aufrufe << "Fertig " + 
 void Protokollanzeige::Schliessen() { aufrufe << QStringLiteral("Schliessen"); }
 bool Protokollanzeige::Abgebrochen() const { return abbrechenNach > 0 && ++fragen >= abbrechenNach; }
 
+Aufruffehler* Aufruffehler::aktiv = nullptr;
+
+Aufruffehler::Aufruffehler(int64_t n, int f) : bei(n), fehler(f)
+{
+    aktiv = this;
+    dateiSys.open = [](const char* p, int f, mode_t m) {
+        return aktiv->faellt("open", -1, p) ? -1 : DateisystemStandard().open(p, f, m);
+    };
+    dateiSys.close = [](int fd) {
+        const int r = DateisystemStandard().close(fd);
+        return aktiv->faellt("close", fd, {}) ? -1 : r;
+    };
+    dateiSys.pread = [](int fd, void* b, size_t n, off_t o) {
+        return aktiv->faellt("pread", fd, {}) ? ssize_t(-1) : DateisystemStandard().pread(fd, b, n, o);
+    };
+    dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t o) {
+        return aktiv->faellt("pwrite", fd, {}) ? ssize_t(-1) : DateisystemStandard().pwrite(fd, b, n, o);
+    };
+    dateiSys.ftruncate = [](int fd, off_t l) {
+        return aktiv->faellt("ftruncate", fd, {}) ? -1 : DateisystemStandard().ftruncate(fd, l);
+    };
+    dateiSys.fstat = [](int fd, struct stat* st) {
+        return aktiv->faellt("fstat", fd, {}) ? -1 : DateisystemStandard().fstat(fd, st);
+    };
+    dateiSys.stat = [](const char* p, struct stat* st) {
+        return aktiv->faellt("stat", -1, p) ? -1 : DateisystemStandard().stat(p, st);
+    };
+    dateiSys.lstat = [](const char* p, struct stat* st) {
+        return aktiv->faellt("lstat", -1, p) ? -1 : DateisystemStandard().lstat(p, st);
+    };
+    dateiSys.access = [](const char* p, int a) {
+        return aktiv->faellt("access", -1, p) ? -1 : DateisystemStandard().access(p, a);
+    };
+    dateiSys.unlink = [](const char* p) {
+        return aktiv->faellt("unlink", -1, p) ? -1 : DateisystemStandard().unlink(p);
+    };
+    dateiSys.rename = [](const char* a, const char* b) {
+        return aktiv->faellt("rename", -1, a) ? -1 : DateisystemStandard().rename(a, b);
+    };
+    dateiSys.mkdir = [](const char* p, mode_t m) {
+        return aktiv->faellt("mkdir", -1, p) ? -1 : DateisystemStandard().mkdir(p, m);
+    };
+    dateiSys.rmdir = [](const char* p) { return aktiv->faellt("rmdir", -1, p) ? -1 : DateisystemStandard().rmdir(p); };
+    dateiSys.mkdtemp = [](char* muster) -> char* {
+        return aktiv->faellt("mkdtemp", -1, muster) ? nullptr : DateisystemStandard().mkdtemp(muster);
+    };
+    dateiSys.mkostemp = [](char* muster, int f) {
+        return aktiv->faellt("mkostemp", -1, muster) ? -1 : DateisystemStandard().mkostemp(muster, f);
+    };
+    dateiSys.realpath = [](const char* p, char* ziel) -> char* {
+        return aktiv->faellt("realpath", -1, p) ? nullptr : DateisystemStandard().realpath(p, ziel);
+    };
+    dateiSys.fdatasync = [](int fd) {
+        return aktiv->faellt("fdatasync", fd, {}) ? -1 : DateisystemStandard().fdatasync(fd);
+    };
+    dateiSys.fsync = [](int fd) { return aktiv->faellt("fsync", fd, {}) ? -1 : DateisystemStandard().fsync(fd); };
+    dateiSys.sync_file_range = [](int fd, off_t o, off_t n, unsigned int a) {
+        return aktiv->faellt("sync_file_range", fd, {}) ? -1 : DateisystemStandard().sync_file_range(fd, o, n, a);
+    };
+    dateiSys.fchmod = [](int fd, mode_t m) {
+        return aktiv->faellt("fchmod", fd, {}) ? -1 : DateisystemStandard().fchmod(fd, m);
+    };
+    dateiSys.fchown = [](int fd, uid_t u, gid_t g) {
+        return aktiv->faellt("fchown", fd, {}) ? -1 : DateisystemStandard().fchown(fd, u, g);
+    };
+    dateiSys.fcntl = [](int fd, int b, struct flock* l) {
+        return aktiv->faellt("fcntl", fd, {}) ? -1 : DateisystemStandard().fcntl(fd, b, l);
+    };
+    dateiSys.fcntlFlags = [](int fd, int b, int f) {
+        return aktiv->faellt("fcntl", fd, {}) ? -1 : DateisystemStandard().fcntlFlags(fd, b, f);
+    };
+}
+
+Aufruffehler::~Aufruffehler()
+{
+    dateiSys = DateisystemStandard();
+    aktiv = nullptr;
+}
+
+bool Aufruffehler::faellt(const char* name, int fd, const std::string& pfad)
+{
+    if (zaehlt && !zaehlt(name, fd, pfad))
+        return false;
+    if (++aufrufe != bei)
+        return false;
+    ausgeloest = true;
+    welcher = name;
+    welcherPfad = pfad.empty() ? PfadVon(fd) : pfad;
+    errno = fehler;
+    return true;
+}
+
+std::string Aufruffehler::PfadVon(int fd)
+{
+    if (fd < 0)
+        return {};
+    char ziel[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), ziel, sizeof ziel - 1);
+    return n > 0 ? std::string(ziel, size_t(n)) : std::string();
+}
+
 Systemaufrufe* Systemaufrufe::aktiv = nullptr;
 
 Systemaufrufe::Systemaufrufe()

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -141,6 +142,41 @@ public:
     // The n-th call of the kind fails: a write that lands nothing, a write
     // that lands 100 bytes and then finds the disk full, or a read.
     void fehlerSetzen(Fehlerart art, int n);
+};
+
+// Fails the n-th call (1 = the next) of the core's system calls from
+// construction on with the error fehler (an errno; ENOSPC for a full
+// disk), or none with n = 0, and counts the calls; installed on
+// construction, the real calls restored on destruction. A failing close
+// closes the file all the same. Only the calls that zaehlt lets through
+// count and can fail (none set: all of them), so that a test can aim at
+// the calls of one file: it gets the call's name ("open", "pwrite", ...),
+// its descriptor (-1 for the calls on a name) and its path (empty for the
+// calls on a descriptor, the pattern for mkostemp and mkdtemp). A fault
+// loop runs an operation for n = 1, 2, ... until ausgeloest stays false,
+// and checks the files after each run.
+class Aufruffehler {
+public:
+    explicit Aufruffehler(int64_t n, int fehler = EIO);
+    ~Aufruffehler();
+    Aufruffehler(const Aufruffehler&) = delete;
+    Aufruffehler& operator=(const Aufruffehler&) = delete;
+
+    static Aufruffehler* aktiv;
+
+    std::function<bool(const char* name, int fd, const std::string& pfad)> zaehlt;
+    const int64_t bei;
+    const int fehler;
+    int64_t aufrufe = 0;  // the calls counted
+    bool ausgeloest = false;
+    std::string welcher;      // the name of the call that failed
+    std::string welcherPfad;  // and its path (for a descriptor, the file it is open on)
+
+    // Counts a call and says whether it fails (errno set).
+    bool faellt(const char* name, int fd, const std::string& pfad);
+    // The path of the file that the descriptor is open on (with " (deleted)"
+    // behind it once its name is gone), empty when there is none.
+    static std::string PfadVon(int fd);
 };
 
 // A temporary folder with helpers for files built byte by byte.

@@ -1,5 +1,6 @@
 #include "accounting/Demo.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -277,7 +278,10 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
         if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk)
             return fehler("MWST-Code kann nicht angelegt werden");
     }
-    KontenLaden('1');
+    // Posting looks the accounts and VAT codes up in the table: one that
+    // cannot be read whole would post the bookings wrong.
+    if (KontenLaden('1') != dmsOk)
+        return fehler("Der Kontenplan kann nicht gelesen werden");
 
     // The bookings, in date order, each posted before it is stored.
     std::mt19937 zufall(vorgaben.saat);
@@ -415,8 +419,12 @@ bool einsetzen(const std::string& ordner)
     const std::string bau = bauName(ordner), ziel = ordner + "/Demo.MA";
     for (const char* e : {"KT", "JO"}) {
         const std::string von = MandantDateiname(bau, e);
-        if (DateiVorhanden(von) && !verschieben(von, MandantDateiname(ziel, e)))
-            return false;
+        if (DateiVorhanden(von)) {
+            if (!verschieben(von, MandantDateiname(ziel, e)))
+                return false;
+        } else if (errno != ENOENT) {
+            return false;  // moved before or not: that cannot be told
+        }
     }
     if (!verschieben(bereitName(ordner), ziel))
         return false;
@@ -524,12 +532,19 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
     }
     if (!einsetzen(ordner)) {
         // Where there was no client, none is left half in place.
-        if (!vorgaben.ueberschreiben)
+        if (!vorgaben.ueberschreiben) {
             for (const char* e : endungen)
                 dateiSys.unlink(MandantDateiname(ziel, e).c_str());
-        dateiSys.unlink(bereitName(ordner).c_str());
-        return abbrechen("Die Dateien des Demo-Mandanten \"" + ziel +
-                         "\" können nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
+            dateiSys.unlink(bereitName(ordner).c_str());
+            return abbrechen("Die Dateien des Demo-Mandanten \"" + ziel +
+                             "\" können nicht ersetzt werden; der Demo-Mandant ist nicht angelegt.");
+        }
+        // The old header is gone, and some of the new files may be in
+        // place: the new client stays made, and the next creation puts the
+        // rest of it in place, as after a creation that was cut short.
+        MandantSchliessen();
+        return "Die Dateien des Demo-Mandanten \"" + ziel +
+            "\" können nicht alle ersetzt werden; das nächste Anlegen des Demo-Mandanten setzt sie ein.";
     }
 
     // The old client's lock let go (its note removed) before the new one

@@ -26,6 +26,10 @@ std::string DemoVorhanden(const std::string& ordner);
 // ueberschreiben is set, and a demo client that another program holds
 // (client/Mandantsperre.h) even then. The files are built under other names and take
 // the place of the old ones only when complete and flushed; a creation that
-// fails leaves the old files as they were and nothing of its own. Returns
-// an empty text, or a German message saying what failed.
+// fails leaves the old files as they were and nothing of its own, unless it
+// fails while it replaces them, once the old header is gone: then the new
+// client stays ready beside them, and the next creation puts it in place
+// (as after a creation that was cut short). A full disk is told as such,
+// naming the file of the demo client. Returns an empty text, or a German
+// message saying what failed.
 std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben);

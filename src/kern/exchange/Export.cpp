@@ -264,12 +264,14 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
     // For the holder of the client one read: the figures of one moment.
     const tMandantVorgang lesen(false);
     tDmsDatei& d = KtoDatei[KtoHaupt];
-    auto dmsFehlschlag = [&](int16_t r) {
+    // zeigen: the message is not shown yet.
+    auto dmsFehlschlag = [&](int16_t r, bool zeigen = true) {
         Dms(dmsSichern, d);
         FortschrittSchliessen();
         e.Fehler = r;
         e.Meldung = dmsMeldung(r, d.Dateiname);
-        Boxen().Fehler(e.Meldung);
+        if (zeigen)
+            Boxen().Fehler(e.Meldung);
         DmsFehler = dmsOk;
         return e;
     };
@@ -312,7 +314,10 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
             break;
         tExportBetraege b;
         if (IstGruppe(konto.Kontotyp)) {
-            GruppensummenBilden(konto, stelle);
+            // A member that cannot be read is shown there: the export is
+            // not whole.
+            if (GruppensummenBilden(konto, stelle) == dmsFehlerLesen)
+                return dmsFehlschlag(dmsFehlerLesen, false);
             const tBetrType* summen[5] = {cBetrE, cBetrag, cBetrVJ, cBetrB, cBetrBZ};
             for (int i = 0; i < 5; ++i) {
                 b.Soll[i] = summen[i]->Soll;
@@ -335,6 +340,9 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
         ++e.Zeilen;
         FortschrittSetzen(stelle);
     }
+    // A record that cannot be read ends the walk: the export is not whole.
+    if (leser.Fehler())
+        return dmsFehlschlag(dmsFehlerLesen);
     leser.Beenden();
     if (!text.Uebernehmen())
         return textFehlschlag(schreibfehler());

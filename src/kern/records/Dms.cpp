@@ -1395,11 +1395,10 @@ int16_t Dms(int16_t Code, tDmsDatei& Datei)
     }
     DmsFehler = r;
     Datei.Ergebnis = r;
-    DmsGrund.Fehler = r == dmsFehlerSchreiben ? schreibgrund : 0;
-    if (DmsGrund.Fehler != 0)
+    if (r == dmsFehlerSchreiben) {
+        DmsGrund.Fehler = schreibgrund;
         DmsGrund.Datei = Datei.Dateiname;
-    else if (!DmsGrund.Datei.empty())
-        DmsGrund.Datei.clear();
+    }
     return r;
 }
 

@@ -223,10 +223,12 @@ enum : int16_t {
 
 extern int16_t DmsFehler;
 
-// Why the last operation failed when it gave 5: the errno of the first
-// write, flush or cut of a file that failed (ENOSPC or EDQUOT: the disk is
-// full, records/Dmsmeldung.h says so), and the name of the block's file.
-// 0 and empty after any other result.
+// Why the last operation that gave 5 failed: the errno of its first write,
+// flush or cut of a file that failed (0: none, the operation was refused;
+// ENOSPC or EDQUOT: the disk is full, records/Dmsmeldung.h says so), and
+// the name of the block's file. Kept through the operations that follow
+// (a caller that takes a change back after a failure, then gives its
+// code 5): read it while DmsFehler is 5.
 struct tDmsGrund {
     int Fehler = 0;
     std::string Datei;

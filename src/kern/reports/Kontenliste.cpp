@@ -42,6 +42,7 @@ bool tKontenleser::Naechster(tKonto& satz, int32_t& position)
         imBlock_ = DmsSaetzeLesen(KtoDatei[KtoHaupt], blockStelle_, block_.data(), Blocksaetze);
         naechster_ = 0;
         if (imBlock_ <= 0) {
+            fehler_ = imBlock_ < 0;
             imBlock_ = 0;
             ende_ = true;
             return false;
@@ -74,7 +75,11 @@ int16_t GruppensummenBilden(tKonto& g, int32_t position)
     bool weiter = true;
     while (weiter) {
         const int32_t n = DmsSaetzeLesen(sicht, stelle, block.data(), Blocksaetze);
-        if (n <= 0)
+        // A member that cannot be read: the totals are not whole, and the
+        // group record keeps the ones it has.
+        if (n < 0)
+            return DmsMelden();
+        if (n == 0)
             break;
         for (int32_t i = 0; i < n; ++i) {
             const uint8_t* s = block.data() + size_t(i) * L;

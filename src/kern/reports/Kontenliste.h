@@ -25,8 +25,10 @@ public:
     tKontenleser();
     // The next record into satz and its byte position; false at the end of
     // the file or at a record that cannot be read (a read error ends the
-    // walk like the end of the file).
+    // walk like the end of the file; Fehler tells them apart).
     bool Naechster(tKonto& satz, int32_t& position);
+    // The walk ended at a read error (DmsFehler 4), not at the end.
+    bool Fehler() const { return fehler_; }
     // Leaves the primary block on the last record read, the file pointer
     // behind it, as a walk with dmsLesen would.
     void Beenden();
@@ -38,6 +40,7 @@ private:
     int32_t naechster_ = 0;    // index of the next record in the block
     int32_t letzte_ = -1;      // position of the record read last
     bool ende_ = false;
+    bool fehler_ = false;
 };
 
 // Computes the totals of the group record g, read at byte position
@@ -48,9 +51,10 @@ private:
 // (1/2, 3/4, 5/6; a group of any other category takes every account). The
 // accounts are read through posting's debit view. g's five amounts become
 // the totals and the group record is written back; a write that fails is
-// shown (DMS) and the report goes on. A client open for reading only keeps
-// the totals in memory and writes nothing. Returns 0 or the code of the
-// write.
+// shown (DMS) and the report goes on. A member that cannot be read is shown
+// the same way, and the group record is not written (the accumulators hold
+// what was read). A client open for reading only keeps the totals in memory
+// and writes nothing. Returns 0, or the code of the read or the write.
 int16_t GruppensummenBilden(tKonto& g, int32_t position);
 
 // The page rule before a line of the chart whose Kontotyp is typ: a page

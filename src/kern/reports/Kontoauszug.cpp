@@ -73,6 +73,8 @@ public:
     {
         if (fd_ >= 0)
             dateiSys.close(fd_);
+        if (!name_.empty())
+            dateiSys.unlink(name_.c_str());
     }
     tAblage(const tAblage&) = delete;
     tAblage& operator=(const tAblage&) = delete;
@@ -161,6 +163,7 @@ private:
     const size_t block_;
     size_t imSpeicher_ = 0;
     int fd_ = -1;
+    std::string name_;  // the scratch file's name, when it could not be removed at once
     int64_t ende_ = 0;
     bool fehler_ = false;
 
@@ -185,8 +188,10 @@ private:
     }
 
     // A file without a name in the folder of temporary files: it is gone
-    // when it is closed, whatever happens.
-    static int kratzdatei()
+    // when it is closed, whatever happens. Where the file system cannot
+    // make one, a file with a name whose name goes at once (or, should
+    // that fail, when the statements are done).
+    int kratzdatei()
     {
         const char* tmp = std::getenv("TMPDIR");
         const std::string ordner = tmp && *tmp ? tmp : "/tmp";
@@ -195,8 +200,8 @@ private:
             return fd;
         std::string muster = ordner + "/fibu-auszug-XXXXXX";
         fd = dateiSys.mkostemp(muster.data(), O_CLOEXEC);
-        if (fd >= 0)
-            dateiSys.unlink(muster.c_str());
+        if (fd >= 0 && dateiSys.unlink(muster.c_str()) != 0)
+            name_ = muster;
         return fd;
     }
 
@@ -572,15 +577,18 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         if (i > 0)
             prn.FormFeed();
         auszug.Kopf();
-        bool gelesenAusAblage = ablage && ablage->Lesen(i, [&](int64_t index, const uint8_t* satz) {
-            auszug.Buchung(index, satz);
-            return !auszug.Beendet();
-        });
-        if (!gelesenAusAblage && ablage) {
-            // The scratch file failed while reading: the statement ends there.
-            auszug.Ende(gelesen);
-            continue;
-        }
+        // The index of the last entry the statement took from the scratch
+        // file.
+        int64_t bisher = -1;
+        if (ablage && !ablage->Lesen(i, [&](int64_t index, const uint8_t* satz) {
+                bisher = index;
+                auszug.Buchung(index, satz);
+                return !auszug.Beendet();
+            }))
+            // The scratch file failed while reading: this statement goes on
+            // from the journal after its last entry, the others read the
+            // journal themselves.
+            ablage.reset();
         if (!ablage) {
             tJournalleser leser;
             const std::string& nummer = konten[i].nummer;
@@ -588,7 +596,7 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
                 const uint8_t* satz = leser.Naechster();
                 if (!satz)
                     break;
-                if (!filter.Passt(satz))
+                if (leser.Gelesen() - 1 <= bisher || !filter.Passt(satz))
                     continue;
                 if (nachBis.Lage(satz) == tPeriodenfilter::Danach)
                     break;

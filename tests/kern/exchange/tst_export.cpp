@@ -131,6 +131,8 @@ private slots:
     void zielAbgelehnt_data();
     void zielAbgelehnt();
     void getoetetBeiJedemAufruf();
+    void fehlerBeiJedemAufruf_data();
+    void fehlerBeiJedemAufruf();
     void rechte();
 };
 
@@ -396,9 +398,90 @@ void TestExport::getoetetBeiJedemAufruf()
             break;
         }
         ++getoetet;
-        QVERIFY2(jetzt == alt || jetzt == neu, fall + ": " + jetzt.left(40));
+        QVERIFY2(jetzt == alt || jetzt == neu, fall + ": " + jetzt + " statt " + neu);
     }
     QVERIFY(getoetet >= 5);
+}
+
+void TestExport::fehlerBeiJedemAufruf_data()
+{
+    QTest::addColumn<int>("fehler");
+    QTest::newRow("Ein-/Ausgabefehler") << EIO;
+    QTest::newRow("Datenträger voll") << ENOSPC;
+}
+
+// The export with its n-th system call failing, n = 1, 2, ... until it
+// runs through: the target holds the old text or the whole new one, the
+// account file is as before or as a whole export leaves it (the group
+// total written back), nothing is left beside them, and a failure is
+// told; a full disk under the text file is told as such, naming it.
+void TestExport::fehlerBeiJedemAufruf()
+{
+    QFETCH(int, fehler);
+    const std::string ziel = ordner->datei("k.txt");
+    const QByteArray alt = "alter Export\r\n";
+    auto vorbereiten = [&] {
+        DateiSchreiben(ziel, std::vector<uint8_t>(alt.begin(), alt.end()));
+        return KundeOeffnen(*ordner, mitGruppe());
+    };
+    QVERIFY(vorbereiten());
+    const QByteArray ktVorher = inhalt(KtoDateiname);
+    QCOMPARE(KontenExportieren(ziel, tExportFelder{}).Fehler, int16_t(0));
+    const QByteArray neu = inhalt(ziel), ktNachher = inhalt(KtoDateiname);
+    QVERIFY(ktNachher != ktVorher);
+    MandantSchliessen();
+    const QStringList dateienVorher = dateien(ordner->datei(""));
+    int fehlschlaege = 0, voll = 0;
+    for (int64_t n = 1;; ++n) {
+        QVERIFY2(n < 2000, "kein Ende");
+        QVERIFY(vorbereiten());
+        boxen->ProtokollAbholen();
+        tExportErgebnis e;
+        std::string welcher, pfad;
+        bool ausgeloest = false;
+        {
+            Aufruffehler f(n, fehler);
+            e = KontenExportieren(ziel, tExportFelder{});
+            ausgeloest = f.ausgeloest;
+            welcher = f.welcher;
+            pfad = f.welcherPfad;
+        }
+        const QByteArray fall = QByteArray::number(n) + " " + QByteArray::fromStdString(welcher + " " + pfad);
+        // The account file as the next opening finds it.
+        const std::string basis = Basisname;
+        MandantSchliessen();
+        Basisname = basis;
+        QVERIFY2(MandantOeffnen(), fall);
+        const QByteArray jetzt = inhalt(ziel), kt = inhalt(KtoDateiname);
+        MandantSchliessen();
+        if (!ausgeloest) {
+            QCOMPARE(e.Fehler, int16_t(0));
+            QCOMPARE(jetzt, neu);
+            QCOMPARE(kt, ktNachher);
+            QCOMPARE(dateien(ordner->datei("")), dateienVorher);
+            break;
+        }
+        QVERIFY2(jetzt == alt || jetzt == neu, fall + ": " + jetzt + " statt " + neu);
+        QVERIFY2(kt == ktVorher || kt == ktNachher, fall);
+        // Only a removal that failed leaves its file behind.
+        if (welcher != "unlink")
+            QVERIFY2(dateien(ordner->datei("")) == dateienVorher,
+                     fall + ": " + dateien(ordner->datei("")).join(' ').toUtf8());
+        if (e.Fehler == 0)
+            continue;  // a failure that the export could do without
+        ++fehlschlaege;
+        QVERIFY2(!e.Meldung.empty(), fall);
+        const bool text = pfad.rfind(ziel + "-neu", 0) == 0 && (welcher == "pwrite" || welcher == "fdatasync");
+        if (fehler == ENOSPC && text) {
+            ++voll;
+            QCOMPARE(QString::fromStdString(e.Meldung),
+                     QStringLiteral("Auf dem Datenträger ist kein Platz mehr: Die Datei \"%1\" konnte nicht "
+                                    "geschrieben werden.")
+                         .arg(QString::fromStdString(ziel)));
+        }
+    }
+    QVERIFY(fehlschlaege >= 10);
+    QCOMPARE(voll > 0, fehler == ENOSPC);
 }
 
 // With the umask of most systems (022), a new export is readable by its

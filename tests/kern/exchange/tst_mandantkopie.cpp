@@ -345,6 +345,8 @@ private slots:
     void szddAbgelehnt_data();
     void szddAbgelehnt();
     void fehlerBeiJedemAufruf();
+    void datentraegerVoll_data();
+    void datentraegerVoll();
     void expansionInBloecken();
     void feindlicheQuelle_data();
     void feindlicheQuelle();
@@ -569,6 +571,53 @@ void TestMandantkopie::fehlerBeiJedemAufruf()
         }
     }
     QCOMPARE(Kopierfehler::momentFehler, QStringList());
+}
+
+void TestMandantkopie::datentraegerVoll_data()
+{
+    QTest::addColumn<QString>("datei");    // the file whose first write finds the disk full
+    QTest::addColumn<bool>("gepackt");     // the source's account file is SZDD-compressed
+    QTest::addColumn<QString>("genannt");  // the file the sentence names
+    QTest::newRow("Kopf") << "Kunde.MA-neu" << false << "Kunde.MA";
+    QTest::newRow("Journal") << "Kunde.JO-neu" << false << "Kunde.JO";
+    QTest::newRow("Kontendatei entpackt") << "Kunde.KT-neu" << true << "Kunde.KT";
+    QTest::newRow("Marke des Wechsels") << "Kunde.MA-wechsel" << false << "Kunde.MA-wechsel";
+}
+
+// A copy whose writes find the disk full says so, naming the target's
+// file, and leaves the target as it was and nothing beside it.
+void TestMandantkopie::datentraegerVoll()
+{
+    QFETCH(QString, datei);
+    QFETCH(bool, gepackt);
+    QFETCH(QString, genannt);
+    Testordner bau;
+    const std::string quelle = KundeBauen(bau, "Sich", sicherung());
+    if (gepackt)
+        DateiSchreiben(bau.datei("Sich.KT"), vb(nurLiterale(lesen(quelle).kt)));
+    const std::string ziel = KundeBauen(*ordner, "Kunde", alterKunde());
+    const Kundendateien alt = lesen(ziel);
+    const std::string voll = ordner->datei(datei.toStdString());
+    QString geworfen;
+    {
+        Aufruffehler f(1, ENOSPC);
+        f.zaehlt = [&voll](const char* name, int fd, const std::string&) {
+            return std::string(name) == "pwrite" && Aufruffehler::PfadVon(fd) == voll;
+        };
+        try {
+            MandantKopieren(quelle, ziel);
+        } catch (const tKopierfehler& e) {
+            geworfen = QString::fromStdString(e.what());
+        }
+        QVERIFY(f.ausgeloest);
+    }
+    QCOMPARE(geworfen.section('\n', 1),
+             QStringLiteral("Auf dem Datenträger ist kein Platz mehr: Die Datei \"%1\" konnte nicht geschrieben "
+                            "werden.")
+                 .arg(ordner->pfad(genannt)));
+    const Kundendateien jetzt = lesen(ziel);
+    QVERIFY(jetzt.ma == alt.ma && jetzt.kt == alt.kt && jetzt.jo == alt.jo);
+    QCOMPARE(fremdeDateien(ordner->datei("")), QStringList());
 }
 
 // An SZDD file of 300 kB, which the decoder hands over a byte at a time,

@@ -5,11 +5,16 @@
 // them anew; read the diff before committing it); the figures that matter
 // are checked line by line; the statements of all accounts at once must
 // give the same pages as each account's statement alone.
+#include <QDir>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -164,6 +169,8 @@ private slots:
     void auszugKoepfe();
     void alleKontenWieEinzeln_data();
     void alleKontenWieEinzeln();
+    void ablageFehlerBeiJedemAufruf_data();
+    void ablageFehlerBeiJedemAufruf();
     void uebertragAmSeitenende();
     void tagesjournalNurHeute();
     void mwstMehrAls201Codes();
@@ -468,6 +475,103 @@ void TestJournal::alleKontenWieEinzeln()
         }
     }
     QCOMPARE(s, gesamt.size());
+}
+
+void TestJournal::ablageFehlerBeiJedemAufruf_data()
+{
+    QTest::addColumn<bool>("ohneTmpfile");
+    QTest::newRow("Datei ohne Namen") << false;
+    // A file system that cannot make a file without a name: the scratch
+    // file gets one, which goes again at once.
+    QTest::newRow("Datei mit Namen") << true;
+}
+
+// Opening files without a name (O_TMPFILE) refused, on top of the calls
+// installed before.
+struct OhneTmpfile {
+    static inline int (*darunter)(const char*, int, mode_t) = nullptr;
+    OhneTmpfile()
+    {
+        darunter = dateiSys.open;
+        dateiSys.open = [](const char* p, int f, mode_t m) {
+            if ((f & O_TMPFILE) == O_TMPFILE) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+            return darunter(p, f, m);
+        };
+    }
+};
+
+// The statements of all accounts with their entries in the scratch file
+// and the n-th call on that file failing, n = 1, 2, ... until none fails:
+// the pages are those of the run without a failure (the statements read
+// the journal themselves from where the scratch file failed), and nothing
+// is left in the folder of temporary files.
+void TestJournal::ablageFehlerBeiJedemAufruf()
+{
+    QFETCH(bool, ohneTmpfile);
+    TestKunde k = musterkunde();
+    for (int i = 0; i < 100; ++i)
+        k.buchungen.insert(k.buchungen.begin() + 3,
+                           buchung(100 + i, "20250216", i % 3 ? "1000" : "2000", "1020", 10.0 + i, i % 4 ? "" : "V76",
+                                   "Kasse " + std::to_string(i)));
+    QVERIFY(KundeOeffnen(*ordner, k, kopfErgaenzen));
+    const Auswahl alle{"", "", "1", "9999"};
+    const QStringList zeilen = Aufbau(false, 560).bericht("Kto", alle);
+    Testordner tmp;
+    const std::string tmpOrdner = tmp.datei("");
+    // The folder of temporary files and the bound of the memory, as they
+    // were once the test ends.
+    struct Zurueck {
+        QByteArray tmp = qgetenv("TMPDIR");
+        size_t grenze = KontoauszugPuffergrenze;
+        ~Zurueck()
+        {
+            KontoauszugPuffergrenze = grenze;
+            if (tmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        }
+    } zurueck;
+    qputenv("TMPDIR", QByteArray::fromStdString(tmpOrdner));
+    KontoauszugPuffergrenze = 1;
+    int64_t n = 1;
+    for (;; ++n) {
+        QVERIFY2(n < 5000, "kein Ende");
+        Aufbau a(false, 560);
+        QStringList ist;
+        bool ausgeloest = false;
+        std::string welcher;
+        {
+            Aufruffehler f(n);
+            f.zaehlt = [&tmpOrdner](const char*, int fd, const std::string& pfad) {
+                return (pfad.empty() ? Aufruffehler::PfadVon(fd) : pfad).rfind(tmpOrdner, 0) == 0;
+            };
+            std::optional<OhneTmpfile> ohne;
+            if (ohneTmpfile)
+                ohne.emplace();
+            ist = a.bericht("Kto", alle);
+            ausgeloest = f.ausgeloest;
+            welcher = f.welcher;
+        }
+        const QString fall = QStringLiteral("Aufruf %1 (%2)").arg(n).arg(QString::fromStdString(welcher));
+        if (ist != zeilen) {
+            qsizetype i = 0;
+            while (i < ist.size() && i < zeilen.size() && ist[i] == zeilen[i])
+                ++i;
+            QFAIL(qPrintable(fall +
+                             QStringLiteral(": Zeile %1: %2 statt %3")
+                                 .arg(i)
+                                 .arg(ist.value(i, QStringLiteral("(Ende)")))
+                                 .arg(zeilen.value(i, QStringLiteral("(Ende)")))));
+        }
+        QVERIFY2(QDir(QString::fromStdString(tmpOrdner)).isEmpty(), qPrintable(fall));
+        if (!ausgeloest)
+            break;
+    }
+    QVERIFY(n > 10);
 }
 
 // On short pages the statement carries its sums and balance over: the

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cerrno>
 #include <cstring>
 
 #include <sys/resource.h>
@@ -112,6 +113,8 @@ private slots:
     void passwortFalsch();
     void offenerMandantBleibt();
     void seitenImBerichtsrahmen();
+    void fehlerBeiJedemAufruf_data();
+    void fehlerBeiJedemAufruf();
 };
 
 void TestPruefung::sauberGeprueft()
@@ -448,6 +451,86 @@ void TestPruefung::offenerMandantBleibt()
     QCOMPARE(Dms(dmsErster, JouDatei[JouHaupt]), int16_t(dmsOk));
     QCOMPARE(satz::leseText(JouPuffer[JouHaupt] + feld::buchung::Text, feld::buchung::TextLaenge),
              std::string("Einlage"));
+}
+
+void TestPruefung::fehlerBeiJedemAufruf_data()
+{
+    QTest::addColumn<int>("fehler");
+    QTest::newRow("Ein-/Ausgabefehler") << EIO;
+    QTest::newRow("Datenträger voll") << ENOSPC;
+}
+
+// The check of a clean client with its n-th system call failing, n = 1,
+// 2, ... until none fails: the client's files stay as they were, nothing
+// is left beside them or in the folder of temporary files (but what a
+// failed removal leaves), and the check either finds what it finds
+// without the failure or says that it failed; a full disk under the
+// copies of the recalculation is told as such.
+void TestPruefung::fehlerBeiJedemAufruf()
+{
+    QFETCH(int, fehler);
+    Testordner o, tmp;
+    const std::string ma = kundeBauen(o);
+    const tPruefergebnis sauber = MandantPruefen(ma, false);
+    QCOMPARE(sauber.Code, 0);
+    const auto vorher = ordnerInhalt(o);
+    struct Zurueck {
+        QByteArray tmp = qgetenv("TMPDIR");
+        ~Zurueck()
+        {
+            if (tmp.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", tmp);
+        }
+    } zurueck;
+    qputenv("TMPDIR", tmp.dir.path().toUtf8());
+    int fehlschlaege = 0, voll = 0;
+    int64_t n = 1;
+    for (;; ++n) {
+        QVERIFY2(n < 5000, "kein Ende");
+        tPruefergebnis e;
+        bool ausgeloest = false;
+        std::string welcher, pfad;
+        {
+            Aufruffehler f(n, fehler);
+            e = MandantPruefen(ma, false);
+            ausgeloest = f.ausgeloest;
+            welcher = f.welcher;
+            pfad = f.welcherPfad;
+        }
+        const QByteArray fall = "Aufruf " + QByteArray::number(n) + " (" + QByteArray::fromStdString(welcher) + " " +
+            QByteArray::fromStdString(pfad) + "): " + befunde(e).toUtf8();
+        QVERIFY2(ordnerInhalt(o) == vorher, fall);
+        QDir rest(tmp.dir.path());
+        if (welcher != "unlink" && welcher != "rmdir")
+            QVERIFY2(rest.isEmpty(),
+                     fall + " " + rest.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toUtf8());
+        rest.removeRecursively();
+        QDir().mkpath(tmp.dir.path());
+        if (!ausgeloest) {
+            QCOMPARE(e.Code, 0);
+            QCOMPARE(e.Angaben, sauber.Angaben);
+            break;
+        }
+        if (e.Code == 0) {
+            // A failure that the check could do without.
+            QVERIFY2(e.Befunde.empty() && e.Angaben == sauber.Angaben, fall);
+            continue;
+        }
+        ++fehlschlaege;
+        QVERIFY2(!e.Befunde.empty(), fall);
+        if (fehler == ENOSPC && welcher == "pwrite" && pfad.rfind(tmp.datei(""), 0) == 0) {
+            ++voll;
+            QVERIFY2(QString::fromStdString(e.Befunde.back())
+                         .startsWith("Die Saldi konnten nicht aus dem Journal neu berechnet werden. Auf dem "
+                                     "Datenträger ist kein Platz mehr: Die Datei \"" +
+                                     tmp.pfad("fibu-pruefen-")),
+                     fall);
+        }
+    }
+    QVERIFY(fehlschlaege >= 10);
+    QCOMPARE(voll > 0, fehler == ENOSPC);
 }
 
 // The check's pages have the frame of every report: the title block with

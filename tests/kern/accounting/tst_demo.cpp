@@ -1,0 +1,179 @@
+// The creation of the demo client when the disk fails: every system call
+// of it failing in turn, for a new demo client and for one that replaces
+// another; what is left in the folder each time, and what the next
+// creation makes of it.
+#include <QDir>
+#include <QTest>
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Kernhilfen.h"
+#include "accounting/Demo.h"
+#include "client/Mandant.h"
+#include "common/Datum.h"
+
+namespace {
+
+using tInhalt = std::map<QString, std::vector<uint8_t>>;
+
+// The files of a folder, hidden ones too, with their bytes.
+tInhalt inhalt(const std::string& ordner)
+{
+    tInhalt r;
+    const QDir d(QString::fromStdString(ordner));
+    for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        r[name] = DateiLesen(d.filePath(name).toStdString());
+    return r;
+}
+
+// The names of the files that differ between a and b.
+QString unterschiede(const tInhalt& a, const tInhalt& b)
+{
+    QStringList l;
+    for (const auto& [name, bytes] : a)
+        if (!b.count(name) || b.at(name) != bytes)
+            l << name + QStringLiteral(" (%1 Bytes)").arg(bytes.size());
+    for (const auto& [name, bytes] : b)
+        if (!a.count(name))
+            l << name + QStringLiteral(" fehlt");
+    return l.join(", ");
+}
+
+QString namen(const tInhalt& i)
+{
+    QStringList l;
+    for (const auto& [name, bytes] : i)
+        l << name;
+    return l.join(' ');
+}
+
+tDemoVorgaben vorgaben(uint32_t saat, bool ueberschreiben)
+{
+    tDemoVorgaben v;
+    v.buchungen = 8;
+    v.jahr = 2026;
+    v.saat = saat;
+    v.ueberschreiben = ueberschreiben;
+    return v;
+}
+
+}  // namespace
+
+class TestDemo : public QObject, Testplatz {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        anlegen();
+        HeuteSetzen(DatumKodieren(2026, 6, 15) + 0.5);
+    }
+    void cleanup()
+    {
+        HeuteSetzen(0);
+        abbauen();
+    }
+    void fehlerBeiJedemAufruf_data();
+    void fehlerBeiJedemAufruf();
+};
+
+void TestDemo::fehlerBeiJedemAufruf_data()
+{
+    QTest::addColumn<bool>("ersetzen");
+    QTest::addColumn<int>("fehler");
+    QTest::newRow("neu") << false << EIO;
+    QTest::newRow("neu, Datenträger voll") << false << ENOSPC;
+    QTest::newRow("ersetzen") << true << EIO;
+}
+
+// The demo client made with its n-th system call failing, n = 1, 2, ...
+// until none fails. A creation that fails says so and leaves the folder
+// with the client that was there (all three files as they were, or none)
+// and nothing of its own, but for what a removal that failed leaves; once
+// the new client is decided (its ready header in place), it stays decided,
+// and the next creation puts it in place. A creation that says nothing
+// leaves the new client, its three files and nothing else. On a full disk
+// the message says so, naming a file of the demo client. After each
+// failure the next creation, without one, makes the new client.
+void TestDemo::fehlerBeiJedemAufruf()
+{
+    QFETCH(bool, ersetzen);
+    QFETCH(int, fehler);
+    const std::string ordnerPfad = ordner->datei("demo");
+    // The new client, made once without a failure, and the old one.
+    QCOMPARE(DemoAnlegen(ordner->datei("muster"), vorgaben(1997, false)), std::string());
+    MandantSchliessen();
+    const tInhalt neu = inhalt(ordner->datei("muster"));
+    QCOMPARE(namen(neu), QStringLiteral("Demo.JO Demo.KT Demo.MA"));
+    tInhalt alt;
+    auto vorbereiten = [&] {
+        QDir(QString::fromStdString(ordnerPfad)).removeRecursively();
+        if (ersetzen) {
+            QCOMPARE(DemoAnlegen(ordnerPfad, vorgaben(7, false)), std::string());
+            MandantSchliessen();
+        }
+    };
+    vorbereiten();
+    alt = inhalt(ordnerPfad);
+    QVERIFY(alt != neu);
+    int fehlschlaege = 0, voll = 0;
+    int64_t n = 1;
+    for (;; ++n) {
+        QVERIFY2(n < 20000, "kein Ende");
+        vorbereiten();
+        std::string meldung, welcher;
+        bool ausgeloest = false;
+        {
+            Aufruffehler f(n, fehler);
+            meldung = DemoAnlegen(ordnerPfad, vorgaben(1997, ersetzen));
+            ausgeloest = f.ausgeloest;
+            welcher = f.welcher;
+        }
+        MandantSchliessen();
+        const tInhalt jetzt = inhalt(ordnerPfad);
+        const QByteArray fall = "Aufruf " + QByteArray::number(n) + " (" + QByteArray::fromStdString(welcher) +
+            "): " + QByteArray::fromStdString(meldung) + " | " + namen(jetzt).toUtf8();
+        if (!ausgeloest) {
+            QCOMPARE(QString::fromStdString(meldung), QString());
+            QVERIFY2(jetzt == neu, fall);
+            break;
+        }
+        // What a removal that failed leaves, the next creation removes.
+        const bool liegenGeblieben = welcher == "unlink";
+        const bool entschieden = jetzt.count(".Demo-bereit.MA") > 0;
+        if (meldung.empty()) {
+            // A failure that the creation could do without.
+            tInhalt client = jetzt;
+            std::erase_if(client, [](const auto& d) { return !d.first.startsWith("Demo."); });
+            QVERIFY2(client == neu, fall + ": " + unterschiede(client, neu).toUtf8());
+            if (!liegenGeblieben)
+                QVERIFY2(jetzt == neu, fall + ": " + unterschiede(jetzt, neu).toUtf8());
+        } else if (QString::fromStdString(meldung).endsWith("wurde angelegt, kann aber nicht geöffnet werden.")) {
+            QVERIFY2(jetzt == neu, fall + ": " + unterschiede(jetzt, neu).toUtf8());
+        } else {
+            ++fehlschlaege;
+            if (!entschieden && !liegenGeblieben)
+                QVERIFY2(jetzt == alt, fall + ": " + unterschiede(jetzt, alt).toUtf8());
+            if (fehler == ENOSPC && welcher == "pwrite") {
+                ++voll;
+                QVERIFY2(
+                    QString::fromStdString(meldung).startsWith("Auf dem Datenträger ist kein Platz mehr: Die Datei \"" +
+                                                               QString::fromStdString(ordnerPfad + "/Demo.")),
+                    fall);
+            }
+        }
+        // The next creation, without a failure, makes the new client; one
+        // that was decided it only puts in place.
+        const std::string danach = DemoAnlegen(ordnerPfad, vorgaben(1997, !DemoVorhanden(ordnerPfad).empty()));
+        MandantSchliessen();
+        QVERIFY2(danach.empty(), fall + " / " + QByteArray::fromStdString(danach));
+        QVERIFY2(inhalt(ordnerPfad) == neu, fall + " / " + namen(inhalt(ordnerPfad)).toUtf8());
+    }
+    QVERIFY(fehlschlaege >= 10);
+    QCOMPARE(voll > 0, fehler == ENOSPC);
+}
+
+QTEST_GUILESS_MAIN(TestDemo)
+#include "tst_demo.moc"
