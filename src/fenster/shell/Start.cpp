@@ -171,6 +171,18 @@ int befehlsdateiAusfuehren(QApplication& app, const tBefehlsdateiAufruf& aufruf,
     return app.exec();
 }
 
+// The off-screen platform says of every window it is asked to raise or to
+// size that it cannot; to a report composed without windows that is no
+// news, and the user's standard error keeps what matters.
+QtMessageHandler vorherigeAusgabe = nullptr;
+void ohnePlattformhinweise(QtMsgType art, const QMessageLogContext& kontext, const QString& text)
+{
+    if (art == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (vorherigeAusgabe)
+        vorherigeAusgabe(art, kontext, text);
+}
+
 // fibu --bericht: the report of the options dialog without the dialog,
 // composed by the page window for the printer (a PDF file, the printer) or
 // for the screen, whose command journal is then copied out.
@@ -230,6 +242,8 @@ int FibuMain(int argc, char** argv)
                 qputenv("QT_QPA_PLATFORM", "offscreen");
             QApplication app(argc, argv);
             AnwendungEinrichten(app);
+            if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+                vorherigeAusgabe = qInstallMessageHandler(ohnePlattformhinweise);
             return berichtAusfuehren(bericht);
         }
         case tBerichtArt::Keiner: break;
