@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "client/Mandant.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"

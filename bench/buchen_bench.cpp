@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "Testhilfen.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Demo.h"
 #include "accounting/Kontentabelle.h"
 #include "booking/Buchen1.h"

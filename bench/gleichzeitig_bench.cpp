@@ -35,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "booking/Buchung.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Demo.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"

@@ -34,7 +34,7 @@
 
 #include "Fuzzhilfen.h"
 #include "Szdd.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "client/Mandant.h"
 #include "client/Mandantdateien.h"
 #include "client/Satzpruefung.h"

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "Fuzzhilfen.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Demo.h"
 #include "client/Mandant.h"
 #include "exchange/Kontenimport.h"

@@ -26,7 +26,8 @@
 
 #include "Fuzzhilfen.h"
 #include "Rahmen.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
+#include "accounting/Neuberechnung.h"
 #include "client/Mandant.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"

@@ -22,7 +22,7 @@
 
 #include "Fuzzhilfen.h"
 #include "Szdd.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Demo.h"
 #include "client/Mandant.h"
 #include "records/Satzarten.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "Rahmen.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Demo.h"
 #include "client/Mandant.h"
 #include "records/Kennwort.h"

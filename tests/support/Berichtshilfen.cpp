@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "client/Mandant.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"

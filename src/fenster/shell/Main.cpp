@@ -13,7 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
+#include "accounting/Neuberechnung.h"
 #include "common/Ansi.h"
 #include "common/Meldungen.h"
 #include "masterdata/Mandantdaten.h"

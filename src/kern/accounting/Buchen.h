@@ -13,11 +13,6 @@
 #include <cstdint>
 #include <string>
 
-// The accumulators and recalculation, for the callers that include this
-// header for them.
-#include "accounting/Betraege.h"
-#include "accounting/Neuberechnung.h"
-
 // Fills the journal's VAT view with the VAT booking derived from the
 // booking in the journal buffer; all zero bytes when the booking has no VAT
 // part (no code, an unknown code, or a code whose VAT account is gone).

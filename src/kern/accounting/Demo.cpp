@@ -25,70 +25,70 @@ struct Konto {
     const char* synonym;
     const char* name;
     char kategorie;
-    char typ;        // '1' account, ' ' title line, 'A'..'E' group
+    char typ;        // Kontotyp
     double bestand;  // opening balance (debit-positive)
     double budget;   // budget of the year (debit-positive)
 };
 
 // The chart of a small trading firm. In key order ("1" + number as text).
 const Konto kontenplan[] = {
-    {"1", "", "AKTIVEN", '1', 'A', 0, 0},
-    {"10", "", "Umlaufsvermögen", '1', 'B', 0, 0},
-    {"1000", "KASSE", "Kasse", '1', '1', 2500, 0},
-    {"1010", "POST", "Postkonto", '1', '1', 8400, 0},
-    {"1020", "BANK", "Bank Kontokorrent", '1', '1', 42600, 0},
-    {"1100", "DEB", "Debitoren", '1', '1', 18300, 0},
-    {"1170", "VST", "Vorsteuer MWST", '1', '1', 0, 0},
-    {"1200", "WAREN", "Warenvorrat", '1', '1', 36000, 0},
-    {"1300", "ARA", "Aktive Rechnungsab-", '1', '1', 1200, 0},
-    {"14", "", "Anlagevermögen", '1', 'B', 0, 0},
-    {"1500", "MASCH", "Maschinen und Geräte", '1', '1', 24000, 0},
-    {"1510", "MOBIL", "Mobiliar und Einrich-", '1', '1', 15500, 0},
-    {"1530", "AUTO", "Fahrzeuge", '1', '1', 31000, 0},
-    {"2", "", "PASSIVEN", '2', 'A', 0, 0},
-    {"20", "", "Kurzfristiges Fremd-", '2', 'B', 0, 0},
-    {"2000", "KRED", "Kreditoren", '2', '1', -21400, 0},
-    {"2200", "MWST", "Umsatzsteuer MWST", '2', '1', -4300, 0},
-    {"2270", "SOZ", "Sozialversicherungen", '2', '1', -2800, 0},
-    {"2300", "PRA", "Passive Rechnungsab-", '2', '1', -1500, 0},
-    {"24", "", "Langfristiges Fremd-", '2', 'B', 0, 0},
-    {"2400", "DARL", "Bankdarlehen", '2', '1', -60000, 0},
-    {"28", "", "Eigenkapital", '2', 'B', 0, 0},
-    {"2800", "EK", "Aktienkapital", '2', '1', -80000, 0},
-    {"2900", "RES", "Gesetzliche Reserven", '2', '1', -6000, 0},
-    {"2990", "GV", "Gewinnvortrag", '2', '1', -3500, 0},
-    {"3", "", "BETRIEBSERTRAG", '4', 'A', 0, 0},
-    {"3000", "ERL", "Warenerlöse", '4', '1', 0, -420000},
-    {"3200", "DL", "Dienstleistungserlöse", '4', '1', 0, -85000},
-    {"3800", "RAB", "Rabatte und Skonti", '4', '1', 0, 6000},
-    {"3999", "", "", '4', ' ', 0, 0},
-    {"4", "", "WARENAUFWAND", '3', 'A', 0, 0},
-    {"4000", "WARE", "Warenaufwand", '3', '1', 0, 250000},
-    {"4900", "BEZ", "Bezugskosten", '3', '1', 0, 4000},
-    {"5", "", "PERSONALAUFWAND", '3', 'A', 0, 0},
-    {"5000", "LOHN", "Löhne und Gehälter", '3', '1', 0, 150000},
-    {"5700", "AHV", "Sozialversicherungsauf-", '3', '1', 0, 21000},
-    {"5800", "PERS", "Übriger Personalaufwand", '3', '1', 0, 3000},
-    {"6", "", "ÜBRIGER BETRIEBSAUFWAND", '3', 'A', 0, 0},
-    {"60", "", "Raum und Unterhalt", '3', 'B', 0, 0},
-    {"6000", "MIETE", "Mietaufwand", '3', '1', 0, 36000},
-    {"6100", "UNT", "Unterhalt, Reparaturen", '3', '1', 0, 5000},
-    {"62", "", "Fahrzeuge", '3', 'B', 0, 0},
-    {"6200", "FZ", "Fahrzeugaufwand", '3', '1', 0, 9000},
-    {"63", "", "Verwaltung", '3', 'B', 0, 0},
-    {"6300", "VERS", "Versicherungen", '3', '1', 0, 4200},
-    {"6400", "ENER", "Energie und Entsorgung", '3', '1', 0, 3600},
-    {"6500", "BUERO", "Büromaterial und Drucksa-", '3', '1', 0, 4000},
-    {"6510", "TEL", "Telefon und Internet", '3', '1', 0, 2400},
-    {"6600", "WERB", "Werbung", '3', '1', 0, 8000},
-    {"68", "", "Abschreibungen, Zinsen", '3', 'B', 0, 0},
-    {"6800", "ABS", "Abschreibungen", '3', '1', 0, 14000},
-    {"6900", "ZINS", "Zinsaufwand", '3', '1', 0, 2400},
-    {"8", "", "AUSSERORDENTLICHES", '3', 'A', 0, 0},
-    {"8000", "AO", "Ausserordentlicher Auf-", '3', '1', 0, 0},
-    {"9", "", "ABSCHLUSS", '7', 'A', 0, 0},
-    {"9100", "EB", "Eröffnungsbilanz", '7', '1', 0, 0},
-    {"9200", "ER", "Erfolgsrechnung", '7', '1', 0, 0},
+    {"1", "", "AKTIVEN", kategorie::Aktiv, kontotyp::GruppeA, 0, 0},
+    {"10", "", "Umlaufsvermögen", kategorie::Aktiv, kontotyp::GruppeB, 0, 0},
+    {"1000", "KASSE", "Kasse", kategorie::Aktiv, kontotyp::Normal, 2500, 0},
+    {"1010", "POST", "Postkonto", kategorie::Aktiv, kontotyp::Normal, 8400, 0},
+    {"1020", "BANK", "Bank Kontokorrent", kategorie::Aktiv, kontotyp::Normal, 42600, 0},
+    {"1100", "DEB", "Debitoren", kategorie::Aktiv, kontotyp::Normal, 18300, 0},
+    {"1170", "VST", "Vorsteuer MWST", kategorie::Aktiv, kontotyp::Normal, 0, 0},
+    {"1200", "WAREN", "Warenvorrat", kategorie::Aktiv, kontotyp::Normal, 36000, 0},
+    {"1300", "ARA", "Aktive Rechnungsab-", kategorie::Aktiv, kontotyp::Normal, 1200, 0},
+    {"14", "", "Anlagevermögen", kategorie::Aktiv, kontotyp::GruppeB, 0, 0},
+    {"1500", "MASCH", "Maschinen und Geräte", kategorie::Aktiv, kontotyp::Normal, 24000, 0},
+    {"1510", "MOBIL", "Mobiliar und Einrich-", kategorie::Aktiv, kontotyp::Normal, 15500, 0},
+    {"1530", "AUTO", "Fahrzeuge", kategorie::Aktiv, kontotyp::Normal, 31000, 0},
+    {"2", "", "PASSIVEN", kategorie::Passiv, kontotyp::GruppeA, 0, 0},
+    {"20", "", "Kurzfristiges Fremd-", kategorie::Passiv, kontotyp::GruppeB, 0, 0},
+    {"2000", "KRED", "Kreditoren", kategorie::Passiv, kontotyp::Normal, -21400, 0},
+    {"2200", "MWST", "Umsatzsteuer MWST", kategorie::Passiv, kontotyp::Normal, -4300, 0},
+    {"2270", "SOZ", "Sozialversicherungen", kategorie::Passiv, kontotyp::Normal, -2800, 0},
+    {"2300", "PRA", "Passive Rechnungsab-", kategorie::Passiv, kontotyp::Normal, -1500, 0},
+    {"24", "", "Langfristiges Fremd-", kategorie::Passiv, kontotyp::GruppeB, 0, 0},
+    {"2400", "DARL", "Bankdarlehen", kategorie::Passiv, kontotyp::Normal, -60000, 0},
+    {"28", "", "Eigenkapital", kategorie::Passiv, kontotyp::GruppeB, 0, 0},
+    {"2800", "EK", "Aktienkapital", kategorie::Passiv, kontotyp::Normal, -80000, 0},
+    {"2900", "RES", "Gesetzliche Reserven", kategorie::Passiv, kontotyp::Normal, -6000, 0},
+    {"2990", "GV", "Gewinnvortrag", kategorie::Passiv, kontotyp::Normal, -3500, 0},
+    {"3", "", "BETRIEBSERTRAG", kategorie::Ertrag, kontotyp::GruppeA, 0, 0},
+    {"3000", "ERL", "Warenerlöse", kategorie::Ertrag, kontotyp::Normal, 0, -420000},
+    {"3200", "DL", "Dienstleistungserlöse", kategorie::Ertrag, kontotyp::Normal, 0, -85000},
+    {"3800", "RAB", "Rabatte und Skonti", kategorie::Ertrag, kontotyp::Normal, 0, 6000},
+    {"3999", "", "", kategorie::Ertrag, kontotyp::Titel, 0, 0},
+    {"4", "", "WARENAUFWAND", kategorie::Aufwand, kontotyp::GruppeA, 0, 0},
+    {"4000", "WARE", "Warenaufwand", kategorie::Aufwand, kontotyp::Normal, 0, 250000},
+    {"4900", "BEZ", "Bezugskosten", kategorie::Aufwand, kontotyp::Normal, 0, 4000},
+    {"5", "", "PERSONALAUFWAND", kategorie::Aufwand, kontotyp::GruppeA, 0, 0},
+    {"5000", "LOHN", "Löhne und Gehälter", kategorie::Aufwand, kontotyp::Normal, 0, 150000},
+    {"5700", "AHV", "Sozialversicherungsauf-", kategorie::Aufwand, kontotyp::Normal, 0, 21000},
+    {"5800", "PERS", "Übriger Personalaufwand", kategorie::Aufwand, kontotyp::Normal, 0, 3000},
+    {"6", "", "ÜBRIGER BETRIEBSAUFWAND", kategorie::Aufwand, kontotyp::GruppeA, 0, 0},
+    {"60", "", "Raum und Unterhalt", kategorie::Aufwand, kontotyp::GruppeB, 0, 0},
+    {"6000", "MIETE", "Mietaufwand", kategorie::Aufwand, kontotyp::Normal, 0, 36000},
+    {"6100", "UNT", "Unterhalt, Reparaturen", kategorie::Aufwand, kontotyp::Normal, 0, 5000},
+    {"62", "", "Fahrzeuge", kategorie::Aufwand, kontotyp::GruppeB, 0, 0},
+    {"6200", "FZ", "Fahrzeugaufwand", kategorie::Aufwand, kontotyp::Normal, 0, 9000},
+    {"63", "", "Verwaltung", kategorie::Aufwand, kontotyp::GruppeB, 0, 0},
+    {"6300", "VERS", "Versicherungen", kategorie::Aufwand, kontotyp::Normal, 0, 4200},
+    {"6400", "ENER", "Energie und Entsorgung", kategorie::Aufwand, kontotyp::Normal, 0, 3600},
+    {"6500", "BUERO", "Büromaterial und Drucksa-", kategorie::Aufwand, kontotyp::Normal, 0, 4000},
+    {"6510", "TEL", "Telefon und Internet", kategorie::Aufwand, kontotyp::Normal, 0, 2400},
+    {"6600", "WERB", "Werbung", kategorie::Aufwand, kontotyp::Normal, 0, 8000},
+    {"68", "", "Abschreibungen, Zinsen", kategorie::Aufwand, kontotyp::GruppeB, 0, 0},
+    {"6800", "ABS", "Abschreibungen", kategorie::Aufwand, kontotyp::Normal, 0, 14000},
+    {"6900", "ZINS", "Zinsaufwand", kategorie::Aufwand, kontotyp::Normal, 0, 2400},
+    {"8", "", "AUSSERORDENTLICHES", kategorie::Aufwand, kontotyp::GruppeA, 0, 0},
+    {"8000", "AO", "Ausserordentlicher Auf-", kategorie::Aufwand, kontotyp::Normal, 0, 0},
+    {"9", "", "ABSCHLUSS", kategorie::Hilfskonto, kontotyp::GruppeA, 0, 0},
+    {"9100", "EB", "Eröffnungsbilanz", kategorie::Hilfskonto, kontotyp::Normal, 0, 0},
+    {"9200", "ER", "Erfolgsrechnung", kategorie::Hilfskonto, kontotyp::Normal, 0, 0},
 };
 
 // Second name lines of the names broken with "-" above: a name line holds
@@ -119,10 +119,10 @@ struct Mwst {
     const char* konto;
 };
 const Mwst mwstArten[] = {
-    {'V', normal, "Vorsteuer", "1170"},
-    {'U', normal, "Umsatzsteuer", "2200"},
-    {'U', reduziert, "Umsatzsteuer", "2200"},
-    {'U', beherbergung, "Umsatzsteuer", "2200"},
+    {mwsttyp::Vorsteuer, normal, "Vorsteuer", "1170"},
+    {mwsttyp::Umsatzsteuer, normal, "Umsatzsteuer", "2200"},
+    {mwsttyp::Umsatzsteuer, reduziert, "Umsatzsteuer", "2200"},
+    {mwsttyp::Umsatzsteuer, beherbergung, "Umsatzsteuer", "2200"},
 };
 
 double satzVon(const tMwstSaetze& s, tSatzart art)
@@ -169,7 +169,7 @@ int16_t kontoEinfuegen(const tKonto& k)
 struct Vorgang {
     const char* soll;
     const char* haben;
-    char mwst;  // 'V' or 'U' with the rate of art, 0 without VAT
+    char mwst;  // the VAT type with the rate of art, 0 without VAT
     tSatzart art;
     const char* text;
     double von, bis;  // range of the amount
@@ -179,12 +179,12 @@ struct Vorgang {
 // The everyday bookings and their share; those with a VAT code make up a
 // fifth of all.
 const Vorgang vorgaenge[] = {
-    {"1000", "3000", 'U', normal, "Barverkauf", 20, 600, 6},
-    {"1000", "3000", 'U', reduziert, "Barverkauf Lebensmittel", 10, 300, 2},
-    {"1100", "3000", 'U', normal, "Rechnung Kunde", 500, 9000, 6},
-    {"1100", "3200", 'U', normal, "Dienstleistung Kunde", 150, 2500, 2},
-    {"4000", "2000", 'V', normal, "Wareneinkauf", 300, 6000, 3},
-    {"6500", "1000", 'V', normal, "Büromaterial", 15, 250, 1},
+    {"1000", "3000", mwsttyp::Umsatzsteuer, normal, "Barverkauf", 20, 600, 6},
+    {"1000", "3000", mwsttyp::Umsatzsteuer, reduziert, "Barverkauf Lebensmittel", 10, 300, 2},
+    {"1100", "3000", mwsttyp::Umsatzsteuer, normal, "Rechnung Kunde", 500, 9000, 6},
+    {"1100", "3200", mwsttyp::Umsatzsteuer, normal, "Dienstleistung Kunde", 150, 2500, 2},
+    {"4000", "2000", mwsttyp::Vorsteuer, normal, "Wareneinkauf", 300, 6000, 3},
+    {"6500", "1000", mwsttyp::Vorsteuer, normal, "Büromaterial", 15, 250, 1},
     {"1020", "1100", 0, normal, "Zahlung Kunde", 100, 2800, 16},
     {"2000", "1020", 0, normal, "Zahlung Lieferant", 80, 1300, 14},
     {"1000", "1020", 0, normal, "Bargeldbezug", 200, 1500, 6},
@@ -232,9 +232,9 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
 
     for (const Konto& k : kontenplan) {
         tKonto r;
-        r.Kontoart = '1';
+        r.Kontoart = kontoart::Konto;
         r.Nummer = k.nummer;
-        r.Status = 3;
+        r.Status = statusGespeichert;
         r.Kategorie = k.kategorie;
         r.Kontotyp = k.typ;
         r.Synonym = k.synonym;
@@ -252,13 +252,13 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
     const int32_t vorhanden = int32_t(sizeof kontenplan / sizeof kontenplan[0]);
     for (int32_t i = 0; vorgaben.konten > 0 && i < vorgaben.konten - vorhanden - 1; ++i) {
         tKonto r;
-        r.Kontoart = '1';
+        r.Kontoart = kontoart::Konto;
         char nummer[16];
         std::snprintf(nummer, sizeof nummer, "11%04d", int(i + 1));
         r.Nummer = nummer;
-        r.Status = 3;
-        r.Kategorie = '1';
-        r.Kontotyp = '1';
+        r.Status = statusGespeichert;
+        r.Kategorie = kategorie::Aktiv;
+        r.Kontotyp = kontotyp::Normal;
         r.Bezeichnung1 = "Debitor " + std::to_string(i + 1);
         if (kontoEinfuegen(r) != dmsOk)
             return fehler("Konto kann nicht angelegt werden");
@@ -280,7 +280,7 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
     }
     // Posting looks the accounts and VAT codes up in the table: one that
     // cannot be read whole would post the bookings wrong.
-    if (KontenLaden('1') != dmsOk)
+    if (KontenLaden(lademodus::Buchbar) != dmsOk)
         return fehler("Der Kontenplan kann nicht gelesen werden");
 
     // The bookings, in date order, each posted before it is stored.
@@ -305,7 +305,7 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
                       const std::string& mwst, const std::string& text, double betrag) -> bool {
         tBuchung b;
         b.Datum = Schluesseldatum(datum, Datumsbreite);
-        b.Status = 3;
+        b.Status = statusGespeichert;
         b.Nummer = satz::leseI32(ManPuffer + feld::mandant::Buchungsnummer) + 1;
         b.Zeitstempel = stempel;
         b.Soll = soll;

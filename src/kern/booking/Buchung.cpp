@@ -252,7 +252,7 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
     tDmsDatei& d = journal();
     const Vorher vorher;
     tBuchung b = BuchungAusEingabe(leererSatz(), e);
-    b.Status = 3;
+    b.Status = statusGespeichert;
     Kontenstand konten;
     if (int16_t r = konten.merken({&b}))
         return vorher.zurueck(r);
@@ -411,7 +411,7 @@ int16_t BuchungLoeschen()
     return ergebnis(dmsOk);
 }
 
-bool BuchungGespeichert() { return tBuchung::Lesen(journal().Puffer).Status == 3; }
+bool BuchungGespeichert() { return tBuchung::Lesen(journal().Puffer).Status == statusGespeichert; }
 
 std::vector<uint8_t>& BuchungsSuchvorlage()
 {
@@ -502,7 +502,7 @@ int16_t JournalOeffnen()
         else if (leseText(konten.Puffer + feld::konto::Nummer, feld::konto::NummerLaenge).empty())
             Sammelrest = leseF64(konten.Puffer + feld::konto::Saldo);
     }
-    merken(KontenLaden('1'));
+    merken(KontenLaden(lademodus::Buchbar));
     return ergebnis(fehler);
 }
 

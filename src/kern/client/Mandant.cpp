@@ -250,7 +250,7 @@ int16_t MandantAnlegen(tMandant& kopf)
             r = Dms(dmsNeu, *d);
     sperreZuweisen();
     if (r == dmsOk) {
-        kopf.Formatnummer = 3;
+        kopf.Formatnummer = tMandant::Format;
         r = MandantKopfSchreiben(kopf);
     }
     if (r == dmsOk) {
@@ -270,7 +270,10 @@ int16_t MandantAnlegen(tMandant& kopf)
     return dmsOk;
 }
 
-bool KopfformatBekannt(const tMandant& m) { return m.Formatnummer == 3 && m.Kennwort.Verfahren <= kennwortArgon2id; }
+bool KopfformatBekannt(const tMandant& m)
+{
+    return m.Formatnummer == tMandant::Format && m.Kennwort.Verfahren <= kennwortArgon2id;
+}
 
 std::string KennwortUnlesbarText(const std::string& datei, const tKennwort& k)
 {

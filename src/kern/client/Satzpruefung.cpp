@@ -80,21 +80,24 @@ enum class tMangel {
 // the collective account, "1" to "3" accounts, "A" and "B" classification
 // records, "M" the VAT codes; other kinds, which every run stops before or
 // filters out, keep the account layout).
-bool kontoart(uint8_t art) { return (art >= '0' && art <= '9') || (art >= 'A' && art <= 'Z'); }
+bool bekannteArt(uint8_t art)
+{
+    return (art >= kontoart::Sammelkonto && art <= kontoart::KontoBis) || (art >= 'A' && art <= 'Z');
+}
 
 tMangel kontoMangel(const uint8_t* k)
 {
     const uint8_t art = k[fk::Kontoart];
-    if (!kontoart(art))
+    if (!bekannteArt(art))
         return tMangel::Satzart;
-    if (art == 'M') {
+    if (art == kontoart::MwstCode) {
         if (!beendet(
                 k,
                 {{fw::Code, fw::CodeLaenge}, {fw::Bezeichnung, fw::BezeichnungLaenge}, {fw::Konto, fw::KontoLaenge}}))
             return tMangel::Text;
         if (!endlich(k, {fw::Satz}))
             return tMangel::MwstSatz;
-        return leseI16(k + fw::Status) == 3 ? tMangel::Keiner : tMangel::Status;
+        return leseI16(k + fw::Status) == statusGespeichert ? tMangel::Keiner : tMangel::Status;
     }
     if (!beendet(k,
                  {{fk::Nummer, fk::NummerLaenge},
@@ -106,12 +109,12 @@ tMangel kontoMangel(const uint8_t* k)
         return tMangel::Betrag;
     if (!imRahmen(k, {fk::Bestand, fk::Saldo, fk::Vorjahr, fk::Budget, fk::BudgetZukunft}))
         return tMangel::Grenze;
-    if (leseI16(k + fk::Status) != 3)
+    if (leseI16(k + fk::Status) != statusGespeichert)
         return tMangel::Status;
     // Kind 0 is the collective account's alone: no number, and postable.
-    if (art == '0' && k[fk::Nummer] != 0)
+    if (art == kontoart::Sammelkonto && k[fk::Nummer] != 0)
         return tMangel::SammelNummer;
-    if (art == '0' && k[fk::Kontotyp] != '1')
+    if (art == kontoart::Sammelkonto && k[fk::Kontotyp] != kontotyp::Normal)
         return tMangel::SammelTyp;
     return tMangel::Keiner;
 }
@@ -146,14 +149,14 @@ tMangel buchungMangel(const uint8_t* b, bool datumGeprueft)
         return tMangel::Grenze;
     if (!endlich(b, {fb::Zeitstempel}))
         return tMangel::Zeitstempel;
-    return leseI16(b + fb::Status) == 3 ? tMangel::Keiner : tMangel::Status;
+    return leseI16(b + fb::Status) == statusGespeichert ? tMangel::Keiner : tMangel::Status;
 }
 
 tMangel kopfMangel(const uint8_t* m)
 {
     // A header of another format is not read by this layout (opening
     // refuses it for its format).
-    if (leseI16(m + fm::Formatnummer) != 3)
+    if (leseI16(m + fm::Formatnummer) != tMandant::Format)
         return tMangel::Keiner;
     if (!beendet(m, {{fm::Name, fm::NameLaenge}, {fm::Ort, fm::OrtLaenge}}))
         return tMangel::Text;
@@ -190,7 +193,9 @@ std::string mangelText(tMangel m, tSatzdatei art, const uint8_t* s)
             " ist kein gültiger Datumsschlüssel).";
     case tMangel::Zeitstempel: return "ist unlesbar (der Zeitstempel ist keine gültige Zahl).";
     case tMangel::Kopfdatum: return "ist unlesbar (ein Datum ist keine gültige Zahl).";
-    case tMangel::Status: return "hat den Status " + std::to_string(leseI16(s + statusStelle)) + " statt 3.";
+    case tMangel::Status:
+        return "hat den Status " + std::to_string(leseI16(s + statusStelle)) + " statt " +
+            std::to_string(statusGespeichert) + ".";
     case tMangel::SammelNummer:
         return "ist kein gültiges Sammelkonto (es trägt die Nummer " +
             zitat(leseText(s + fk::Nummer, fk::NummerLaenge)) + ").";
@@ -262,7 +267,7 @@ bool tSatzpruefung::Satz(const uint8_t* s)
             Befunde.push_back(satz() + "hat einen Datumsschlüssel mit " + std::to_string(stellen) +
                               " Stellen, das Journal " + std::to_string(breite) + " Stellen.");
     }
-    if (art == tSatzdatei::Konten && Anzahl == 1 && s[fk::Kontoart] != '0')
+    if (art == tSatzdatei::Konten && Anzahl == 1 && s[fk::Kontoart] != kontoart::Sammelkonto)
         Befunde.push_back("Das Sammelkonto fehlt: Satz 1 hat den Schlüssel " + zitat(leseText(s, size_t(laenge))) +
                           ".");
     if (art != tSatzdatei::Kopf && vorherDa) {

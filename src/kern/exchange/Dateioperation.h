@@ -13,6 +13,17 @@
 
 struct tExportFelder;
 
+// The operation codes.
+namespace dateicode {
+inline constexpr char KontenImportieren[] = "KI";
+inline constexpr char KontensaldoUebernehmen[] = "KS";
+inline constexpr char VorjahressaldoUebertragen[] = "KV";
+inline constexpr char MandantKopieren[] = "MK";
+inline constexpr char MandantSichern[] = "MB";
+inline constexpr char MandantZurueckladen[] = "MR";
+inline constexpr char Exportieren[] = "EX";
+}  // namespace dateicode
+
 // The file dialogs' filter: index 1 client header files, 2 account files,
 // 3 journals, 4 text files.
 struct tDateifilter {

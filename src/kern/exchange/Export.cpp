@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
@@ -214,9 +214,9 @@ int16_t KlassierungenSummieren(tKlassensummen& summen)
     for (int32_t z = 1; z <= t.Anzahl; ++z) {
         const std::string& klasse = t.Zellen[size_t(z)][4];
         const unsigned char art = klasse.empty() ? 0 : uint8_t(klasse[0]);
-        if (art > 'B')
+        if (art > kontoart::KlasseB)
             break;
-        if (art != 'A' && art != 'B')
+        if (art != kontoart::KlasseA && art != kontoart::KlasseB)
             continue;
         const int32_t stelle = t.Positionen[size_t(z)];
         if (DmsSaetzeLesen(sicht, stelle, sicht.Puffer, 1) != 1)
@@ -225,7 +225,7 @@ int16_t KlassierungenSummieren(tKlassensummen& summen)
         const std::string muster = "." + t.Zellen[size_t(z)][0];
         for (int32_t m = 1; m <= t.Anzahl; ++m) {
             const std::string& c = t.Zellen[size_t(m)][4];
-            if (c.size() < 3 || (c[0] != '2' && c[0] != '3') || c[2] != '1')
+            if (c.size() < 3 || (c[0] != kontoart::Konto2 && c[0] != kontoart::Konto3) || c[2] != kontotyp::Normal)
                 continue;
             const size_t p = t.Zellen[size_t(m)][0].find(muster);
             if (p == std::string::npos || p < 3)
@@ -292,7 +292,7 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
     if (std::string meldung; !text.Anlegen(ziel, meldung))
         return textFehlschlag(meldung);
     FortschrittStatus("Konten laden");
-    if (int16_t r = KontenLaden('A'))
+    if (int16_t r = KontenLaden(lademodus::MitKlassen))
         return dmsFehlschlag(r);
     FortschrittStatus("Berechnen");
     tKlassensummen klassen;
@@ -310,7 +310,7 @@ tExportErgebnis KontenExportieren(const std::string& ziel, const tExportFelder& 
     tKonto konto;
     int32_t stelle = 0;
     while (leser.Naechster(konto, stelle)) {
-        if (uint8_t(konto.Kontoart) >= 'C')
+        if (uint8_t(konto.Kontoart) > kontoart::KlasseB)
             break;
         tExportBetraege b;
         if (IstGruppe(konto.Kontotyp)) {

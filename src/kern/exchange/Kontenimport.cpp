@@ -45,9 +45,11 @@ bool hatSchluessel(const uint8_t* satz, size_t feldlaenge)
 // What a file that is no account file seems to be, for the message.
 std::string wasSonst(const uint8_t* satz, int32_t groesse)
 {
-    if (groesse == tMandant::Laenge && satz[0] == 0 && satz[1] == 0 && leseI16(satz + feld::mandant::Formatnummer) == 3)
+    if (groesse == tMandant::Laenge && satz[0] == 0 && satz[1] == 0 &&
+        leseI16(satz + feld::mandant::Formatnummer) == tMandant::Format)
         return " Sie ist ein Mandantenstamm (.MA).";
-    if (groesse >= tBuchung::Laenge && groesse % tBuchung::Laenge == 0 && leseI16(satz + feld::buchung::Status) == 3)
+    if (groesse >= tBuchung::Laenge && groesse % tBuchung::Laenge == 0 &&
+        leseI16(satz + feld::buchung::Status) == statusGespeichert)
         return " Sie ist ein Journal (.JO).";
     return {};
 }
@@ -169,7 +171,7 @@ std::string quelleOeffnen(const std::string& name, tQuelle& q, int16_t& code)
             if (q.layout != tKontenLayout::Dos)
                 continue;
             ImportSatz(s, q.layout, umgesetzt.data());
-            const bool sammelkonto = umgesetzt[k::Kontoart] == '0' && umgesetzt[k::Nummer] == 0;
+            const bool sammelkonto = IstSammelkonto(umgesetzt.data());
             if (std::string fehler = SatzFehler(tSatzdatei::Konten, umgesetzt.data()); !fehler.empty() && !sammelkonto)
                 return BeschaedigtText(name, satz + fehler);
         }
@@ -217,21 +219,23 @@ std::string uebernahmeZahlen(const tAustauschErgebnis& e)
 
 tKontenLayout KontenLayout(const uint8_t* satz, size_t n)
 {
-    if (n >= size_t(tKonto::Laenge) && leseI16(satz + k::Status) == 3 && hatSchluessel(satz, k::Status - 1))
+    if (n >= size_t(tKonto::Laenge) && leseI16(satz + k::Status) == statusGespeichert &&
+        hatSchluessel(satz, k::Status - 1))
         return tKontenLayout::Aktuell;
-    if (n >= size_t(dosfeld::Laenge) && satz[dosfeld::Marke] == dosfeld::MarkeWert && leseI16(satz + k::Status) != 3 &&
-        hatSchluessel(satz, dosfeld::SchluesselLaenge))
+    if (n >= size_t(dosfeld::Laenge) && satz[dosfeld::Marke] == dosfeld::MarkeWert &&
+        leseI16(satz + k::Status) != statusGespeichert && hatSchluessel(satz, dosfeld::SchluesselLaenge))
         return tKontenLayout::Dos;
     return tKontenLayout::Keines;
 }
 
 char DosKontotyp(char typ)
 {
+    // The DOS layout's own codes on the left.
     switch (typ) {
-    case '2': return ' ';
-    case '3': return 'A';
-    case '4': return 'B';
-    case '5': return 'C';
+    case '2': return kontotyp::Titel;
+    case '3': return kontotyp::GruppeA;
+    case '4': return kontotyp::GruppeB;
+    case '5': return kontotyp::GruppeC;
     default: return typ;
     }
 }
@@ -243,7 +247,7 @@ void ImportSatz(const uint8_t* quelle, tKontenLayout layout, uint8_t* ziel)
         namespace d = dosfeld;
         schreibeText(ziel, k::Nummer + k::NummerLaenge, leseText(quelle + d::Schluessel, d::SchluesselLaenge));
         ziel[12] = quelle[d::Byte11];
-        schreibeI16(ziel + k::Status, 3);
+        schreibeI16(ziel + k::Status, statusGespeichert);
         ziel[k::Kategorie] = quelle[d::Kategorie];
         ziel[k::Kontotyp] = uint8_t(DosKontotyp(char(quelle[d::Kontotyp])));
         for (auto [von, nach] :
@@ -261,7 +265,7 @@ void ImportSatz(const uint8_t* quelle, tKontenLayout layout, uint8_t* ziel)
                  leseText(quelle + k::Bezeichnung1, k::BezeichnungLaenge));
     schreibeText(ziel + k::Bezeichnung2, k::BezeichnungLaenge,
                  leseText(quelle + k::Bezeichnung2, k::BezeichnungLaenge));
-    if (quelle[k::Kontoart] == 'M')
+    if (quelle[k::Kontoart] == kontoart::MwstCode)
         std::memcpy(ziel + feld::mwst::Satz, quelle + feld::mwst::Satz, 8);
 }
 
@@ -316,7 +320,7 @@ void saldoUebernehmen(const uint8_t* s, uint8_t* z, bool vorjahr)
 {
     const double neu = leseF64(s + (vorjahr ? k::Vorjahr : k::Saldo));
     schreibeF64(z + k::Vorjahr, neu);
-    if ((z[k::Kategorie] == '1' || z[k::Kategorie] == '2') && z[k::Kontotyp] == '1') {
+    if (IstBilanzkonto(char(z[k::Kategorie]), char(z[k::Kontotyp]))) {
         schreibeF64(z + k::Saldo, leseF64(z + k::Saldo) - leseF64(z + k::Bestand) + neu);
         schreibeF64(z + k::Bestand, neu);
     }
@@ -336,7 +340,7 @@ std::string saldenGrenzePruefen(tQuelle& q, bool vorjahr)
         return {};
     while (befund.empty() && Dms(dmsLesen, q.d) == dmsOk) {
         const uint8_t* s = q.puffer.data();
-        if (leseI16(s + k::Status) != 3 || s[k::Kontoart] > 'B')
+        if (leseI16(s + k::Status) != statusGespeichert || s[k::Kontoart] > kontoart::KlasseB)
             break;
         std::memset(puffer.data(), 0, puffer.size());
         schreibeText(puffer.data(), k::Nummer + k::NummerLaenge, leseText(s, k::Nummer + k::NummerLaenge));
@@ -388,7 +392,7 @@ tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, co
         }
         const uint8_t* s = q.puffer.data();
         // The collective account and the accounts; the VAT codes follow.
-        if (leseI16(s + k::Status) != 3 || s[k::Kontoart] > 'B')
+        if (leseI16(s + k::Status) != statusGespeichert || s[k::Kontoart] > kontoart::KlasseB)
             break;
         uint8_t* z = ziel.Puffer;
         std::memset(z, 0, tKonto::Laenge);

@@ -10,19 +10,21 @@
 
 namespace {
 
-bool bilanz(char kategorie, char typ) { return (kategorie == '1' || kategorie == '2') && typ == '1'; }
+// What the dialog offers, in the order of its boxes.
+constexpr char kategorien[] = {kategorie::Aktiv, kategorie::Passiv, kategorie::Aufwand, kategorie::Ertrag,
+                               kategorie::Hilfskonto};
+constexpr char typen[] = {kontotyp::Normal,  kontotyp::Titel,   kontotyp::GruppeA, kontotyp::GruppeB,
+                          kontotyp::GruppeC, kontotyp::GruppeD, kontotyp::GruppeE};
 
-constexpr char kategorien[] = {'1', '2', '3', '4', '7'};
-constexpr char typen[] = {'1', ' ', 'A', 'B', 'C', 'D', 'E'};
+// The sign of the amounts in the edit area for an account of category k.
+double vorzeichen(char k) { return VorzeichenUmgekehrt(k) ? -1.0 : 1.0; }
 
 }  // namespace
-
-bool VorzeichenUmkehren(char kategorie) { return kategorie == '2' || kategorie == '4'; }
 
 std::string KontoListenzeile(const tKonto& k)
 {
     double betrag = k.Saldo;
-    if (k.Kontotyp != '1' || k.Kontoart > '9')
+    if (k.Kontotyp != kontotyp::Normal || k.Kontoart > kontoart::KontoBis)
         betrag = 0;
     const char* seite = IstNull(betrag) ? "" : betrag > 0 ? "S" : "H";
     if (IstNull(betrag))
@@ -36,19 +38,19 @@ std::string KontoListenzeile(const tKonto& k)
 
 double Eroeffnungsbeitrag(const tKonto& k)
 {
-    return k.Kontoart == '1' && bilanz(k.Kategorie, k.Kontotyp) ? k.Bestand : 0.0;
+    return k.Kontoart == kontoart::Konto && IstBilanzkonto(k.Kategorie, k.Kontotyp) ? k.Bestand : 0.0;
 }
 
 void KontoSpeichern(tKonto& k, const tKontoEingabe& e, bool aenderung)
 {
     // The collective account keeps everything but its name.
-    if (k.Kontoart == '0' && k.Nummer.empty()) {
+    if (k.IstSammelkonto()) {
         k.Bezeichnung1 = e.Bezeichnung1;
         k.Bezeichnung2 = e.Bezeichnung2;
         return;
     }
     const char alteKategorie = k.Kategorie, alterTyp = k.Kontotyp;
-    k.Status = 3;
+    k.Status = statusGespeichert;
     k.Kontoart = e.Kontoart;
     k.Kategorie = e.Kategorie;
     k.Kontotyp = e.Kontotyp;
@@ -56,15 +58,15 @@ void KontoSpeichern(tKonto& k, const tKontoEingabe& e, bool aenderung)
     k.Synonym = e.Synonym;
     k.Bezeichnung1 = e.Bezeichnung1;
     k.Bezeichnung2 = e.Bezeichnung2;
-    const double vz = VorzeichenUmkehren(k.Kategorie) ? -1.0 : 1.0;
+    const double vz = vorzeichen(k.Kategorie);
     k.Vorjahr = e.Vorjahr * vz;
     k.Budget = e.Budget * vz;
     k.BudgetZukunft = e.BudgetZukunft * vz;
-    if (aenderung && bilanz(alteKategorie, alterTyp))
+    if (aenderung && IstBilanzkonto(alteKategorie, alterTyp))
         k.Saldo -= k.Bestand;
-    if (k.Kontotyp != '1')
+    if (k.Kontotyp != kontotyp::Normal)
         k.Saldo = 0;
-    if (bilanz(k.Kategorie, k.Kontotyp)) {
+    if (IstBilanzkonto(k.Kategorie, k.Kontotyp)) {
         k.Bestand = k.Vorjahr;
         k.Saldo += k.Bestand;
     } else {
@@ -74,9 +76,9 @@ void KontoSpeichern(tKonto& k, const tKontoEingabe& e, bool aenderung)
 
 bool KontoGesperrt(const tKonto& k)
 {
-    if (k.Kontoart == '0' && k.Nummer.empty())
+    if (k.IstSammelkonto())
         return true;
-    return k.Kontotyp == '1' && (k.Buchungen != 0 || !IstNull(k.Saldo - k.Bestand));
+    return k.Kontotyp == kontotyp::Normal && (k.Buchungen != 0 || !IstNull(k.Saldo - k.Bestand));
 }
 
 bool KontoPasst(const uint8_t* satz, const uint8_t* vorlage)
@@ -102,31 +104,34 @@ bool KontoPasst(const uint8_t* satz, const uint8_t* vorlage)
     return true;
 }
 
-int KontoZugehoerigkeit(const uint8_t* satz) { return satz[feld::konto::Kontoart] < 'C' ? satzDazu : satzDahinter; }
+int KontoZugehoerigkeit(const uint8_t* satz)
+{
+    return satz[feld::konto::Kontoart] <= kontoart::KlasseB ? satzDazu : satzDahinter;
+}
 
 char KategorieAusWahl(int index) { return index >= 0 && index < 5 ? kategorien[index] : kategorien[0]; }
 
-int KategorieWahl(char kategorie)
+int KategorieWahl(char k)
 {
-    if (kategorie >= '1' && kategorie <= '4')
-        return kategorie - '1';
-    return kategorie > '4' ? 4 : 0;
+    if (k >= kategorie::Aktiv && k <= kategorie::Ertrag)
+        return k - kategorie::Aktiv;
+    return k > kategorie::Ertrag ? 4 : 0;
 }
 
 char KontotypAusWahl(int index) { return index >= 0 && index < 7 ? typen[index] : typen[0]; }
 
-int KontotypWahl(char kontotyp)
+int KontotypWahl(char typ)
 {
-    if (kontotyp == '1')
+    if (typ == kontotyp::Normal)
         return 0;
-    if (kontotyp >= 'A' && kontotyp <= 'E')
-        return 2 + (kontotyp - 'A');
+    if (IstGruppe(typ))
+        return 2 + (typ - kontotyp::GruppeA);
     return 1;
 }
 
 tKontoEingabe KontoAnzeige(uint8_t* puffer)
 {
-    if (puffer[feld::konto::Kontoart] > 'B')
+    if (puffer[feld::konto::Kontoart] > kontoart::KlasseB)
         std::memset(puffer, 0, tKonto::Laenge);
     const tKonto k = tKonto::Lesen(puffer);
     tKontoEingabe e;
@@ -137,8 +142,10 @@ tKontoEingabe KontoAnzeige(uint8_t* puffer)
     e.Synonym = k.Synonym;
     e.Bezeichnung1 = k.Bezeichnung1;
     e.Bezeichnung2 = k.Bezeichnung2;
-    if (k.Kontotyp == '1' && k.Kontoart <= '9') {
-        const double vz = VorzeichenUmkehren(k.Kategorie) ? -1.0 : 1.0;
+    if (k.Kontotyp == kontotyp::Normal && k.Kontoart <= kontoart::KontoBis) {
+        // With the sign of the category the dialog shows: one it does not
+        // offer stands there as Hilfskonto, and is stored so.
+        const double vz = vorzeichen(KategorieAusWahl(KategorieWahl(k.Kategorie)));
         e.Vorjahr = k.Vorjahr * vz;
         e.Budget = k.Budget * vz;
         e.BudgetZukunft = k.BudgetZukunft * vz;

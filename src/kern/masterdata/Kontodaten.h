@@ -14,7 +14,7 @@
 // What the edit area of the account master holds. Amounts as the user
 // sees them (for Passiv and Ertrag with the sign reversed).
 struct tKontoEingabe {
-    char Kontoart = '1', Kategorie = '1', Kontotyp = '1';
+    char Kontoart = kontoart::Konto, Kategorie = kategorie::Aktiv, Kontotyp = kontotyp::Normal;
     std::string Nummer, Synonym, Bezeichnung1, Bezeichnung2;  // Windows-1252
     double Vorjahr = 0, Budget = 0, BudgetZukunft = 0;
 };
@@ -25,9 +25,6 @@ std::string KontoListenzeile(const tKonto& k);
 // The record's share of the opening-balance sum: its opening balance for a
 // normal balance-sheet account of kind "1", else 0.
 double Eroeffnungsbeitrag(const tKonto& k);
-
-// Categories "2" and "4" show and take their amounts with the sign reversed.
-bool VorzeichenUmkehren(char kategorie);
 
 // The store step; aenderung: into the current record (the old opening
 // balance is taken out of its current balance first).

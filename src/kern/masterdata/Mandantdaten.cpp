@@ -14,7 +14,7 @@ int16_t MandantStammSpeichern(const tMandantEingabe& e)
 {
     const bool neu = !MandantOffen();
     tMandant m = neu ? tMandant{} : tMandant::Lesen(ManPuffer);
-    m.Formatnummer = 3;
+    m.Formatnummer = tMandant::Format;
     m.Name = e.Name;
     m.Ort = e.Ort;
     if ((neu || e.KennwortGeaendert) && !KennwortSetzen(m, e.Kennwort))

@@ -16,14 +16,14 @@ std::string MwstListenzeile(const tMwstCode& c)
 int MwstZugehoerigkeit(const uint8_t* satz)
 {
     const uint8_t art = satz[feld::mwst::Kontoart];
-    if (art < 'M')
+    if (art < kontoart::MwstCode)
         return satzDavor;
-    return art == 'M' ? satzDazu : satzDahinter;
+    return art == kontoart::MwstCode ? satzDazu : satzDahinter;
 }
 
 tMwstCode MwstAnzeige(const uint8_t* puffer)
 {
-    if (puffer[feld::mwst::Kontoart] != 'M')
+    if (puffer[feld::mwst::Kontoart] != kontoart::MwstCode)
         return tMwstCode{};
     return tMwstCode::Lesen(puffer);
 }
@@ -31,8 +31,8 @@ tMwstCode MwstAnzeige(const uint8_t* puffer)
 void MwstEintragen(uint8_t* puffer, const tMwstCode& e)
 {
     tMwstCode c = e;
-    c.Status = 3;
-    c.MwstTyp = e.MwstTyp == 'U' ? 'U' : 'V';
+    c.Status = statusGespeichert;
+    c.MwstTyp = e.MwstTyp == mwsttyp::Umsatzsteuer ? mwsttyp::Umsatzsteuer : mwsttyp::Vorsteuer;
     c.Schreiben(puffer);
 }
 

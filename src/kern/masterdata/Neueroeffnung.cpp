@@ -27,7 +27,7 @@ int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t bel
         return DmsFehler;
     // The header.
     tMandant kopf = tMandant::Lesen(ManPuffer);
-    kopf.Formatnummer = 3;
+    kopf.Formatnummer = tMandant::Format;
     kopf.Eroeffnungsdatum = eroeffnung;
     kopf.Abschlussdatum = abschluss;
     kopf.Belegnummer = belegnummer;
@@ -61,10 +61,10 @@ int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t bel
             return DmsFehler;
         }
         uint8_t* s = konten.Puffer;
-        if (s[k::Kontoart] >= 'C')
+        if (s[k::Kontoart] > kontoart::KlasseB)
             break;
         const double saldo = leseF64(s + k::Saldo);
-        const bool bilanzkonto = (s[k::Kategorie] == '1' || s[k::Kategorie] == '2') && s[k::Kontotyp] == '1';
+        const bool bilanzkonto = IstBilanzkonto(char(s[k::Kategorie]), char(s[k::Kontotyp]));
         std::memcpy(s + k::Budget, s + k::BudgetZukunft, 8);  // budget := next-year budget
         schreibeF64(s + k::Vorjahr, saldo);
         schreibeF64(s + k::Bestand, bilanzkonto ? saldo : 0.0);

@@ -44,7 +44,10 @@ int16_t StammMelden(int16_t code, tVorgang vorgang, tSatzart art, bool leer, con
     return code;
 }
 
-bool StammsatzGespeichert(const uint8_t* satz) { return satz::leseI16(satz + feld::konto::Status) == 3; }
+bool StammsatzGespeichert(const uint8_t* satz)
+{
+    return satz::leseI16(satz + feld::konto::Status) == statusGespeichert;
+}
 
 int16_t StammlisteLesen(tDmsDatei& d, const std::string& titel,
                         const std::function<int(const uint8_t*)>& zugehoerigkeit,

@@ -1111,17 +1111,23 @@ bool dateiVorhanden(const std::string& name)
     return errno != ENOENT && errno != ENOTDIR;
 }
 
+// The class of an operation code: the code below 10, else its tens.
+// Classes 2 to 5 (codes 2 to 5 and 20 to 59) work on the records of an
+// open file; class 6 closes it (6) or flushes it (60).
+int klasseVon(int16_t code) { return code < 10 ? code : code / 10; }
+bool mitSaetzen(int klasse) { return klasse >= 2 && klasse <= 5; }
+
 bool brauchtSaetze(int16_t code)
 {
     switch (code) {
     case dmsInit:
     case dmsSchliessen:
     case dmsVernichten:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
+    case dmsOeffnen:
+    case dmsOeffnenGleich:
+    case dmsOeffnenFragen:
+    case dmsNeu:
+    case dmsNeuGleich:
     case dmsAnfang:
     case dmsPositionieren:
     case dmsGroesse:
@@ -1177,8 +1183,8 @@ tDmsSperre* vorgangssperre(int16_t code, const tDmsDatei& d, bool& schreiben)
     if (d.NurLesen)
         return liest(code) ? d.Datei->Sperre : nullptr;
     schreiben = true;
-    const int klasse = code < 10 ? code : code / 10;
-    const bool nachholen = d.Datei->Rueckstand && klasse >= 2 && klasse <= 6;
+    const int klasse = klasseVon(code);
+    const bool nachholen = d.Datei->Rueckstand && (mitSaetzen(klasse) || klasse == klasseVon(dmsSichern));
     return schreibend(code) || nachholen ? d.Datei->Sperre : nullptr;
 }
 
@@ -1200,7 +1206,7 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         return dmsFehlerFunktion;
     const int32_t l = d.Satzlaenge;
     // A reader's file is never written, made, emptied or erased.
-    if (d.NurLesen && (schreibend(code) || code == 14 || code == 15 || code == dmsVernichten))
+    if (d.NurLesen && (schreibend(code) || code == dmsNeu || code == dmsNeuGleich || code == dmsVernichten))
         return code == dmsVernichten ? dmsFehlerVernichten : schreibend(code) ? dmsFehlerSchreiben : dmsFehlerOeffnen;
     if (schreibend(code) && d.Datei)
         d.Datei->Ungesichert = true;
@@ -1228,8 +1234,8 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
         dateiSys.unlink(DmsRueckdatei(d.Dateiname).c_str());
         return r;
     }
-    case 11:
-    case 12:
+    case dmsOeffnen:
+    case dmsOeffnenGleich:
         if (d.Offen)
             return dmsOk;
         return vorhandeneOeffnen(d, dmsFehlerNichtVorhanden);
@@ -1245,8 +1251,8 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
             return neuOeffnen(d);
         }
         return vorhandeneOeffnen(d, dmsFehlerOeffnen);
-    case 14:
-    case 15:
+    case dmsNeu:
+    case dmsNeuGleich:
         if (d.Offen)
             return dmsOk;
         return neuOeffnen(d);
@@ -1373,19 +1379,18 @@ int16_t Dms(int16_t Code, tDmsDatei& Datei)
 {
     DmsFehler = dmsOk;
     schreibgrund = 0;
-    const int klasse = Code < 10 ? Code : Code / 10;
+    const int klasse = klasseVon(Code);
     int16_t r;
     bool schreiben = false;
     tDmsSperre* sperre = vorgangssperre(Code, Datei, schreiben);
     const tSperrvorgang vorgang(sperre, schreiben);
-    if (klasse >= 2 && klasse <= 5 && !Datei.Offen) {
+    if (mitSaetzen(klasse) && !Datei.Offen) {
         r = dmsFehlerFunktion;
     } else if (!vorgang.Ok()) {
         r = schreiben ? dmsFehlerSchreiben : dmsFehlerLesen;
     } else if (sperre && !schreiben && (r = sichtAuffrischen(Datei)) != dmsOk) {
         // A rollback file that cannot be read: nothing is read.
-    } else if (klasse >= 2 && klasse <= 5 && Datei.Datei && Datei.Datei->Rueckstand &&
-               (r = rueckNachholen(Datei)) != dmsOk) {
+    } else if (mitSaetzen(klasse) && Datei.Datei && Datei.Datei->Rueckstand && (r = rueckNachholen(Datei)) != dmsOk) {
         // A failed operation could not be taken back; nothing else is done
         // to the file before that succeeds.
     } else {
@@ -1448,7 +1453,7 @@ int32_t DmsDateiSaetzeLesen(int fd, int32_t laenge, int64_t satz, uint8_t* ziel,
 
 std::string DmsText(int code)
 {
-    if (code < 0 || code > 13)
+    if (code < 0 || code > dmsFehlerFunktion)
         return {};
     return MsgText(200 + code);
 }

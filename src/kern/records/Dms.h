@@ -180,9 +180,11 @@ enum : int16_t {
     dmsAnfang = 5,
     dmsSchliessen = 6,
     dmsVernichten = 7,
-    dmsOeffnen = 11,  // 12 does the same
+    dmsOeffnen = 11,
+    dmsOeffnenGleich = 12,  // the same as dmsOeffnen
     dmsOeffnenFragen = 13,
-    dmsNeu = 14,  // 15 does the same
+    dmsNeu = 14,
+    dmsNeuGleich = 15,  // the same as dmsNeu
     dmsErster = 21,
     dmsAktuell = 22,
     dmsNaechster = 23,

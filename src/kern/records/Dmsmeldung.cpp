@@ -55,7 +55,7 @@ std::string DmsMeldung(int16_t code, const std::string& datei)
 {
     if (code <= 0 || code == dmsAbgelehnt)
         return {};
-    if (code > 13)
+    if (code > dmsFehlerFunktion)
         return "Ein unerwarteter Fehler ist aufgetreten. (DMS: " + std::to_string(code) + ")";
     std::string satz = saetze[code];
     if (const size_t stelle = satz.find('%'); stelle != std::string::npos)

@@ -110,8 +110,10 @@ enum : uint8_t { kennwortKeines = 0, kennwortArgon2id = 1 };
 
 struct tMandant {
     static constexpr int Laenge = 240;
+    // The format number of this layout; opening refuses any other.
+    static constexpr int16_t Format = 3;
 
-    int16_t Formatnummer = 3;                // 2
+    int16_t Formatnummer = Format;           // 2
     std::string Name;                        // 4, 31 bytes
     std::string Ort;                         // 35, 26 bytes: postal code and town
     std::array<uint8_t, 12> Passwortfeld{};  // 61: scrambled password of older writers

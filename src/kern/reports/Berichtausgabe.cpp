@@ -30,7 +30,7 @@ int16_t BerichtAusgeben(TAufbereiter& prn, tSchrift& schrift)
     prn.Title = "Mero-Daten";
     prn.Dokumentname = Berichtstitel;
     if (bericht->LiestJournal)
-        KontenLaden('1');
+        KontenLaden(lademodus::Buchbar);
     prn.FontRef = &schrift;
     prn.BeginOutput(Berichtsauswahl.Ausgabe);
     // The whole report is one read for the holder of the client: it never

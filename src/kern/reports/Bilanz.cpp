@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
 #include "common/Betrag.h"
@@ -30,20 +30,19 @@ void BilanzAusgeben(tBerichtsrahmen& rahmen, const std::string& code)
     rahmen.Titelblock();
 
     double sollTotal = 0, habenTotal = 0;
-    char letzterTyp = ' ';
+    char letzterTyp = kontotyp::Titel;
     tKontenleser leser;
     tKonto k;
     int32_t position = 0;
     while (!BerichtAbbrechen(prn) && leser.Naechster(k, position)) {
-        if (k.Kontoart > '2')
+        if (k.Kontoart > kontoart::Konto2)
             break;
-        const bool passt =
-            bilanz ? (k.Kategorie == '1' || k.Kategorie == '2') : (k.Kategorie == '3' || k.Kategorie == '4');
+        const bool passt = bilanz ? IstBilanzkategorie(k.Kategorie) : IstErfolgskategorie(k.Kategorie);
         if (!passt)
             continue;
         KontenzeileBeginnen(rahmen, letzterTyp, k.Kontotyp);
         const std::string name = KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2);
-        if (k.Kontotyp == ' ') {
+        if (k.Kontotyp == kontotyp::Titel) {
             prn.Text(15, 100, name);
         } else {
             double soll = 0, haben = 0;
@@ -55,7 +54,7 @@ void BilanzAusgeben(tBerichtsrahmen& rahmen, const std::string& code)
                 soll = k.Saldo > 0 ? k.Saldo : 0;
                 haben = k.Saldo < 0 ? -k.Saldo : 0;
             }
-            if (k.Kontotyp == '1') {
+            if (k.Kontotyp == kontotyp::Normal) {
                 sollTotal += soll;
                 habenTotal += haben;
             }
@@ -114,16 +113,16 @@ void BestandesrechnungAusgeben(tBerichtsrahmen& rahmen, const std::string& code)
     rahmen.Titelblock();
 
     double bestandTotal = 0, saldoTotal = 0;
-    char letzterTyp = ' ';
+    char letzterTyp = kontotyp::Titel;
     tKontenleser leser;
     tKonto k;
     int32_t position = 0;
     while (!BerichtAbbrechen(prn) && leser.Naechster(k, position)) {
-        if (k.Kontoart > '1')
+        if (k.Kontoart > kontoart::Konto)
             break;
-        if (k.Kategorie != '1' && k.Kategorie != '2')
+        if (!IstBilanzkategorie(k.Kategorie))
             continue;
-        if (k.Kontotyp == '1') {
+        if (k.Kontotyp == kontotyp::Normal) {
             bestandTotal += k.Bestand;
             saldoTotal += k.Saldo;
         }
@@ -131,12 +130,12 @@ void BestandesrechnungAusgeben(tBerichtsrahmen& rahmen, const std::string& code)
             continue;
         KontenzeileBeginnen(rahmen, letzterTyp, k.Kontotyp);
         const std::string name = KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2);
-        if (k.Kontotyp == ' ') {
+        if (k.Kontotyp == kontotyp::Titel) {
             prn.Text(15, 100, name);
         } else {
             if (IstGruppe(k.Kontotyp))
                 GruppensummenBilden(k, position);
-            const double vorzeichen = k.Kategorie == '2' ? -1 : 1;
+            const double vorzeichen = VorzeichenUmgekehrt(k.Kategorie) ? -1 : 1;
             const double anfang = vorzeichen * k.Bestand;
             const double ende = vorzeichen * k.Saldo;
             const double veraenderung = ende - anfang;

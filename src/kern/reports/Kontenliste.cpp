@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "client/Mandant.h"
 #include "printing/Aufbereiter.h"
 #include "records/Dms.h"
@@ -16,15 +16,15 @@ constexpr int32_t L = tKonto::Laenge;
 
 // The family of categories whose accounts a group of category k sums; 0
 // for a group that sums every account.
-char familie(char kategorie)
+char familie(char k)
 {
-    switch (kategorie) {
-    case '1':
-    case '2': return '1';
-    case '3':
-    case '4': return '3';
-    case '5':
-    case '6': return '5';
+    switch (k) {
+    case kategorie::Aktiv:
+    case kategorie::Passiv: return kategorie::Aktiv;
+    case kategorie::Aufwand:
+    case kategorie::Ertrag: return kategorie::Aufwand;
+    case kategorie::InvAusgabe:
+    case kategorie::InvEinnahme: return kategorie::InvAusgabe;
     default: return 0;
     }
 }
@@ -89,7 +89,7 @@ int16_t GruppensummenBilden(tKonto& g, int32_t position)
                 weiter = false;
                 break;
             }
-            if (typ != '1' && typ != '2')
+            if (typ != kontotyp::Normal && typ != kontotyp::Zwei)
                 continue;
             if (fam != 0 && familie(char(s[feld::konto::Kategorie])) != fam)
                 continue;
@@ -131,6 +131,6 @@ void KontenzeileBeginnen(tBerichtsrahmen& rahmen, char letzterTyp, char typ)
         rahmen.Seitenwechsel();
     else if (int(letzterTyp) < int(typ) - 6 && frei < 8)
         rahmen.Seitenwechsel();
-    if (IstGruppe(typ) && letzterTyp < 'A')
+    if (IstGruppe(typ) && letzterTyp < kontotyp::GruppeA)
         rahmen.prn.PendingLineFeeds = int16_t(rahmen.prn.PendingLineFeeds + 1);
 }

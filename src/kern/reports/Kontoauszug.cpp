@@ -261,7 +261,7 @@ public:
         if (Dms(dmsAktuell, kt) == dmsOk)
             k = tKonto::Lesen(KtoPuffer[KtoHaupt]);
         name = KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2);
-        gerade = k.Kategorie == '2' || k.Kategorie == '4' || k.Kategorie == '6';
+        gerade = VorzeichenUmgekehrt(k.Kategorie);
         saldo = Berichtsauswahl.NurText.empty() ? k.Bestand : 0;
         von = Berichtsauswahl.VonDatum;
     }
@@ -461,7 +461,7 @@ private:
 bool gewaehlt(const tKontentabelle::tZeile& z)
 {
     const std::string& klasse = z[4];
-    if (klasse.size() < 3 || klasse[2] != '1')
+    if (klasse.size() < 3 || klasse[2] != kontotyp::Normal)
         return false;
     const std::string& nummer = z[0];
     const tBerichtAuswahl& a = Berichtsauswahl;
@@ -471,9 +471,9 @@ bool gewaehlt(const tKontentabelle::tZeile& z)
         return false;
     const char k = klasse[1];
     switch (a.Kategorie) {
-    case 1: return k == '1' || k == '2';
-    case 2: return k == '3' || k == '4';
-    case 3: return k == '7';
+    case 1: return IstBilanzkategorie(k);
+    case 2: return IstErfolgskategorie(k);
+    case 3: return k == kategorie::Hilfskonto;
     default: return true;
     }
 }

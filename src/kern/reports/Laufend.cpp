@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
 #include "common/Ansi.h"
@@ -53,7 +53,7 @@ void periodeSetzen(const tMandant& m)
 }
 
 // The reports read the expense and income accounts only.
-bool erfolgskonto(const tKonto& k) { return k.Kategorie == '3' || k.Kategorie == '4'; }
+bool erfolgskonto(const tKonto& k) { return IstErfolgskategorie(k.Kategorie); }
 
 std::string jahrText(int jahr)
 {
@@ -94,7 +94,7 @@ bool AufwandSeite(double betrag, char kategorie)
         return true;
     if (betrag < 0)
         return false;
-    return uint8_t(kategorie) % 2 == 1;
+    return !VorzeichenUmgekehrt(kategorie);
 }
 
 double AbweichungProzent(double betrag, double budget)
@@ -131,23 +131,23 @@ void LaufendeRechnungAusgeben(tBerichtsrahmen& rahmen, const std::string& code)
     rahmen.Titelblock();
 
     tPaarsummen summen;
-    char letzterTyp = ' ';
+    char letzterTyp = kontotyp::Titel;
     tKontenleser leser;
     tKonto k;
     int32_t position = 0;
     while (!BerichtAbbrechen(prn) && leser.Naechster(k, position)) {
-        if (k.Kontoart > '2')
+        if (k.Kontoart > kontoart::Konto2)
             break;
         if (!erfolgskonto(k))
             continue;
         const double betraege[Paare] = {voranschlag ? k.BudgetZukunft : k.Saldo, k.Budget, k.Vorjahr};
-        if (k.Kontotyp == '1' || k.Kontotyp == '2')
+        if (k.Kontotyp == kontotyp::Normal || k.Kontotyp == kontotyp::Zwei)
             for (int i = 0; i < Paare; ++i)
                 summen.Addieren(i, betraege[i]);
-        if (zusammenzug && k.Kontotyp != 'A')
+        if (zusammenzug && k.Kontotyp != kontotyp::GruppeA)
             continue;
         KontenzeileBeginnen(rahmen, letzterTyp, k.Kontotyp);
-        if (k.Kontotyp == ' ') {
+        if (k.Kontotyp == kontotyp::Titel) {
             prn.Text(15, 100, KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2));
             rahmen.Zeilenende();
             letzterTyp = k.Kontotyp;
@@ -230,24 +230,24 @@ void BudgetvergleichAusgeben(tBerichtsrahmen& rahmen, const std::string&)
     };
     rahmen.Titelblock();
 
-    char letzterTyp = ' ';
+    char letzterTyp = kontotyp::Titel;
     tKontenleser leser;
     tKonto k;
     int32_t position = 0;
     while (!BerichtAbbrechen(prn) && leser.Naechster(k, position)) {
-        if (k.Kontoart > '2')
+        if (k.Kontoart > kontoart::Konto2)
             break;
         if (!erfolgskonto(k))
             continue;
         KontenzeileBeginnen(rahmen, letzterTyp, k.Kontotyp);
         const std::string name = KontoBezeichnung(k.Bezeichnung1, k.Bezeichnung2);
-        if (k.Kontotyp == ' ') {
+        if (k.Kontotyp == kontotyp::Titel) {
             prn.Text(15, 100, name);
         } else {
             // A group compares the net sums of its accounts.
             if (IstGruppe(k.Kontotyp))
                 GruppensummenBilden(k, position);
-            const double vorzeichen = uint8_t(k.Kategorie) % 2 == 0 ? -1 : 1;
+            const double vorzeichen = VorzeichenUmgekehrt(k.Kategorie) ? -1 : 1;
             const double betrag = vorzeichen * k.Saldo;
             const double budget = vorzeichen * k.Budget;
             const std::string prozent = BetragListe(AbweichungProzent(betrag, budget)) + "%";

@@ -27,8 +27,8 @@ void LaufendeRechnungAusgeben(tBerichtsrahmen& rahmen, const std::string& code);
 void BudgetvergleichAusgeben(tBerichtsrahmen& rahmen, const std::string& code);
 
 // True when an amount of an account of category kategorie stands on the
-// expense side: a debit amount, or zero in an odd category ('1', '3', '5',
-// '7').
+// expense side: a debit amount, or zero in a category with an odd code, one
+// whose amounts are not shown with the sign reversed.
 bool AufwandSeite(double betrag, char kategorie);
 
 // The deviation of betrag from budget in percent of the budget; 100 when

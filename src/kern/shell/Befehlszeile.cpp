@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
+#include "accounting/Neuberechnung.h"
 #include "accounting/Demo.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
@@ -386,7 +387,7 @@ int kopieren(const tAufrufwerte& w)
     // fibu --kopieren QUELLE ZIEL [--ueberschreiben]
     const bool ueberschreiben = w.hat("ueberschreiben");
     const std::vector<std::string>& namen = w.Argumente;
-    const tDateiwahlPruefung p = DateiwahlPruefen("MK", namen[0], namen[1]);
+    const tDateiwahlPruefung p = DateiwahlPruefen(dateicode::MandantKopieren, namen[0], namen[1]);
     if (p.Ergebnis == tDateiwahlPruefung::Fehler)
         return fehler(p.Text, 2);
     if (p.Ergebnis == tDateiwahlPruefung::Frage && !ueberschreiben)

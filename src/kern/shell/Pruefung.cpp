@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "accounting/Buchen.h"
+#include "accounting/Neuberechnung.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
@@ -398,7 +398,7 @@ std::optional<tPruefergebnis> passwortPruefen(const std::string& basis)
     if (!ma.oeffnen().empty() || ma.anzahl() < 1 || ma.lesen(0, erster.data(), 1) != 1)
         return std::nullopt;
     const tMandant kopf = tMandant::Lesen(erster.data());
-    if (kopf.Formatnummer != 3)
+    if (kopf.Formatnummer != tMandant::Format)
         return std::nullopt;
     tPruefergebnis e;
     e.Mandant = ma.name;
@@ -483,8 +483,10 @@ tPruefergebnis pruefen(const std::string& basis)
         p.e.Angaben.push_back("Mandant: " + u8(kopf->Name));
         if (!ersterGut) {
             kopf.reset();
-        } else if (kopf->Formatnummer != 3) {
-            p.beschaedigt(ma, "Sie hat das Dateiformat " + std::to_string(kopf->Formatnummer) + " statt 3.");
+        } else if (kopf->Formatnummer != tMandant::Format) {
+            p.beschaedigt(ma,
+                          "Sie hat das Dateiformat " + std::to_string(kopf->Formatnummer) + " statt " +
+                              std::to_string(tMandant::Format) + ".");
             kopf.reset();
         }
     }
@@ -508,7 +510,7 @@ tPruefergebnis pruefen(const std::string& basis)
                 p.uebernehmen(kt, pruefung);
             if (!gut)
                 continue;
-            if (k[fk::Kontoart] == 'M') {
+            if (k[fk::Kontoart] == kontoart::MwstCode) {
                 ++mwstAnzahl;
                 if (mwst.size() < HoechstNummern)
                     mwst.emplace_back(nummerVon(k + fw::Code, fw::CodeLaenge),
@@ -518,9 +520,9 @@ tPruefergebnis pruefen(const std::string& basis)
                 continue;
             }
             ++kontoAnzahl;
-            if (k[fk::Kontoart] == '0')
+            if (k[fk::Kontoart] == kontoart::Sammelkonto)
                 sammelkonto = true;
-            if (k[fk::Kontotyp] == '1' && k[fk::Kontoart] <= '9') {
+            if (k[fk::Kontotyp] == kontotyp::Normal && k[fk::Kontoart] <= kontoart::KontoBis) {
                 if (konten.size() < HoechstNummern)
                     konten.push_back(nummerVon(k + fk::Nummer, fk::NummerLaenge));
                 else
@@ -648,7 +650,7 @@ tPruefergebnis pruefen(const std::string& basis)
         // Title lines carry nothing, and a group record holds the total of
         // its members that the last report computed, not postings: only the
         // accounts that bookings reach are compared.
-        if (k[fk::Kontoart] == 'M' || k[fk::Kontotyp] != '1')
+        if (k[fk::Kontoart] == kontoart::MwstCode || k[fk::Kontotyp] != kontotyp::Normal)
             continue;
         const std::string s = schluessel(k);
         while (berechnet.satz() && schluessel(berechnet.satz()) < s)

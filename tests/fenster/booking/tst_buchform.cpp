@@ -30,7 +30,7 @@
 
 #include "Buchungshilfen.h"
 #include "Testhilfen.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Kontentabelle.h"
 #include "booking/Buchen1.h"
 #include "booking/Buchungsdaten.h"

@@ -10,6 +10,8 @@
 
 #include "Kernhilfen.h"
 #include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
+#include "accounting/Neuberechnung.h"
 #include "accounting/Demo.h"
 #include "common/Datum.h"
 #include "accounting/Kontentabelle.h"

@@ -13,6 +13,8 @@
 
 #include "Kernhilfen.h"
 #include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
+#include "accounting/Neuberechnung.h"
 #include "accounting/Kontentabelle.h"
 #include "client/Mandant.h"
 #include "records/Satzarten.h"

@@ -15,6 +15,7 @@
 #include "Buchungshilfen.h"
 #include "Kernhilfen.h"
 #include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "accounting/Kontentabelle.h"
 #include "booking/Buchung.h"
 #include "booking/Buchungsdaten.h"

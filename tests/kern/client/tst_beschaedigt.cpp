@@ -17,7 +17,8 @@
 
 #include "Kernhilfen.h"
 #include "Mandanthilfen.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
+#include "accounting/Neuberechnung.h"
 #include "accounting/Demo.h"
 #include "booking/Buchung.h"
 #include "client/Mandant.h"

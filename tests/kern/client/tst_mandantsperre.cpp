@@ -25,7 +25,8 @@
 #include <thread>
 
 #include "Kernhilfen.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
+#include "accounting/Neuberechnung.h"
 #include "booking/Buchung.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Kernhilfen.h"
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "client/Mandant.h"
 #include "common/Betrag.h"
 #include "exchange/Dateioperation.h"

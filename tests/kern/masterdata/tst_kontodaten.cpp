@@ -146,6 +146,8 @@ private slots:
     void musterNichtKontoPasst();
     void wahl_data();
     void wahl();
+    void fremdeKategorie_data();
+    void fremdeKategorie();
     void anzeige_data();
     void anzeige();
     void zugehoerigkeit();
@@ -544,6 +546,38 @@ void TestKontodaten::wahl()
     // No item chosen: Aktiv and a normal account.
     QCOMPARE(KategorieAusWahl(-1), '1');
     QCOMPARE(KontotypAusWahl(-1), '1');
+}
+
+void TestKontodaten::fremdeKategorie_data()
+{
+    QTest::addColumn<char>("kategorie");
+    QTest::newRow("5 Inv.Ausg.") << '5';
+    QTest::newRow("6 Inv.Ein.") << '6';
+    QTest::newRow("8 Reserve") << '8';
+}
+
+// A category the dialog does not offer (it comes by import) stands there as
+// Hilfskonto: the amounts show as they are stored, without the reversal of
+// the even categories, and OK stores them as they were, as Hilfskonto.
+void TestKontodaten::fremdeKategorie()
+{
+    QFETCH(char, kategorie);
+    tKonto k = konto('1', "8000", kategorie, '1', "Reserve");
+    k.Vorjahr = 300;
+    k.Budget = -40;
+    k.BudgetZukunft = 50;
+    std::vector<uint8_t> b = bytesVon(k);
+    tKontoEingabe e = KontoAnzeige(b.data());
+    QCOMPARE(KategorieWahl(e.Kategorie), 4);
+    QCOMPARE(e.Vorjahr, 300.0);
+    QCOMPARE(e.Budget, -40.0);
+    QCOMPARE(e.BudgetZukunft, 50.0);
+    e.Kategorie = KategorieAusWahl(KategorieWahl(e.Kategorie));
+    KontoSpeichern(k, e, true);
+    QCOMPARE(k.Kategorie, '7');
+    QCOMPARE(k.Vorjahr, 300.0);
+    QCOMPARE(k.Budget, -40.0);
+    QCOMPARE(k.BudgetZukunft, 50.0);
 }
 
 void TestKontodaten::anzeige_data()

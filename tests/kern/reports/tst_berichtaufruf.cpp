@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "client/Mandant.h"
 #include "common/Datum.h"
 #include "records/Satzarten.h"

@@ -167,6 +167,8 @@ private slots:
     void fehlendeZeilen();
     void auszugKoepfe_data();
     void auszugKoepfe();
+    void auszugVorzeichen_data();
+    void auszugVorzeichen();
     void alleKontenWieEinzeln_data();
     void alleKontenWieEinzeln();
     void ablageFehlerBeiJedemAufruf_data();
@@ -415,6 +417,37 @@ void TestJournal::auszugKoepfe()
         QCOMPARE(seite.back(), QStringLiteral("T;190;-90;Seite: 1"));
         QCOMPARE(seite.filter(QRegularExpression("^T;83;30;Total$")).size(), 1);
     }
+}
+
+void TestJournal::auszugVorzeichen_data()
+{
+    QTest::addColumn<char>("kategorie");
+    QTest::addColumn<QString>("laufend");
+    QTest::newRow("1 Aktiv") << '1' << "1,250.00";
+    QTest::newRow("2 Passiv: umgekehrt") << '2' << "-1,250.00";
+    QTest::newRow("3 Aufwand") << '3' << "1,250.00";
+    QTest::newRow("4 Ertrag: umgekehrt") << '4' << "-1,250.00";
+    QTest::newRow("5 Inv.Ausg.") << '5' << "1,250.00";
+    QTest::newRow("6 Inv.Ein.: umgekehrt") << '6' << "-1,250.00";
+    QTest::newRow("7 Hilfskonto") << '7' << "1,250.00";
+    QTest::newRow("8 Reserve: umgekehrt") << '8' << "-1,250.00";
+}
+
+// In landscape the running balance of an account of a category with an
+// even code (Passiv, Ertrag, Inv.Ein., Reserve) stands with the sign
+// reversed; the opening balance stays in its debit column.
+void TestJournal::auszugVorzeichen()
+{
+    QFETCH(char, kategorie);
+    QFETCH(QString, laufend);
+    TestKunde k = musterkunde();
+    k.konten.insert(k.konten.end() - 1, konto("8000", kategorie, "Konto", 1250));
+    QVERIFY(KundeOeffnen(*ordner, k, kopfErgaenzen, "Kategorie"));
+    Aufbau a(true);
+    const QStringList ist = a.bericht("Kto", Auswahl{"", "", "8000", "8000"});
+    const QStringList folge{"T;83;30;Bestand", "T;220;-24;1,250.00", "T;270;-24;" + laufend};
+    QVERIFY2(FolgeFinden(ist, folge) >= 0,
+             qPrintable(folge.join(" | ") + "\nfehlt in:\n" + OhneBewegungen(ist).join('\n')));
 }
 
 void TestJournal::alleKontenWieEinzeln_data()

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "accounting/Buchen.h"
+#include "accounting/Betraege.h"
 #include "booking/Buchung.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
