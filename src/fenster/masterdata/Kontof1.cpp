@@ -161,9 +161,9 @@ void TKontoForm::Anzeigen()
 
 void TKontoForm::Vorbereiten()
 {
-    kontoart = '1';
-    kategorie = KategorieAusWahl(KtoKatWahl->checkedId());
-    kontotyp = KontotypAusWahl(KtoArtWahl->checkedId());
+    art = kontoart::Konto;
+    kat = KategorieAusWahl(KtoKatWahl->checkedId());
+    typ = KontotypAusWahl(KtoArtWahl->checkedId());
     // The mark of an earlier check goes; the number is required unless searching.
     TagSetzen(edKey, nummerTag(Modus() != 'S'));
 }
@@ -171,9 +171,9 @@ void TKontoForm::Vorbereiten()
 tKontoEingabe TKontoForm::Eintrag() const
 {
     tKontoEingabe e;
-    e.Kontoart = kontoart;
-    e.Kategorie = kategorie;
-    e.Kontotyp = kontotyp;
+    e.Kontoart = art;
+    e.Kategorie = kat;
+    e.Kontotyp = typ;
     e.Nummer = AnsiBytes(edKey->text()).value_or(std::string());
     e.Synonym = AnsiBytes(edSynonym->text()).value_or(std::string());
     e.Bezeichnung1 = AnsiBytes(edBez->text()).value_or(std::string());

@@ -54,5 +54,5 @@ private:
     tKontoEingabe Eintrag() const;
     void SummeAnzeigen();
     double summe = 0;
-    char kontoart = '1', kategorie = '1', kontotyp = '1';
+    char art = kontoart::Konto, kat = kategorie::Aktiv, typ = kontotyp::Normal;
 };

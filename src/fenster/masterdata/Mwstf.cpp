@@ -83,7 +83,7 @@ void TMwstForm::VorFuellen()
 {
     // The account check and the chooser see the current accounts; an
     // account file that cannot be read is reported.
-    StammMelden(KontenLaden('1'));
+    StammMelden(KontenLaden(lademodus::Buchbar));
     DmsFehler = dmsOk;
 }
 
@@ -98,13 +98,13 @@ void TMwstForm::Anzeigen()
     edBez->setText(AnsiText(c.Bezeichnung));
     edBetra->setText(Q(BetragFeld(c.Satz)));
     edKonto->setText(AnsiText(c.Konto));
-    MwstTypWahl->button(c.MwstTyp == 'U' ? 1 : 0)->setChecked(true);
+    MwstTypWahl->button(c.MwstTyp == mwsttyp::Umsatzsteuer ? 1 : 0)->setChecked(true);
 }
 
 tMwstCode TMwstForm::Eintrag() const
 {
     tMwstCode c;
-    c.MwstTyp = MwstTypWahl->checkedId() == 1 ? 'U' : 'V';
+    c.MwstTyp = MwstTypWahl->checkedId() == 1 ? mwsttyp::Umsatzsteuer : mwsttyp::Vorsteuer;
     c.Code = AnsiBytes(edKey->text()).value_or(std::string());
     c.Bezeichnung = AnsiBytes(edBez->text()).value_or(std::string());
     c.Satz = edBetra->text().isEmpty() ? 0 : BetragLesen(AnsiBytes(edBetra->text()).value_or(std::string()));
