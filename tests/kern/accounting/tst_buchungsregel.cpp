@@ -70,7 +70,7 @@ double saldo(const tKontoBytes& k) { return satz::leseF64(k.data() + 102); }
 int32_t gezaehlt(const tKontoBytes& k) { return satz::leseI32(k.data() + 154); }
 
 // The VAT part of booking b under a code of type typ, rate satz and VAT
-// account konto, as the VAT rule moves it.
+// account konto, as the VAT rule moves it; it points into b and konto.
 tMwstBewegung bewegung(char typ, double satz, const tBuchungBytes& b, const std::array<uint8_t, 11>& konto)
 {
     const tMwstSeiten<const uint8_t*> seiten =
@@ -210,7 +210,8 @@ void TestBuchungsregel::mwstKontoAlsBuchungskonto()
     tKontoBytes soll = konto(s.constData()), haben = konto(h.constData()), mwst = konto(v.constData());
     const tBuchungBytes b = buchung(s.constData(), h.constData(), 108.0);
     tKopfBytes kopf{};
-    const tMwstBewegung m = bewegung(typ, 8, b, kontofeld(v.constData()));
+    const auto mwstKonto = kontofeld(v.constData());
+    const tMwstBewegung m = bewegung(typ, 8, b, mwstKonto);
     QCOMPARE(m.Anteil, 8.0);
     QCOMPARE(BuchungAnwenden(b.data(), 0, +1, {soll.data(), gleich ? soll.data() : haben.data(), mwst.data()}, m,
                              kopf.data()),
@@ -266,7 +267,8 @@ void TestBuchungsregel::sammelrest()
     // Output tax with the collective account as VAT account.
     tKontoBytes ertrag = konto("3000", '4');
     const tBuchungBytes mitMwst = buchung("1020", "3000", 108);
-    const tMwstBewegung m = bewegung('U', 8, mitMwst, kontofeld(""));
+    const auto sammelfeld = kontofeld("");
+    const tMwstBewegung m = bewegung('U', 8, mitMwst, sammelfeld);
     QCOMPARE(BuchungAnwenden(mitMwst.data(), 0, +1, {bank.data(), ertrag.data(), sammel.data()}, m, kopf.data()), 2);
     QCOMPARE(Sammelrest, 27.0);
     QCOMPARE(saldo(ertrag), -100.0);
