@@ -578,19 +578,23 @@ void TestMandantkopie::datentraegerVoll_data()
     QTest::addColumn<QString>("datei");    // the file whose first write finds the disk full
     QTest::addColumn<bool>("gepackt");     // the source's account file is SZDD-compressed
     QTest::addColumn<QString>("genannt");  // the file the sentence names
-    QTest::newRow("Kopf") << "Kunde.MA-neu" << false << "Kunde.MA";
-    QTest::newRow("Journal") << "Kunde.JO-neu" << false << "Kunde.JO";
-    QTest::newRow("Kontendatei entpackt") << "Kunde.KT-neu" << true << "Kunde.KT";
-    QTest::newRow("Marke des Wechsels") << "Kunde.MA-wechsel" << false << "Kunde.MA-wechsel";
+    QTest::addColumn<int>("fehler");
+    QTest::newRow("Kopf") << "Kunde.MA-neu" << false << "Kunde.MA" << ENOSPC;
+    QTest::newRow("Journal") << "Kunde.JO-neu" << false << "Kunde.JO" << ENOSPC;
+    QTest::newRow("Journal, Kontingent erschöpft") << "Kunde.JO-neu" << false << "Kunde.JO" << EDQUOT;
+    QTest::newRow("Kontendatei entpackt") << "Kunde.KT-neu" << true << "Kunde.KT" << ENOSPC;
+    QTest::newRow("Marke des Wechsels") << "Kunde.MA-wechsel" << false << "Kunde.MA-wechsel" << ENOSPC;
 }
 
-// A copy whose writes find the disk full says so, naming the target's
-// file, and leaves the target as it was and nothing beside it.
+// A copy whose writes find the disk full (or the user's quota used up)
+// says so, naming the target's file, and leaves the target as it was and
+// nothing beside it.
 void TestMandantkopie::datentraegerVoll()
 {
     QFETCH(QString, datei);
     QFETCH(bool, gepackt);
     QFETCH(QString, genannt);
+    QFETCH(int, fehler);
     Testordner bau;
     const std::string quelle = KundeBauen(bau, "Sich", sicherung());
     if (gepackt)
@@ -600,7 +604,7 @@ void TestMandantkopie::datentraegerVoll()
     const std::string voll = ordner->datei(datei.toStdString());
     QString geworfen;
     {
-        Aufruffehler f(1, ENOSPC);
+        Aufruffehler f(1, fehler);
         f.zaehlt = [&voll](const char* name, int fd, const std::string&) {
             return std::string(name) == "pwrite" && Aufruffehler::PfadVon(fd) == voll;
         };
