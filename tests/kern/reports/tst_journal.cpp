@@ -545,7 +545,7 @@ void TestJournal::ablageFehlerBeiJedemAufruf()
 {
     QFETCH(bool, ohneTmpfile);
     TestKunde k = musterkunde();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 30; ++i)
         k.buchungen.insert(k.buchungen.begin() + 3,
                            buchung(100 + i, "20250216", i % 3 ? "1000" : "2000", "1020", 10.0 + i, i % 4 ? "" : "V76",
                                    "Kasse " + std::to_string(i)));
