@@ -226,12 +226,12 @@ int main(int argc, char** argv)
     std::printf("Grundlinie: ganzes Journal lesen+schreiben    %10.3f ms\n\n", kopieZeit * 1e3);
     std::printf("%-34s %12s %8s %8s %8s %12s %10s %7s\n", "Vorgang", "je Vorgang", "preads", "pwrites", "Flushes",
                 "davon Flush", "Verhältnis", "Ziel");
-    auto zeile = [](const char* was, const Ergebnis& e, double grundlinie, bool mikro, double ziel) {
+    auto zeile = [](const char* was, const Ergebnis& e, double grundlinie, bool mikro, double grenze) {
         const double f = mikro ? 1e6 : 1e3;
         const char* einheit = mikro ? "µs" : "ms";
         std::printf("%-34s %9.3f %s %8.2f %8.2f %8.2f %9.3f %s %9.2fx %6s%g\n", was, e.zeit * f, einheit, e.preads,
-                    e.pwrites, e.flushes, e.flush * f, einheit, e.zeit / grundlinie, "<= ", ziel);
-        return e.zeit / grundlinie <= ziel;
+                    e.pwrites, e.flushes, e.flush * f, einheit, e.zeit / grundlinie, "<= ", grenze);
+        return e.zeit / grundlinie <= grenze;
     };
     bool erreicht = zeile("anhängen in Datumsfolge", anhaengen, paar, true, 4);
     erreicht = zeile("zurückschreiben an Ort und Stelle", zurueckschreiben, paar, true, 4) && erreicht;

@@ -89,7 +89,7 @@ bool Protokollanzeige::Abgebrochen() const { return abbrechenNach > 0 && ++frage
 
 Aufruffehler* Aufruffehler::aktiv = nullptr;
 
-Aufruffehler::Aufruffehler(int64_t n, int f) : bei(n), fehler(f)
+Aufruffehler::Aufruffehler(int64_t nummer, int art) : bei(nummer), fehler(art)
 {
     aktiv = this;
     dateiSys.open = [](const char* p, int f, mode_t m) {

@@ -117,7 +117,7 @@ void textSetzen(QLineEdit* edit, const QString& neu)
 // is undone by the line edit.
 class Tippgrenze final : public QValidator {
 public:
-    Tippgrenze(QLineEdit* edit, int laenge) : QValidator(edit), edit(edit), laenge(laenge) {}
+    Tippgrenze(QLineEdit* feld, int grenze) : QValidator(feld), edit(feld), laenge(grenze) {}
     void LaengeSetzen(int l) { laenge = l; }
     int Laenge() const { return laenge; }
 

@@ -335,18 +335,18 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
         const double lage = double(i) * tage / double(n);
         const double datum = eroeffnung + std::floor(lage);
         const double stempel = datum + (8 + 10 * (lage - std::floor(lage))) / 24;
-        int monat = 0, tag = 0, j = 0;
-        DatumDekodieren(datum, j, monat, tag);
+        int m = 0, t = 0, j = 0;
+        DatumDekodieren(datum, j, m, t);
         std::uniform_real_distribution<double> anteil(0, 1);
         // On the 25th of a month: the wages as a collective booking in three
         // parts (the collective account's remainder returns to 0).
-        if (tag >= 25 && monat != lohnMonat && i + 3 <= n) {
-            lohnMonat = monat;
+        if (t >= 25 && m != lohnMonat && i + 3 <= n) {
+            lohnMonat = m;
             // Wages grow with the firm's turnover, that is with the bookings.
             const double umfang = std::max(1.0, n / 400.0);
             double brutto = Runden((2400 + anteil(zufall) * 400) * umfang, 0.05);
             double sozial = Runden(brutto * 0.128, 0.05);
-            if (!buchen(datum, stempel, "5000", "", "", "Löhne " + std::to_string(monat) + "/" + std::to_string(j),
+            if (!buchen(datum, stempel, "5000", "", "", "Löhne " + std::to_string(m) + "/" + std::to_string(j),
                         brutto) ||
                 !buchen(datum, stempel, "", "1020", "", "Lohnzahlungen", brutto - sozial) ||
                 !buchen(datum, stempel, "", "2270", "", "Abzüge Sozialversicherungen", sozial))

@@ -36,7 +36,9 @@ bool BerichtAbbrechen(const TAufbereiter& prn);
 
 class tBerichtsrahmen {
 public:
-    tBerichtsrahmen(TAufbereiter& prn, tSchrift& schrift) : prn(prn), schrift(schrift) {}
+    tBerichtsrahmen(TAufbereiter& aufbereiter, tSchrift& berichtsschrift) : prn(aufbereiter), schrift(berichtsschrift)
+    {
+    }
 
     TAufbereiter& prn;
     tSchrift& schrift;

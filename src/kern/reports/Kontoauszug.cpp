@@ -251,8 +251,8 @@ private:
 // One statement being printed.
 class tAuszug {
 public:
-    tAuszug(tBerichtsrahmen& rahmen, const tGewaehlt& g, tMwstRegeln& regeln)
-        : rahmen(rahmen), prn(rahmen.prn), regeln(regeln), nummer(g.nummer)
+    tAuszug(tBerichtsrahmen& r, const tGewaehlt& g, tMwstRegeln& mwstRegeln)
+        : rahmen(r), prn(r.prn), regeln(mwstRegeln), nummer(g.nummer)
     {
         const tKontentabelle& t = Kontentabelle;
         tDmsDatei& kt = KtoDatei[KtoHaupt];
@@ -271,7 +271,7 @@ public:
     // The statement heading of every page.
     void Kopf()
     {
-        const tMandant m = tMandant::Lesen(ManPuffer);
+        const tMandant mandant = tMandant::Lesen(ManPuffer);
         prn.SetFont(rahmen.schrift);
         prn.SetFontSize(9);
         prn.PendingLineFeeds = 2;
@@ -282,7 +282,7 @@ public:
         prn.Text(15, 110 + QuerVersatz, "Konto:  " + nummer + ", " + name);
         rahmen.RechtsText(190, 65, Periodentext);
         prn.PendingLineFeeds = 1;
-        prn.Text(15, 150, m.Name + ", " + m.Ort);
+        prn.Text(15, 150, mandant.Name + ", " + mandant.Ort);
         prn.NewLine();
         prn.SetFontSize(9);
         rahmen.Linie();

@@ -904,13 +904,13 @@ void TestFelder::auswahlInDialogen()
 // The answer typed into an input box replaces its preset.
 void TestFelder::eingabeboxErsetztVorgabe()
 {
-    QtMeldungen boxen;
+    QtMeldungen qt;
     imDialog<QInputDialog>([](QInputDialog* d) {
         QTest::keyClicks(QApplication::focusWidget(), "ja");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!d->isVisible());
     });
-    QCOMPARE(boxen.Eingabe("Test AG", "Buchhaltung wirklich neu eröffnen?\n(ja eingeben)", "nein"), std::string("ja"));
+    QCOMPARE(qt.Eingabe("Test AG", "Buchhaltung wirklich neu eröffnen?\n(ja eingeben)", "nein"), std::string("ja"));
 }
 
 QTEST_MAIN(TestFelder)

@@ -103,11 +103,11 @@ void vergleichen(const std::map<std::string, Abbild>& ist, const std::map<std::s
 // or flushes a file (1 = the next), through its table of system calls.
 class Stoerung {
 public:
-    explicit Stoerung(int64_t n)
+    explicit Stoerung(int64_t nummer)
     {
         echt = dateiSys;
         zaehler = 0;
-        fehlerBei = n;
+        fehlerBei = nummer;
         ausgeloest = false;
         dateiSys.open = [](const char* p, int f, mode_t m) { return faellt() ? -1 : echt.open(p, f, m); };
         dateiSys.pwrite = [](int fd, const void* b, size_t n, off_t s) -> ssize_t {

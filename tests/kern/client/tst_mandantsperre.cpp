@@ -227,9 +227,9 @@ void TestMandantsperre::halterText()
 void TestMandantsperre::gehaltenOeffnen_data()
 {
     QTest::addColumn<tZugriff>("zugriff");
-    QTest::addColumn<bool>("antwort");   // to the offer to open it for reading only
-    QTest::addColumn<bool>("offen");     // open afterwards (for reading only)
-    QTest::addColumn<QString>("boxen");  // the boxes, %H the holder's sentence
+    QTest::addColumn<bool>("antwort");       // to the offer to open it for reading only
+    QTest::addColumn<bool>("offen");         // open afterwards (for reading only)
+    QTest::addColumn<QString>("meldungen");  // the boxes, %H the holder's sentence
     QTest::newRow("zum Arbeiten") << tZugriff::Schreiben << false << false << QStringLiteral("Fehler: %H");
     QTest::newRow("Fenster, Nein") << tZugriff::Anbieten << false << false
                                    << QStringLiteral("JaNein: %H (tst_mandantsperre-andere, Prozess %P)\n\nDen "
@@ -249,18 +249,18 @@ void TestMandantsperre::gehaltenOeffnen()
     QFETCH(tZugriff, zugriff);
     QFETCH(bool, antwort);
     QFETCH(bool, offen);
-    QFETCH(QString, boxen);
+    QFETCH(QString, meldungen);
     Basisname = KundeBauen(*ordner, "Kunde", kunde());
     tMandantsperre andere;
     ProgrammnameSetzen("tst_mandantsperre-andere");
     QVERIFY(andere.Halten(Basisname));
     ProgrammnameSetzen("fibu");
     const Dateien vorher = lesen(Basisname);
-    this->boxen->antworten = {antwort};
+    boxen->antworten = {antwort};
     QCOMPARE(MandantOeffnen(zugriff), offen);
     QCOMPARE(MandantNurLesen(), offen);
-    QCOMPARE(this->boxen->ProtokollAbholen(),
-             QString(boxen)
+    QCOMPARE(boxen->ProtokollAbholen(),
+             QString(meldungen)
                  .replace(QStringLiteral("%H"), QString::fromStdString(HalterText(Basisname)))
                  .replace(QStringLiteral("%P"), QString::number(::getpid())));
     if (offen) {
@@ -388,7 +388,7 @@ void TestMandantsperre::schreibgeschuetzt_data()
 {
     QTest::addColumn<tZugriff>("zugriff");
     QTest::addColumn<bool>("offen");
-    QTest::addColumn<QString>("boxen");  // %K: the header file
+    QTest::addColumn<QString>("meldungen");  // %K: the header file
     const QString warum =
         QStringLiteral("Die Datei \"%K\" kann nicht zum Lesen und Schreiben geöffnet werden (schreibgeschützt oder "
                        "keine Berechtigung).");
@@ -405,15 +405,15 @@ void TestMandantsperre::schreibgeschuetzt()
 {
     QFETCH(tZugriff, zugriff);
     QFETCH(bool, offen);
-    QFETCH(QString, boxen);
+    QFETCH(QString, meldungen);
     Basisname = KundeBauen(*ordner, "Kunde", kunde());
     const Dateien vorher = lesen(Basisname);
     Systemaufrufe sys;
     sys.schreibenVerweigert = ordner->datei("Kunde");
-    this->boxen->antworten = {true};
+    boxen->antworten = {true};
     BetraegeErzeugen();
     QCOMPARE(MandantOeffnen(zugriff), offen);
-    QCOMPARE(this->boxen->ProtokollAbholen(), QString(boxen).replace("%K", QString::fromStdString(Basisname)));
+    QCOMPARE(boxen->ProtokollAbholen(), QString(meldungen).replace("%K", QString::fromStdString(Basisname)));
     if (offen) {
         QVERIFY(MandantNurLesen());
         tExportFelder f;

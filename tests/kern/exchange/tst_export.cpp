@@ -87,10 +87,10 @@ struct Toeten {
         if (++aufrufe == bei)
             ::kill(::getpid(), SIGKILL);
     }
-    static void installieren(int64_t n)
+    static void installieren(int64_t nummer)
     {
         aufrufe = 0;
-        bei = n;
+        bei = nummer;
         static tDateisystem s;
         s = DateisystemStandard();
         dateiSys.open = [](const char* p, int f, mode_t m) { return vielleicht(), s.open(p, f, m); };

@@ -76,7 +76,7 @@ constexpr int anzahl = 24000;
 // one), and names the calls made.
 class Ausfall {
 public:
-    Ausfall(int64_t n, bool fuerImmer) : bei(n), dauerhaft(fuerImmer)
+    Ausfall(int64_t nummer, bool fuerImmer) : bei(nummer), dauerhaft(fuerImmer)
     {
         aktiv = this;
         dateiSys.open = [](const char* p, int f, mode_t m) {

@@ -547,8 +547,8 @@ void TestDmsRueck::reihenfolgeDerSicherung()
         QVERIFY2(m.finde([](const Aufruf& a) { return a.was == "fdatasync" || a.was == "fsync"; }) < 0, protokoll);
         return;
     }
-    auto ist = [](const char* was, const char* datei, const char* inhalt = nullptr) {
-        return [=](const Aufruf& a) { return a.was == was && a.datei == datei && (!inhalt || a.inhalt == inhalt); };
+    auto ist = [](const char* was, const char* datei, const char* teil = nullptr) {
+        return [=](const Aufruf& a) { return a.was == was && a.datei == datei && (!teil || a.inhalt == teil); };
     };
     // The rollback file, header last, is flushed, and its folder entry,
     // before the first byte of the record file changes ...
