@@ -57,6 +57,9 @@ std::string DmsMeldung(int16_t code, const std::string& datei)
         return {};
     if (code > dmsFehlerFunktion)
         return "Ein unerwarteter Fehler ist aufgetreten. (DMS: " + std::to_string(code) + ")";
+    // A write that failed because the disk is full says so, with its file.
+    if (code == dmsFehlerSchreiben && PlatzFehlt(DmsGrund.Fehler))
+        return PlatzMeldung(datei.empty() ? DmsGrund.Datei : datei) + " (DMS: " + DmsText(code) + ")";
     std::string satz = saetze[code];
     if (const size_t stelle = satz.find('%'); stelle != std::string::npos)
         satz.replace(stelle, 1, datei.empty() ? std::string() : " \"" + datei + "\"");

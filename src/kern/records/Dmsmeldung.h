@@ -9,6 +9,9 @@
 
 // The sentence of a result code of the record file manager, with its code
 // in brackets; datei (UTF-8), when given, names the file in the sentence.
+// A write that failed because the disk is full (DmsGrund) says so, with
+// the file it could not write ("Auf dem Datenträger ist kein Platz mehr:
+// Die Datei "…" konnte nicht geschrieben werden.").
 // Empty for 0 and for a declined creation.
 std::string DmsMeldung(int16_t code, const std::string& datei = {});
 

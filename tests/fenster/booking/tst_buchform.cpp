@@ -48,6 +48,14 @@ using namespace buchungstest;
 
 namespace {
 
+// The box of a write that failed because the disk is full.
+QString voll(const std::string& datei)
+{
+    return QStringLiteral("Fehler: Auf dem Datenträger ist kein Platz mehr: Die Datei \"%1\" konnte nicht geschrieben "
+                          "werden. (DMS: 05, Fehler beim Schreiben)")
+        .arg(QString::fromStdString(datei));
+}
+
 QWidget* fokus() { return QApplication::focusWidget(); }
 
 // The widget that takes the keys of a field.
@@ -1702,9 +1710,7 @@ void TestBuchform::journalFehlerEingabe()
     sys.pwriteFehlerBei = 1;
     kette({.datum = "10.1.97", .soll = "6000", .haben = "1020", .betrag = "50", .text = "Fehlertest"});
     QVERIFY(sys.fehlerAusgeloest);
-    QCOMPARE(protokoll(),
-             QStringLiteral("Fehler: Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
-                            "(DMS: 05, Fehler beim Schreiben)"));
+    QCOMPARE(protokoll(), voll(journal ? jo : kt));
     QVERIFY(form->edKey->isEnabled());
     QCOMPARE(form->Modus(), 'E');
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Eingabe"));
@@ -1780,9 +1786,7 @@ void TestBuchform::journalFehlerAendern()
     sys.pwriteFehlerBei = fehlerBei;
     klicken(form->OKBtn);
     QVERIFY(sys.fehlerAusgeloest);
-    QCOMPARE(protokoll(),
-             QStringLiteral("Fehler: Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
-                            "(DMS: 05, Fehler beim Schreiben)"));
+    QCOMPARE(protokoll(), voll(journal ? jo : kt));
     QVERIFY(form->edKey->isEnabled());
     QCOMPARE(form->Modus(), 'A');
     QCOMPARE(form->lbTitel->text(), QStringLiteral("Aendern"));
@@ -1807,9 +1811,7 @@ void TestBuchform::journalFehlerAendern()
     sys.pwriteFehlerBei = fehlerBei;
     sys.pwritesFd = 0;
     klicken(form->OKBtn);
-    QCOMPARE(protokoll(),
-             QStringLiteral("Fehler: Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
-                            "(DMS: 05, Fehler beim Schreiben)"));
+    QCOMPARE(protokoll(), voll(journal ? jo : kt));
     klicken(form->CancelBtn);
     QCOMPARE(form->edBetrag->text(), feld == "edBetrag" ? QStringLiteral("1000.00") : QStringLiteral("999.95"));
     sys.pwriteFehlerBei = 0;
@@ -1833,10 +1835,7 @@ void TestBuchform::journalFehlerLoeschen()
     boxen->antworten = {true};
     klicken(form->btloe);
     QVERIFY(sys.fehlerAusgeloest);
-    QCOMPARE(protokoll(),
-             QStringLiteral("OkAbbruch: Datensatz wirklich löschen?\n"
-                            "Fehler: Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
-                            "(DMS: 05, Fehler beim Schreiben)"));
+    QCOMPARE(protokoll(), "OkAbbruch: Datensatz wirklich löschen?\n" + voll(jo));
     QCOMPARE(DateiLesen(jo), jVorher);
     QCOMPARE(staende(stand()), staende(vorher));
     QCOMPARE(KopfLesen(ma).anzahl, 5);

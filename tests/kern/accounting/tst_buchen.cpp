@@ -516,11 +516,20 @@ void TestBuchen::neuBerechnenBeiJedemFehler()
         QCOMPARE(DmsFehler, r);
         QCOMPARE(anzeige.aufrufe.last(), QStringLiteral("Schliessen"));
         DmsMelden();
-        QCOMPARE(QString::fromStdString(boxen->gezeigt.back()),
-                 r == dmsFehlerLesen ? QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. "
-                                                      "(DMS: 04, Fehler beim Lesen)")
-                                     : QStringLiteral("Fehler: Die Datei konnte nicht geschrieben werden; vielleicht "
-                                                      "ist der Datenträger voll. (DMS: 05, Fehler beim Schreiben)"));
+        const QString box = QString::fromStdString(boxen->gezeigt.back());
+        if (r == dmsFehlerLesen) {
+            QCOMPARE(box,
+                     QStringLiteral("Fehler: Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)"));
+        } else {
+            // The disk is full (the failing write says ENOSPC): said with
+            // the file that could not be written.
+            QVERIFY2(box.startsWith(QStringLiteral("Fehler: Auf dem Datenträger ist kein Platz mehr: Die Datei \"") +
+                                    QString::fromStdString(ordner->datei("Fehler."))),
+                     qPrintable(box));
+            QVERIFY2(
+                box.endsWith(QStringLiteral("\" konnte nicht geschrieben werden. (DMS: 05, Fehler beim Schreiben)")),
+                qPrintable(box));
+        }
         boxen->gezeigt.clear();
         // What stays in memory fits the files: another run gives the result.
         QCOMPARE(NeuBerechnen(), dmsOk);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -818,41 +819,44 @@ void TestBuchungen::meldungen_data()
     QTest::addColumn<int>("vorgang");  // tVorgang
     QTest::addColumn<bool>("leer");    // the journal is empty
     QTest::addColumn<QString>("suchtext");
+    QTest::addColumn<bool>("voll");  // the failing write said: the disk is full
     QTest::addColumn<QString>("text");
     const int sonst = int(tVorgang::Sonstiges), aendern = int(tVorgang::Aendern), loeschen = int(tVorgang::Loeschen),
               suchen = int(tVorgang::Suchen), weiter = int(tVorgang::Weitersuchen),
               speichern = int(tVorgang::Speichern);
-    QTest::newRow("gebucht") << 0 << sonst << false << ""
-                             << "";
-    QTest::newRow("Lesefehler") << int(dmsFehlerLesen) << sonst << false << ""
+    QTest::newRow("gebucht") << 0 << sonst << false << "" << false << "";
+    QTest::newRow("Lesefehler") << int(dmsFehlerLesen) << sonst << false << "" << false
                                 << "Die Datei konnte nicht gelesen werden. (DMS: 04, Fehler beim Lesen)";
     QTest::newRow("Schreibfehler beim Speichern")
-        << int(dmsFehlerSchreiben) << speichern << false << ""
+        << int(dmsFehlerSchreiben) << speichern << false << "" << false
         << QStringLiteral("Die Datei konnte nicht geschrieben werden; vielleicht ist der Datenträger voll. "
                           "(DMS: 05, Fehler beim Schreiben)");
-    QTest::newRow("Ändern im leeren Journal") << int(dmsFehlerFunktion) << aendern << true << ""
-                                              << "Es gibt noch keine Buchung.";
-    QTest::newRow("Ändern ohne gewählte Buchung")
-        << int(dmsFehlerFunktion) << aendern << false << "" << QStringLiteral("Keine gespeicherte Buchung ausgewählt.");
-    QTest::newRow("Löschen im leeren Journal") << int(dmsFehlerVernichten) << loeschen << true << ""
-                                               << "Es gibt noch keine Buchung.";
-    QTest::newRow("Suchen ohne Treffer") << int(dmsFehlerNichtGefunden) << suchen << false << "Miete"
+    QTest::newRow("Ändern im leeren Journal")
+        << int(dmsFehlerFunktion) << aendern << true << "" << false << "Es gibt noch keine Buchung.";
+    QTest::newRow("Ändern ohne gewählte Buchung") << int(dmsFehlerFunktion) << aendern << false << "" << false
+                                                  << QStringLiteral("Keine gespeicherte Buchung ausgewählt.");
+    QTest::newRow("Löschen im leeren Journal")
+        << int(dmsFehlerVernichten) << loeschen << true << "" << false << "Es gibt noch keine Buchung.";
+    QTest::newRow("Suchen ohne Treffer") << int(dmsFehlerNichtGefunden) << suchen << false << "Miete" << false
                                          << QStringLiteral("Keine Buchung enthält \u201EMiete\u201C.");
     QTest::newRow("Weitersuchen ohne Treffer")
-        << int(dmsFehlerNichtGefunden) << weiter << false << "1000, Miete"
+        << int(dmsFehlerNichtGefunden) << weiter << false << "1000, Miete" << false
         << QStringLiteral("Keine weitere Buchung enthält \u201E1000, Miete\u201C.");
-    QTest::newRow("Suchen ohne Angaben") << int(dmsFehlerNichtGefunden) << suchen << false << ""
+    QTest::newRow("Suchen ohne Angaben") << int(dmsFehlerNichtGefunden) << suchen << false << "" << false
                                          << "Keine Buchung gefunden.";
     // The same codes outside those steps keep their plain sentence.
-    QTest::newRow("nicht gefunden") << int(dmsFehlerNichtGefunden) << sonst << false << ""
+    QTest::newRow("nicht gefunden") << int(dmsFehlerNichtGefunden) << sonst << false << "" << false
                                     << "Der gesuchte Eintrag wurde nicht gefunden. (DMS: 08, Datensatz nicht gefunden)";
     QTest::newRow("Löschen misslungen")
-        << int(dmsFehlerVernichten) << sonst << false << ""
+        << int(dmsFehlerVernichten) << sonst << false << "" << false
         << QStringLiteral("Der Eintrag konnte nicht gelöscht werden. (DMS: 12, Fehler beim Löschen)");
-    QTest::newRow("Konten gleich") << int(buchungKontenGleich) << speichern << false << ""
+    QTest::newRow("Konten gleich") << int(buchungKontenGleich) << speichern << false << "" << false
                                    << "Konto Soll und Haben sind gleich!";
-    QTest::newRow("Anlegen abgelehnt") << int(dmsAbgelehnt) << sonst << false << ""
-                                       << "";
+    QTest::newRow("Schreibfehler, Datenträger voll")
+        << int(dmsFehlerSchreiben) << speichern << false << "" << true
+        << QStringLiteral("Auf dem Datenträger ist kein Platz mehr: Die Datei \"/daten/Kunde.JO\" konnte nicht "
+                          "geschrieben werden. (DMS: 05, Fehler beim Schreiben)");
+    QTest::newRow("Anlegen abgelehnt") << int(dmsAbgelehnt) << sonst << false << "" << false << "";
 }
 
 void TestBuchungen::meldungen()
@@ -861,8 +865,10 @@ void TestBuchungen::meldungen()
     QFETCH(int, vorgang);
     QFETCH(bool, leer);
     QFETCH(QString, suchtext);
+    QFETCH(bool, voll);
     QFETCH(QString, text);
     const tVorgang v = tVorgang(vorgang);
+    DmsGrund = voll ? tDmsGrund{ENOSPC, "/daten/Kunde.JO"} : tDmsGrund{};
     QCOMPARE(QString::fromStdString(BuchungsMeldung(int16_t(code), v, leer, suchtext.toStdString())), text);
     QCOMPARE(BuchungMelden(int16_t(code), v, leer, suchtext.toStdString()), int16_t(code));
     QCOMPARE(protokoll(), text.isEmpty() ? QString() : "Fehler: " + text);

@@ -578,8 +578,12 @@ void TestKontenimport::fehlerBeiJedemAufruf()
         ++fehler;
         const QString info = QStringLiteral("n = %1: %2").arg(n).arg(box);
         // The sentence names the file, the code follows in brackets.
-        QVERIFY2(box.startsWith("Fehler: Die Datei \"" + QString::fromStdString(pfad) + "\" konnte nicht ") ||
-                     box.startsWith("Fehler: Die Datei \"" + QString::fromStdString(KtoDateiname) + "\" konnte nicht "),
+        // A write that the full disk refused says so first.
+        const QString satz = box.startsWith(QStringLiteral("Fehler: Auf dem Datenträger ist kein Platz mehr: "))
+            ? QStringLiteral("Fehler: Auf dem Datenträger ist kein Platz mehr: ")
+            : QStringLiteral("Fehler: ");
+        QVERIFY2(box.startsWith(satz + "Die Datei \"" + QString::fromStdString(pfad) + "\" konnte nicht ") ||
+                     box.startsWith(satz + "Die Datei \"" + QString::fromStdString(KtoDateiname) + "\" konnte nicht "),
                  qPrintable(info));
         QVERIFY2(box.contains(QRegularExpression(" \\(DMS: 0[45], [^)]*\\)\n")), qPrintable(info));
         QVERIFY2(!anzeige.aufrufe.join('\n').contains("Fertig"), qPrintable(info));
