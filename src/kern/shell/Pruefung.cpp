@@ -433,43 +433,67 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
 
 namespace {
 
-tPruefergebnis pruefen(const std::string& basis)
-{
-    tPruefer p;
-    tDatei ma(MandantDateiname(basis, "MA"), tMandant::Laenge);
-    tDatei kt(MandantDateiname(basis, "KT"), tKonto::Laenge);
-    tDatei jo(MandantDateiname(basis, "JO"), tBuchung::Laenge);
-    p.e.Mandant = ma.name;
+// The check of one client, step by step; each step that finds a file it
+// cannot read ends the check (false), with that file's finding alone.
+class tPruefung {
+public:
+    explicit tPruefung(const std::string& basis)
+        : ma(MandantDateiname(basis, "MA"), tMandant::Laenge), kt(MandantDateiname(basis, "KT"), tKonto::Laenge),
+          jo(MandantDateiname(basis, "JO"), tBuchung::Laenge)
+    {
+        p.e.Mandant = ma.name;
+    }
 
-    // 1. The three files, opened for reading; one that cannot be read ends
-    // the check.
-    for (tDatei* d : {&ma, &kt, &jo})
-        if (std::string f = d->oeffnen(); !f.empty()) {
-            p.e.Befunde.push_back(f);
-            p.e.Code = tPruefergebnis::Unlesbar;
+    tPruefergebnis Ausfuehren()
+    {
+        if (dateienOeffnen() && kopfPruefen() && kontendateiPruefen()) {
+            mwstKontenPruefen();
+            if (journalPruefen())
+                saldenVergleichen();
         }
-    if (p.e.Code == tPruefergebnis::Unlesbar)
         return p.e;
-    auto unlesbar = [&p](const tDatei& d) {
+    }
+
+private:
+    tPruefer p;
+    tDatei ma, kt, jo;
+    std::optional<tMandant> kopf;
+    std::vector<tNummer> konten;  // postable accounts, the collective account
+    std::vector<tNummer> codes;   // the VAT codes
+    bool zuViele = false, sammelkonto = false;
+    bool ktBeschaedigt = false, joBeschaedigt = false;
+    int breite = 0;
+
+    bool unlesbar(const tDatei& d)
+    {
         p.e.Befunde.assign(1, "Die Datei " + zitat(d.name) + " kann nicht gelesen werden.");
         p.e.Weitere = 0;
         p.e.Code = tPruefergebnis::Unlesbar;
-        return p.e;
-    };
+        return false;
+    }
 
-    // 2. The header, and its password.
-    std::optional<tMandant> kopf;
-    bool ersterGut = false;
+    // 1. The three files, opened for reading.
+    bool dateienOeffnen()
     {
+        for (tDatei* d : {&ma, &kt, &jo})
+            if (std::string f = d->oeffnen(); !f.empty()) {
+                p.e.Befunde.push_back(f);
+                p.e.Code = tPruefergebnis::Unlesbar;
+            }
+        return p.e.Code != tPruefergebnis::Unlesbar;
+    }
+
+    // 2. The header; the rollback files beside the three.
+    bool kopfPruefen()
+    {
+        bool ersterGut = false;
         tSatzpruefung pruefung(tSatzdatei::Kopf);
-        std::array<uint8_t, tMandant::Laenge> erster{};
         tSatzfolge f(ma);
         for (; f.satz(); f.weiter()) {
             const bool gut = pruefung.Satz(f.satz());
             if (f.index() == 0) {
-                std::memcpy(erster.data(), f.satz(), erster.size());
                 ersterGut = gut;
-                kopf = tMandant::Lesen(erster.data());
+                kopf = tMandant::Lesen(f.satz());
             }
             if (pruefung.Befunde.size() >= HoechstBefunde)
                 p.uebernehmen(ma, pruefung);
@@ -478,29 +502,27 @@ tPruefergebnis pruefen(const std::string& basis)
             return unlesbar(ma);
         pruefung.Ende(ma.groesse);
         p.uebernehmen(ma, pruefung);
-    }
-    if (kopf) {
-        p.e.Angaben.push_back("Mandant: " + u8(kopf->Name));
-        if (!ersterGut) {
-            kopf.reset();
-        } else if (kopf->Formatnummer != tMandant::Format) {
-            p.beschaedigt(ma,
-                          "Sie hat das Dateiformat " + std::to_string(kopf->Formatnummer) + " statt " +
-                              std::to_string(tMandant::Format) + ".");
-            kopf.reset();
+        if (kopf) {
+            p.e.Angaben.push_back("Mandant: " + u8(kopf->Name));
+            if (!ersterGut) {
+                kopf.reset();
+            } else if (kopf->Formatnummer != tMandant::Format) {
+                p.beschaedigt(ma,
+                              "Sie hat das Dateiformat " + std::to_string(kopf->Formatnummer) + " statt " +
+                                  std::to_string(tMandant::Format) + ".");
+                kopf.reset();
+            }
         }
+        for (const tDatei* d : {&ma, &kt, &jo})
+            p.rueckdateiPruefen(*d);
+        return true;
     }
-    for (const tDatei* d : {&ma, &kt, &jo})
-        p.rueckdateiPruefen(*d);
 
     // 3. The account file: its records by the rules every command applies
     // to them; the accounts and VAT codes by number, as posting finds them.
-    std::vector<tNummer> konten;                    // postable accounts, the collective account
-    std::vector<std::pair<tNummer, tNummer>> mwst;  // VAT code, its account
-    bool zuViele = false, sammelkonto = false;
-    int64_t kontoAnzahl = 0, mwstAnzahl = 0;
-    bool ktBeschaedigt = false;
+    bool kontendateiPruefen()
     {
+        int64_t kontoAnzahl = 0, mwstAnzahl = 0;
         tSatzpruefung pruefung(tSatzdatei::Konten);
         tSatzfolge f(kt);
         for (; f.satz(); f.weiter()) {
@@ -534,38 +556,41 @@ tPruefergebnis pruefen(const std::string& basis)
         pruefung.Ende(kt.groesse);
         p.uebernehmen(kt, pruefung);
         ktBeschaedigt = p.gefunden();
+        sortieren(konten);
+        p.e.Angaben.push_back("Kontendatei " + zitat(kt.name) + ": " + std::to_string(kt.anzahl()) + " Sätze, " +
+                              std::to_string(kontoAnzahl) + " Konten, " + std::to_string(mwstAnzahl) + " Mwst-Codes");
+        if (zuViele)
+            p.e.Angaben.push_back("Die Kontendatei hat mehr als " + std::to_string(HoechstNummern) +
+                                  " Konten oder Mwst-Codes: Was die Buchungen nennen, wird nicht nachgeschlagen, und "
+                                  "die Saldi werden nicht verglichen.");
+        return true;
     }
-    sortieren(konten);
-    p.e.Angaben.push_back("Kontendatei " + zitat(kt.name) + ": " + std::to_string(kt.anzahl()) + " Sätze, " +
-                          std::to_string(kontoAnzahl) + " Konten, " + std::to_string(mwstAnzahl) + " Mwst-Codes");
-    if (zuViele)
-        p.e.Angaben.push_back("Die Kontendatei hat mehr als " + std::to_string(HoechstNummern) +
-                              " Konten oder Mwst-Codes: Was die Buchungen nennen, wird nicht nachgeschlagen, und die "
-                              "Saldi werden nicht verglichen.");
 
     // 4. VAT codes whose account is missing.
-    for (const auto& [code, konto] : mwst) {
-        if (zuViele)
-            break;
-        if (konto[0] == 0)
-            p.befund("Der Mwst-Code " + zitat(u8(code.data())) + " nennt kein Mwst-Konto.");
-        else if (!enthalten(konten, konto))
-            p.befund("Das Mwst-Konto " + zitat(u8(konto.data())) + " des Mwst-Codes " + zitat(u8(code.data())) +
-                     " fehlt.");
+    std::vector<std::pair<tNummer, tNummer>> mwst;  // VAT code, its account (until step 4)
+    void mwstKontenPruefen()
+    {
+        for (const auto& [code, konto] : mwst) {
+            if (zuViele)
+                break;
+            if (konto[0] == 0)
+                p.befund("Der Mwst-Code " + zitat(u8(code.data())) + " nennt kein Mwst-Konto.");
+            else if (!enthalten(konten, konto))
+                p.befund("Das Mwst-Konto " + zitat(u8(konto.data())) + " des Mwst-Codes " + zitat(u8(code.data())) +
+                         " fehlt.");
+        }
+        for (const auto& m : mwst)
+            codes.push_back(m.first);
+        mwst.clear();
+        mwst.shrink_to_fit();
+        sortieren(codes);
     }
-    std::vector<tNummer> codes;
-    for (const auto& m : mwst)
-        codes.push_back(m.first);
-    mwst.clear();
-    mwst.shrink_to_fit();
-    sortieren(codes);
 
     // 5. The journal: its records, bookings on missing accounts or with a
     // missing VAT code.
-    int breite = 0;
-    int64_t ausgenommen = 0;
-    bool joBeschaedigt = false;
+    bool journalPruefen()
     {
+        int64_t ausgenommen = 0;
         tSatzpruefung pruefung(tSatzdatei::Journal);
         tSatzfolge f(jo);
         for (; f.satz(); f.weiter()) {
@@ -580,114 +605,135 @@ tPruefergebnis pruefen(const std::string& basis)
                 breite = int(datum.size());
             if (leseI16(b + fb::Buchungsflag) != 0)
                 ++ausgenommen;
-            if (zuViele)
-                continue;
-            auto buchung = [&] {
-                return "Buchung Nr. " + std::to_string(leseI32(b + fb::Nummer)) + " vom " +
-                    DatumText(SchluesselDatum(datum)) + " (Satz " + std::to_string(f.index() + 1) + " des Journals): ";
-            };
-            for (auto [seite, stelle] : {std::pair{"Soll", fb::Soll}, std::pair{"Haben", fb::Haben}}) {
-                const std::string konto = leseText(b + stelle, fb::KontoLaenge);
-                if (konto.empty() ? !sammelkonto : !enthalten(konten, nummerVon(konto)))
-                    p.befund(buchung() +
-                             (konto.empty() ? std::string("Das Sammelkonto")
-                                            : std::string("Das ") + seite + "konto " + zitat(u8(konto))) +
-                             " fehlt.");
-            }
-            const std::string code = leseText(b + fb::MwstCode, fb::MwstCodeLaenge);
-            if (!code.empty() && !enthalten(codes, nummerVon(code)))
-                p.befund(buchung() + "Der Mwst-Code " + zitat(u8(code)) +
-                         " fehlt; die Buchung ist ohne Mwst-Anteil gebucht.");
+            if (!zuViele)
+                buchungNachschlagen(b, datum, f.index());
         }
         if (f.fehler())
             return unlesbar(jo);
         pruefung.Ende(jo.groesse);
         p.uebernehmen(jo, pruefung);
         joBeschaedigt = p.gefunden();
+        if (breite == 0)
+            breite = 8;
+        std::string joAngabe = "Journal " + zitat(jo.name) + ": " + std::to_string(jo.anzahl()) + " Buchungen";
+        if (ausgenommen)
+            joAngabe += ", davon " + std::to_string(ausgenommen) + " von der Neuberechnung ausgenommen";
+        p.e.Angaben.push_back(joAngabe);
+        p.e.Angaben.push_back("Datumsschlüssel des Journals: " + std::to_string(breite) + " Stellen (" +
+                              (breite == 6 ? "yymmdd" : "yyyymmdd") + ")");
+        return true;
     }
-    if (breite == 0)
-        breite = 8;
-    std::string joAngabe = "Journal " + zitat(jo.name) + ": " + std::to_string(jo.anzahl()) + " Buchungen";
-    if (ausgenommen)
-        joAngabe += ", davon " + std::to_string(ausgenommen) + " von der Neuberechnung ausgenommen";
-    p.e.Angaben.push_back(joAngabe);
-    p.e.Angaben.push_back("Datumsschlüssel des Journals: " + std::to_string(breite) + " Stellen (" +
-                          (breite == 6 ? "yymmdd" : "yyyymmdd") + ")");
+
+    // The accounts and the VAT code a booking names, as posting looks them up.
+    void buchungNachschlagen(const uint8_t* b, const std::string& datum, int64_t index)
+    {
+        auto buchung = [&] {
+            return "Buchung Nr. " + std::to_string(leseI32(b + fb::Nummer)) + " vom " +
+                DatumText(SchluesselDatum(datum)) + " (Satz " + std::to_string(index + 1) + " des Journals): ";
+        };
+        for (auto [seite, stelle] : {std::pair{"Soll", fb::Soll}, std::pair{"Haben", fb::Haben}}) {
+            const std::string konto = leseText(b + stelle, fb::KontoLaenge);
+            if (konto.empty() ? !sammelkonto : !enthalten(konten, nummerVon(konto)))
+                p.befund(buchung() +
+                         (konto.empty() ? std::string("Das Sammelkonto")
+                                        : std::string("Das ") + seite + "konto " + zitat(u8(konto))) +
+                         " fehlt.");
+        }
+        const std::string code = leseText(b + fb::MwstCode, fb::MwstCodeLaenge);
+        if (!code.empty() && !enthalten(codes, nummerVon(code)))
+            p.befund(buchung() + "Der Mwst-Code " + zitat(u8(code)) +
+                     " fehlt; die Buchung ist ohne Mwst-Anteil gebucht.");
+    }
 
     // 6. Stored balances and counters against the recalculated ones. The
     // recalculation takes no damaged file, not even a copy.
-    if (!kopf || zuViele)
-        return p.e;
-    if (ktBeschaedigt || joBeschaedigt) {
-        p.befund("Die Saldi wurden nicht aus dem Journal neu berechnet, weil " +
-                 std::string(ktBeschaedigt && joBeschaedigt ? "die Kontendatei und das Journal beschädigt sind."
-                                 : ktBeschaedigt            ? "die Kontendatei beschädigt ist."
-                                                            : "das Journal beschädigt ist."));
-        return p.e;
+    void saldenVergleichen()
+    {
+        if (!kopf || zuViele)
+            return;
+        if (ktBeschaedigt || joBeschaedigt) {
+            p.befund("Die Saldi wurden nicht aus dem Journal neu berechnet, weil " +
+                     std::string(ktBeschaedigt && joBeschaedigt ? "die Kontendatei und das Journal beschädigt sind."
+                                     : ktBeschaedigt            ? "die Kontendatei beschädigt ist."
+                                                                : "das Journal beschädigt ist."));
+            return;
+        }
+        konten.clear();
+        konten.shrink_to_fit();
+        codes.clear();
+        codes.shrink_to_fit();
+        tNeuBerechnet neu;
+        if (std::string f = neuBerechnen(ma, kt, jo, breite, neu); !f.empty()) {
+            p.befund(neu.voll.empty()
+                         ? "Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + f + ")."
+                         : "Die Saldi konnten nicht aus dem Journal neu berechnet werden. " + PlatzMeldung(neu.voll));
+            return;
+        }
+        tDatei neuKt(neu.ordner + "/P.KT", tKonto::Laenge);
+        if (!neuKt.oeffnen().empty()) {
+            p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (die Kopie wurde nicht gelesen).");
+            return;
+        }
+        if (!kontenVergleichen(neuKt))
+            return;
+        kopfVergleichen(tMandant::Lesen(neu.kopf.data()));
     }
-    konten.clear();
-    konten.shrink_to_fit();
-    codes.clear();
-    codes.shrink_to_fit();
-    tNeuBerechnet neu;
-    if (std::string f = neuBerechnen(ma, kt, jo, breite, neu); !f.empty()) {
-        p.befund(neu.voll.empty()
-                     ? "Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + f + ")."
-                     : "Die Saldi konnten nicht aus dem Journal neu berechnet werden. " + PlatzMeldung(neu.voll));
-        return p.e;
-    }
-    tDatei neuKt(neu.ordner + "/P.KT", tKonto::Laenge);
-    if (!neuKt.oeffnen().empty()) {
-        p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (die Kopie wurde nicht gelesen).");
-        return p.e;
-    }
+
     // Both files in key order: the recalculated one holds every stored
     // record and the accounts that recalculation created.
-    int64_t verglichen = 0;
-    tSatzfolge gespeichert(kt), berechnet(neuKt);
-    for (; gespeichert.satz(); gespeichert.weiter()) {
-        const uint8_t* k = gespeichert.satz();
-        // Title lines carry nothing, and a group record holds the total of
-        // its members that the last report computed, not postings: only the
-        // accounts that bookings reach are compared.
-        if (k[fk::Kontoart] == kontoart::MwstCode || k[fk::Kontotyp] != kontotyp::Normal)
-            continue;
-        const std::string s = schluessel(k);
-        while (berechnet.satz() && schluessel(berechnet.satz()) < s)
-            berechnet.weiter();
-        if (!berechnet.satz() || schluessel(berechnet.satz()) != s)
-            continue;
-        const uint8_t* n = berechnet.satz();
-        ++verglichen;
-        const double alt = leseF64(k + fk::Saldo), neuSaldo = leseF64(n + fk::Saldo);
-        if (!IstNull(alt - neuSaldo))
-            p.befund(kontoName(k) + ": gespeicherter Saldo " + saldoText(alt) + ", aus dem Journal " +
-                     saldoText(neuSaldo) + ".");
-        const int32_t gezaehlt = leseI32(k + fk::Buchungen), gebucht = leseI32(n + fk::Buchungen);
-        if (gezaehlt != gebucht)
-            p.befund(kontoName(k) + ": " + std::to_string(gezaehlt) + " Buchungen gespeichert, aus dem Journal " +
-                     std::to_string(gebucht) + ".");
+    bool kontenVergleichen(const tDatei& neuKt)
+    {
+        int64_t verglichen = 0;
+        tSatzfolge gespeichert(kt), berechnet(neuKt);
+        for (; gespeichert.satz(); gespeichert.weiter()) {
+            const uint8_t* k = gespeichert.satz();
+            // Title lines carry nothing, and a group record holds the total
+            // of its members that the last report computed, not postings:
+            // only the accounts that bookings reach are compared.
+            if (k[fk::Kontoart] == kontoart::MwstCode || k[fk::Kontotyp] != kontotyp::Normal)
+                continue;
+            const std::string s = schluessel(k);
+            while (berechnet.satz() && schluessel(berechnet.satz()) < s)
+                berechnet.weiter();
+            if (!berechnet.satz() || schluessel(berechnet.satz()) != s)
+                continue;
+            const uint8_t* n = berechnet.satz();
+            ++verglichen;
+            const double alt = leseF64(k + fk::Saldo), neuSaldo = leseF64(n + fk::Saldo);
+            if (!IstNull(alt - neuSaldo))
+                p.befund(kontoName(k) + ": gespeicherter Saldo " + saldoText(alt) + ", aus dem Journal " +
+                         saldoText(neuSaldo) + ".");
+            const int32_t gezaehlt = leseI32(k + fk::Buchungen), gebucht = leseI32(n + fk::Buchungen);
+            if (gezaehlt != gebucht)
+                p.befund(kontoName(k) + ": " + std::to_string(gezaehlt) + " Buchungen gespeichert, aus dem Journal " +
+                         std::to_string(gebucht) + ".");
+        }
+        if (gespeichert.fehler() || berechnet.fehler())
+            return unlesbar(gespeichert.fehler() ? kt : neuKt);
+        p.e.Angaben.push_back("Saldi verglichen: " + std::to_string(verglichen) + " Konten");
+        return true;
     }
-    if (gespeichert.fehler() || berechnet.fehler())
-        return unlesbar(gespeichert.fehler() ? kt : neuKt);
-    p.e.Angaben.push_back("Saldi verglichen: " + std::to_string(verglichen) + " Konten");
-    const tMandant nachher = tMandant::Lesen(neu.kopf.data());
-    if (kopf->Buchungsanzahl != nachher.Buchungsanzahl)
-        p.befund("Kopf: Anzahl der Buchungen " + std::to_string(kopf->Buchungsanzahl) + ", aus dem Journal " +
-                 std::to_string(nachher.Buchungsanzahl) + ".");
-    // The highest booking number and the date of the last booking only
-    // rise: deleting the newest booking leaves them where they were, so
-    // that no number is handed out twice. Below the journal's they are a
-    // fault, at or above it not.
-    if (kopf->Buchungsnummer < nachher.Buchungsnummer)
-        p.befund("Kopf: höchste Buchungsnummer " + std::to_string(kopf->Buchungsnummer) + ", aus dem Journal " +
-                 std::to_string(nachher.Buchungsnummer) + ".");
-    if (!(kopf->Buchungsdatum >= nachher.Buchungsdatum) &&
-        !(std::isnan(kopf->Buchungsdatum) && std::isnan(nachher.Buchungsdatum)))
-        p.befund("Kopf: Datum der letzten Buchung " + DatumText(kopf->Buchungsdatum) + ", aus dem Journal " +
-                 DatumText(nachher.Buchungsdatum) + ".");
-    return p.e;
-}
+
+    void kopfVergleichen(const tMandant& nachher)
+    {
+        if (kopf->Buchungsanzahl != nachher.Buchungsanzahl)
+            p.befund("Kopf: Anzahl der Buchungen " + std::to_string(kopf->Buchungsanzahl) + ", aus dem Journal " +
+                     std::to_string(nachher.Buchungsanzahl) + ".");
+        // The highest booking number and the date of the last booking only
+        // rise: deleting the newest booking leaves them where they were, so
+        // that no number is handed out twice. Below the journal's they are
+        // a fault, at or above it not.
+        if (kopf->Buchungsnummer < nachher.Buchungsnummer)
+            p.befund("Kopf: höchste Buchungsnummer " + std::to_string(kopf->Buchungsnummer) + ", aus dem Journal " +
+                     std::to_string(nachher.Buchungsnummer) + ".");
+        if (!(kopf->Buchungsdatum >= nachher.Buchungsdatum) &&
+            !(std::isnan(kopf->Buchungsdatum) && std::isnan(nachher.Buchungsdatum)))
+            p.befund("Kopf: Datum der letzten Buchung " + DatumText(kopf->Buchungsdatum) + ", aus dem Journal " +
+                     DatumText(nachher.Buchungsdatum) + ".");
+    }
+};
+
+tPruefergebnis pruefen(const std::string& basis) { return tPruefung(basis).Ausfuehren(); }
 
 }  // namespace
 
