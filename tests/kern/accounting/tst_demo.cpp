@@ -1,8 +1,12 @@
-// The creation of the demo client when the disk fails: every system call
-// of it failing in turn, for a new demo client and for one that replaces
-// another; what is left in the folder each time, and what the next
-// creation makes of it.
+// The demo client: its three files byte for byte for given arguments and
+// date, against the expected files beside this test (their sizes and
+// SHA-256 sums; GOLDEN_NEU=1 writes them anew). And its creation when the
+// disk fails: every system call of it failing in turn, for a new demo
+// client and for one that replaces another; what is left in the folder
+// each time, and what the next creation makes of it.
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <cerrno>
@@ -75,9 +79,61 @@ private slots:
         HeuteSetzen(0);
         abbauen();
     }
+    void gleicheBytes_data();
+    void gleicheBytes();
     void fehlerBeiJedemAufruf_data();
     void fehlerBeiJedemAufruf();
 };
+
+void TestDemo::gleicheBytes_data()
+{
+    QTest::addColumn<QString>("datei");  // the expected file beside the test
+    QTest::addColumn<int>("buchungen");
+    QTest::addColumn<int>("konten");
+    QTest::addColumn<int>("jahr");
+    QTest::addColumn<double>("heute");
+    const double sommer = DatumKodieren(2026, 6, 15) + 0.5;
+    QTest::newRow("Vorgabe, Jahr bis heute") << "vorgabe" << 400 << 0 << 2026 << sommer;
+    // Every account file record behind the customers' inserted in the
+    // middle of the chart; a journal of several megabytes.
+    QTest::newRow("ganzes Jahr, 1500 Konten") << "ganzes-jahr" << 20000 << 1500 << 2025 << sommer;
+    QTest::newRow("ohne Buchungen") << "ohne-buchungen" << 0 << 70 << 2026 << sommer;
+    QTest::newRow("alle am ersten Tag") << "erster-tag" << 50 << 0 << 2026 << DatumKodieren(2026, 1, 1) + 0.25;
+}
+
+// The demo client of the same arguments and date has the same bytes.
+void TestDemo::gleicheBytes()
+{
+    QFETCH(QString, datei);
+    QFETCH(int, buchungen);
+    QFETCH(int, konten);
+    QFETCH(int, jahr);
+    QFETCH(double, heute);
+    HeuteSetzen(heute);
+    tDemoVorgaben v;
+    v.buchungen = buchungen;
+    v.konten = konten;
+    v.jahr = jahr;
+    QCOMPARE(DemoAnlegen(ordner->datei("d"), v), std::string());
+    MandantSchliessen();
+    QStringList ist;
+    for (const auto& [name, bytes] : inhalt(ordner->datei("d"))) {
+        const QByteArray b(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        ist << name + QStringLiteral(" %1 ").arg(b.size()) +
+                QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+    }
+    const QString pfad = QStringLiteral(FIBU_DEMO_ERWARTET "/") + datei + QStringLiteral(".txt");
+    if (qEnvironmentVariableIntValue("GOLDEN_NEU") == 1) {
+        QFile f(pfad);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((ist.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        qWarning("%s neu geschrieben", qPrintable(pfad));
+        return;
+    }
+    QFile f(pfad);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(pfad + " fehlt (GOLDEN_NEU=1 schreibt es)"));
+    QCOMPARE(ist.join(QLatin1Char('\n')), QString::fromUtf8(f.readAll()).trimmed());
+}
 
 void TestDemo::fehlerBeiJedemAufruf_data()
 {
