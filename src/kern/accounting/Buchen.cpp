@@ -9,6 +9,7 @@
 #include "accounting/Kontenspeicher.h"
 #include "accounting/Kontentabelle.h"
 #include "accounting/Mwstrechnung.h"
+#include "accounting/Nachbuchung.h"
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
@@ -125,21 +126,11 @@ int32_t KontoHolen(const std::string& nummer)
     } else if (KontoLaden(KtoHaupt, nummer) >= 0) {
         return KtoDatei[KtoHaupt].Ergebnis == dmsOk ? Kontentabelle.Position : -1;
     }
-    tKonto neu = nummer.empty() ? tKonto::Sammelkonto() : tKonto{};
-    if (!nummer.empty()) {
-        neu.Kontoart = kontoart::Konto;
-        neu.Nummer = nummer;
-        neu.Status = statusGespeichert;
-        neu.Kategorie = kategorie::Hilfskonto;
-        neu.Kontotyp = kontotyp::Normal;
-        neu.Bezeichnung1 = "??????";
-    }
-    tKontoSatz satz{};
-    neu.Schreiben(satz.data());
+    const tKontoSatz satz = FehlendesKonto(nummer);
     std::memcpy(KtoPuffer[KtoHaupt], satz.data(), satz.size());
     if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk)
         return -1;
-    angelegt.push_back(neu.Schluessel());
+    angelegt.push_back(tKonto::Lesen(satz.data()).Schluessel());
     // The records behind the new one have moved on disk; what is held
     // moves with them.
     if (Kontenspeicher.Aktiv)

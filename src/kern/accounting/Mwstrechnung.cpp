@@ -21,7 +21,7 @@ tMwstRegel MwstRegelSuchen(const std::string& code)
     r.Name = t.MwstName;
     r.Konto = t.MwstKonto;
     // Only to an existing VAT account, and only for the two VAT types.
-    r.Gueltig = MwstRichtung(r.Typ) != tMwstRichtung::Keine && 100.0 + r.Satz != 0.0 && KontoNachNummer(r.Konto) >= 0;
+    r.Gueltig = MwstTeiltAb(r.Typ, r.Satz) && KontoNachNummer(r.Konto) >= 0;
     return r;
 }
 

@@ -43,6 +43,14 @@ template <class T> constexpr tMwstSeiten<T> MwstSeiten(char typ, const T& soll, 
     return {haben, konto};
 }
 
+// Whether a VAT code of type typ and rate satz splits a part off a booking
+// whose VAT account is in the account table: only the two VAT types, and
+// not at a rate of -100.
+constexpr bool MwstTeiltAb(char typ, double satz)
+{
+    return MwstRichtung(typ) != tMwstRichtung::Keine && 100.0 + satz != 0.0;
+}
+
 // What a VAT code means for a booking.
 struct tMwstRegel {
     bool Gueltig = false;  // a VAT part is split off

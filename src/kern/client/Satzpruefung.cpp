@@ -372,23 +372,25 @@ int16_t OffeneSaetzePruefen(tSatzdatei art, tDmsDatei& datei, std::string& befun
         befund);
 }
 
-int16_t NeuberechnungPruefen()
+int16_t NeuberechnungAbweisen(const std::string& datei, const std::string& befund)
 {
-    for (auto [art, datei] :
-         {std::pair{tSatzdatei::Konten, &KtoDatei[KtoHaupt]}, std::pair{tSatzdatei::Journal, &JouDatei[JouHaupt]}}) {
-        std::string befund;
-        if (int16_t r = OffeneSaetzePruefen(art, *datei, befund)) {
-            FortschrittSchliessen();
-            DmsFehler = r;
-            return r;
-        }
-        if (!befund.empty()) {
-            FortschrittSchliessen();
-            Boxen().Fehler(BeschaedigtText(datei->Dateiname, befund) + " Die Saldi werden nicht neu berechnet.");
-            DmsFehler = dmsAbgelehnt;
-            return dmsAbgelehnt;
-        }
+    FortschrittSchliessen();
+    Boxen().Fehler(BeschaedigtText(datei, befund) + " Die Saldi werden nicht neu berechnet.");
+    DmsFehler = dmsAbgelehnt;
+    return dmsAbgelehnt;
+}
+
+int16_t NeuberechnungPruefen(tSatzdatei art)
+{
+    tDmsDatei& datei = art == tSatzdatei::Journal ? JouDatei[JouHaupt] : KtoDatei[KtoHaupt];
+    std::string befund;
+    if (int16_t r = OffeneSaetzePruefen(art, datei, befund)) {
+        FortschrittSchliessen();
+        DmsFehler = r;
+        return r;
     }
+    if (!befund.empty())
+        return NeuberechnungAbweisen(datei.Dateiname, befund);
     DmsFehler = dmsOk;
     return dmsOk;
 }

@@ -13,7 +13,7 @@
 //
 // Opening a client checks the header file and the account file completely
 // before anything is opened for writing; recalculation checks the account
-// file and the whole journal before it changes a single balance; a change
+// file and the whole journal before it writes a single balance; a change
 // or deletion of a booking checks the record it takes back; the integrity
 // check reports every finding of all three files. A damaged file is
 // refused with "Die Datei "NAME" ist beschädigt: Satz N ..." and not
@@ -100,11 +100,16 @@ int16_t DateiSaetzePruefen(tSatzdatei art, const std::string& datei, std::string
 // file manager; its position and buffer stay as they are.
 int16_t OffeneSaetzePruefen(tSatzdatei art, tDmsDatei& datei, std::string& befund);
 
-// The first step of a recalculation, inside its progress window: the open
-// client's account file and journal, each as a whole. A damaged one closes
-// the progress window, is shown in an error box (the file, the record,
-// what is wrong, "Die Saldi werden nicht neu berechnet.") and gives
-// dmsAbgelehnt, which DmsMelden does not show again; a file that cannot be
-// read closes the window and gives dmsFehlerLesen. 0 when both may be
-// taken. DmsFehler holds the result.
-int16_t NeuberechnungPruefen();
+// A recalculation's check of the open client's account file or journal
+// as a whole, inside its progress window. A damaged file closes the
+// progress window, is shown in an error box (NeuberechnungAbweisen) and
+// gives dmsAbgelehnt, which DmsMelden does not show again; a file that
+// cannot be read closes the window and gives dmsFehlerLesen. 0 when it may
+// be taken. DmsFehler holds the result.
+int16_t NeuberechnungPruefen(tSatzdatei art);
+
+// The refusal of a damaged file by a recalculation: closes the progress
+// window, shows the file, the finding (the rest of BeschaedigtText's
+// sentence) and "Die Saldi werden nicht neu berechnet." in an error box,
+// and gives dmsAbgelehnt (also in DmsFehler).
+int16_t NeuberechnungAbweisen(const std::string& datei, const std::string& befund);

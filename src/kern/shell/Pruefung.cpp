@@ -10,10 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
-#include "accounting/Neuberechnung.h"
+#include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
+#include "accounting/Mwstrechnung.h"
+#include "accounting/Nachbuchung.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
@@ -47,6 +51,13 @@ constexpr size_t HoechstBefunde = 1000;
 // Account numbers and VAT codes kept to look up what bookings name (12
 // and 24 bytes each); a larger chart is not compared.
 constexpr size_t HoechstNummern = 2'000'000;
+// Accounts and VAT codes held with their records to recalculate the
+// balances (under 300 bytes each); beyond them the balances are not
+// compared.
+constexpr size_t HoechstGehalten = 100'000;
+// Account numbers and VAT codes of the bookings whose lookup is
+// remembered.
+constexpr size_t HoechstBekannt = 65'536;
 
 std::string zitat(const std::string& s) { return "\"" + s + "\""; }
 std::string u8(const std::string& ansi) { return AnsiNachUtf8(ansi); }
@@ -227,138 +238,6 @@ private:
     bool gefunden_ = false;
 };
 
-// The state of the open client, kept aside while the recalculation runs on
-// the copies.
-struct tSicherung {
-    std::string basis = Basisname, man = ManDateiname, kto = KtoDateiname, jou = JouDateiname;
-    tDmsDatei manDatei = ManDatei;
-    std::array<tDmsDatei, 4> ktoDatei{KtoDatei[0], KtoDatei[1], KtoDatei[2], KtoDatei[3]};
-    std::array<tDmsDatei, 4> jouDatei{JouDatei[0], JouDatei[1], JouDatei[2], JouDatei[3]};
-    std::vector<uint8_t> manPuffer{ManPuffer, ManPuffer + sizeof ManPuffer};
-    std::vector<uint8_t> ktoPuffer{&KtoPuffer[0][0], &KtoPuffer[0][0] + sizeof KtoPuffer};
-    std::vector<uint8_t> jouPuffer{&JouPuffer[0][0], &JouPuffer[0][0] + sizeof JouPuffer};
-    int breite = Datumsbreite;
-    std::string muster = Datumsmuster;
-    tKontentabelle tabelle = Kontentabelle;
-    double sammelrest = Sammelrest;
-    int16_t fehler = DmsFehler;
-
-    ~tSicherung()
-    {
-        Basisname = basis;
-        ManDateiname = man;
-        KtoDateiname = kto;
-        JouDateiname = jou;
-        ManDatei = manDatei;
-        for (int i = 0; i < 4; ++i) {
-            KtoDatei[i] = ktoDatei[size_t(i)];
-            JouDatei[i] = jouDatei[size_t(i)];
-        }
-        std::memcpy(ManPuffer, manPuffer.data(), manPuffer.size());
-        std::memcpy(&KtoPuffer[0][0], ktoPuffer.data(), ktoPuffer.size());
-        std::memcpy(&JouPuffer[0][0], jouPuffer.data(), jouPuffer.size());
-        Datumsbreite = breite;
-        Datumsmuster = muster;
-        Kontentabelle = tabelle;
-        Sammelrest = sammelrest;
-        DmsFehler = fehler;
-    }
-};
-
-// Copies the whole records of a file into a new file; false on an error
-// (voll: a write found the disk full).
-bool kopieren(const tDatei& d, const std::string& pfad, bool& voll)
-{
-    const int fd = dateiSys.open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::vector<uint8_t> block(size_t(Blocksaetze) * size_t(d.laenge));
-    bool ok = true;
-    for (int64_t i = 0; ok && i < d.anzahl();) {
-        const int32_t n = d.lesen(i, block.data(), int32_t(std::min<int64_t>(Blocksaetze, d.anzahl() - i)));
-        ok = n > 0;
-        if (ok && !GanzSchreiben(fd, block.data(), int64_t(n) * d.laenge, i * d.laenge)) {
-            voll = PlatzFehlt(errno);
-            ok = false;
-        }
-        i += n;
-    }
-    if (dateiSys.close(fd) != 0) {
-        voll = voll || PlatzFehlt(errno);
-        return false;
-    }
-    return ok;
-}
-
-// The recalculated client, in a temporary folder that goes with it.
-struct tNeuBerechnet {
-    std::string ordner;
-    std::vector<uint8_t> kopf;
-    // The file of the copy that could not be written because the disk is
-    // full (empty: none).
-    std::string voll;
-    ~tNeuBerechnet()
-    {
-        if (ordner.empty())
-            return;
-        for (const char* endung : {"MA", "KT", "JO"}) {
-            const std::string name = ordner + "/P." + endung;
-            dateiSys.unlink(DmsRueckdatei(name).c_str());
-            dateiSys.unlink(name.c_str());
-        }
-        dateiSys.rmdir(ordner.c_str());
-    }
-};
-
-// Recalculates the client on copies of its whole records in a temporary
-// folder. The text of what failed, or empty.
-std::string neuBerechnen(const tDatei& ma, const tDatei& kt, const tDatei& jo, int breite, tNeuBerechnet& ergebnis)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string vorlage = std::string(tmp && *tmp ? tmp : "/tmp") + "/fibu-pruefen-XXXXXX";
-    if (!dateiSys.mkdtemp(vorlage.data()))
-        return "kein temporärer Ordner";
-    ergebnis.ordner = vorlage;
-    const std::string basis = ergebnis.ordner + "/P.MA";
-    std::string fehler;
-    tSicherung sicherung;
-    Basisname = basis;
-    ManDateiname = MandantDateiname(basis, "MA");
-    KtoDateiname = MandantDateiname(basis, "KT");
-    JouDateiname = MandantDateiname(basis, "JO");
-    for (auto [name, d] : {std::pair{ManDateiname, &ma}, std::pair{KtoDateiname, &kt}, std::pair{JouDateiname, &jo}}) {
-        bool voll = false;
-        if (fehler.empty() && !kopieren(*d, name, voll)) {
-            fehler = "die Kopie in " + zitat(ergebnis.ordner) + " wurde nicht geschrieben";
-            if (voll)
-                ergebnis.voll = name;
-        }
-    }
-    SteuerbloeckeEinrichten();
-    for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
-        if (fehler.empty() && Dms(dmsOeffnen, *d) != dmsOk)
-            fehler = "die Kopie wurde nicht geöffnet";
-    if (fehler.empty()) {
-        SichtenEinrichten();
-        Datumsbreite = breite;
-        Datumsmuster = breite == 6 ? "yymmdd" : "yyyymmdd";
-        if (Dms(dmsErster, ManDatei) != dmsOk)
-            fehler = "DMS: " + DmsText(DmsFehler);
-    }
-    if (fehler.empty())
-        if (int16_t r = NeuBerechnen(); r != dmsOk) {
-            fehler = "DMS: " + DmsText(r);
-            if (r == dmsFehlerSchreiben && PlatzFehlt(DmsGrund.Fehler))
-                ergebnis.voll = DmsGrund.Datei;
-        }
-    if (fehler.empty())
-        ergebnis.kopf.assign(ManPuffer, ManPuffer + tMandant::Laenge);
-    for (tDmsDatei* d : {&ManDatei, &KtoDatei[KtoHaupt], &JouDatei[JouHaupt]})
-        if (d->Offen)
-            Dms(dmsSchliessen, *d);
-    return fehler;
-}
-
 // A balance as the reports print it, with its side letter; a zero balance
 // has none ("0.00").
 std::string saldoText(double wert)
@@ -378,9 +257,6 @@ std::string kontoName(const uint8_t* k)
                                               leseText(k + fk::Bezeichnung2, fk::BezeichnungLaenge));
     return "Konto " + zitat(u8(nummer)) + (name.empty() ? std::string() : " " + u8(name));
 }
-
-// The key of an account record (kind and number) as a text.
-std::string schluessel(const uint8_t* k) { return leseText(k, tKonto::Laenge); }
 
 }  // namespace
 
@@ -433,6 +309,75 @@ tPruefergebnis MandantPruefen(const std::string& basis, bool passwortFragen)
 
 namespace {
 
+// The accounts and VAT codes as recalculation would find them, held for
+// the poster: the postable accounts of the account file with their
+// balances reset as recalculation resets them, in file order, and behind
+// them the accounts recalculation would create.
+class tPruefbestand : public tKontenbestand {
+public:
+    std::vector<std::array<uint8_t, tKonto::Laenge>> saetze;
+
+    int32_t KontoZeile(const std::string& nummer) override
+    {
+        const auto it = zeilen.find(nummer);
+        return it == zeilen.end() ? -1 : it->second;
+    }
+    tMwstRegel MwstRegel(const std::string& code) override
+    {
+        tMwstRegel r;
+        const auto it = codes.find(code);
+        if (code.empty() || it == codes.end())
+            return r;
+        const tMwstCode& c = it->second;
+        r.Typ = c.MwstTyp;
+        r.Satz = c.Satz;
+        r.Name = c.Bezeichnung;
+        r.Konto = c.Konto;
+        r.Gueltig = MwstTeiltAb(r.Typ, r.Satz) && KontoZeile(r.Konto) >= 0;
+        return r;
+    }
+    uint8_t* Satz(int32_t zeile) override
+    {
+        return zeile >= 0 && size_t(zeile) < saetze.size() ? saetze[size_t(zeile)].data() : nullptr;
+    }
+
+    // Holds a record of the account file (postable or a VAT code), or one
+    // recalculation would create; false when the holdings are full.
+    bool halten(const uint8_t* k)
+    {
+        if (saetze.size() + codes.size() >= HoechstGehalten)
+            return false;
+        if (k[fk::Kontoart] == kontoart::MwstCode) {
+            const tMwstCode c = tMwstCode::Lesen(k);
+            codes.emplace(c.Code, c);
+            return true;
+        }
+        saetze.emplace_back();
+        std::memcpy(saetze.back().data(), k, tKonto::Laenge);
+        KontoZuruecksetzen(saetze.back().data());
+        // The first in file order is the one the table finds.
+        zeilen.emplace(leseText(k + fk::Nummer, fk::NummerLaenge), int32_t(saetze.size() - 1));
+        return true;
+    }
+    void leeren()
+    {
+        saetze.clear();
+        zeilen.clear();
+        codes.clear();
+    }
+
+private:
+    std::unordered_map<std::string, int32_t> zeilen;
+    std::unordered_map<std::string, tMwstCode> codes;
+};
+
+// Whether a record is a postable account (the account table's rows).
+bool buchbar(const uint8_t* k)
+{
+    return k[fk::Kontoart] >= kontoart::Sammelkonto && k[fk::Kontoart] <= kontoart::KontoBis &&
+        k[fk::Kontotyp] == kontotyp::Normal;
+}
+
 // The check of one client, step by step; each step that finds a file it
 // cannot read ends the check (false), with that file's finding alone.
 class tPruefung {
@@ -446,11 +391,15 @@ public:
 
     tPruefergebnis Ausfuehren()
     {
+        // The poster follows the collective account in Sammelrest, which
+        // belongs to the open client.
+        const double sammelrest = Sammelrest;
         if (dateienOeffnen() && kopfPruefen() && kontendateiPruefen()) {
             mwstKontenPruefen();
             if (journalPruefen())
                 saldenVergleichen();
         }
+        Sammelrest = sammelrest;
         return p.e;
     }
 
@@ -458,11 +407,30 @@ private:
     tPruefer p;
     tDatei ma, kt, jo;
     std::optional<tMandant> kopf;
+    std::array<uint8_t, tMandant::Laenge> kopfSatz{};
     std::vector<tNummer> konten;  // postable accounts, the collective account
     std::vector<tNummer> codes;   // the VAT codes
     bool zuViele = false, sammelkonto = false;
     bool ktBeschaedigt = false, joBeschaedigt = false;
     int breite = 0;
+
+    // What the bookings name, looked up once for each field's bytes (a
+    // table of a bounded size; beyond it every booking looks up itself).
+    nachbuchung::tFeldTabelle kontoDa, codeDa;
+
+    // The balances recalculated in memory while the journal is checked.
+    tPruefbestand bestand;
+    tNachbucher nachbucher{bestand};
+    std::array<uint8_t, tMandant::Laenge> kopfNeu{};
+    bool buchen = false;   // bookings are posted
+    bool zuGross = false;  // more accounts than the check holds
+    std::string nichtNeu;  // why recalculation would fail, for the finding
+    // VAT accounts that are missing: recalculation creates those a booking
+    // names before it posts the first booking.
+    std::set<std::string> fehlendeMwst, vorweg;
+    // Kind-Konto records that are no postable accounts: creating an
+    // account of the number fails on their key.
+    std::vector<tNummer> belegt;
 
     bool unlesbar(const tDatei& d)
     {
@@ -494,6 +462,7 @@ private:
             if (f.index() == 0) {
                 ersterGut = gut;
                 kopf = tMandant::Lesen(f.satz());
+                std::memcpy(kopfSatz.data(), f.satz(), kopfSatz.size());
             }
             if (pruefung.Befunde.size() >= HoechstBefunde)
                 p.uebernehmen(ma, pruefung);
@@ -539,16 +508,20 @@ private:
                                       nummerVon(k + fw::Konto, fw::KontoLaenge));
                 else
                     zuViele = true;
+                zuGross = zuGross || !bestand.halten(k);
                 continue;
             }
             ++kontoAnzahl;
             if (k[fk::Kontoart] == kontoart::Sammelkonto)
                 sammelkonto = true;
-            if (k[fk::Kontotyp] == kontotyp::Normal && k[fk::Kontoart] <= kontoart::KontoBis) {
+            if (buchbar(k)) {
                 if (konten.size() < HoechstNummern)
                     konten.push_back(nummerVon(k + fk::Nummer, fk::NummerLaenge));
                 else
                     zuViele = true;
+                zuGross = zuGross || !bestand.halten(k);
+            } else if (k[fk::Kontoart] == kontoart::Konto && belegt.size() < HoechstNummern) {
+                belegt.push_back(nummerVon(k + fk::Nummer, fk::NummerLaenge));
             }
         }
         if (f.fehler())
@@ -557,6 +530,7 @@ private:
         p.uebernehmen(kt, pruefung);
         ktBeschaedigt = p.gefunden();
         sortieren(konten);
+        sortieren(belegt);
         p.e.Angaben.push_back("Kontendatei " + zitat(kt.name) + ": " + std::to_string(kt.anzahl()) + " Sätze, " +
                               std::to_string(kontoAnzahl) + " Konten, " + std::to_string(mwstAnzahl) + " Mwst-Codes");
         if (zuViele)
@@ -578,16 +552,23 @@ private:
             else if (!enthalten(konten, konto))
                 p.befund("Das Mwst-Konto " + zitat(u8(konto.data())) + " des Mwst-Codes " + zitat(u8(code.data())) +
                          " fehlt.");
+            if (bestand.KontoZeile(konto.data()) < 0)
+                fehlendeMwst.insert(konto.data());
         }
         for (const auto& m : mwst)
             codes.push_back(m.first);
         mwst.clear();
         mwst.shrink_to_fit();
         sortieren(codes);
+        // The journal is posted while it is checked, from a header and
+        // accounts as recalculation resets them.
+        buchen = kopf && !zuViele && !zuGross && !ktBeschaedigt;
+        kopfNeu = kopfSatz;
+        KopfZuruecksetzen(kopfNeu.data());
     }
 
     // 5. The journal: its records, bookings on missing accounts or with a
-    // missing VAT code.
+    // missing VAT code; the bookings posted to the accounts held.
     bool journalPruefen()
     {
         int64_t ausgenommen = 0;
@@ -596,17 +577,21 @@ private:
         for (; f.satz(); f.weiter()) {
             const uint8_t* b = f.satz();
             const bool gut = pruefung.Satz(b);
+            // No booking is posted from a damaged journal.
+            buchen = buchen && pruefung.Befunde.empty();
             if (pruefung.Befunde.size() >= HoechstBefunde)
                 p.uebernehmen(jo, pruefung);
             if (!gut)
                 continue;
-            const std::string datum = leseText(b + fb::Datum, fb::DatumLaenge);
             if (breite == 0)
-                breite = int(datum.size());
-            if (leseI16(b + fb::Buchungsflag) != 0)
+                breite = int(leseText(b + fb::Datum, fb::DatumLaenge).size());
+            const bool ausgenommenB = leseI16(b + fb::Buchungsflag) != 0;
+            if (ausgenommenB)
                 ++ausgenommen;
             if (!zuViele)
-                buchungNachschlagen(b, datum, f.index());
+                buchungNachschlagen(b, f.index());
+            if (buchen && !ausgenommenB)
+                buchungBuchen(b, f.index());
         }
         if (f.fehler())
             return unlesbar(jo);
@@ -621,32 +606,117 @@ private:
         p.e.Angaben.push_back(joAngabe);
         p.e.Angaben.push_back("Datumsschlüssel des Journals: " + std::to_string(breite) + " Stellen (" +
                               (breite == 6 ? "yymmdd" : "yyyymmdd") + ")");
+        if (buchen && !vorweg.empty() && !joBeschaedigt)
+            return nochmalsBuchen();
         return true;
     }
 
+    // Whether an account number or VAT code field (laenge bytes) names one
+    // of the sorted numbers.
+    bool nachschlagen(nachbuchung::tFeldTabelle& bekannt, const std::vector<tNummer>& sortiert, const uint8_t* feld,
+                      size_t laenge)
+    {
+        size_t genutzt;
+        const nachbuchung::tFeldSchluessel k = nachbuchung::tFeldSchluessel::aus(feld, laenge, genutzt);
+        if (const int32_t* da = bekannt.finden(k))
+            return *da != 0;
+        const bool da = enthalten(sortiert, nummerVon(feld, int(laenge)));
+        if (bekannt.groesse() < HoechstBekannt)
+            bekannt.eintragen(k, da ? 1 : 0);
+        return da;
+    }
+
     // The accounts and the VAT code a booking names, as posting looks them up.
-    void buchungNachschlagen(const uint8_t* b, const std::string& datum, int64_t index)
+    void buchungNachschlagen(const uint8_t* b, int64_t index)
     {
         auto buchung = [&] {
             return "Buchung Nr. " + std::to_string(leseI32(b + fb::Nummer)) + " vom " +
-                DatumText(SchluesselDatum(datum)) + " (Satz " + std::to_string(index + 1) + " des Journals): ";
+                DatumText(SchluesselDatum(leseText(b + fb::Datum, fb::DatumLaenge))) + " (Satz " +
+                std::to_string(index + 1) + " des Journals): ";
         };
         for (auto [seite, stelle] : {std::pair{"Soll", fb::Soll}, std::pair{"Haben", fb::Haben}}) {
+            const bool leer = b[stelle] == 0;
+            if (leer ? sammelkonto : nachschlagen(kontoDa, konten, b + stelle, fb::KontoLaenge))
+                continue;
             const std::string konto = leseText(b + stelle, fb::KontoLaenge);
-            if (konto.empty() ? !sammelkonto : !enthalten(konten, nummerVon(konto)))
-                p.befund(buchung() +
-                         (konto.empty() ? std::string("Das Sammelkonto")
-                                        : std::string("Das ") + seite + "konto " + zitat(u8(konto))) +
-                         " fehlt.");
+            p.befund(
+                buchung() +
+                (leer ? std::string("Das Sammelkonto") : std::string("Das ") + seite + "konto " + zitat(u8(konto))) +
+                " fehlt.");
         }
-        const std::string code = leseText(b + fb::MwstCode, fb::MwstCodeLaenge);
-        if (!code.empty() && !enthalten(codes, nummerVon(code)))
-            p.befund(buchung() + "Der Mwst-Code " + zitat(u8(code)) +
+        if (b[fb::MwstCode] != 0 && !nachschlagen(codeDa, codes, b + fb::MwstCode, fb::MwstCodeLaenge))
+            p.befund(buchung() + "Der Mwst-Code " + zitat(u8(leseText(b + fb::MwstCode, fb::MwstCodeLaenge))) +
                      " fehlt; die Buchung ist ohne Mwst-Anteil gebucht.");
     }
 
+    // Posts a booking as recalculation posts it; an account it names that
+    // is missing is created in memory as recalculation creates it on disk.
+    void buchungBuchen(const uint8_t* b, int64_t index)
+    {
+        tNachbucher::tFall fall = nachbucher.Buchen(b, kopfNeu.data());
+        if (fall == tNachbucher::tFall::KontoFehlt) {
+            for (int stelle : {fb::Soll, fb::Haben}) {
+                const std::string nummer = leseText(b + stelle, fb::KontoLaenge);
+                if (bestand.KontoZeile(nummer) >= 0)
+                    continue;
+                if (fehlendeMwst.count(nummer)) {
+                    // Created before the first booking: posted again.
+                    vorweg.insert(nummer);
+                    continue;
+                }
+                if (enthalten(belegt, nummerVon(nummer))) {
+                    nichtNeu = "DMS: " + DmsText(dmsFehlerVorhanden);
+                    buchen = false;
+                    return;
+                }
+                const std::array<uint8_t, tKonto::Laenge> neu = FehlendesKonto(nummer);
+                if (!bestand.halten(neu.data())) {
+                    zuGross = true;
+                    buchen = false;
+                    return;
+                }
+            }
+            if (!vorweg.empty())
+                return;
+            nachbucher.Vergessen();
+            fall = nachbucher.Buchen(b, kopfNeu.data());
+        }
+        if (fall != tNachbucher::tFall::Gebucht) {
+            nichtNeu = "Satz " + std::to_string(index + 1) + " des Journals";
+            buchen = false;
+        }
+    }
+
+    // A VAT account that a booking names and that is missing makes every
+    // booking with its code carry a VAT part: the journal is posted once
+    // more, with those accounts there from the start.
+    bool nochmalsBuchen()
+    {
+        bestand.leeren();
+        tSatzfolge k(kt);
+        for (; k.satz(); k.weiter())
+            if (buchbar(k.satz()) || k.satz()[fk::Kontoart] == kontoart::MwstCode)
+                bestand.halten(k.satz());
+        if (k.fehler())
+            return unlesbar(kt);
+        for (const std::string& nummer : vorweg)
+            bestand.halten(FehlendesKonto(nummer).data());
+        fehlendeMwst.clear();
+        vorweg.clear();
+        nachbucher.Vergessen();
+        kopfNeu = kopfSatz;
+        KopfZuruecksetzen(kopfNeu.data());
+        tSatzfolge f(jo);
+        for (; f.satz() && buchen; f.weiter())
+            if (leseI16(f.satz() + fb::Buchungsflag) == 0)
+                buchungBuchen(f.satz(), f.index());
+        if (f.fehler())
+            return unlesbar(jo);
+        return true;
+    }
+
     // 6. Stored balances and counters against the recalculated ones. The
-    // recalculation takes no damaged file, not even a copy.
+    // recalculation takes no damaged file.
     void saldenVergleichen()
     {
         if (!kopf || zuViele)
@@ -658,33 +728,34 @@ private:
                                                                 : "das Journal beschädigt ist."));
             return;
         }
-        konten.clear();
-        konten.shrink_to_fit();
-        codes.clear();
-        codes.shrink_to_fit();
-        tNeuBerechnet neu;
-        if (std::string f = neuBerechnen(ma, kt, jo, breite, neu); !f.empty()) {
-            p.befund(neu.voll.empty()
-                         ? "Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + f + ")."
-                         : "Die Saldi konnten nicht aus dem Journal neu berechnet werden. " + PlatzMeldung(neu.voll));
+        if (zuGross) {
+            p.e.Angaben.push_back("Die Saldi werden nicht verglichen: Die Prüfung hält höchstens " +
+                                  std::to_string(HoechstGehalten) + " Konten und Mwst-Codes im Speicher.");
             return;
         }
-        tDatei neuKt(neu.ordner + "/P.KT", tKonto::Laenge);
-        if (!neuKt.oeffnen().empty()) {
-            p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (die Kopie wurde nicht gelesen).");
+        if (!nichtNeu.empty()) {
+            p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden (" + nichtNeu + ").");
             return;
         }
-        if (!kontenVergleichen(neuKt))
+        // Recalculation refuses a balance beyond the bound of the books.
+        for (const auto& k : bestand.saetze)
+            if (!BetragImRahmen(leseF64(k.data() + fk::Saldo))) {
+                p.befund("Die Saldi konnten nicht aus dem Journal neu berechnet werden: " +
+                         GrenzMeldung(leseText(k.data() + fk::Nummer, fk::NummerLaenge)));
+                return;
+            }
+        if (!kontenVergleichen())
             return;
-        kopfVergleichen(tMandant::Lesen(neu.kopf.data()));
+        kopfVergleichen(tMandant::Lesen(kopfNeu.data()));
     }
 
-    // Both files in key order: the recalculated one holds every stored
-    // record and the accounts that recalculation created.
-    bool kontenVergleichen(const tDatei& neuKt)
+    // The stored accounts in file order against the held ones, which hold
+    // the postable accounts in the same order.
+    bool kontenVergleichen()
     {
         int64_t verglichen = 0;
-        tSatzfolge gespeichert(kt), berechnet(neuKt);
+        size_t zeile = 0;
+        tSatzfolge gespeichert(kt);
         for (; gespeichert.satz(); gespeichert.weiter()) {
             const uint8_t* k = gespeichert.satz();
             // Title lines carry nothing, and a group record holds the total
@@ -692,12 +763,18 @@ private:
             // only the accounts that bookings reach are compared.
             if (k[fk::Kontoart] == kontoart::MwstCode || k[fk::Kontotyp] != kontotyp::Normal)
                 continue;
-            const std::string s = schluessel(k);
-            while (berechnet.satz() && schluessel(berechnet.satz()) < s)
-                berechnet.weiter();
-            if (!berechnet.satz() || schluessel(berechnet.satz()) != s)
-                continue;
-            const uint8_t* n = berechnet.satz();
+            std::array<uint8_t, tKonto::Laenge> zurueckgesetzt;
+            const uint8_t* n = k;
+            if (buchbar(k)) {
+                if (zeile >= bestand.saetze.size())
+                    break;
+                n = bestand.saetze[zeile++].data();
+            } else if (k[fk::Kontoart] <= kontoart::KlasseB) {
+                // Classification records are reset and take no booking.
+                std::memcpy(zurueckgesetzt.data(), k, zurueckgesetzt.size());
+                KontoZuruecksetzen(zurueckgesetzt.data());
+                n = zurueckgesetzt.data();
+            }
             ++verglichen;
             const double alt = leseF64(k + fk::Saldo), neuSaldo = leseF64(n + fk::Saldo);
             if (!IstNull(alt - neuSaldo))
@@ -708,8 +785,8 @@ private:
                 p.befund(kontoName(k) + ": " + std::to_string(gezaehlt) + " Buchungen gespeichert, aus dem Journal " +
                          std::to_string(gebucht) + ".");
         }
-        if (gespeichert.fehler() || berechnet.fehler())
-            return unlesbar(gespeichert.fehler() ? kt : neuKt);
+        if (gespeichert.fehler())
+            return unlesbar(kt);
         p.e.Angaben.push_back("Saldi verglichen: " + std::to_string(verglichen) + " Konten");
         return true;
     }

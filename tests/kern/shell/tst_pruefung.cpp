@@ -462,10 +462,9 @@ void TestPruefung::fehlerBeiJedemAufruf_data()
 
 // The check of a clean client with its n-th system call failing, n = 1,
 // 2, ... until none fails: the client's files stay as they were, nothing
-// is left beside them or in the folder of temporary files (but what a
-// failed removal leaves), and the check either finds what it finds
-// without the failure or says that it failed; a full disk under the
-// copies of the recalculation is told as such.
+// is left beside them or in the folder of temporary files, no call of the
+// check makes, writes, moves or removes a file, and the check either finds
+// what it finds without the failure or says that it failed.
 void TestPruefung::fehlerBeiJedemAufruf()
 {
     QFETCH(int, fehler);
@@ -485,7 +484,7 @@ void TestPruefung::fehlerBeiJedemAufruf()
         }
     } zurueck;
     qputenv("TMPDIR", tmp.dir.path().toUtf8());
-    int fehlschlaege = 0, voll = 0;
+    int fehlschlaege = 0;
     int64_t n = 1;
     for (;; ++n) {
         QVERIFY2(n < 5000, "kein Ende");
@@ -502,10 +501,12 @@ void TestPruefung::fehlerBeiJedemAufruf()
         const QByteArray fall = "Aufruf " + QByteArray::number(n) + " (" + QByteArray::fromStdString(welcher) + " " +
             QByteArray::fromStdString(pfad) + "): " + befunde(e).toUtf8();
         QVERIFY2(ordnerInhalt(o) == vorher, fall);
+        for (const char* schreibend : {"pwrite", "ftruncate", "unlink", "rename", "mkdir", "rmdir", "mkdtemp",
+                                       "mkostemp", "fdatasync", "fchmod", "fchown"})
+            QVERIFY2(welcher != schreibend, fall);
         QDir rest(tmp.dir.path());
-        if (welcher != "unlink" && welcher != "rmdir")
-            QVERIFY2(rest.isEmpty(),
-                     fall + " " + rest.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toUtf8());
+        QVERIFY2(rest.isEmpty(),
+                 fall + " " + rest.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toUtf8());
         rest.removeRecursively();
         QDir().mkpath(tmp.dir.path());
         if (!ausgeloest) {
@@ -520,17 +521,8 @@ void TestPruefung::fehlerBeiJedemAufruf()
         }
         ++fehlschlaege;
         QVERIFY2(!e.Befunde.empty(), fall);
-        if (fehler == ENOSPC && welcher == "pwrite" && pfad.rfind(tmp.datei(""), 0) == 0) {
-            ++voll;
-            QVERIFY2(QString::fromStdString(e.Befunde.back())
-                         .startsWith("Die Saldi konnten nicht aus dem Journal neu berechnet werden. Auf dem "
-                                     "Datenträger ist kein Platz mehr: Die Datei \"" +
-                                     tmp.pfad("fibu-pruefen-")),
-                     fall);
-        }
     }
     QVERIFY(fehlschlaege >= 10);
-    QCOMPARE(voll > 0, fehler == ENOSPC);
 }
 
 // The check's pages have the frame of every report: the title block with
