@@ -241,7 +241,7 @@ int16_t Buchen(int s)
 
     // The bound of the books (not while a recalculation posts: there only
     // the final balances count).
-    if (!Kontenspeicher.Aktiv) {
+    if (!Kontenspeicher.Aktiv || Kontenspeicher.Grenze) {
         std::vector<const uint8_t*> konten = {kSoll, kHaben};
         if (treffer > 0)
             konten.push_back(kMwst);

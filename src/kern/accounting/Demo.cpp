@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "accounting/Buchen.h"
+#include "accounting/Kontenspeicher.h"
 #include "accounting/Kontentabelle.h"
 #include "accounting/Mwstrechnung.h"
 #include "common/Betrag.h"
@@ -160,11 +162,30 @@ std::string ansi(const char* utf8)
     return s;
 }
 
-int16_t kontoEinfuegen(const tKonto& k)
+int16_t kontoEinfuegen(tDmsStapel& konten, const tKonto& k)
 {
     k.Schreiben(KtoPuffer[KtoHaupt]);
-    return Dms(dmsEinfuegen, KtoDatei[KtoHaupt]);
+    return konten.Einfuegen(KtoPuffer[KtoHaupt]);
 }
+
+// While the bookings are posted, the account records are held in memory
+// (accounting/Kontenspeicher.h); let go however the posting ends.
+struct tGehalteneKonten {
+    tGehalteneKonten()
+    {
+        Kontenspeicher.Leeren();
+        Kontenspeicher.Aktiv = true;
+        Kontenspeicher.Grenze = true;
+    }
+    ~tGehalteneKonten()
+    {
+        Kontenspeicher.Aktiv = false;
+        Kontenspeicher.Grenze = false;
+        Kontenspeicher.Leeren();
+    }
+    tGehalteneKonten(const tGehalteneKonten&) = delete;
+    tGehalteneKonten& operator=(const tGehalteneKonten&) = delete;
+};
 
 struct Vorgang {
     const char* soll;
@@ -230,6 +251,9 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
         return std::string(was) + " (DMS: " + DmsText(DmsFehler) + ")";
     };
 
+    // The chart and the VAT codes go in as one batch, in key order.
+    std::optional<tDmsStapel> stapel(std::in_place, KtoDatei[KtoHaupt]);
+    tDmsStapel& konten = *stapel;
     for (const Konto& k : kontenplan) {
         tKonto r;
         r.Kontoart = kontoart::Konto;
@@ -245,7 +269,7 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
         r.Vorjahr = k.bestand;
         r.Budget = k.budget;
         r.BudgetZukunft = Runden(k.budget * 1.03, 100);
-        if (kontoEinfuegen(r) != dmsOk)
+        if (kontoEinfuegen(konten, r) != dmsOk)
             return fehler("Konto kann nicht angelegt werden");
     }
     // More accounts, when asked for: one per customer, in the 1100 range.
@@ -260,7 +284,7 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
         r.Kategorie = kategorie::Aktiv;
         r.Kontotyp = kontotyp::Normal;
         r.Bezeichnung1 = "Debitor " + std::to_string(i + 1);
-        if (kontoEinfuegen(r) != dmsOk)
+        if (kontoEinfuegen(konten, r) != dmsOk)
             return fehler("Konto kann nicht angelegt werden");
     }
     int jahr = 0, monat = 0, tag = 0;
@@ -275,15 +299,26 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
         c.Satz = satz;
         c.Konto = m.konto;
         c.Schreiben(KtoPuffer[KtoHaupt]);
-        if (Dms(dmsEinfuegen, KtoDatei[KtoHaupt]) != dmsOk)
+        if (konten.Einfuegen(KtoPuffer[KtoHaupt]) != dmsOk)
             return fehler("MWST-Code kann nicht angelegt werden");
     }
+    if (konten.Abschliessen() != dmsOk)
+        return fehler("Konto kann nicht angelegt werden");
+    stapel.reset();
     // Posting looks the accounts and VAT codes up in the table: one that
     // cannot be read whole would post the bookings wrong.
     if (KontenLaden(lademodus::Buchbar) != dmsOk)
         return fehler("Der Kontenplan kann nicht gelesen werden");
 
-    // The bookings, in date order, each posted before it is stored.
+    // The bookings, in date order, each posted before it is stored: posted
+    // into the account records held in memory and into the header buffer,
+    // and stored through a batch of the journal, so that a booking costs no
+    // system call. The records and the header are written once all are
+    // posted, with the bytes that posting and storing each booking on its
+    // own would leave.
+    const tGehalteneKonten gehalten;
+    tDmsStapel journal(JouDatei[JouHaupt]);
+    bool gebucht = false;
     std::mt19937 zufall(vorgaben.saat);
     std::vector<const Vorgang*> auswahl;
     for (const Vorgang& v : vorgaenge)
@@ -321,13 +356,14 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
         b.Schreiben(JouPuffer[JouHaupt]);
         if (Buchen(+1) != dmsOk)
             return false;
+        gebucht = true;
         // The cash account moves by the gross amount on either side.
         if (soll == kasse)
             kassenstand += betrag;
         if (haben == kasse)
             kassenstand -= betrag;
-        // Buchen has written the header; the journal takes the booking.
-        return Dms(dmsEinfuegen, JouDatei[JouHaupt]) == dmsOk;
+        // Buchen has moved the header on; the journal takes the booking.
+        return journal.Einfuegen(JouPuffer[JouHaupt]) == dmsOk;
     };
     while (i < n) {
         // Spread evenly over the days; each booking typed on its day
@@ -375,6 +411,23 @@ std::string befuellen(const std::string& ordner, const tDemoVorgaben& vorgaben, 
         if (!buchen(datum, stempel, soll, haben, mwst, text, betrag))
             return fehler("Buchung kann nicht gespeichert werden");
         ++i;
+    }
+    if (journal.Abschliessen() != dmsOk)
+        return fehler("Buchung kann nicht gespeichert werden");
+    // The accounts the bookings changed, and the header.
+    Kontenspeicher.Aktiv = false;
+    tDmsStapel salden(KtoDatei[KtoHaupt]);
+    for (size_t k = 0; k < Kontenspeicher.Eintraege.size(); ++k) {
+        const auto& e = Kontenspeicher.Eintraege[k];
+        if (e.Da && e.Satz != e.Vorher && salden.Ersetzen(int64_t(k) * tKonto::Laenge, e.Satz.data()) != dmsOk)
+            return fehler("Buchung kann nicht gespeichert werden");
+    }
+    if (salden.Abschliessen() != dmsOk)
+        return fehler("Buchung kann nicht gespeichert werden");
+    if (gebucht) {
+        KopfErneuern();
+        if (Dms(dmsKopfSchreiben, ManDatei) != dmsOk)
+            return fehler("Buchung kann nicht gespeichert werden");
     }
     return {};
 }
@@ -508,7 +561,14 @@ std::string DemoAnlegen(const std::string& ordner, const tDemoVorgaben& vorgaben
         return abbrechen("Der Demo-Mandant \"" + ziel + "\" kann nicht angelegt werden (DMS: " + DmsText(DmsFehler) +
                          ").");
     }
-    if (std::string meldung = befuellen(ordner, vorgaben, eroeffnung); !meldung.empty())
+    std::string meldung;
+    {
+        // One change: the operation lock taken once, not for each write.
+        const tMandantVorgang schreiben(true);
+        meldung = schreiben.Ok() ? befuellen(ordner, vorgaben, eroeffnung)
+                                 : "Der Demo-Mandant \"" + ziel + "\" kann nicht angelegt werden.";
+    }
+    if (!meldung.empty())
         return abbrechen(meldung);
 
     // On disk before the names change.

@@ -14,16 +14,18 @@ using tKontoSatz = std::array<uint8_t, tKonto::Laenge>;
 
 // During recalculation every account record is held here, by its record
 // number, and only written when the whole journal has been posted; the
-// header stays in its buffer until then. A record keeps the bytes it has on
-// disk beside its new ones, so that a failed write-back can be undone.
-// While Aktiv, posting reads and writes the records here, checks no bound
-// and writes no header.
+// header stays in its buffer until then. The demo client posts its
+// bookings the same way. A record keeps the bytes it has on disk beside its
+// new ones, so that a failed write-back can be undone. While Aktiv, posting
+// reads and writes the records here, checks no bound (unless Grenze) and
+// writes no header.
 struct tKontenspeicher {
     struct tEintrag {
         tKontoSatz Satz{}, Vorher{};
         bool Da = false;
     };
     bool Aktiv = false;
+    bool Grenze = false;  // posting refuses a balance beyond the bound of the books
     std::vector<tEintrag> Eintraege;
 
     // The record held at a byte position, or nullptr.

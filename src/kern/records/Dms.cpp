@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/Dateien.h"
@@ -1353,6 +1355,429 @@ int16_t ausfuehren(int16_t code, tDmsDatei& d)
 
 tDmsGrund DmsGrund;
 
+// ---------------------------------------------------------------------------
+// Batches.
+
+namespace {
+
+// What a batch holds before it writes it in parts: beyond this, insertions
+// that land before the end, and writes in place, are written as a step.
+constexpr int64_t stapelGrenze = int64_t(64) << 20;
+
+std::string schluesselVon(const uint8_t* satz, int32_t l)
+{
+    const void* null = std::memchr(satz, 0, size_t(l));
+    return std::string(reinterpret_cast<const char*>(satz),
+                       null ? size_t(static_cast<const uint8_t*>(null) - satz) : size_t(l));
+}
+
+}  // namespace
+
+struct tDmsStapel::tZustand {
+    tDmsDatei* d = nullptr;
+    std::shared_ptr<tDmsOffeneDatei> o;
+    bool gueltig = false;
+    int32_t l = 0;
+
+    // Insertions held, in the order taken, and whether all of them land
+    // behind the last record of the file, in that order (then letzter is
+    // the last of them, or of the file: letzterDa).
+    std::vector<uint8_t> neu;
+    bool angehaengt = true;
+    bool letzterBekannt = false, letzterDa = false;
+    std::vector<uint8_t> letzter;
+    // The keys of the file and of the batch, for a file of unique keys.
+    bool schluesselGeladen = false;
+    std::unordered_set<std::string> schluessel;
+    // Writes in place held, by offset.
+    std::map<int64_t, std::vector<uint8_t>> ersetzt;
+
+    // The step under way: its rollback file, the end of the file.
+    bool schritt = false;
+    Rueckdatei r;
+    int64_t ende = 0;
+    int32_t imSchritt = 0;  // records of the batch written in it
+    int32_t zurueckgenommen = 0;
+
+    int fd() const { return o ? o->fd : -1; }
+    int32_t gehalten() const { return int32_t(neu.size() / size_t(l)) + int32_t(ersetzt.size()); }
+
+    // Drops what is held and takes the step back (the file as before it).
+    void verwerfen()
+    {
+        zurueckgenommen = gehalten() + imSchritt;
+        neu.clear();
+        ersetzt.clear();
+        if (schritt && d->Datei == o)
+            rueckZurueckspielen(*d, r);
+        schritt = false;
+        imSchritt = 0;
+        letzterBekannt = false;
+        schluesselGeladen = false;
+        schluessel.clear();
+        angehaengt = true;
+    }
+    int16_t gescheitertMit(int16_t fehler)
+    {
+        verwerfen();
+        return fehler;
+    }
+
+    // The size of the file as written, or -1.
+    int64_t groesse() const { return schritt ? ende : groesseVon(fd()); }
+
+    // Begins a step that changes the bytes [anfang, g) of the file of size
+    // g (none: anfang = g).
+    int16_t schrittBeginnen(int64_t anfang, int64_t bis, int64_t g)
+    {
+        if (o->Rueckstand)
+            if (int16_t e = rueckNachholen(*d))
+                return e;
+        if (int16_t e = rueckAnlegen(*d, r, rueckBereich, anfang, bis, g, nullptr, true))
+            return e;
+        schritt = true;
+        ende = g;
+        imSchritt = 0;
+        o->Ungesichert = true;
+        return dmsOk;
+    }
+
+    // Ends the step: the file flushed, then the rollback file voided.
+    int16_t schrittBeenden()
+    {
+        if (!schritt)
+            return dmsOk;
+        if (datenSichern(fd()) != 0 || rueckAufgeben(r, true) != dmsOk)
+            return gescheitertMit(dmsFehlerSchreiben);
+        schritt = false;
+        imSchritt = 0;
+        o->Ungesichert = false;
+        return dmsOk;
+    }
+
+    // Writes n bytes at stelle within the step.
+    bool schreiben(const uint8_t* p, int64_t n, int64_t stelle)
+    {
+        if (!schreibenGanz(fd(), p, n, stelle))
+            return false;
+        vorausSchreiben(fd(), stelle, n);
+        return true;
+    }
+
+    // The insertions held, all behind the end: appended within the step
+    // (begun when there is none).
+    int16_t anhaengenSchreiben()
+    {
+        const int64_t n = int64_t(neu.size());
+        if (!schritt) {
+            const int64_t g = groesseVon(fd());
+            if (g < 0 || g % l != 0)
+                return gescheitertMit(dmsFehlerSchreiben);
+            if (int16_t e = schrittBeginnen(g, g, g))
+                return gescheitertMit(e);
+        }
+        if (!passtIn32(ende + n))
+            return gescheitertMit(dmsFehlerSchreiben);
+        if (!schreiben(neu.data(), n, ende))
+            return gescheitertMit(dmsFehlerSchreiben);
+        ende += n;
+        imSchritt += int32_t(n / l);
+        neu.clear();
+        return dmsOk;
+    }
+
+    // Offset of the first record of the file (g bytes) whose key is
+    // greater than that of satz, or -1 on a read error.
+    int64_t obereGrenze(const uint8_t* satz, int64_t g)
+    {
+        std::vector<uint8_t> probe(static_cast<size_t>(l));
+        int64_t lo = 0, hi = g / l;
+        while (lo < hi) {
+            const int64_t mitte = lo + (hi - lo) / 2;
+            if (GanzLesen(fd(), probe.data(), l, mitte * l) != l)
+                return -1;
+            if (vergleich(probe.data(), satz, l) <= 0)
+                lo = mitte + 1;
+            else
+                hi = mitte;
+        }
+        return lo * l;
+    }
+
+    // The insertions held, landing anywhere: one step that keeps the file
+    // from where the first of them lands and writes the records from there
+    // anew, the kept ones (read back from the rollback file) and the new
+    // ones merged in key order.
+    int16_t einfuegenSchreiben()
+    {
+        if (int16_t e = schrittBeenden())
+            return e;
+        const int64_t g = groesseVon(fd());
+        const size_t n = neu.size() / size_t(l);
+        if (g < 0 || g % l != 0 || !passtIn32(g + int64_t(neu.size())))
+            return gescheitertMit(dmsFehlerSchreiben);
+        std::vector<uint32_t> folge(n);
+        for (size_t i = 0; i < n; ++i)
+            folge[i] = uint32_t(i);
+        auto satz = [&](uint32_t i) { return neu.data() + size_t(i) * size_t(l); };
+        std::stable_sort(folge.begin(), folge.end(),
+                         [&](uint32_t a, uint32_t b) { return vergleich(satz(a), satz(b), l) < 0; });
+        const int64_t anfang = obereGrenze(satz(folge.front()), g);
+        if (anfang < 0)
+            return gescheitertMit(dmsFehlerLesen);
+        if (int16_t e = schrittBeginnen(anfang, g, g))
+            return gescheitertMit(e);
+
+        const int64_t block = blockGroesse(l);
+        std::vector<uint8_t> ein, aus;
+        aus.reserve(size_t(block));
+        int64_t gelesen = 0, imEin = 0;  // kept bytes read, and used of ein
+        int64_t stelle = anfang;
+        bool fehler = false;
+        int16_t code = dmsFehlerSchreiben;
+        auto alt = [&]() -> const uint8_t* {
+            if (imEin < int64_t(ein.size()))
+                return ein.data() + imEin;
+            const int64_t m = std::min(block, (g - anfang) - gelesen);
+            if (m <= 0)
+                return nullptr;
+            ein.resize(size_t(m));
+            if (GanzLesen(r.fd, ein.data(), m, rueckKopf + gelesen) != m) {
+                fehler = true;
+                code = dmsFehlerLesen;
+                return nullptr;
+            }
+            gelesen += m;
+            imEin = 0;
+            return ein.data();
+        };
+        auto ausgeben = [&](const uint8_t* p) {
+            aus.insert(aus.end(), p, p + l);
+            if (int64_t(aus.size()) >= block) {
+                if (!schreiben(aus.data(), int64_t(aus.size()), stelle))
+                    fehler = true;
+                stelle += int64_t(aus.size());
+                aus.clear();
+            }
+        };
+        for (size_t k = 0; k < n && !fehler; ++k) {
+            const uint8_t* s = satz(folge[k]);
+            for (const uint8_t* a; !fehler && (a = alt()) && vergleich(a, s, l) <= 0; imEin += l)
+                ausgeben(a);
+            if (!fehler)
+                ausgeben(s);
+        }
+        for (const uint8_t* a; !fehler && (a = alt()); imEin += l)
+            ausgeben(a);
+        if (!fehler && !aus.empty() && !schreiben(aus.data(), int64_t(aus.size()), stelle))
+            fehler = true;
+        if (fehler)
+            return gescheitertMit(code);
+        ende = g + int64_t(neu.size());
+        imSchritt += int32_t(n);
+        neu.clear();
+        letzterBekannt = false;
+        angehaengt = true;
+        return dmsOk;
+    }
+
+    // The writes in place held: one step that keeps the bytes from the
+    // first to the last of them and writes each run of neighbours at once.
+    int16_t ersetzenSchreiben()
+    {
+        if (int16_t e = schrittBeenden())
+            return e;
+        const int64_t g = groesseVon(fd());
+        const int64_t von = ersetzt.begin()->first, bis = ersetzt.rbegin()->first + l;
+        if (g < 0 || bis > g)
+            return gescheitertMit(dmsFehlerSchreiben);
+        if (int16_t e = schrittBeginnen(von, bis, g))
+            return gescheitertMit(e);
+        const int64_t block = blockGroesse(l);
+        std::vector<uint8_t> aus;
+        int64_t stelle = von;
+        for (const auto& [wo, satz] : ersetzt) {
+            if (wo != stelle + int64_t(aus.size()) || int64_t(aus.size()) >= block) {
+                if (!aus.empty() && !schreiben(aus.data(), int64_t(aus.size()), stelle))
+                    return gescheitertMit(dmsFehlerSchreiben);
+                aus.clear();
+                stelle = wo;
+            }
+            aus.insert(aus.end(), satz.begin(), satz.end());
+        }
+        if (!aus.empty() && !schreiben(aus.data(), int64_t(aus.size()), stelle))
+            return gescheitertMit(dmsFehlerSchreiben);
+        imSchritt += int32_t(ersetzt.size());
+        ersetzt.clear();
+        return dmsOk;
+    }
+
+    // Writes what is held and ends the step.
+    int16_t abschliessen()
+    {
+        int16_t e = dmsOk;
+        if (!ersetzt.empty())
+            e = ersetzenSchreiben();
+        else if (!neu.empty())
+            e = angehaengt ? anhaengenSchreiben() : einfuegenSchreiben();
+        if (e != dmsOk)
+            return e;
+        return schrittBeenden();
+    }
+
+    // The last record of the file as written, into letzter.
+    int16_t letzterLaden()
+    {
+        const int64_t g = groesse();
+        if (g < 0)
+            return dmsFehlerLesen;
+        letzter.assign(size_t(l), 0);
+        letzterDa = g >= l;
+        if (letzterDa && GanzLesen(fd(), letzter.data(), l, g - l) != l)
+            return dmsFehlerLesen;
+        letzterBekannt = true;
+        return dmsOk;
+    }
+
+    // The keys of the file as written, for a file of unique keys.
+    int16_t schluesselLaden()
+    {
+        const int64_t g = groesse();
+        if (g < 0)
+            return dmsFehlerLesen;
+        schluessel.clear();
+        const int64_t block = blockGroesse(l);
+        std::vector<uint8_t> puffer;
+        for (int64_t stelle = 0; stelle + l <= g;) {
+            const int64_t m = std::min(block, (g - stelle) / l * l);
+            puffer.resize(size_t(m));
+            if (GanzLesen(fd(), puffer.data(), m, stelle) != m)
+                return dmsFehlerLesen;
+            for (int64_t i = 0; i < m; i += l)
+                schluessel.insert(schluesselVon(puffer.data() + i, l));
+            stelle += m;
+        }
+        // And those held.
+        for (size_t i = 0; i < neu.size(); i += size_t(l))
+            schluessel.insert(schluesselVon(neu.data() + i, l));
+        schluesselGeladen = true;
+        return dmsOk;
+    }
+
+    int16_t einfuegen(const uint8_t* satz)
+    {
+        if (!ersetzt.empty())
+            if (int16_t e = abschliessen())
+                return e;
+        const std::string schl = d->Eindeutig ? schluesselVon(satz, l) : std::string();
+        if (d->Eindeutig) {
+            if (!schluesselGeladen)
+                if (int16_t e = schluesselLaden())
+                    return e;
+            if (schluessel.count(schl))
+                return dmsFehlerVorhanden;
+        }
+        if (angehaengt && !letzterBekannt)
+            if (int16_t e = letzterLaden())
+                return e;
+        if (d->Eindeutig)
+            schluessel.insert(schl);
+        if (angehaengt) {
+            if (letzterDa && vergleich(satz, letzter.data(), l) < 0) {
+                angehaengt = false;
+            } else {
+                std::memcpy(letzter.data(), satz, size_t(l));
+                letzterDa = true;
+            }
+        }
+        neu.insert(neu.end(), satz, satz + l);
+        if (angehaengt && int64_t(neu.size()) >= blockGroesse(l))
+            return anhaengenSchreiben();
+        if (!angehaengt && int64_t(neu.size()) >= stapelGrenze)
+            return einfuegenSchreiben();
+        return dmsOk;
+    }
+
+    int16_t ersetzen(int64_t stelle, const uint8_t* satz)
+    {
+        if (stelle < 0 || stelle % l != 0)
+            return dmsFehlerFunktion;
+        if (!neu.empty() || schritt)
+            if (int16_t e = abschliessen())
+                return e;
+        ersetzt[stelle].assign(satz, satz + l);
+        if (int64_t(ersetzt.size()) * l >= stapelGrenze)
+            return abschliessen();
+        return dmsOk;
+    }
+};
+
+namespace {
+
+// A call of a batch: the operation lock of the holder, a file that cannot
+// take writes refused, the result in DmsFehler and the block.
+template <typename Aufruf> int16_t stapelAufruf(tDmsStapel::tZustand& z, Aufruf aufruf)
+{
+    DmsFehler = dmsOk;
+    schreibgrund = 0;
+    int16_t r;
+    if (!z.gueltig || z.fd() < 0 || !z.d->Offen || z.d->Satzlaenge != z.l) {
+        r = dmsFehlerFunktion;
+    } else if (z.d->NurLesen) {
+        r = dmsFehlerSchreiben;
+    } else {
+        const tSperrvorgang vorgang(z.o->Sperre, true);
+        r = vorgang.Ok() ? aufruf() : int16_t(dmsFehlerSchreiben);
+    }
+    DmsFehler = r;
+    z.d->Ergebnis = r;
+    if (r == dmsFehlerSchreiben) {
+        DmsGrund.Fehler = schreibgrund;
+        DmsGrund.Datei = z.d->Dateiname;
+    }
+    return r;
+}
+
+}  // namespace
+
+tDmsStapel::tDmsStapel(tDmsDatei& datei) : z_(std::make_unique<tZustand>())
+{
+    z_->d = &datei;
+    z_->o = datei.Datei;
+    z_->l = datei.Satzlaenge;
+    z_->gueltig = datei.Offen && z_->o && z_->o->fd >= 0 && z_->l > 0 && !z_->o->Stapel;
+    if (z_->gueltig)
+        z_->o->Stapel = this;
+}
+
+tDmsStapel::~tDmsStapel()
+{
+    if (!z_->gueltig)
+        return;
+    if (z_->fd() >= 0 && (z_->schritt || z_->gehalten() > 0)) {
+        const tSperrvorgang vorgang(z_->o->Sperre, true);
+        z_->verwerfen();
+    }
+    z_->o->Stapel = nullptr;
+}
+
+int16_t tDmsStapel::Einfuegen(const uint8_t* satz)
+{
+    return stapelAufruf(*z_, [&] { return z_->einfuegen(satz); });
+}
+
+int16_t tDmsStapel::Ersetzen(int64_t stelle, const uint8_t* satz)
+{
+    return stapelAufruf(*z_, [&] { return z_->ersetzen(stelle, satz); });
+}
+
+int16_t tDmsStapel::Abschliessen()
+{
+    return stapelAufruf(*z_, [&] { return z_->abschliessen(); });
+}
+
+int32_t tDmsStapel::Zurueckgenommen() const { return z_->zurueckgenommen; }
+
 tDmsOffeneDatei::~tDmsOffeneDatei()
 {
     rueckSchliessen(*this);
@@ -1394,9 +1819,23 @@ int16_t Dms(int16_t Code, tDmsDatei& Datei)
         // A failed operation could not be taken back; nothing else is done
         // to the file before that succeeds.
     } else {
-        if (Datei.Position < 0)
-            Datei.Position = 0;
-        r = ausfuehren(Code, Datei);
+        // A batch open on the file is finished before the file is written,
+        // flushed or closed otherwise.
+        int16_t stapel = dmsOk;
+        if (Datei.Datei && Datei.Datei->Stapel &&
+            (schreibend(Code) || Code == dmsSichern || Code == dmsSchliessen || Code == dmsVernichten)) {
+            const tSperrvorgang stapelVorgang(Datei.Datei->Sperre, true);
+            stapel = stapelVorgang.Ok() ? Datei.Datei->Stapel->z_->abschliessen() : int16_t(dmsFehlerSchreiben);
+        }
+        if (stapel != dmsOk && Code != dmsSchliessen && Code != dmsVernichten) {
+            r = stapel;
+        } else {
+            if (Datei.Position < 0)
+                Datei.Position = 0;
+            r = ausfuehren(Code, Datei);
+            if (stapel != dmsOk)
+                r = stapel;
+        }
     }
     DmsFehler = r;
     Datei.Ergebnis = r;

@@ -74,6 +74,21 @@
 //  - The rollback file stays open from the first operation that needs it
 //    until the record file is closed (each operation writes over it, so
 //    its blocks are not allocated anew), and dmsSchliessen removes it.
+//  - A batch (tDmsStapel) takes many insertions, or many writes in
+//    place, and writes them in large blocks, as steps. A step begins with
+//    a rollback file that keeps every byte the step will change (none
+//    when it only appends: then it names the old size alone) and is
+//    flushed (and, the first time, the folder); then come the writes, in
+//    blocks of a megabyte; at its end the record file is flushed, and
+//    only then the rollback file voided and that flushed as well. Records
+//    that all land behind the last one, in the order taken, are appended
+//    as they come, a megabyte at a time, within one step that lasts until
+//    the batch is finished; any other batch is held until it is finished
+//    and then written as one step, unless it grows beyond 64 MB, when
+//    what it holds is written as a step of its own. A kill during a step,
+//    or a power failure, takes the whole step back at the next opening
+//    (the file gets its old size and the kept bytes), and a reader sees
+//    the file as before the step.
 //  So after a kill at any moment of any operation, or a power failure
 //  during a moving one, once the file is opened again, every record that
 //  was there before the operation, or after it, is there exactly once,
@@ -126,6 +141,7 @@
 #include "common/Dateisystem.h"
 
 class tDmsSperre;
+class tDmsStapel;
 
 // The open operating-system file behind one or more control blocks. Copies
 // of a control block share it, and with it the file pointer that dmsLesen,
@@ -155,6 +171,8 @@ struct tDmsOffeneDatei {
     int UeberFd = -1;
     int64_t UeberAnfang = 0, UeberLaenge = 0, UeberGroesse = 0;
     uint64_t UeberStand = 0;
+    // The batch open on the file (tDmsStapel), or null.
+    tDmsStapel* Stapel = nullptr;
     ~tDmsOffeneDatei();
 };
 
@@ -272,3 +290,50 @@ std::string DmsRueckdatei(const std::string& datei);
 
 // Compares two zero-terminated keys of at most n bytes each.
 int DmsSchluesselVergleich(const uint8_t* a, const uint8_t* b, size_t n);
+
+// A batch of insertions or of writes in place on one open record file,
+// written in large blocks (see the top). The records taken are inserted
+// as dmsEinfuegen would insert them one after the other (after those with
+// an equal key, a key that is there refused with 9 on a file of unique
+// keys) and written in place as dmsZurueckschreiben would write them. What
+// is taken is written when the batch is finished (Abschliessen), or in
+// parts on the way, as steps; each step is whole or, after a kill or a
+// failure, not there at all. Until it is written, what a batch holds is
+// not seen by the reads of the file; every other operation that writes
+// the file (or flushes or closes it) finishes the batch first. A batch
+// that is not finished when it ends takes back the step it has begun and
+// drops what it holds: the file is as after its last finished step.
+// Insertions and writes in place are not mixed: the one finishes the
+// batch of the other first. One batch per open file (a second one gives
+// 13); Position and the buffer of the block stay as they are. Each call
+// returns a result code and leaves it in DmsFehler and in the block's
+// Ergebnis (5 with its reason in DmsGrund).
+class tDmsStapel {
+public:
+    explicit tDmsStapel(tDmsDatei& datei);
+    ~tDmsStapel();
+    tDmsStapel(const tDmsStapel&) = delete;
+    tDmsStapel& operator=(const tDmsStapel&) = delete;
+
+    // Takes the record satz (L bytes) for insertion in key order. 9 when
+    // the block asks for unique keys and the key is in the file or the
+    // batch already (nothing is taken); else 0, or the code of a step
+    // that failed on the way (4, 5; 13 on a closed block).
+    int16_t Einfuegen(const uint8_t* satz);
+    // Takes the record satz to be written at the byte offset stelle (a
+    // multiple of L within the file as it is written); a later one for
+    // the same place replaces it. 0, 13 for another offset, or the code
+    // of a step that failed on the way.
+    int16_t Ersetzen(int64_t stelle, const uint8_t* satz);
+    // Writes what the batch holds and flushes the file. 0 or the code.
+    int16_t Abschliessen();
+    // The records that the last failed step took back (those written
+    // since the last finished step and those held).
+    int32_t Zurueckgenommen() const;
+
+    struct tZustand;
+
+private:
+    std::unique_ptr<tZustand> z_;
+    friend int16_t Dms(int16_t Code, tDmsDatei& Datei);
+};
