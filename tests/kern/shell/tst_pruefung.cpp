@@ -18,6 +18,7 @@
 #include "accounting/Buchen.h"
 #include "accounting/Demo.h"
 #include "accounting/Kontentabelle.h"
+#include "accounting/Neuberechnung.h"
 #include "client/Mandant.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
@@ -109,6 +110,8 @@ private slots:
     void unlesbar();
     void keineGewoehnlicheDatei_data();
     void keineGewoehnlicheDatei();
+    void wieNeuberechnung_data();
+    void wieNeuberechnung();
     void grosseDateiWenigSpeicher();
     void passwortFalsch();
     void offenerMandantBleibt();
@@ -373,6 +376,74 @@ void TestPruefung::keineGewoehnlicheDatei()
     const tLauf lauf = programm({"--pruefen", QString::fromStdString(ma)});
     QCOMPARE(lauf.code, code);
     QVERIFY2(lauf.ausgabe.contains(erwartet), qPrintable(lauf.ausgabe));
+}
+
+// Bookings that recalculation posts in ways of their own: one account on
+// both sides, a VAT account that is one of the booking's accounts, an
+// account it creates, a missing VAT account that a later booking names
+// (created before the first booking, so that the earlier ones carry their
+// VAT part). Recalculated first, and the created accounts removed again,
+// the client has no balance that the check finds different: it finds only
+// what is missing.
+void TestPruefung::wieNeuberechnung_data()
+{
+    QTest::addColumn<QStringList>("buchungen");  // debit;credit;amount;VAT code
+    QTest::addColumn<QString>("mwstKonto");      // the account of VAT code V1 (8 %)
+    QTest::addColumn<QString>("entfernt");       // the key of an account removed after recalculation
+    QTest::addColumn<QString>("text");
+    const QString nr = "Buchung Nr. %1 vom 01.01.1997 (Satz %1 des Journals): ";
+    QTest::newRow("ein Konto auf beiden Seiten")
+        << QStringList{"1000;1000;108;V1", "1000;2000;100;", "2000;2000;54;"} << "1170"
+        << ""
+        << "";
+    QTest::newRow("Mwst-Konto als Soll- und als Habenkonto")
+        << QStringList{"1170;2000;54;V1", "2000;1170;108;V1", "1170;1170;27;V1"} << "1170"
+        << ""
+        << "";
+    QTest::newRow("Konto angelegt") << QStringList{"4711;2000;10;", "1000;4711;5;V1"} << "1170"
+                                    << "14711"
+                                    << nr.arg(1) + "Das Sollkonto \"4711\" fehlt.\n" + nr.arg(2) +
+            "Das Habenkonto \"4711\" fehlt.";
+    QTest::newRow("Mwst-Konto vor der ersten Buchung angelegt")
+        << QStringList{"1000;2000;108;V1", "1000;2000;54;V1", "1171;2000;1;"} << "1171"
+        << "11171"
+        << "Das Mwst-Konto \"1171\" des Mwst-Codes \"V1\" fehlt.\n" + nr.arg(3) + "Das Sollkonto \"1171\" fehlt.";
+}
+
+void TestPruefung::wieNeuberechnung()
+{
+    QFETCH(QStringList, buchungen);
+    QFETCH(QString, mwstKonto);
+    QFETCH(QString, entfernt);
+    QFETCH(QString, text);
+    Testordner o;
+    TestKunde k = sauber();
+    k.mwst[0].konto = mwstKonto.toStdString();
+    k.buchungen.clear();
+    for (const QString& zeile : buchungen) {
+        const QStringList f = zeile.split(';');
+        TestBuchung b = EineBuchung(f[0].toStdString(), f[1].toStdString(), f[2].toDouble(), "Test",
+                                    int32_t(k.buchungen.size() + 1));
+        b.mwst = f[3].toStdString();
+        k.buchungen.push_back(b);
+    }
+    Basisname = KundeBauen(o, "Kunde", k);
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+    MandantSchliessen();
+    std::vector<uint8_t> kt = DateiLesen(o.datei("Kunde.KT")), bleibt;
+    for (size_t i = 0; i < kt.size(); i += tKonto::Laenge)
+        if (satz::leseText(kt.data() + i, tKonto::Laenge) != entfernt.toStdString())
+            bleibt.insert(bleibt.end(), kt.begin() + long(i), kt.begin() + long(i + tKonto::Laenge));
+    QCOMPARE(bleibt.size() + (entfernt.isEmpty() ? 0 : tKonto::Laenge), kt.size());
+    DateiSchreiben(o.datei("Kunde.KT"), bleibt);
+
+    const tPruefergebnis e = MandantPruefen(Basisname, false);
+    QCOMPARE(befunde(e), text);
+    QCOMPARE(e.Code, text.isEmpty() ? 0 : 1);
+    QVERIFY(std::find_if(e.Angaben.begin(), e.Angaben.end(), [](const std::string& a) {
+                return a.rfind("Saldi verglichen: ", 0) == 0;
+            }) != e.Angaben.end());
 }
 
 // A journal of 600 MB of zero bytes (a sparse file): every record damaged,
