@@ -1,6 +1,7 @@
 // Benchmark of "Neu berechnen" on demo clients of 100,000 and 1,000,000
 // bookings (300 accounts), measured as whole processes:
 //   fibu --neu-berechnen Demo.MA
+//   fibu --pruefen Demo.MA         (the check of its result)
 //   ledger -f Demo.ledger bal      (the same bookings as a ledger journal)
 //   cat Demo.JO                    (reading the journal once)
 //   fibu --help                    (starting the program)
@@ -101,6 +102,38 @@ Messung messen(const std::vector<std::string>& befehl, int n, const std::functio
     m.median = zeiten[zeiten.size() / 2];
     m.min = zeiten.front();
     m.max = zeiten.back();
+    return m;
+}
+
+// Commands measured in turns, one run of each per round (the first round
+// warms the caches), so that a slower spell of the machine weighs on all
+// of them alike: the paired figures of each command.
+struct Befehl {
+    std::vector<std::string> argumente;
+    std::function<void()> vorher, nachher;
+};
+std::vector<Messung> abwechselnd(const std::vector<Befehl>& befehle, int n)
+{
+    std::vector<std::vector<double>> zeiten(befehle.size());
+    std::vector<Messung> m(befehle.size());
+    for (int i = 0; i <= n; ++i)
+        for (size_t b = 0; b < befehle.size(); ++b) {
+            if (befehle[b].vorher)
+                befehle[b].vorher();
+            Lauf l = laufen(befehle[b].argumente);
+            if (befehle[b].nachher)
+                befehle[b].nachher();
+            if (i == 0)
+                continue;
+            zeiten[b].push_back(l.sekunden);
+            m[b].speicherKB = std::max(m[b].speicherKB, l.speicherKB);
+        }
+    for (size_t b = 0; b < befehle.size(); ++b) {
+        std::sort(zeiten[b].begin(), zeiten[b].end());
+        m[b].median = zeiten[b][zeiten[b].size() / 2];
+        m[b].min = zeiten[b].front();
+        m[b].max = zeiten[b].back();
+    }
     return m;
 }
 
@@ -209,7 +242,7 @@ double sichernMessen(const std::string& ma, int n)
 
 struct Ergebnis {
     int buchungen = 0;
-    Messung neu, ledger, cat;
+    Messung neu, pruefen, ledger, cat;
     double sichern = 0;
     bool gleich = true;
 };
@@ -255,20 +288,29 @@ Ergebnis messenBei(const std::string& fibu, const std::string& ordner, int buchu
         if (dateiLesen(basis + ".MA") != ma || dateiLesen(basis + ".KT") != kt)
             e.gleich = false;
     };
-    e.neu = messen(
-        {fibu, "--neu-berechnen", basis + ".MA"}, laeufe, [&] { verderben(basis); }, vergleichen);
+    // Recalculation, the check of its result (which must find nothing:
+    // a finding ends the benchmark) and reading the journal, in turns.
+    const std::vector<Messung> paar =
+        abwechselnd({{{fibu, "--neu-berechnen", basis + ".MA"}, [&] { verderben(basis); }, vergleichen},
+                     {{fibu, "--pruefen", basis + ".MA"}, {}, {}},
+                     {{"cat", basis + ".JO"}, {}, {}}},
+                    laeufe);
+    e.neu = paar[0];
+    e.pruefen = paar[1];
+    e.cat = paar[2];
     if (pruefsumme(basis + ".JO") != jo)
         e.gleich = false;
     e.ledger = messen({"ledger", "-f", ledgerDatei, "bal"}, laeufe);
-    e.cat = messen({"cat", basis + ".JO"}, laeufe);
     e.sichern = sichernMessen(basis + ".MA", laeufe);
 
     zeigen("fibu --neu-berechnen", e.neu);
+    zeigen("fibu --pruefen", e.pruefen);
     zeigen("ledger bal", e.ledger);
     zeigen("cat Journal", e.cat);
     std::printf("  davon Sichern (2 x fdatasync) %5.1f ms; ohne Sichern etwa %.1f ms\n", e.sichern * 1e3,
                 (e.neu.median - e.sichern) * 1e3);
     std::printf("  Spitzenspeicher fibu      %9.1f MB\n", double(e.neu.speicherKB) / 1024);
+    std::printf("  Spitzenspeicher Prüfung   %9.1f MB\n", double(e.pruefen.speicherKB) / 1024);
     std::printf("  Ergebnis wie einzeln gebucht: %s\n", e.gleich ? "ja, Byte für Byte" : "NEIN");
     return e;
 }
@@ -334,8 +376,12 @@ int main(int argc, char** argv)
     bool alle = true;
     alle &= ziel("1.000.000 Buchungen: ledger bal / fibu", gross.ledger.median / gross.neu.median, ">=", 50,
                  gross.ledger.median / gross.neu.median >= 50);
-    alle &= ziel("1.000.000 Buchungen: fibu / cat", gross.neu.median / gross.cat.median, "<=", 8,
-                 gross.neu.median / gross.cat.median <= 8);
+    alle &= ziel("1.000.000 Buchungen: fibu / cat", gross.neu.median / gross.cat.median, "<=", 2.5,
+                 gross.neu.median / gross.cat.median <= 2.5);
+    alle &= ziel("1.000.000 Buchungen: Prüfung / Neu berechnen", gross.pruefen.median / gross.neu.median, "<=", 1.5,
+                 gross.pruefen.median / gross.neu.median <= 1.5);
+    alle &= ziel("1.000.000 Buchungen: Spitzenspeicher Prüfung (MB)", double(gross.pruefen.speicherKB) / 1024, "<=", 64,
+                 gross.pruefen.speicherKB <= 64 * 1024);
     alle &= ziel("100.000 Buchungen: ledger bal / fibu", klein.ledger.median / klein.neu.median, ">=", 40,
                  klein.ledger.median / klein.neu.median >= 40);
     alle &= ziel("1.000.000 Buchungen: Spitzenspeicher (MB)", double(gross.neu.speicherKB) / 1024, "<=", 50,
