@@ -1,6 +1,7 @@
 // "Neu berechnen": every balance, booking count and the header's counters
 // built anew from the journal, by the posting rule (accounting/Buchungsregel)
-// applied to account records held in memory.
+// applied to account records held in memory (accounting/Nachbuchung). The
+// journal is read once, checked in the blocks it is posted from.
 #pragma once
 
 #include <cstdint>

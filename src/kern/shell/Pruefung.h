@@ -8,7 +8,7 @@
 // still read, record by record, so that its damage can be told. It opens
 // only regular files and never waits on one (a FIFO or a device is
 // refused), reads them in blocks of a few thousand records, so that its
-// memory stays small whatever their size, and lists the first thousand
+// memory stays small whatever the size of the journal, and lists the first thousand
 // findings (the rest counted). It finds
 //  - the number of records of each file, the journal's date-key width;
 //  - every record that the program's commands refuse as damaged, by the
@@ -21,12 +21,14 @@
 //    counters, against the ones recalculation gives from the journal;
 //  - VAT codes whose account is missing, bookings whose accounts or VAT
 //    code are missing.
-// The balances are recalculated by the one recalculation of the program
-// (NeuBerechnen), run on copies of the files in a temporary folder, so
-// that the check and the posting never disagree about the rules; like
-// every recalculation it takes no damaged account file or journal, so then
-// the balances are not compared. The state
-// of the open client is kept aside meanwhile and put back afterwards.
+// The journal is read once: while its records are checked, its bookings
+// are posted in memory by recalculation's own poster
+// (accounting/Nachbuchung.h) to the accounts as recalculation resets them,
+// creating in memory what recalculation would create on disk, so that the
+// check and recalculation never disagree about the rules. Like every
+// recalculation it takes no damaged account file or journal, so then the
+// balances are not compared; nor are they for a chart of more accounts
+// than the check holds in memory, whose records are checked all the same.
 #pragma once
 
 #include <string>
