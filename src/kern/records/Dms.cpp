@@ -1582,7 +1582,8 @@ struct tDmsStapel::tZustand {
     }
 
     // The writes in place held: one step that keeps the bytes from the
-    // first to the last of them and writes each run of neighbours at once.
+    // first to the last of them; then each block of that range that holds
+    // some of them is written at once, its other records as kept.
     int16_t ersetzenSchreiben()
     {
         if (int16_t e = schrittBeenden())
@@ -1595,18 +1596,17 @@ struct tDmsStapel::tZustand {
             return gescheitertMit(e);
         const int64_t block = blockGroesse(l);
         std::vector<uint8_t> aus;
-        int64_t stelle = von;
-        for (const auto& [wo, satz] : ersetzt) {
-            if (wo != stelle + int64_t(aus.size()) || int64_t(aus.size()) >= block) {
-                if (!aus.empty() && !schreiben(aus.data(), int64_t(aus.size()), stelle))
-                    return gescheitertMit(dmsFehlerSchreiben);
-                aus.clear();
-                stelle = wo;
-            }
-            aus.insert(aus.end(), satz.begin(), satz.end());
+        for (auto it = ersetzt.begin(); it != ersetzt.end();) {
+            const int64_t anfang = von + (it->first - von) / block * block;
+            const int64_t n = std::min(block, bis - anfang);
+            aus.resize(size_t(n));
+            if (GanzLesen(r.fd, aus.data(), n, rueckKopf + (anfang - von)) != n)
+                return gescheitertMit(dmsFehlerLesen);
+            for (; it != ersetzt.end() && it->first < anfang + n; ++it)
+                std::memcpy(aus.data() + (it->first - anfang), it->second.data(), size_t(l));
+            if (!schreiben(aus.data(), n, anfang))
+                return gescheitertMit(dmsFehlerSchreiben);
         }
-        if (!aus.empty() && !schreiben(aus.data(), int64_t(aus.size()), stelle))
-            return gescheitertMit(dmsFehlerSchreiben);
         imSchritt += int32_t(ersetzt.size());
         ersetzt.clear();
         return dmsOk;

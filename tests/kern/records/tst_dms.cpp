@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "Testhilfen.h"
@@ -94,6 +95,9 @@ private slots:
     void aendernUndUmsortieren();
     void umsortierenEindeutig();
     void schreiben();
+    void stapel_data();
+    void stapel();
+    void stapelNebenAnderen();
     void kopienTeilenDateizeiger();
     void meldenUndTexte();
 };
@@ -445,6 +449,154 @@ void TestDms::einfuegenEindeutig()
     b.setze("e", 9);
     QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
     QCOMPARE(inhalt(pfad), QStringList({"b/1", "d/2", "e/9", "f/3"}));
+}
+
+void TestDms::stapel_data()
+{
+    // Steps: "+k/t" inserts, "=i:k/t" writes at record i; the results of
+    // the steps (then of Abschliessen); the file after.
+    QTest::addColumn<QStringList>("vorher");
+    QTest::addColumn<bool>("eindeutig");
+    QTest::addColumn<QStringList>("schritte");
+    QTest::addColumn<QString>("ergebnisse");
+    QTest::addColumn<QStringList>("nachher");
+    const QStringList drei = {"b/1", "d/2", "f/3"};
+    QTest::newRow("in eine leere Datei") << QStringList() << false << QStringList({"+m/1", "+c/2", "+x/3"}) << "0000"
+                                         << QStringList({"c/2", "m/1", "x/3"});
+    QTest::newRow("hinten, gleiche Schlüssel in ihrer Folge")
+        << drei << false << QStringList({"+f/9", "+g/8", "+g/7", "+z/6"}) << "00000"
+        << QStringList({"b/1", "d/2", "f/3", "f/9", "g/8", "g/7", "z/6"});
+    QTest::newRow("überall, durcheinander")
+        << drei << false << QStringList({"+e/9", "+a/8", "+e/7", "+c/6", "+g/5", "+d/4"}) << "0000000"
+        << QStringList({"a/8", "b/1", "c/6", "d/2", "d/4", "e/9", "e/7", "f/3", "g/5"});
+    QTest::newRow("eindeutig: vorhandene und doppelte abgelehnt")
+        << drei << true << QStringList({"+d/9", "+c/8", "+c/7", "+a/6", "+z/5", "+z/4"}) << "9090090"
+        << QStringList({"a/6", "b/1", "c/8", "d/2", "f/3", "z/5"});
+    QTest::newRow("an Ort, der letzte gilt")
+        << drei << false << QStringList({"=2:f/9", "=0:b/8", "=2:f/7"}) << "0000" << QStringList({"b/8", "d/2", "f/7"});
+    QTest::newRow("an Ort, dann eingefügt")
+        << drei << false << QStringList({"=1:d/9", "+c/5"}) << "000" << QStringList({"b/1", "c/5", "d/9", "f/3"});
+    QTest::newRow("eingefügt, dann an Ort")
+        << drei << false << QStringList({"+a/5", "=0:a/6"}) << "000" << QStringList({"a/6", "b/1", "d/2", "f/3"});
+    QTest::newRow("an Ort: keine Satzgrenze")
+        << drei << false << QStringList({"=0:b/8", "=9:x/1"}) << "0130" << QStringList({"b/8", "d/2", "f/3"});
+}
+
+// A batch gives the file, and the results, that the same insertions and
+// writes one by one give (dmsEinfuegen, dmsZurueckschreiben).
+void TestDms::stapel()
+{
+    QFETCH(QStringList, vorher);
+    QFETCH(bool, eindeutig);
+    QFETCH(QStringList, schritte);
+    QFETCH(QString, ergebnisse);
+    QFETCH(QStringList, nachher);
+    Testordner o;
+    auto saetzeVon = [](const QStringList& l) {
+        std::vector<std::pair<std::string, uint8_t>> r;
+        for (const QString& s : l)
+            r.emplace_back(s.section('/', 0, 0).toStdString(), uint8_t(s.section('/', 1).toInt()));
+        return r;
+    };
+    const std::string einzeln = o.datei("einzeln.dat"), gestapelt = o.datei("stapel.dat");
+    anlegen(einzeln, saetzeVon(vorher));
+    anlegen(gestapelt, saetzeVon(vorher));
+    Block e(einzeln, eindeutig), b(gestapelt, eindeutig);
+    QCOMPARE(Dms(dmsOeffnen, e.d), dmsOk);
+    QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+    QString ist, einzelnIst;
+    {
+        tDmsStapel s(b.d);
+        for (const QString& schritt : schritte) {
+            const QString rec = schritt.mid(schritt.indexOf(schritt.startsWith('=') ? ':' : '+') + 1);
+            e.setze(rec.section('/', 0, 0).toStdString(), uint8_t(rec.section('/', 1).toInt()));
+            const auto neu = satz(rec.section('/', 0, 0).toStdString(), uint8_t(rec.section('/', 1).toInt()));
+            int16_t r1, r2;
+            if (schritt.startsWith('=')) {
+                const int i = schritt.mid(1, schritt.indexOf(':') - 1).toInt();
+                e.d.Position = i * L;
+                r1 = i < int(inhalt(einzeln).size()) ? Dms(dmsZurueckschreiben, e.d) : int16_t(dmsFehlerFunktion);
+                r2 = s.Ersetzen(int64_t(i) * L + (i == 9 ? 3 : 0), neu.data());
+            } else {
+                r1 = Dms(dmsEinfuegen, e.d);
+                r2 = s.Einfuegen(neu.data());
+            }
+            einzelnIst += QString::number(r1);
+            ist += QString::number(r2);
+            QCOMPARE(DmsFehler, r2);
+        }
+        ist += QString::number(s.Abschliessen());
+    }
+    QCOMPARE(ist, ergebnisse);
+    QCOMPARE(einzelnIst + "0", ergebnisse);
+    QCOMPARE(inhalt(gestapelt), nachher);
+    QCOMPARE(inhalt(einzeln), nachher);
+}
+
+// What a batch holds is not read until it is written; another write, the
+// flush and the close write it first; a batch dropped unfinished leaves
+// the file as it was, also after a part of it went to disk; one batch per
+// file, none on a reader's block or a closed one.
+void TestDms::stapelNebenAnderen()
+{
+    Testordner o;
+    const std::string pfad = o.datei("a.dat");
+    anlegen(pfad, {{"b", 1}, {"d", 2}, {"f", 3}});
+    const auto vorher = DateiLesen(pfad);
+    {
+        Block b(pfad);
+        QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+        tDmsStapel s(b.d);
+        tDmsStapel zweiter(b.d);
+        QCOMPARE(zweiter.Einfuegen(satz("x", 1).data()), dmsFehlerFunktion);
+        QCOMPARE(s.Einfuegen(satz("c", 9).data()), dmsOk);
+        QCOMPARE(Dms(dmsGroesse, b.d), dmsOk);
+        QCOMPARE(b.d.Dateigroesse, 3 * L);
+        QCOMPARE(Dms(dmsErster, b.d), dmsOk);
+        b.setze("e", 8);
+        QCOMPARE(Dms(dmsEinfuegen, b.d), dmsOk);
+        QCOMPARE(inhalt(pfad), QStringList({"b/1", "c/9", "d/2", "e/8", "f/3"}));
+        QCOMPARE(s.Ersetzen(0, satz("b", 7).data()), dmsOk);
+        QCOMPARE(Dms(dmsSichern, b.d), dmsOk);
+        QCOMPARE(inhalt(pfad), QStringList({"b/7", "c/9", "d/2", "e/8", "f/3"}));
+        QCOMPARE(s.Einfuegen(satz("g", 6).data()), dmsOk);
+        QCOMPARE(Dms(dmsSchliessen, b.d), dmsOk);
+        QCOMPARE(inhalt(pfad), QStringList({"b/7", "c/9", "d/2", "e/8", "f/3", "g/6"}));
+        QCOMPARE(s.Einfuegen(satz("h", 5).data()), dmsFehlerFunktion);
+    }
+    // Dropped: held, and appended in part (more than a megabyte).
+    for (int n : {5, 200000}) {
+        DateiSchreiben(pfad, vorher);
+        Block b(pfad);
+        QCOMPARE(Dms(dmsOeffnen, b.d), dmsOk);
+        {
+            tDmsStapel s(b.d);
+            char key[16];
+            for (int i = 0; i < n; ++i) {
+                std::snprintf(key, sizeof key, "g%05x", unsigned(i));
+                QCOMPARE(s.Einfuegen(satz(key, 1).data()), dmsOk);
+            }
+            QCOMPARE(int(DateiLesen(pfad).size()) > 3 * L, n > 100000);
+        }
+        QCOMPARE(DateiLesen(pfad), vorher);
+        tDmsStapel s(b.d);
+        QCOMPARE(s.Einfuegen(satz("a", 1).data()), dmsOk);
+        QCOMPARE(s.Abschliessen(), dmsOk);
+        QCOMPARE(inhalt(pfad), QStringList({"a/1", "b/1", "d/2", "f/3"}));
+    }
+    {
+        DateiSchreiben(pfad, vorher);
+        Block leser(pfad);
+        leser.d.NurLesen = true;
+        QCOMPARE(Dms(dmsOeffnen, leser.d), dmsOk);
+        tDmsStapel s(leser.d);
+        QCOMPARE(s.Einfuegen(satz("c", 1).data()), dmsFehlerSchreiben);
+        Block zu(pfad);
+        tDmsStapel t(zu.d);
+        QCOMPARE(t.Einfuegen(satz("c", 1).data()), dmsFehlerFunktion);
+        QCOMPARE(t.Abschliessen(), dmsFehlerFunktion);
+    }
+    QCOMPARE(DateiLesen(pfad), vorher);
 }
 
 void TestDms::einfuegenProben()

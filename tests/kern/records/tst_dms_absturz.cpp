@@ -8,6 +8,10 @@
 // file is a whole number of records in key order, and no record is torn:
 // each carries a check number over its bytes in its text.
 //
+// The same for a batch (tDmsStapel) of appends past a megabyte, of
+// insertions all over the journal and of writes in place: after each kill
+// the journal holds the batch wholly or not at all.
+//
 // The same for the writes in place (dmsZurueckschreiben, dmsSchreiben,
 // dmsKopfSchreiben) of long records that cross page boundaries: after each
 // kill every record is whole, the finished writes are there, and the one
@@ -283,6 +287,72 @@ std::vector<uint8_t> langerSatz(int i, int32_t f)
     ::_exit(0);
 }
 
+// The batch of a cycle of the batch test on the journal grund (records in
+// file order): art 0 appends 7,000 bookings dated 2001 (more than a
+// megabyte: written in parts), art 1 inserts 400 at random dates, art 2
+// gives every third booking its next version in place. Offsets -1 for the
+// insertions.
+std::vector<std::pair<int64_t, std::vector<uint8_t>>> stapelVon(int art, unsigned saat,
+                                                                const std::vector<std::vector<uint8_t>>& grund)
+{
+    std::mt19937 z(saat);
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> r;
+    if (art == 0) {
+        for (int i = 0; i < 7000; ++i) {
+            char d[16];
+            std::snprintf(d, sizeof d, "2001%02d%02d", 1 + i * 12 / 7000, 1 + i % 28);
+            r.emplace_back(-1, buchungssatz(100000 + i, {d, 1}));
+        }
+        std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) {
+            return DmsSchluesselVergleich(a.second.data(), b.second.data(), L) < 0;
+        });
+    } else if (art == 1) {
+        for (int i = 0; i < 400; ++i)
+            r.emplace_back(-1, buchungssatz(200000 + i, {zufallsdatum(z), 1}));
+    } else {
+        for (size_t i = 0; i < grund.size(); i += 3) {
+            const uint8_t* p = grund[i].data();
+            const Buchung b{reinterpret_cast<const char*>(p),
+                            std::atoi(reinterpret_cast<const char*>(p + feld::buchung::Beleg)) + 1};
+            r.emplace_back(int64_t(i) * L, buchungssatz(lies32(p + feld::buchung::Nummer), b));
+        }
+    }
+    return r;
+}
+
+// The child of the batch test: reports "bereit", writes the batch, reports
+// "F" with the microseconds it took, and waits to be killed.
+[[noreturn]] void stapelKind(const std::string& pfad, int fd, int art, unsigned saat,
+                             const std::vector<std::vector<uint8_t>>& grund, bool ohneFlush)
+{
+    if (ohneFlush) {
+        dateiSys.fdatasync = [](int) { return 0; };
+        dateiSys.fsync = [](int) { return 0; };
+        dateiSys.sync_file_range = [](int, off_t, off_t, unsigned int) { return 0; };
+    }
+    const auto saetze = stapelVon(art, saat, grund);
+    uint8_t puffer[L];
+    tDmsDatei d;
+    Dms(dmsInit, d);
+    d.Dateiname = pfad;
+    d.Puffer = puffer;
+    d.Satzlaenge = L;
+    if (Dms(dmsOeffnen, d) != dmsOk)
+        ::_exit(3);
+    melden(fd, "bereit\n");
+    const auto beginn = std::chrono::steady_clock::now();
+    tDmsStapel stapel(d);
+    for (const auto& [stelle, satz] : saetze)
+        if ((stelle >= 0 ? stapel.Ersetzen(stelle, satz.data()) : stapel.Einfuegen(satz.data())) != dmsOk)
+            ::_exit(6);
+    if (stapel.Abschliessen() != dmsOk)
+        ::_exit(7);
+    const auto dauer = std::chrono::steady_clock::now() - beginn;
+    melden(fd, "F " + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(dauer).count()) + "\n");
+    for (;;)
+        ::pause();
+}
+
 }  // namespace
 
 class TestDmsAbsturz : public QObject {
@@ -290,6 +360,7 @@ class TestDmsAbsturz : public QObject {
 
 private slots:
     void getoetetVerliertNichts();
+    void getoetetStapelGanzOderNicht();
     void getoetetZerreisstVorOrtNichts();
 };
 
@@ -500,6 +571,115 @@ void TestDmsAbsturz::getoetetVerliertNichts()
     // The kills did land in the middle of moves, and the child got work done.
     QVERIFY(wiederhergestellt > 0);
     QVERIFY(fertigeVorgaenge > zyklen / 3);
+}
+
+void TestDmsAbsturz::getoetetStapelGanzOderNicht()
+{
+    Testordner o;
+    const std::string pfad = o.datei("KUNDE.JO");
+    std::mt19937 z(19970601);
+
+    // 2,000 bookings in date order.
+    std::vector<std::vector<uint8_t>> grund;
+    for (int32_t n = 1; n <= 2000; ++n)
+        grund.push_back(buchungssatz(n, {zufallsdatum(z), 1}));
+    std::stable_sort(grund.begin(), grund.end(),
+                     [](const auto& a, const auto& b) { return DmsSchluesselVergleich(a.data(), b.data(), L) < 0; });
+    std::vector<uint8_t> vorher;
+    for (const auto& s : grund)
+        vorher.insert(vorher.end(), s.begin(), s.end());
+
+    // 150 kills, or at least 60 on a busy machine; each at a random moment
+    // within the time that the last batch of its kind took.
+    constexpr int zyklenHoechstens = 150, zyklenMindestens = 60;
+    const auto beginn = std::chrono::steady_clock::now();
+    int64_t dauer[3] = {5000, 5000, 5000};
+    int zyklen = 0, ganz = 0, ungeschehen = 0, wiederhergestellt = 0;
+    for (int zyklus = 0; zyklus < zyklenHoechstens; ++zyklus) {
+        if (zyklus >= zyklenMindestens && std::chrono::steady_clock::now() - beginn > std::chrono::seconds(15))
+            break;
+        zyklen = zyklus + 1;
+        const int art = zyklus % 3;
+        const bool ohneFlush = (zyklus / 3) % 2 == 1;
+        const unsigned saat = unsigned(zyklus) * 7919u + 5u;
+        DateiSchreiben(pfad, vorher);
+        ::unlink(DmsRueckdatei(pfad).c_str());
+        int rohr[2];
+        QCOMPARE(::pipe(rohr), 0);
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            ::close(rohr[0]);
+            stapelKind(pfad, rohr[1], art, saat, grund, ohneFlush);
+        }
+        ::close(rohr[1]);
+        std::string bericht;
+        const bool bereit = lesenBis(rohr[0], bericht, "bereit\n");
+        if (bereit) {
+            std::uniform_int_distribution<int64_t> spanne(0, dauer[art] * 13 / 10);
+            std::this_thread::sleep_for(std::chrono::microseconds(spanne(z)));
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        lesenBis(rohr[0], bericht, nullptr);
+        ::close(rohr[0]);
+        const QByteArray wo = "Zyklus " + QByteArray::number(zyklus) + " (Art " + QByteArray::number(art) + ")";
+        QVERIFY2(bereit, wo + ": das Kind hat das Journal nicht geöffnet");
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, wo + ": das Kind endete von selbst");
+        const size_t f = bericht.find("\nF ");
+        const bool fertig = f != std::string::npos;
+        if (fertig)
+            dauer[art] = std::max<int64_t>(100, std::atoll(bericht.c_str() + f + 3));
+
+        // The journal after the whole batch.
+        std::vector<std::vector<uint8_t>> saetze = grund;
+        for (const auto& [stelle, satz] : stapelVon(art, saat, grund)) {
+            if (stelle >= 0) {
+                saetze[size_t(stelle / L)] = satz;
+                continue;
+            }
+            saetze.insert(std::upper_bound(saetze.begin(), saetze.end(), satz,
+                                           [](const auto& a, const auto& b) {
+                                               return DmsSchluesselVergleich(a.data(), b.data(), L) < 0;
+                                           }),
+                          satz);
+        }
+        std::vector<uint8_t> nachher;
+        for (const auto& s : saetze)
+            nachher.insert(nachher.end(), s.begin(), s.end());
+
+        // Opened as the program opens it.
+        const auto vorgefunden = DateiLesen(pfad);
+        {
+            uint8_t puffer[L];
+            tDmsDatei d;
+            Dms(dmsInit, d);
+            d.Dateiname = pfad;
+            d.Puffer = puffer;
+            d.Satzlaenge = L;
+            QVERIFY2(Dms(dmsOeffnen, d) == dmsOk, wo + ": öffnen");
+            QCOMPARE(Dms(dmsSchliessen, d), dmsOk);
+        }
+        const auto geoeffnet = DateiLesen(pfad);
+        if (geoeffnet != vorgefunden)
+            ++wiederhergestellt;
+        if (geoeffnet == nachher) {
+            ++ganz;
+        } else {
+            QVERIFY2(!fertig, wo + ": ein fertiger Stapel ist nicht ganz da");
+            QVERIFY2(geoeffnet == vorher,
+                     wo + ": das Journal ist weder vor noch nach dem Stapel (" +
+                         QByteArray::number(qint64(geoeffnet.size() / L)) + " Sätze)");
+            ++ungeschehen;
+        }
+        QVERIFY2(!QFile::exists(QString::fromStdString(DmsRueckdatei(pfad))), wo + ": Rückdatei geblieben");
+    }
+    qInfo("%d Tötungen, %d Stapel ganz, %d ungeschehen, %d Dateien beim Öffnen wiederhergestellt", zyklen, ganz,
+          ungeschehen, wiederhergestellt);
+    QVERIFY(wiederhergestellt > 0);
+    QVERIFY(ganz > 0);
+    QVERIFY(ungeschehen > 0);
 }
 
 QTEST_APPLESS_MAIN(TestDmsAbsturz)

@@ -177,6 +177,54 @@ std::vector<uint8_t> nachVorgang(int n, const std::string& vorgang, int index, c
     return b;
 }
 
+// What a batch of the kind given takes on a file of n records
+// datensatz(2 * i), in the order taken: for "stapel-anhaengen" 11,000
+// records behind the last (more than a megabyte: written in two parts),
+// for "stapel-einfuegen" 300 spread over the file from the back to the
+// front with one key that is there already, for "stapel-ersetzen" every
+// seventh record in a new version and the one across the page boundary
+// at byte 4000 (offset, record; -1 for an insertion).
+std::vector<std::pair<int64_t, std::vector<uint8_t>>> stapelSaetze(const std::string& vorgang, int n)
+{
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> r;
+    if (vorgang == "stapel-anhaengen") {
+        for (int i = 0; i < 11000; ++i)
+            r.emplace_back(-1, datensatz(2 * n + 2 * i + 1, 7));
+    } else if (vorgang == "stapel-einfuegen") {
+        for (int i = 299; i >= 0; --i)
+            r.emplace_back(-1, datensatz(2 * (i * n / 300) + 1, 7));
+        r.emplace_back(-1, datensatz(2 * (n / 2), 7));
+    } else {
+        for (int i = 0; i < n; i += 7)
+            r.emplace_back(int64_t(i) * L, datensatz(2 * i, 7));
+        r.emplace_back(40 * L, datensatz(80, 8));
+    }
+    return r;
+}
+
+// The file after that batch: each record inserted where dmsEinfuegen puts
+// it, or written in place.
+std::vector<uint8_t> nachStapel(int n, const std::string& vorgang)
+{
+    std::vector<std::vector<uint8_t>> saetze;
+    for (int i = 0; i < n; ++i)
+        saetze.push_back(datensatz(2 * i));
+    for (const auto& [stelle, neu] : stapelSaetze(vorgang, n)) {
+        if (stelle >= 0) {
+            saetze[size_t(stelle / L)] = neu;
+            continue;
+        }
+        auto wo = std::upper_bound(saetze.begin(), saetze.end(), neu, [](const auto& a, const auto& b) {
+            return DmsSchluesselVergleich(a.data(), b.data(), L) < 0;
+        });
+        saetze.insert(wo, neu);
+    }
+    std::vector<uint8_t> b;
+    for (const auto& s : saetze)
+        b.insert(b.end(), s.begin(), s.end());
+    return b;
+}
+
 }  // namespace
 
 class TestDmsFehler : public QObject {
@@ -420,6 +468,9 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen_data()
         zeile("Schlüssel nach vorne", "aendern", n, n - 10, 3);
         zeile("Ändern über eine Seitengrenze", "aendern", 50, 40, 80);
         zeile("Zurückschreiben über eine Seitengrenze", "zurueckschreiben", 50, 40, 80);
+        zeile("Stapel hinten angehängt", "stapel-anhaengen", n, 0, 0);
+        zeile("Stapel überall eingefügt", "stapel-einfuegen", n, 0, 0);
+        zeile("Stapel an Ort geschrieben", "stapel-ersetzen", n, 0, 0);
     }
 }
 
@@ -438,7 +489,10 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
     // The changed record keeps its key ("Ändern über eine Seitengrenze")
     // or gets a new one; version 7 marks the new contents.
     const auto neu = datensatz(ziel, 7);
-    const auto erwartet = nachVorgang(saetze, vorgang.toStdString(), index, neu);
+    const bool stapel = vorgang.startsWith(QLatin1String("stapel"));
+    const auto erwartet =
+        stapel ? nachStapel(saetze, vorgang.toStdString()) : nachVorgang(saetze, vorgang.toStdString(), index, neu);
+    const auto stapelInhalt = stapelSaetze(vorgang.toStdString(), saetze);
 
     bool ohneFehler = false;
     for (int64_t n = 1; !ohneFehler; ++n) {
@@ -452,7 +506,17 @@ void TestDmsFehler::jederSystemaufrufDarfFehlschlagen()
         std::memcpy(b.puffer, neu.data(), L);
         {
             Ausfall ausfall(n, dauerhaft);
-            if (vorgang == QLatin1String("einfuegen"))
+            if (stapel) {
+                // The batch ends within the failure: what it does when it
+                // is dropped after one counts as well.
+                tDmsStapel s(b.d);
+                r = dmsOk;
+                for (size_t i = 0; r == dmsOk && i < stapelInhalt.size(); ++i)
+                    r = stapelInhalt[i].first >= 0 ? s.Ersetzen(stapelInhalt[i].first, stapelInhalt[i].second.data())
+                                                   : s.Einfuegen(stapelInhalt[i].second.data());
+                if (r == dmsOk)
+                    r = s.Abschliessen();
+            } else if (vorgang == QLatin1String("einfuegen"))
                 r = Dms(dmsEinfuegen, b.d);
             else if (vorgang == QLatin1String("loeschen"))
                 r = Dms(dmsLoeschen, b.d);
