@@ -59,19 +59,16 @@ void tNachbucher::Vergessen()
     datumDa_ = false;
 }
 
-int32_t tNachbucher::konto(const tFeldSchluessel& k, size_t laenge, const uint8_t* feld)
+int32_t tNachbucher::kontoSuchen(const tFeldSchluessel& k, size_t laenge, const uint8_t* feld)
 {
-    if (const int32_t* i = konten_.finden(k))
-        return *i;
     const int32_t i = bestand_.KontoZeile(std::string(reinterpret_cast<const char*>(feld), laenge));
     konten_.eintragen(k, i);
     return i;
 }
 
-const tNachbucher::tMwstAngabe& tNachbucher::mwstCode(const tFeldSchluessel& k, size_t laenge, const uint8_t* feld)
+const tNachbucher::tMwstAngabe& tNachbucher::mwstCodeSuchen(const tFeldSchluessel& k, size_t laenge,
+                                                            const uint8_t* feld)
 {
-    if (const int32_t* i = codes_.finden(k))
-        return mwst_[size_t(*i)];
     tMwstAngabe m;
     const tMwstRegel regel = bestand_.MwstRegel(std::string(reinterpret_cast<const char*>(feld), laenge));
     m.typ = regel.Typ;

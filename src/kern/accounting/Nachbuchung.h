@@ -172,8 +172,22 @@ private:
     bool datumDa_ = false;
     double datum_ = 0;
 
-    int32_t konto(const nachbuchung::tFeldSchluessel& k, size_t laenge, const uint8_t* feld);
-    const tMwstAngabe& mwstCode(const nachbuchung::tFeldSchluessel& k, size_t laenge, const uint8_t* feld);
+    // The lookups, remembered by the bytes of the field: every booking
+    // asks them, the holdings only the first time.
+    int32_t konto(const nachbuchung::tFeldSchluessel& k, size_t laenge, const uint8_t* feld)
+    {
+        if (const int32_t* i = konten_.finden(k))
+            return *i;
+        return kontoSuchen(k, laenge, feld);
+    }
+    const tMwstAngabe& mwstCode(const nachbuchung::tFeldSchluessel& k, size_t laenge, const uint8_t* feld)
+    {
+        if (const int32_t* i = codes_.finden(k))
+            return mwst_[size_t(*i)];
+        return mwstCodeSuchen(k, laenge, feld);
+    }
+    int32_t kontoSuchen(const nachbuchung::tFeldSchluessel& k, size_t laenge, const uint8_t* feld);
+    const tMwstAngabe& mwstCodeSuchen(const nachbuchung::tFeldSchluessel& k, size_t laenge, const uint8_t* feld);
 };
 
 // The record KontoHolen creates for a missing account: the collective

@@ -222,7 +222,7 @@ int16_t NeuBerechnen()
     if (!journalGeprueft)
         if (int16_t r = Dms(dmsGroesse, groesse))
             return abbrechen(r, 0, false);
-    constexpr int32_t block = 4096;
+    constexpr int32_t block = 1024;
     std::vector<uint8_t> saetze(size_t(block) * tBuchung::Laenge);
     // Each booking is posted when the next one to post is found, so that
     // the last one goes through Buchen: the buffers, the views and the
