@@ -283,25 +283,39 @@ tAustauschErgebnis KontenImportieren(const std::string& quelle, const std::strin
     if (q.layout == tKontenLayout::Dos)
         FortschrittStatus("Konten von Dos konvertieren");
     const std::string bisher = "Bis dahin: ";
-    if (int16_t r = Dms(dmsAnfang, q.d))
+    // The records go in as one batch, written when the source is read; a
+    // run that fails writes what it has before it tells what it did.
+    tDmsStapel stapel(ziel);
+    auto zielFehler = [&](int16_t r) {
+        e.Eingefuegt -= stapel.Zurueckgenommen();
+        return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + importZahlen(e) + ".");
+    };
+    auto quellFehler = [&](int16_t r) {
+        if (int16_t s = stapel.Abschliessen())
+            return zielFehler(s);
         return fehlschlag(e, r, dmsMeldung(r, quelle), bisher + importZahlen(e) + ".");
+    };
+    if (int16_t r = Dms(dmsAnfang, q.d))
+        return quellFehler(r);
     while (true) {
         if (Dms(dmsLesen, q.d) != dmsOk) {
             if (DmsDateiende(q.d))
                 break;
-            return fehlschlag(e, dmsFehlerLesen, dmsMeldung(dmsFehlerLesen, quelle), bisher + importZahlen(e) + ".");
+            return quellFehler(dmsFehlerLesen);
         }
         ImportSatz(q.puffer.data(), q.layout, ziel.Puffer);
-        const int16_t r = Dms(dmsEinfuegen, ziel);
+        const int16_t r = stapel.Einfuegen(ziel.Puffer);
         if (r == dmsFehlerVorhanden)
             ++e.Vorhanden;
         else if (r != dmsOk)
-            return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + importZahlen(e) + ".");
+            return zielFehler(r);
         else
             ++e.Eingefuegt;
         FortschrittSetzen(q.d.Position);
     }
     Dms(dmsSchliessen, q.d);
+    if (int16_t r = stapel.Abschliessen())
+        return zielFehler(r);
     if (int16_t r = Dms(dmsSichern, ziel))
         return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), importZahlen(e) + ", aber nicht sicher gespeichert.");
     e.Meldung = "Konten eingefügt: " + importZahlen(e) + ".";
@@ -379,16 +393,26 @@ tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, co
     }
     FortschrittStarten(titel, q.groesse, false);
     FortschrittStatus("Konten bearbeiten");
-    std::vector<uint8_t> alt(tKonto::Laenge);
     const std::string bisher = "Bis dahin: ";
-    if (int16_t r = Dms(dmsAnfang, q.d))
+    // The accounts are written as one batch once the source is read; a
+    // run that fails writes what it has before it tells what it did.
+    tDmsStapel stapel(ziel);
+    auto zielFehler = [&](int16_t r) {
+        e.Geaendert -= stapel.Zurueckgenommen();
+        return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
+    };
+    auto quellFehler = [&](int16_t r) {
+        if (int16_t s = stapel.Abschliessen())
+            return zielFehler(s);
         return fehlschlag(e, r, dmsMeldung(r, quelle), bisher + uebernahmeZahlen(e) + ".");
+    };
+    if (int16_t r = Dms(dmsAnfang, q.d))
+        return quellFehler(r);
     while (true) {
         if (Dms(dmsLesen, q.d) != dmsOk) {
             if (DmsDateiende(q.d))
                 break;
-            return fehlschlag(e, dmsFehlerLesen, dmsMeldung(dmsFehlerLesen, quelle),
-                              bisher + uebernahmeZahlen(e) + ".");
+            return quellFehler(dmsFehlerLesen);
         }
         const uint8_t* s = q.puffer.data();
         // The collective account and the accounts; the VAT codes follow.
@@ -403,21 +427,23 @@ tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, co
             FortschrittSetzen(q.d.Position);
             continue;
         }
-        if (gesucht != dmsOk)
+        if (gesucht != dmsOk) {
+            if (int16_t r = stapel.Abschliessen())
+                return zielFehler(r);
             return fehlschlag(e, gesucht, dmsMeldung(gesucht, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
-        std::memcpy(alt.data(), z, alt.size());
-        saldoUebernehmen(s, z, vorjahr);
-        if (int16_t r = Dms(dmsZurueckschreiben, ziel)) {
-            // A write cut short leaves the record part old, part new: the
-            // old record goes back, so that its amounts still agree.
-            std::memcpy(z, alt.data(), alt.size());
-            Dms(dmsZurueckschreiben, ziel);
-            return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
         }
+        // The search reads the record as it is on disk: a key that the
+        // source names twice is taken over as its last, which is what
+        // taking both over one after the other gives.
+        saldoUebernehmen(s, z, vorjahr);
+        if (int16_t r = stapel.Ersetzen(ziel.Position, z))
+            return zielFehler(r);
         ++e.Geaendert;
         FortschrittSetzen(q.d.Position);
     }
     Dms(dmsSchliessen, q.d);
+    if (int16_t r = stapel.Abschliessen())
+        return zielFehler(r);
     if (int16_t r = Dms(dmsSichern, ziel))
         return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname),
                           uebernahmeZahlen(e) + ", aber nicht sicher gespeichert.");

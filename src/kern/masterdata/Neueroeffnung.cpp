@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/Datum.h"
+#include "records/Dms.h"
 #include "records/Satzarten.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
@@ -51,12 +52,17 @@ int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t bel
     tDmsDatei& konten = KtoDatei[KtoHaupt];
     if (int16_t r = Dms(dmsAnfang, konten))
         return r;
+    // The records changed are written as one batch.
+    tDmsStapel stapel(konten);
     while (true) {
         if (Dms(dmsLesen, konten) != dmsOk) {
             // Reading past the last record ends the run; a record that is
-            // there and cannot be read stops it with the error.
+            // there and cannot be read stops it with the error, those
+            // before it written.
             if (DmsDateiende(konten))
                 break;
+            if (int16_t r = stapel.Abschliessen())
+                return r;
             DmsFehler = dmsFehlerLesen;
             return DmsFehler;
         }
@@ -70,9 +76,11 @@ int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t bel
         schreibeF64(s + k::Bestand, bilanzkonto ? saldo : 0.0);
         std::memcpy(s + k::Saldo, s + k::Bestand, 8);  // current balance := opening balance
         schreibeI32(s + k::Buchungen, 0);
-        if (int16_t r = Dms(dmsZurueckschreiben, konten))
+        if (int16_t r = stapel.Ersetzen(konten.Position, s))
             return r;
     }
+    if (int16_t r = stapel.Abschliessen())
+        return r;
     // On disk before the new year counts as begun, flushed once at the end.
     // The three files change one after the other and are not replaced as
     // one (the backup before a re-opening is what a failure in the middle

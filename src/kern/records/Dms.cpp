@@ -1720,6 +1720,9 @@ template <typename Aufruf> int16_t stapelAufruf(tDmsStapel::tZustand& z, Aufruf 
 {
     DmsFehler = dmsOk;
     schreibgrund = 0;
+    // Taken back by a failure: the records of the calls before this one.
+    const int32_t vorher = z.gehalten() + z.imSchritt;
+    z.zurueckgenommen = 0;
     int16_t r;
     if (!z.gueltig || z.fd() < 0 || !z.d->Offen || z.d->Satzlaenge != z.l) {
         r = dmsFehlerFunktion;
@@ -1729,6 +1732,7 @@ template <typename Aufruf> int16_t stapelAufruf(tDmsStapel::tZustand& z, Aufruf 
         const tSperrvorgang vorgang(z.o->Sperre, true);
         r = vorgang.Ok() ? aufruf() : int16_t(dmsFehlerSchreiben);
     }
+    z.zurueckgenommen = std::min(z.zurueckgenommen, vorher);
     DmsFehler = r;
     z.d->Ergebnis = r;
     if (r == dmsFehlerSchreiben) {

@@ -327,8 +327,9 @@ public:
     int16_t Ersetzen(int64_t stelle, const uint8_t* satz);
     // Writes what the batch holds and flushes the file. 0 or the code.
     int16_t Abschliessen();
-    // The records that the last failed step took back (those written
-    // since the last finished step and those held).
+    // The records taken by earlier calls that the last call took back
+    // when it failed (those written since the last finished step and those
+    // held); 0 after a call that did not fail so.
     int32_t Zurueckgenommen() const;
 
     struct tZustand;

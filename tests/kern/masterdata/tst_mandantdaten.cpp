@@ -395,7 +395,9 @@ void TestMandantdaten::neuEroeffnenBeiJedemLesefehler()
     const auto nachher = DateiLesen(ordner->datei("Jahr.KT"));
     // The n-th read of an account fails: the run stops with the error; the
     // header and the emptied journal are written, the accounts before it
-    // are carried over, it and those after it are as they were.
+    // are carried over, it and those after it are as they were. A read of
+    // the writing of the accounts that fails (it keeps their old bytes
+    // first) leaves them all as they were.
     int fehler = 0;
     for (int n = 1; n < 50; ++n) {
         oeffnen();
@@ -419,10 +421,11 @@ void TestMandantdaten::neuEroeffnenBeiJedemLesefehler()
         QCOMPARE(tMandant::Lesen(DateiLesen(ma).data()).Eroeffnungsdatum, DatumKodieren(1998, 1, 1));
         QCOMPARE(DateiLesen(ordner->datei("Jahr.JO")).size(), size_t(0));
         for (int i = 0; i < 8; ++i)
-            QCOMPARE(SatzVon(kt, i, 192), SatzVon(i < n - 1 ? nachher : vorher, i, 192));
+            QCOMPARE(SatzVon(kt, i, 192), SatzVon(i < n - 1 && n <= 8 ? nachher : vorher, i, 192));
     }
-    // The collective account, six accounts, and the VAT code that ends the run.
-    QCOMPARE(fehler, 8);
+    // The collective account, six accounts, the VAT code that ends the run,
+    // and the reads of the writing.
+    QVERIFY(fehler > 8);
 }
 
 void TestMandantdaten::neuEroeffnenBeiJedemSchreibfehler()
@@ -473,7 +476,9 @@ void TestMandantdaten::neuEroeffnenBeiJedemSchreibfehler()
             altGesehen = altGesehen || alt;
         }
     }
-    QVERIFY(fehler >= 7);
+    // The header, then the accounts as one batch: the rollback file's kept
+    // bytes and its header, the accounts in one write, the voiding.
+    QVERIFY(fehler >= 5);
 }
 
 QTEST_APPLESS_MAIN(TestMandantdaten)
