@@ -54,10 +54,10 @@ QString namen(const tInhalt& i)
     return l.join(' ');
 }
 
-tDemoVorgaben vorgaben(uint32_t saat, bool ueberschreiben)
+tDemoVorgaben vorgaben(uint32_t saat, bool ueberschreiben, int32_t buchungen = 8)
 {
     tDemoVorgaben v;
-    v.buchungen = 8;
+    v.buchungen = buchungen;
     v.jahr = 2026;
     v.saat = saat;
     v.ueberschreiben = ueberschreiben;
@@ -139,9 +139,13 @@ void TestDemo::fehlerBeiJedemAufruf_data()
 {
     QTest::addColumn<bool>("ersetzen");
     QTest::addColumn<int>("fehler");
-    QTest::newRow("neu") << false << EIO;
-    QTest::newRow("neu, Datenträger voll") << false << ENOSPC;
-    QTest::newRow("ersetzen") << true << EIO;
+    QTest::addColumn<int>("buchungen");
+    QTest::newRow("neu") << false << EIO << 8;
+    QTest::newRow("neu, Datenträger voll") << false << ENOSPC << 8;
+    QTest::newRow("ersetzen") << true << EIO << 8;
+    // The journal's batch goes out a megabyte at a time while the bookings
+    // are posted.
+    QTest::newRow("Journal in Teilen, Datenträger voll") << false << ENOSPC << 7000;
 }
 
 // The demo client made with its n-th system call failing, n = 1, 2, ...
@@ -157,9 +161,10 @@ void TestDemo::fehlerBeiJedemAufruf()
 {
     QFETCH(bool, ersetzen);
     QFETCH(int, fehler);
+    QFETCH(int, buchungen);
     const std::string ordnerPfad = ordner->datei("demo");
     // The new client, made once without a failure, and the old one.
-    QCOMPARE(DemoAnlegen(ordner->datei("muster"), vorgaben(1997, false)), std::string());
+    QCOMPARE(DemoAnlegen(ordner->datei("muster"), vorgaben(1997, false, buchungen)), std::string());
     MandantSchliessen();
     const tInhalt neu = inhalt(ordner->datei("muster"));
     QCOMPARE(namen(neu), QStringLiteral("Demo.JO Demo.KT Demo.MA"));
@@ -183,7 +188,7 @@ void TestDemo::fehlerBeiJedemAufruf()
         bool ausgeloest = false;
         {
             Aufruffehler f(n, fehler);
-            meldung = DemoAnlegen(ordnerPfad, vorgaben(1997, ersetzen));
+            meldung = DemoAnlegen(ordnerPfad, vorgaben(1997, ersetzen, buchungen));
             ausgeloest = f.ausgeloest;
             welcher = f.welcher;
         }
@@ -222,7 +227,8 @@ void TestDemo::fehlerBeiJedemAufruf()
         }
         // The next creation, without a failure, makes the new client; one
         // that was decided it only puts in place.
-        const std::string danach = DemoAnlegen(ordnerPfad, vorgaben(1997, !DemoVorhanden(ordnerPfad).empty()));
+        const std::string danach =
+            DemoAnlegen(ordnerPfad, vorgaben(1997, !DemoVorhanden(ordnerPfad).empty(), buchungen));
         MandantSchliessen();
         QVERIFY2(danach.empty(), fall + " / " + QByteArray::fromStdString(danach));
         QVERIFY2(inhalt(ordnerPfad) == neu, fall + " / " + namen(inhalt(ordnerPfad)).toUtf8());

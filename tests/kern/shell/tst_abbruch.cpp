@@ -118,6 +118,7 @@ class TestAbbruch : public QObject {
 
 private slots:
     void neuBerechnenAbgebrochen();
+    void demoAbgebrochen_data();
     void demoAbgebrochen();
     void demoNachAbbruch_data();
     void demoNachAbbruch();
@@ -168,13 +169,22 @@ void TestAbbruch::neuBerechnenAbgebrochen()
     QVERIFY2(abgebrochen >= zyklen / 3, qPrintable(QString::number(abgebrochen)));
 }
 
+void TestAbbruch::demoAbgebrochen_data()
+{
+    QTest::addColumn<int>("anzahl");  // bookings of the demo client
+    QTest::newRow("Journal in einem Teil") << buchungen;
+    // The journal's batch goes to disk a megabyte at a time while the
+    // bookings are posted.
+    QTest::newRow("Journal in Teilen") << 30000;
+}
+
 void TestAbbruch::demoAbgebrochen()
 {
+    QFETCH(int, anzahl);
     Testordner o;
     const QString ordner = o.pfad(QStringLiteral("demo"));
     const QString ma = ordner + QStringLiteral("/Demo.MA");
-    const QStringList demo = {QStringLiteral("--demo"), ordner, QStringLiteral("--buchungen"),
-                              QString::number(buchungen)};
+    const QStringList demo = {QStringLiteral("--demo"), ordner, QStringLiteral("--buchungen"), QString::number(anzahl)};
     const QStringList ganz = {QStringLiteral("Demo.JO"), QStringLiteral("Demo.KT"), QStringLiteral("Demo.MA")};
     auto leeren = [&] {
         for (const QString& n : dateien(ordner))
@@ -184,7 +194,7 @@ void TestAbbruch::demoAbgebrochen()
     // and nothing for the check to find.
     auto istGanz = [&](const QByteArray& wo) {
         QCOMPARE(dateien(ordner), ganz);
-        QVERIFY2(QFileInfo(ordner + QStringLiteral("/Demo.JO")).size() == qint64(buchungen * journalSatz), wo);
+        QVERIFY2(QFileInfo(ordner + QStringLiteral("/Demo.JO")).size() == qint64(anzahl * journalSatz), wo);
         const Lauf p = laufen({QStringLiteral("--pruefen"), ma});
         QVERIFY2(p.code == 0, wo + ": " + text(p));
     };
@@ -217,7 +227,7 @@ void TestAbbruch::demoAbgebrochen()
         if (QFile::exists(ma)) {
             const Lauf p = laufen({QStringLiteral("--pruefen"), ma});
             QVERIFY2(p.code == 0, wo + ": " + text(p));
-            QVERIFY2(QFileInfo(ordner + QStringLiteral("/Demo.JO")).size() == qint64(buchungen * journalSatz), wo);
+            QVERIFY2(QFileInfo(ordner + QStringLiteral("/Demo.JO")).size() == qint64(anzahl * journalSatz), wo);
         } else {
             ++ohneMandant;
         }
