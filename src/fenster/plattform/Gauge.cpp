@@ -51,6 +51,7 @@ TGaugeForm::TGaugeForm(QWidget* eltern)
     connect(button, &QPushButton::clicked, this, &TGaugeForm::buttonClick);
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
+    UhrSetzen(nullptr);
 
     layout->addWidget(lbTitel);
     layout->addWidget(lbStatus);
@@ -95,7 +96,20 @@ void TGaugeForm::FortschrittStarten(const QString& titel, int32_t maximum, bool 
         ueberDemModalenFenster();
     show();
     raise();
+    ereignisseVerarbeiten();
+}
+
+void TGaugeForm::UhrSetzen(tUhr neu)
+{
+    uhr = neu ? std::move(neu) : tUhr([] { return std::chrono::steady_clock::now(); });
+}
+
+bool TGaugeForm::Faellig() const { return uhr() - verarbeitet >= Takt; }
+
+void TGaugeForm::ereignisseVerarbeiten()
+{
     QCoreApplication::processEvents();
+    verarbeitet = uhr();
 }
 
 void TGaugeForm::ueberDemModalenFenster()
@@ -111,7 +125,7 @@ void TGaugeForm::ueberDemModalenFenster()
 void TGaugeForm::FortschrittStatus(const QString& text)
 {
     lbStatus->setText(text);
-    QCoreApplication::processEvents();
+    ereignisseVerarbeiten();
 }
 
 void TGaugeForm::FortschrittSetzen(int32_t position)
@@ -131,7 +145,7 @@ void TGaugeForm::FortschrittSetzen(int32_t position)
     ++neuzeichnungen;
     // So that a click on Cancel is seen while the run goes on.
     if (abbrechenKnopf)
-        QCoreApplication::processEvents();
+        ereignisseVerarbeiten();
 }
 
 void TGaugeForm::FortschrittFertig(const QString& text)

@@ -7,7 +7,9 @@
 
 #include <QDialog>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "common/Fortschritt.h"
 
@@ -40,6 +42,16 @@ public:
     // How often the bar was moved since the last start.
     int Neuzeichnungen() const { return neuzeichnungen; }
 
+    // The window takes the next report (Faellig) once Takt has passed since
+    // it last processed the events: a click on Cancel waits no longer, and
+    // a run that could report every few microseconds is not slowed by the
+    // window.
+    static constexpr std::chrono::milliseconds Takt{40};
+    using tUhr = std::function<std::chrono::steady_clock::time_point()>;
+    // The clock Faellig reads: the steady clock, or (a test) another one;
+    // nullptr puts the steady clock back.
+    void UhrSetzen(tUhr uhr);
+
     // FortschrittAnzeige
     void Starten(const std::string& titel, int32_t maximum, bool abbrechbar) override;
     void Status(const std::string& text) override;
@@ -47,6 +59,7 @@ public:
     void Fertig(const std::string& text) override;
     void Schliessen() override;
     bool Abgebrochen() const override { return abgebrochen; }
+    bool Faellig() const override;
 
     QLabel* lbTitel;
     QLabel* lbStatus;
@@ -64,12 +77,16 @@ protected:
 private:
     void knopfSetzen(bool abbrechen, bool sichtbar);
     void ueberDemModalenFenster();
+    // Processes the waiting events (a click on Cancel among them).
+    void ereignisseVerarbeiten();
 
     bool abgebrochen = false;
     bool abbrechenKnopf = false;
     int32_t faktor = 1;
     int32_t letzterSchritt = 0;
     int neuzeichnungen = 0;
+    tUhr uhr;
+    std::chrono::steady_clock::time_point verarbeitet{};
 };
 
 // The one progress window of the program (made on first use).

@@ -42,3 +42,5 @@ void FortschrittSchliessen()
 }
 
 bool Abgebrochen() { return anzeige && anzeige->Abgebrochen(); }
+
+bool FortschrittFaellig() { return anzeige && anzeige->Faellig(); }

@@ -18,6 +18,11 @@ public:
     virtual void Fertig(const std::string& text) = 0;
     virtual void Schliessen() = 0;
     virtual bool Abgebrochen() const = 0;
+    // True when the display wants to be told again. A caller that could
+    // report far more often than anyone can see (every line of a report)
+    // asks first and leaves the report out when it is not wanted; by
+    // default every one is.
+    virtual bool Faellig() const { return true; }
 };
 
 // Installs the implementation (nullptr: none); returns the previous one.
@@ -30,3 +35,6 @@ void FortschrittFertig(const std::string& text);
 void FortschrittSchliessen();
 // True when the user pressed Cancel during the current run.
 bool Abgebrochen();
+// True when the installed display wants the next report (false without
+// one): see FortschrittAnzeige::Faellig.
+bool FortschrittFaellig();

@@ -636,8 +636,13 @@ void TAufbereiter::GoXY(double x, double y)
     Surface->StiftPosition(PosX, PosY);
     PosXmm = x;
     PosYmm = y;
-    if (fortschrittOffen_)
+    // A report moves down line by line, far more often than anyone sees:
+    // the progress window is told when it wants to show something new.
+    if (fortschrittOffen_ && FortschrittFaellig()) {
         FortschrittSetzen(GanzerTeil(y));
+        if (CurrentPage != gezeigteSeite_)
+            seiteMelden();
+    }
     befehlAufzeichnen("Go", x, y);
 }
 
@@ -750,8 +755,25 @@ void TAufbereiter::UpdateStatus()
 {
     if (Previewing)
         SeitenPanelSetzen("Seite: " + zahl(SelectedPage) + " von " + zahl(PageCount));
-    if (fortschrittOffen_)
-        FortschrittStatus("Seite " + zahl(CurrentPage) + " wird aufbereitet");
+    if (fortschrittOffen_ && (gezeigteSeite_ == 0 || FortschrittFaellig()))
+        seiteMelden();
+}
+
+void TAufbereiter::Zwischenstand()
+{
+    // A record is read in well under a microsecond: asking the display
+    // every time would cost more than the reading.
+    if (!fortschrittOffen_ || (++zwischenstaende_ & 127) != 0 || !FortschrittFaellig())
+        return;
+    seiteMelden();
+    if ((Printing || Recording) && Abgebrochen())
+        Aborted = true;
+}
+
+void TAufbereiter::seiteMelden()
+{
+    gezeigteSeite_ = CurrentPage;
+    FortschrittStatus("Seite " + zahl(CurrentPage) + " wird aufbereitet");
 }
 
 void TAufbereiter::BeginOutput(bool toPrinter)
@@ -786,6 +808,7 @@ void TAufbereiter::BeginOutput(bool toPrinter)
     ClearPage();
     FortschrittStarten("Ausgabe: " + AnsiNachUtf8(Title), GanzerTeil(DevToMmY(PageHeightDev)), true);
     fortschrittOffen_ = true;
+    gezeigteSeite_ = 0;
     UpdateStatus();
 }
 

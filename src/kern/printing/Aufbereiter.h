@@ -121,6 +121,11 @@ public:
     void SetPenWidth(int32_t breite);
     void SetPenWidthMM(double mm);
     void UpdateStatus();
+    // For a report that reads long without drawing (a pass over the journal
+    // before its first line, bookings its filter leaves out), once per
+    // record: the progress window shows the page again and sees its events
+    // when it wants to, and a cancel there stops the report (Aborted).
+    void Zwischenstand();
     void UpdatePosition();
     void MeasurePage();
     bool PageSkipped();
@@ -293,6 +298,12 @@ private:
     std::string zeile_;  // the command line being recorded
     tStift stift_;
     bool fortschrittOffen_ = false;
+    // The page the progress window names ("Seite 3 wird aufbereitet"); 0
+    // before the first.
+    int32_t gezeigteSeite_ = 0;
+    void seiteMelden();
+    // Calls of Zwischenstand; the display is asked at every 128th.
+    uint32_t zwischenstaende_ = 0;
     bool druckAusVorschau_ = false;
     // The name of the composition shown or printed (Dokumentname or Title
     // at its start).

@@ -152,6 +152,8 @@ void JournalAusgeben(tBerichtsrahmen& rahmen, const std::string& code)
         const uint8_t* satz = leser.Naechster();
         if (!satz)
             break;
+        // The bookings the filter or the period leave out draw nothing.
+        prn.Zwischenstand();
         rahmen.SeitenwechselBei(5);
         if (!filter.Passt(satz))
             continue;

@@ -535,10 +535,11 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         std::vector<char> imZeitraum(konten.size(), 0);
         tPeriodenfilter vorVon(von, "");
         tJournalleser leser;
-        while (!ablage->Fehler()) {
+        while (!ablage->Fehler() && !BerichtAbbrechen(prn)) {
             const uint8_t* satz = leser.Naechster();
             if (!satz)
                 break;
+            prn.Zwischenstand();
             if (!filter.Passt(satz))
                 continue;
             if (nachBis.Lage(satz) == tPeriodenfilter::Danach)
@@ -592,10 +593,11 @@ void KontoauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         if (!ablage) {
             tJournalleser leser;
             const std::string& nummer = konten[i].nummer;
-            while (!auszug.Beendet()) {
+            while (!auszug.Beendet() && !BerichtAbbrechen(prn)) {
                 const uint8_t* satz = leser.Naechster();
                 if (!satz)
                     break;
+                prn.Zwischenstand();
                 if (leser.Gelesen() - 1 <= bisher || !filter.Passt(satz))
                     continue;
                 if (nachBis.Lage(satz) == tPeriodenfilter::Danach)

@@ -59,6 +59,7 @@ void MwstauszugAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         const uint8_t* satz = leser.Naechster();
         if (!satz)
             break;
+        prn.Zwischenstand();
         const tPeriodenfilter::tLage lage = periode.Lage(satz);
         if (lage == tPeriodenfilter::Vorher)
             continue;

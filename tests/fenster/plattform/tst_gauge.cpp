@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+
 #include "common/Fortschritt.h"
 #include "plattform/Gauge.h"
 #include "shell/Main.h"
@@ -69,6 +71,8 @@ private slots:
     void schliessfeldUndTasten_data();
     void schliessfeldUndTasten();
     void neuerLaufBeginntVonVorn();
+    void faelligImTakt_data();
+    void faelligImTakt();
 };
 
 void TestGauge::imProgrammEingesetzt()
@@ -372,6 +376,49 @@ void TestGauge::neuerLaufBeginntVonVorn()
     QCOMPARE(f.Neuzeichnungen(), 0);
     f.FortschrittSetzen(100);
     QCOMPARE(f.Neuzeichnungen(), 1);
+    f.FortschrittSchliessen();
+}
+
+void TestGauge::faelligImTakt_data()
+{
+    QTest::addColumn<QString>("zuletzt");  // what the window was last told
+    QTest::addColumn<int>("danach");       // milliseconds later
+    QTest::addColumn<bool>("faellig");
+
+    // Right after it saw its events the window wants nothing; a click
+    // on Cancel waits no longer than a small part of a second.
+    QTest::newRow("gleich nach dem Start") << "Start" << 0 << false;
+    QTest::newRow("1 ms nach dem Start") << "Start" << 1 << false;
+    QTest::newRow("150 ms nach dem Start") << "Start" << 150 << true;
+    QTest::newRow("1 ms nach dem Status") << "Status" << 1 << false;
+    QTest::newRow("150 ms nach dem Status") << "Status" << 150 << true;
+    QTest::newRow("1 ms nach einem neuen Schritt") << "neuer Schritt" << 1 << false;
+    QTest::newRow("150 ms nach einem neuen Schritt") << "neuer Schritt" << 150 << true;
+    // Not redrawn, the bar saw no events: the next report is still wanted.
+    QTest::newRow("1 ms nach demselben Schritt") << "derselbe Schritt" << 1 << true;
+}
+
+void TestGauge::faelligImTakt()
+{
+    QFETCH(QString, zuletzt);
+    QFETCH(int, danach);
+    QFETCH(bool, faellig);
+    using namespace std::chrono_literals;
+    TGaugeForm f;
+    std::chrono::steady_clock::time_point jetzt{};
+    f.UhrSetzen([&jetzt] { return jetzt; });
+    f.FortschrittStarten(QStringLiteral("Seiten aufbauen"), 1000, true);
+    if (zuletzt != QLatin1String("Start")) {
+        f.FortschrittSetzen(500);
+        jetzt += 1s;
+        QVERIFY(f.Faellig());
+        if (zuletzt == QLatin1String("Status"))
+            f.FortschrittStatus(QStringLiteral("Seite 2 wird aufbereitet"));
+        else
+            f.FortschrittSetzen(zuletzt == QLatin1String("neuer Schritt") ? 600 : 500);
+    }
+    jetzt += std::chrono::milliseconds(danach);
+    QCOMPARE(f.Faellig(), faellig);
     f.FortschrittSchliessen();
 }
 

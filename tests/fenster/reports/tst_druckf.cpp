@@ -17,13 +17,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
+#include <fstream>
+
 #include "Testhilfen.h"
+#include "accounting/Demo.h"
 #include "client/Mandant.h"
 #include "common/Datum.h"
 #include "plattform/Felder.h"
+#include "plattform/Gauge.h"
 #include "plattform/Plattform.h"
+#include "printing/Befehle.h"
 #include "printing/Prnform2.h"
 #include "reports/Bericht.h"
 #include "reports/Druckbilder.h"
@@ -123,6 +130,7 @@ private slots:
     void menue_data();
     void menue();
     void menueOhneMandant();
+    void abbruchWaehrendDerAufbereitung();
 };
 
 void TestDruckf::aufbau()
@@ -567,6 +575,52 @@ void TestDruckf::menueOhneMandant()
     QVERIFY(MandantOffen());
     QVERIFY(gezeigt);
     QCOMPARE(Berichtscode, std::string("bil"));
+}
+
+void TestDruckf::abbruchWaehrendDerAufbereitung()
+{
+    // The journal of a demo client through the dialog, cancelled by a
+    // click on "Abbruch" while it is composed. The progress window's clock
+    // moves a millisecond each time it is read: once for each line the
+    // composer moves to, once each time the window sees its events. The
+    // click waits at most one turn of the window, and not a line is
+    // composed after it: the journal ends with the step that saw it.
+    using namespace std::chrono_literals;
+    MandantSchliessen();
+    tDemoVorgaben vorgaben;
+    vorgaben.buchungen = 3000;
+    QCOMPARE(DemoAnlegen(ordner->datei(""), vorgaben), std::string());
+    TGaugeForm& gauge = GaugeForm();
+    std::chrono::steady_clock::time_point jetzt{};
+    int gelesen = 0, geklickt = 0, gesehen = 0;
+    int32_t seite = 0;
+    double zeile = 0;
+    gauge.UhrSetzen([&] {
+        if (++gelesen == 2000) {
+            geklickt = gelesen;
+            QTimer::singleShot(0, &gauge, [&] {
+                gesehen = gelesen;
+                seite = Prn().CurrentPage;
+                zeile = Prn().PosYmm;
+                QTest::mouseClick(gauge.windowHandle(), Qt::LeftButton, {},
+                                  gauge.button->mapTo(&gauge, gauge.button->rect().center()));
+            });
+        }
+        return jetzt += 1ms;
+    });
+    imDialog<TDruckf>([&](TDruckf* f) { QTest::mouseClick(f->OKBtn, Qt::LeftButton); });
+    haupt->mnJou->trigger();
+    gauge.UhrSetzen(nullptr);
+    QVERIFY(gesehen > 0);
+    QVERIFY2(gesehen - geklickt <= TGaugeForm::Takt / 1ms + 1, qPrintable(QString::number(gesehen - geklickt)));
+    QVERIFY(Prn().isVisible());
+    QCOMPARE(Prn().SelectedPage, 1);
+    QCOMPARE(Prn().PageCount, seite);
+    std::ifstream journal(Prn().JournalName());
+    std::string letzte;
+    for (std::string z; std::getline(journal, z);)
+        letzte = z.substr(0, z.find('\r'));
+    QCOMPARE(letzte, zeile == 0 ? std::string("ff") : "Go;0;" + RealText(zeile));
 }
 
 QTEST_MAIN(TestDruckf)

@@ -25,6 +25,7 @@
 #include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
+#include "common/Fortschritt.h"
 #include "records/Satzarten.h"
 #include "reports/Bericht.h"
 #include "reports/Berichtsrahmen.h"
@@ -138,6 +139,35 @@ struct Aufbau : Berichtsaufbau {
     }
 };
 
+// A progress window that takes Cancel once it has been shown the page a
+// second time (the first is the start), noting how many lines the
+// composition had recorded then.
+class ZweiterStatusBricht final : public FortschrittAnzeige {
+public:
+    explicit ZweiterStatusBricht(const Berichtsaufbau& a) : aufbau(a), vorher(FortschrittAnzeigeSetzen(this)) {}
+    ~ZweiterStatusBricht() override { FortschrittAnzeigeSetzen(vorher); }
+    ZweiterStatusBricht(const ZweiterStatusBricht&) = delete;
+    ZweiterStatusBricht& operator=(const ZweiterStatusBricht&) = delete;
+
+    qsizetype zeilenBeimAbbruch = -1;
+
+    void Starten(const std::string&, int32_t, bool) override {}
+    void Status(const std::string&) override
+    {
+        if (++status == 2)
+            zeilenBeimAbbruch = qsizetype(aufbau.zeilen.size());
+    }
+    void Setzen(int32_t) override {}
+    void Fertig(const std::string&) override {}
+    void Schliessen() override {}
+    bool Abgebrochen() const override { return status >= 2; }
+
+private:
+    const Berichtsaufbau& aufbau;
+    FortschrittAnzeige* vorher;
+    int status = 0;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Auswahl)
@@ -177,6 +207,8 @@ private slots:
     void tagesjournalNurHeute();
     void mwstMehrAls201Codes();
     void demoStimmtMitStammUndJournal();
+    void abbruchBeimLesenOhneZeilen_data();
+    void abbruchBeimLesenOhneZeilen();
     void vorhanden();
 };
 
@@ -695,6 +727,34 @@ void TestJournal::mwstMehrAls201Codes()
 // On a demo client: the VAT statement's totals are the sums over the
 // journal worked out here from the records; every account statement's
 // "Saldo" is the balance in the account master.
+void TestJournal::abbruchBeimLesenOhneZeilen_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<Auswahl>("auswahl");
+    QTest::newRow("Kontoauszug aller Konten: das Lesen vor dem ersten Auszug") << "Kto" << Auswahl{};
+    QTest::newRow("Journal: ein Text, den keine Buchung hat") << "Jou" << Auswahl{"", "", "", "", "nirgends"};
+    QTest::newRow("Journal: der letzte Tag") << "Jou" << Auswahl{"31.12.2025", "31.12.2025"};
+    QTest::newRow("MWST-Auszug: das Zusammenzählen") << "Mws" << Auswahl{};
+}
+
+// A report that reads many bookings before it draws a line still lets the
+// progress window see a click on Cancel, and stops there: not a line is
+// recorded after it.
+void TestJournal::abbruchBeimLesenOhneZeilen()
+{
+    QFETCH(QString, code);
+    QFETCH(Auswahl, auswahl);
+    tDemoVorgaben v;
+    v.buchungen = 2000;
+    v.jahr = 2025;
+    QCOMPARE(DemoAnlegen(ordner->datei("demo"), v), std::string());
+    Aufbau a(false);
+    ZweiterStatusBricht anzeige(a);
+    const QStringList zeilen = a.bericht(code.toStdString(), auswahl);
+    QVERIFY(anzeige.zeilenBeimAbbruch >= 0);
+    QCOMPARE(zeilen.size(), anzeige.zeilenBeimAbbruch);
+}
+
 void TestJournal::demoStimmtMitStammUndJournal()
 {
     tDemoVorgaben v;
