@@ -737,7 +737,9 @@ void TestBeschaedigt::demoFehlerUnterwegs()
     Stoerung::beimFehler = nullptr;
     qInfo("%d von %lld Fehlern liessen den alten Mandanten stehen", fehlgeschlagen,
           static_cast<long long>(Stoerung::zaehler));
-    QVERIFY(fehlgeschlagen > 100);
+    // The demo writes its records in batches: a few dozen calls, most of
+    // which a creation cannot do without.
+    QVERIFY(fehlgeschlagen > 30);
 }
 
 void TestBeschaedigt::befehlszeile()
