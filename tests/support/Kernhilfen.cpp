@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
 #include "records/Kennwort.h"
 #include "records/Satzarten.h"
@@ -572,7 +573,13 @@ std::map<std::string, KontoStand> KontenLesen(const std::string& ktDatei)
     return m;
 }
 
-Mandantdateien DateienLesen() { return {DateiLesen(ManDateiname), DateiLesen(KtoDateiname), DateiLesen(JouDateiname)}; }
+Mandantdateien DateienLesen()
+{
+    Mandantdateien d{DateiLesen(ManDateiname), DateiLesen(KtoDateiname), DateiLesen(JouDateiname), std::nullopt};
+    if (const std::string pr = ProtokollName(ManDateiname); DateiVorhanden(pr))
+        d.pr = DateiLesen(pr);
+    return d;
+}
 
 QString Unterschiede(const Mandantdateien& ist, const Mandantdateien& soll)
 {
@@ -590,7 +597,15 @@ QString Unterschiede(const Mandantdateien& ist, const Mandantdateien& soll)
                 return;
             }
     };
-    vergleichen("MA", ist.ma, soll.ma, 240);
+    // The header's fields of the change log name the log's last entry,
+    // which every attempt moves on (also one taken back); whether they
+    // agree with the log is the log's own check.
+    auto ohneProtokoll = [](std::vector<uint8_t> ma) {
+        if (ma.size() >= size_t(feld::mandant::ProtokollEnde))
+            std::fill(ma.begin() + feld::mandant::Protokollnummer, ma.begin() + feld::mandant::ProtokollEnde, 0);
+        return ma;
+    };
+    vergleichen("MA", ohneProtokoll(ist.ma), ohneProtokoll(soll.ma), 240);
     vergleichen("KT", ist.kt, soll.kt, 192);
     vergleichen("JO", ist.jo, soll.jo, 172);
     return u.join(QStringLiteral(", "));
@@ -602,6 +617,11 @@ bool DateienZurueckschreiben(const Mandantdateien& d)
     DateiSchreiben(ManDateiname, d.ma);
     DateiSchreiben(KtoDateiname, d.kt);
     DateiSchreiben(JouDateiname, d.jo);
+    const std::string pr = ProtokollName(ManDateiname);
+    if (d.pr)
+        DateiSchreiben(pr, *d.pr);
+    else
+        dateiSys.unlink(pr.c_str());
     return MandantOeffnen();
 }
 

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -331,11 +332,16 @@ std::map<std::string, KontoStand> KontenLesen(const std::string& ktDatei);
 // The three files of the open client, as bytes.
 struct Mandantdateien {
     std::vector<uint8_t> ma, kt, jo;
-    bool operator==(const Mandantdateien&) const = default;
+    // The change log beside them, when there is one. It is put back with
+    // the three, but not compared: it keeps every change tried, also one
+    // that was taken back.
+    std::optional<std::vector<uint8_t>> pr;
+    bool operator==(const Mandantdateien& o) const { return ma == o.ma && kt == o.kt && jo == o.jo; }
 };
 Mandantdateien DateienLesen();
 // Which files differ, and where first ("KT: Satz 3 verschieden", "JO: 5
-// statt 4 Sätze"); empty when they are the same.
+// statt 4 Sätze"); empty when they are the same. The header's fields of
+// the change log are left out (the log's own tests hold them).
 QString Unterschiede(const Mandantdateien& ist, const Mandantdateien& soll);
 // Puts the files back and opens the client again, as after a restart. True
 // when it is open.

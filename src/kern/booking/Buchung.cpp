@@ -10,6 +10,7 @@
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
 #include "booking/Buchungsdaten.h"
+#include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
@@ -79,10 +80,13 @@ struct Vorher {
         std::memcpy(journal().Puffer, satz.data(), L);
         journal().Position = position;
     }
-    // Returns fehler, the code of the step that failed.
+    // Returns fehler, the code of the step that failed. The header's
+    // fields of the change log name the last change carried out, as the
+    // log has it: as before the command, unless a step of it stayed.
     int16_t zurueck(int16_t fehler) const
     {
         std::memcpy(ManPuffer, kopf.data(), kopf.size());
+        ProtokollKopfFelderSetzen(ManPuffer);
         Dms(dmsKopfSchreiben, ManDatei);
         satzZurueck();
         Sammelrest = sammelrest;
@@ -168,6 +172,44 @@ int16_t postenSichern()
     return Dms(dmsSichern, ManDatei);
 }
 
+// One change of the journal in the change log (changelog/
+// Protokollfuehrung.h): the entry before anything is written, and once the
+// journal holds the change, the header brought up with it. A step that
+// ends without that (the command took everything back) is marked as not
+// carried out; its destructor runs after the command has put the header
+// back.
+class tProtokollschritt {
+public:
+    tProtokollschritt() = default;
+    tProtokollschritt(const tProtokollschritt&) = delete;
+    tProtokollschritt& operator=(const tProtokollschritt&) = delete;
+    ~tProtokollschritt()
+    {
+        if (offen)
+            ProtokollNichtAusgefuehrt();
+    }
+    // alt: the record at byte offset position before (nullptr: none), neu:
+    // the record after (nullptr: none); kopfFolgt: a posting writes the
+    // header before the journal changes. 0 or the log's code.
+    int16_t Eintragen(uint16_t art, const uint8_t* alt, int32_t position, const uint8_t* neu, bool kopfFolgt = true)
+    {
+        const int16_t r = ProtokollJournalEintragen(art, alt, position, neu, kopfFolgt);
+        offen = r == dmsOk;
+        return r;
+    }
+    // The journal holds the change; neu stands at byte offset position.
+    void Ausgefuehrt(int32_t position)
+    {
+        if (!offen)
+            return;
+        offen = false;
+        ProtokollJournalAusgefuehrt(position);
+    }
+
+private:
+    bool offen = false;
+};
+
 // After a change of the journal record failed: a rewrite in place that was
 // cut short leaves part of the new values in the old record's place. The
 // record manager restores every other failed write itself, so the old
@@ -196,6 +238,8 @@ std::string BuchungsMeldung(int16_t code, tVorgang vorgang, bool leer, const std
             BetragGrenzeText + ").";
     if (code == buchenGrenze)
         return GrenzMeldung(GrenzKonto) + " Die Buchung wird nicht gebucht.";
+    if (code == protokollGestoert)
+        return ProtokollGestoertText();
     if (code == buchungBeschaedigt)
         return BeschaedigtText(JouDateiname,
                                "Satz " + std::to_string(JournalIndex() + 1) + " " +
@@ -259,6 +303,9 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
     b.Nummer = buchungsnummerVergeben();
     belegVerbrauchen(b.Beleg);
     b.Schreiben(d.Puffer);
+    tProtokollschritt protokoll;
+    if (int16_t r = protokoll.Eintragen(protokollart::BuchungErfasst, nullptr, 0, d.Puffer))
+        return vorher.zurueck(r);
     if (int16_t r = Buchen(+1))
         return vorher.zurueck(r);
     int16_t r = postenSichern();
@@ -269,15 +316,20 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
         konten.zurueck([] { Buchen(-1); });
         return vorher.zurueck(r);
     }
+    const int32_t stelle = d.Position;
     if (int16_t f = Dms(dmsSichern, d)) {
         // Not known to be on disk: not stored. Taken out again, and out of
-        // the balances; should that fail, it stays in both.
-        if (Dms(dmsLoeschen, d) != dmsOk)
+        // the balances; should that fail, it stays in both. Taking out
+        // the record just inserted leaves the journal as it was.
+        if (Dms(dmsLoeschen, d) != dmsOk) {
+            protokoll.Ausgefuehrt(stelle);
             return ergebnis(f);
+        }
         b.Schreiben(d.Puffer);
         konten.zurueck([] { Buchen(-1); });
         return vorher.zurueck(f);
     }
+    protokoll.Ausgefuehrt(stelle);
     return ergebnis(dmsOk);
 }
 
@@ -304,6 +356,12 @@ int16_t BuchungAendern(const tBuchungsEingabe& e)
     const tBuchung b = BuchungAusEingabe(alt, e);
     Kontenstand konten;
     if (int16_t r = konten.merken({&alt, &b}))
+        return vorher.zurueck(r);
+    std::array<uint8_t, L> neuSatz{};
+    b.Schreiben(neuSatz.data());
+    tProtokollschritt protokoll;
+    if (int16_t r =
+            protokoll.Eintragen(protokollart::BuchungGeaendert, vorher.satz.data(), vorher.position, neuSatz.data()))
         return vorher.zurueck(r);
     // The old values out, the new ones in, then the journal.
     if (int16_t r = Buchen(-1))
@@ -333,12 +391,19 @@ int16_t BuchungAendern(const tBuchungsEingabe& e)
         altenSatzZurueckschreiben(vorher, anzahl);
         return vorher.zurueck(r);
     }
+    protokoll.Ausgefuehrt(d.Position);
+    tProtokollschritt zurueckAendern;
     if (int16_t f = Dms(dmsSichern, d)) {
         // Not known to be on disk: the old booking goes back (to the end of
-        // its day, when its date was changed), and into the balances.
+        // its day, when its date was changed), and into the balances; a
+        // change of its own in the log, as it may not land where it was.
+        if (zurueckAendern.Eintragen(protokollart::BuchungGeaendert, neuSatz.data(), d.Position, vorher.satz.data(),
+                                     false) != dmsOk)
+            return ergebnis(f);
         std::memcpy(d.Puffer, vorher.satz.data(), L);
         if (Dms(dmsAendern, d) != dmsOk)
             return ergebnis(f);
+        zurueckAendern.Ausgefuehrt(d.Position);
         b.Schreiben(d.Puffer);
         zurueckbuchen();
         return vorher.zurueck(f);
@@ -372,22 +437,32 @@ int16_t BuchungLoeschen()
     Kontenstand konten;
     if (int16_t r = konten.merken({&alt}))
         return vorher.zurueck(r);
+    tProtokollschritt protokoll;
+    if (int16_t r = protokoll.Eintragen(protokollart::BuchungGeloescht, vorher.satz.data(), vorher.position, nullptr))
+        return vorher.zurueck(r);
     if (int16_t r = Buchen(-1))
         return vorher.zurueck(r);
     int16_t r = postenSichern();
+    tProtokollschritt wiederEinfuegen;
     if (r == dmsOk) {
         r = Dms(dmsLoeschen, d);
         // Removed, only the record behind it could not be read: deleted.
         if (r != dmsOk && JournalAnzahl() == anzahl - 1)
             r = dmsOk;
+        if (r == dmsOk)
+            protokoll.Ausgefuehrt(0);
         if (r == dmsOk && (r = Dms(dmsSichern, d)) != dmsOk) {
             // Not known to be gone from the disk: put back (at the end of
             // its day), and into the balances; should that fail, it stays
-            // deleted, out of the balances.
+            // deleted, out of the balances. Put back is entered anew in
+            // the log.
             const int16_t f = r;
+            if (wiederEinfuegen.Eintragen(protokollart::BuchungErfasst, nullptr, 0, vorher.satz.data(), false) != dmsOk)
+                return ergebnis(f);
             vorher.satzZurueck();
             if (Dms(dmsEinfuegen, d) != dmsOk)
                 return ergebnis(f);
+            wiederEinfuegen.Ausgefuehrt(d.Position);
         }
     }
     if (r != dmsOk) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "changelog/Protokollfuehrung.h"
 #include "client/Mandantdateien.h"
 #include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
@@ -39,8 +40,14 @@ public:
 OhneFenster ohneFenster;
 MandantFenster* fenster = &ohneFenster;
 
+tProtokollMandant protokollMandant()
+{
+    return {&ManDatei, &JouDatei[JouHaupt], {ManDateiname, KtoDateiname, JouDateiname}};
+}
+
 void alleSchliessen()
 {
+    ProtokollSchliessen();
     Dms(dmsSchliessen, ManDatei);
     Dms(dmsSchliessen, KtoDatei[KtoHaupt]);
     Dms(dmsSchliessen, JouDatei[JouHaupt]);
@@ -257,6 +264,9 @@ int16_t MandantAnlegen(tMandant& kopf)
         tKonto::Sammelkonto().Schreiben(KtoPuffer[KtoHaupt]);
         r = Dms(dmsEinfuegen, KtoDatei[KtoHaupt]);
     }
+    // Its change log begins with its first change.
+    if (r == dmsOk)
+        r = ProtokollAnlegen(protokollMandant());
     if (r != dmsOk) {
         alleSchliessen();
         DmsFehler = r;
@@ -463,6 +473,12 @@ bool MandantOeffnen(tZugriff zugriff)
         alleSchliessen();
         return false;
     }
+    // The holder takes up the change log and puts right what a kill left
+    // in it; a log that disagrees with the files refuses every change,
+    // which is said now.
+    if (!nurLesen && !neuAngelegt)
+        if (const std::string befund = ProtokollOeffnen(protokollMandant()); !befund.empty())
+            Boxen().Fehler(ProtokollGestoertText());
     abbruch.geoeffnet = true;
     return true;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/Mandant.h"
+#include "common/Benutzer.h"
 #include "common/Dateien.h"
 #include "common/Dateisystem.h"
 #include "records/Dms.h"
@@ -26,18 +27,7 @@ std::string programmname = "fibu";
 
 std::string zitat(const std::string& s) { return "\"" + s + "\""; }
 
-std::string benutzer()
-{
-    std::vector<char> puffer(16384);
-    passwd pw{}, *gefunden = nullptr;
-    if (::getpwuid_r(::geteuid(), &pw, puffer.data(), puffer.size(), &gefunden) == 0 && gefunden && pw.pw_name &&
-        *pw.pw_name)
-        return pw.pw_name;
-    for (const char* name : {"USER", "LOGNAME"})
-        if (const char* v = std::getenv(name); v && *v)
-            return v;
-    return "Benutzer " + std::to_string(::geteuid());
-}
+std::string benutzer() { return BenutzerName(); }
 
 std::string rechner()
 {

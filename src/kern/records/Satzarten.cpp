@@ -47,6 +47,9 @@ tMandant tMandant::Lesen(const uint8_t* s)
     m.Kennwort.MemlimitKiB = leseU32(s + f::KennwortMemlimit);
     std::memcpy(m.Kennwort.Salz.data(), s + f::KennwortSalz, f::KennwortSalzLaenge);
     std::memcpy(m.Kennwort.Hash.data(), s + f::KennwortHash, f::KennwortHashLaenge);
+    m.Protokollnummer = leseU32(s + f::Protokollnummer);
+    std::memcpy(m.Protokollkette.data(), s + f::Protokollkette, f::ProtokollketteLaenge);
+    std::memcpy(m.Journalsumme.data(), s + f::Journalsumme, f::JournalsummeLaenge);
     return m;
 }
 
@@ -73,6 +76,9 @@ void tMandant::Schreiben(uint8_t* s) const
     schreibeU32(s + f::KennwortMemlimit, Kennwort.MemlimitKiB);
     std::memcpy(s + f::KennwortSalz, Kennwort.Salz.data(), f::KennwortSalzLaenge);
     std::memcpy(s + f::KennwortHash, Kennwort.Hash.data(), f::KennwortHashLaenge);
+    schreibeU32(s + f::Protokollnummer, Protokollnummer);
+    std::memcpy(s + f::Protokollkette, Protokollkette.data(), f::ProtokollketteLaenge);
+    std::memcpy(s + f::Journalsumme, Journalsumme.data(), f::JournalsummeLaenge);
 }
 
 tKonto tKonto::Lesen(const uint8_t* s)

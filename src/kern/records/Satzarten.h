@@ -128,6 +128,11 @@ struct tMandant {
     int16_t VorjahrAlsBestand = 0;           // 140
     int16_t Rundung = 0;                     // 142
     tKennwort Kennwort;                      // 144..200
+    // The change log's place (changelog/Protokoll.h): all zero for a
+    // client without a log (so every older header reads as one).
+    uint32_t Protokollnummer = 0;              // 201: number of the log's last entry carried out
+    std::array<uint8_t, 16> Protokollkette{};  // 205: first 16 bytes of that entry's chain value
+    std::array<uint8_t, 16> Journalsumme{};    // 221: the journal's digest after that entry
 
     static tMandant Lesen(const uint8_t* satz);
     void Schreiben(uint8_t* satz) const;
@@ -207,7 +212,8 @@ constexpr int Formatnummer = 2, Name = 4, NameLaenge = 31, Ort = 35, OrtLaenge =
               Buchungsnummer = 114, Belegnummer = 118, Buchungsanzahl = 122, Reserve126 = 126, MwstPflichtig = 136,
               VorjahrAlsBestand = 140, Rundung = 142, KennwortVerfahren = 144, KennwortOpslimit = 145,
               KennwortMemlimit = 149, KennwortSalz = 153, KennwortSalzLaenge = 16, KennwortHash = 169,
-              KennwortHashLaenge = 32, KennwortEnde = 201;
+              KennwortHashLaenge = 32, KennwortEnde = 201, Protokollnummer = 201, Protokollkette = 205,
+              ProtokollketteLaenge = 16, Journalsumme = 221, JournalsummeLaenge = 16, ProtokollEnde = 237;
 }  // namespace mandant
 namespace konto {
 constexpr int Kontoart = 0, Nummer = 1, NummerLaenge = 11, Status = 13, Kategorie = 15, Kontotyp = 16, Synonym = 17,
@@ -230,6 +236,18 @@ static_assert(feld::mandant::KennwortHash + feld::mandant::KennwortHashLaenge ==
 static_assert(feld::mandant::KennwortSalzLaenge == sizeof(tKennwort::Salz));
 static_assert(feld::mandant::KennwortHashLaenge == sizeof(tKennwort::Hash));
 static_assert(feld::mandant::KennwortEnde <= tMandant::Laenge);
+// The header's reserved area after the password belongs to the change log,
+// from its start: the number of the last entry carried out (u32), the
+// start of its chain value, the journal's digest. Bytes 237 to 239 stay
+// free. The lock date of a closed period is planned for the 16 reserved
+// bytes at 98 (an 8-byte date like the header's other dates, then 8 free).
+static_assert(feld::mandant::Protokollnummer == feld::mandant::KennwortEnde);
+static_assert(feld::mandant::Protokollnummer + 4 == feld::mandant::Protokollkette);
+static_assert(feld::mandant::Protokollkette + feld::mandant::ProtokollketteLaenge == feld::mandant::Journalsumme);
+static_assert(feld::mandant::Journalsumme + feld::mandant::JournalsummeLaenge == feld::mandant::ProtokollEnde);
+static_assert(feld::mandant::ProtokollEnde <= tMandant::Laenge);
+static_assert(feld::mandant::ProtokollketteLaenge == sizeof(tMandant::Protokollkette));
+static_assert(feld::mandant::JournalsummeLaenge == sizeof(tMandant::Journalsumme));
 static_assert(feld::mandant::Name + feld::mandant::NameLaenge == feld::mandant::Ort);
 static_assert(feld::mandant::Ort + feld::mandant::OrtLaenge == feld::mandant::Passwortfeld);
 static_assert(feld::mandant::PasswortfeldLaenge == sizeof(tMandant::Passwortfeld));

@@ -18,6 +18,7 @@
 #include "accounting/Kontentabelle.h"
 #include "accounting/Mwstrechnung.h"
 #include "accounting/Nachbuchung.h"
+#include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
@@ -396,8 +397,10 @@ public:
         const double sammelrest = Sammelrest;
         if (dateienOeffnen() && kopfPruefen() && kontendateiPruefen()) {
             mwstKontenPruefen();
-            if (journalPruefen())
+            if (journalPruefen()) {
+                protokollPruefen();
                 saldenVergleichen();
+            }
         }
         Sammelrest = sammelrest;
         return p.e;
@@ -713,6 +716,19 @@ private:
         if (f.fehler())
             return unlesbar(jo);
         return true;
+    }
+
+    // 5a. The change log: its chain, the header's fields of it, the
+    // journal against its digest (changelog/Protokollfuehrung.h).
+    void protokollPruefen()
+    {
+        std::vector<std::string> befunde;
+        bool nichtLesbar = false;
+        ProtokollPruefen({ma.name, kt.name, jo.name}, befunde, p.e.Angaben, nichtLesbar);
+        for (const std::string& b : befunde)
+            p.befund(b);
+        if (nichtLesbar)
+            p.e.Code = tPruefergebnis::Unlesbar;
     }
 
     // 6. Stored balances and counters against the recalculated ones. The

@@ -73,7 +73,15 @@ struct Zustand {
     double sammelrest;
     bool operator==(const Zustand&) const = default;
 };
-Zustand zustand() { return {kopfpuffer(), puffer(), JouDatei[JouHaupt].Position, Sammelrest}; }
+// The header buffer without the fields of the change log: they name the
+// log's last change carried out, and a command that stored a change and
+// then took it back by a change of its own has carried out both.
+Zustand zustand()
+{
+    std::vector<uint8_t> kopf = kopfpuffer();
+    std::fill(kopf.begin() + feld::mandant::Protokollnummer, kopf.begin() + feld::mandant::ProtokollEnde, 0);
+    return {kopf, puffer(), JouDatei[JouHaupt].Position, Sammelrest};
+}
 
 // The journal and its rollback file at the moment the injected fault fires
 // (after the failing call, as far as it wrote), taken on top of the

@@ -95,6 +95,23 @@ void TestSatzarten::mandant()
     QCOMPARE(m2.Kennwort.Opslimit, 0x01020304u);
     QCOMPARE(m2.Kennwort.Salz, m.Kennwort.Salz);
     QCOMPARE(m2.Kennwort.Hash, m.Kennwort.Hash);
+
+    // The change log's fields after the password, from offset 201; the
+    // last three bytes stay zero.
+    m.Protokollnummer = 0x0A0B0C0D;
+    for (int i = 0; i < 16; ++i) {
+        m.Protokollkette[size_t(i)] = uint8_t(0x40 + i);
+        m.Journalsumme[size_t(i)] = uint8_t(0x70 + i);
+    }
+    m.Schreiben(zurueck.data());
+    f.i32(201, 0x0A0B0C0D);
+    for (int i = 0; i < 16; ++i)
+        f.byte(size_t(205 + i), uint8_t(0x40 + i)).byte(size_t(221 + i), uint8_t(0x70 + i));
+    QCOMPARE(zurueck, f.b);
+    const tMandant m3 = tMandant::Lesen(zurueck.data());
+    QCOMPARE(m3.Protokollnummer, 0x0A0B0C0Du);
+    QCOMPARE(m3.Protokollkette, m.Protokollkette);
+    QCOMPARE(m3.Journalsumme, m.Journalsumme);
 }
 
 void TestSatzarten::konto()

@@ -1,0 +1,388 @@
+// The change log and what it guards: a client's books changed outside the
+// program are found by the check with their German finding; a client
+// without a log begins it with its first booking; a booking cut short by a
+// failed system call or a kill leaves log and files agreeing once the
+// client is opened again; the log only ever grows.
+#include <QProcess>
+#include <QTest>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <map>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "Kernhilfen.h"
+#include "accounting/Betraege.h"
+#include "booking/Buchung.h"
+#include "changelog/Protokoll.h"
+#include "changelog/Protokollfuehrung.h"
+#include "client/Mandant.h"
+#include "common/Dateisystem.h"
+#include "records/Satzarten.h"
+#include "shell/Pruefung.h"
+
+namespace {
+
+constexpr int L = 172;
+
+std::vector<uint8_t> protokollBytes(const std::string& kopf) { return DateiLesen(ProtokollName(kopf)); }
+
+// The entries of a log file, read as the check reads them.
+std::vector<tProtokolleintrag> eintraege(const std::vector<uint8_t>& b)
+{
+    tProtokollleser leser(
+        [&b](int64_t stelle, void* ziel, int64_t n) {
+            const int64_t k = std::max<int64_t>(0, std::min<int64_t>(n, int64_t(b.size()) - stelle));
+            std::memcpy(ziel, b.data() + stelle, size_t(k));
+            return k;
+        },
+        int64_t(b.size()));
+    std::vector<tProtokolleintrag> v;
+    tProtokolleintrag e;
+    while (leser.Naechster(e) == tProtokollleser::tStand::Eintrag)
+        v.push_back(e);
+    return v;
+}
+
+// The findings of the log alone for the client of the header file kopf.
+QStringList protokollBefunde(const std::string& kopf)
+{
+    std::vector<std::string> befunde, angaben;
+    bool unlesbar = false;
+    ProtokollPruefen({kopf, MandantDateiname(kopf, "KT"), MandantDateiname(kopf, "JO")}, befunde, angaben, unlesbar);
+    QStringList l;
+    for (const std::string& b : befunde)
+        l << QString::fromStdString(b);
+    if (unlesbar)
+        l << QStringLiteral("unlesbar");
+    return l;
+}
+
+tBuchungsEingabe eingabe(int i, const std::string& datum = "12.03.1997")
+{
+    tBuchungsEingabe e;
+    e.Datum = datum;
+    e.Beleg = std::to_string(40 + i);
+    e.Soll = "1000";
+    e.Haben = "3000";
+    e.Betrag = std::to_string(10 * i) + ".00";
+    e.Text = "Miete " + std::to_string(i);
+    return e;
+}
+
+TestKunde aelterKunde()
+{
+    TestKunde k;
+    k.konten = {EinKonto("1000", '1', "Kasse", 0, 0), EinKonto("3000", '3', "Miete", 0, 0)};
+    return k;
+}
+
+}  // namespace
+
+class TestProtokoll : public QObject, Testplatz {
+    Q_OBJECT
+
+    // A client of an older program (no log), opened and given n bookings
+    // of 12.03.1997 with the documents 41, 42, ...; closed again. Returns
+    // its header file.
+    std::string gebucht(int n)
+    {
+        if (!KundeOeffnen(*ordner, aelterKunde()))
+            return {};
+        if (JournalOeffnen() != dmsOk)
+            return {};
+        for (int i = 1; i <= n; ++i)
+            if (BuchungEingeben(eingabe(i)) != dmsOk)
+                return {};
+        const std::string kopf = ManDateiname;
+        MandantSchliessen();
+        return kopf;
+    }
+
+private slots:
+    void initTestCase() { BetraegeErzeugen(); }
+    void cleanupTestCase() { BetraegeFreigeben(); }
+    void init() { anlegen(); }
+    void cleanup() { abbauen(); }
+
+    // An existing client without a log: it passes the check as before; its
+    // first booking begins the log with the state of its three files, and
+    // from then on the header names the log's last entry.
+    void aufruesten()
+    {
+        TestKunde k = aelterKunde();
+        k.buchungen = {EineBuchung("1000", "3000", 5, "Alt", 1)};
+        k.konten[0].saldo = 5;
+        k.konten[0].buchungen = 1;
+        k.konten[1].saldo = -5;
+        k.konten[1].buchungen = 1;
+        const std::string kopf = KundeBauen(*ordner, "Kunde", k);
+        const std::vector<uint8_t> ma = DateiLesen(kopf), kt = DateiLesen(MandantDateiname(kopf, "KT")),
+                                   jo = DateiLesen(MandantDateiname(kopf, "JO"));
+        QCOMPARE(MandantPruefen(kopf, false).Code, int(tPruefergebnis::Stimmt));
+        QVERIFY(!DateiVorhanden(ProtokollName(kopf)));
+
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        // Opening alone writes nothing.
+        QVERIFY(!DateiVorhanden(ProtokollName(kopf)));
+        QCOMPARE(DateiLesen(kopf), ma);
+        QCOMPARE(BuchungEingeben(eingabe(1)), int16_t(dmsOk));
+        MandantSchliessen();
+
+        const auto e = eintraege(protokollBytes(kopf));
+        QCOMPARE(e.size(), size_t(2));
+        QCOMPARE(e[0].Art, uint16_t(protokollart::Begonnen));
+        std::array<tDateistand, 3> s;
+        QVERIFY(StaendeLesen(e[0].Zusatz, s));
+        QCOMPARE(s[0].Groesse, int64_t(ma.size()));
+        QCOMPARE(s[1], (tDateistand{int64_t(kt.size()), KetteVon(kt.data(), kt.size())}));
+        QCOMPARE(s[2], (tDateistand{int64_t(jo.size()), KetteVon(jo.data(), jo.size())}));
+        QCOMPARE(e[1].Art, uint16_t(protokollart::BuchungErfasst));
+        QCOMPARE(e[1].Nummer, 2u);
+        QCOMPARE(e[1].Stelle, int64_t(-1));
+        QVERIFY(e[1].Vorher.empty());
+        const std::vector<uint8_t> jetzt = DateiLesen(MandantDateiname(kopf, "JO"));
+        QCOMPARE(e[1].Nachher, SatzVon(jetzt, 1, L));
+        QCOMPARE(QString::fromStdString(e[1].Version), QStringLiteral(FIBU_VERSION));
+        QVERIFY(!e[1].Benutzer.empty());
+
+        const tMandant m = tMandant::Lesen(DateiLesen(kopf).data());
+        QCOMPARE(m.Protokollnummer, 2u);
+        QVERIFY(std::equal(m.Protokollkette.begin(), m.Protokollkette.end(), e[1].Kette.begin()));
+        const tPruefergebnis p = MandantPruefen(kopf, false);
+        QCOMPARE(QStringList(), [&] {
+            QStringList l;
+            for (const auto& b : p.Befunde)
+                l << QString::fromStdString(b);
+            return l;
+        }());
+        QCOMPARE(p.Code, int(tPruefergebnis::Stimmt));
+    }
+
+    // Changes of the files outside the program, each found by the check
+    // with its German finding.
+    void manipulationen_data()
+    {
+        QTest::addColumn<Dateiaenderung>("aenderung");
+        QTest::addColumn<QStringList>("befunde");
+        // Whether the holder sees it before its next change: everything but
+        // an entry edited within the log, which only the check reads whole
+        // (a change appended behind it hides nothing).
+        QTest::addColumn<bool>("gesperrt");
+        const auto journal = [](const std::string& b) { return b + ".JO"; };
+        const auto satzweise = [journal](std::function<void(std::vector<std::vector<uint8_t>>&)> f) {
+            return Dateiaenderung([=](const std::string& b) {
+                auto s = Saetze(DateiLesen(journal(b)), L);
+                f(s);
+                std::vector<uint8_t> neu;
+                for (const auto& x : s)
+                    neu.insert(neu.end(), x.begin(), x.end());
+                DateiSchreiben(journal(b), neu);
+            });
+        };
+        const QString summe = QStringLiteral("Das Journal stimmt nicht mit seiner Prüfsumme");
+        QTest::newRow("unverändert") << Dateiaenderung([](const std::string&) {}) << QStringList() << false;
+        QTest::newRow("ein Byte einer Buchung")
+            << satzweise([](auto& s) { s[1][117] ^= 0x20; })
+            << QStringList{summe,
+                           QStringLiteral("Buchung vom 12.03.1997, Beleg 42: im Journal anders als im Protokoll.")}
+            << true;
+        QTest::newRow("Buchung hinzugefügt")
+            << satzweise([](auto& s) {
+                   auto x = s.back();
+                   x[16] = 99;
+                   std::memcpy(x.data() + 50, "99\0", 3);
+                   s.push_back(x);
+               })
+            << QStringList{summe,
+                           QStringLiteral("Buchung vom 12.03.1997, Beleg 99: im Journal, aber nicht im Protokoll.")}
+            << true;
+        QTest::newRow("Buchung entfernt")
+            << satzweise([](auto& s) { s.erase(s.begin() + 2); })
+            << QStringList{summe,
+                           QStringLiteral("Buchung vom 12.03.1997, Beleg 43: im Protokoll, aber nicht im Journal.")}
+            << true;
+        QTest::newRow("zwei Buchungen vertauscht")
+            << satzweise([](auto& s) { std::swap(s[1], s[2]); })
+            << QStringList{summe,
+                           QStringLiteral("Buchung vom 12.03.1997, Beleg 42 und Buchung vom 12.03.1997, Beleg 43: "
+                                          "im Journal vertauscht.")}
+            << true;
+        QTest::newRow("Protokoll um einen Eintrag gekürzt")
+            << Dateiaenderung([](const std::string& b) {
+                   auto p = DateiLesen(b + ".PR");
+                   uint32_t letzter = 0;
+                   std::memcpy(&letzter, p.data() + p.size() - 4, 4);
+                   p.resize(p.size() - letzter);
+                   DateiSchreiben(b + ".PR", p);
+               })
+            << QStringList{QStringLiteral("Das Änderungsprotokoll endet mit Eintrag 4, der Kopf des Mandanten nennt "
+                                          "Eintrag 5: Das Protokoll wurde gekürzt.")}
+            << true;
+        QTest::newRow("Protokoll mitten im Eintrag gekürzt") << Dateiaenderung([](const std::string& b) {
+            auto p = DateiLesen(b + ".PR");
+            p.resize(p.size() - 7);
+            DateiSchreiben(b + ".PR", p);
+        }) << QStringList{QStringLiteral("Das Protokoll wurde gekürzt.")}
+                                                             << true;
+        QTest::newRow("Eintrag verändert") << Dateiaenderung([](const std::string& b) {
+            auto p = DateiLesen(b + ".PR");
+            p[p.size() / 2] ^= 1;
+            DateiSchreiben(b + ".PR", p);
+        }) << QStringList{QStringLiteral("ist beschädigt: Das Protokoll ist nach Eintrag")}
+                                           << false;
+        QTest::newRow("Protokoll gelöscht")
+            << Dateiaenderung([](const std::string& b) { QFile::remove(QString::fromStdString(b + ".PR")); })
+            << QStringList{QStringLiteral("fehlt, obwohl der Kopf des Mandanten seinen Eintrag 5 nennt.")} << true;
+        QTest::newRow("Felder des Protokolls im Kopf genullt") << Dateiaenderung([](const std::string& b) {
+            auto m = DateiLesen(b + ".MA");
+            std::fill(m.begin() + 201, m.begin() + 237, 0);
+            DateiSchreiben(b + ".MA", m);
+        }) << QStringList{QStringLiteral("Der Kopf des Mandanten nennt kein Änderungsprotokoll")}
+                                                               << true;
+        QTest::newRow("Kettenwert im Kopf") << Dateiaenderung([](const std::string& b) {
+            auto m = DateiLesen(b + ".MA");
+            m[210] ^= 1;
+            DateiSchreiben(b + ".MA", m);
+        }) << QStringList{QStringLiteral("Der Eintrag 5 des Änderungsprotokolls ist nicht der, den der Kopf")}
+                                            << true;
+        QTest::newRow("Prüfsumme im Kopf") << Dateiaenderung([](const std::string& b) {
+            auto m = DateiLesen(b + ".MA");
+            m[230] ^= 1;
+            DateiSchreiben(b + ".MA", m);
+        }) << QStringList{summe} << true;
+    }
+    void manipulationen()
+    {
+        QFETCH(Dateiaenderung, aenderung);
+        QFETCH(QStringList, befunde);
+        QFETCH(bool, gesperrt);
+        const std::string kopf = gebucht(4);
+        QVERIFY(!kopf.empty());
+        aenderung(kopf.substr(0, kopf.size() - 3));
+        const tPruefergebnis p = MandantPruefen(kopf, false);
+        QStringList gefunden;
+        for (const auto& b : p.Befunde)
+            gefunden << QString::fromStdString(b);
+        for (const QString& b : befunde)
+            QVERIFY2(std::any_of(gefunden.begin(), gefunden.end(), [&](const QString& g) { return g.contains(b); }),
+                     qPrintable(b + QStringLiteral(" fehlt in: ") + gefunden.join(QStringLiteral(" | "))));
+        QCOMPARE(p.Code, int(befunde.isEmpty() ? tPruefergebnis::Stimmt : tPruefergebnis::Abweichung));
+        if (!gesperrt)
+            return;
+        // The holder refuses every change with the finding, and writes
+        // nothing.
+        const std::vector<uint8_t> pr =
+            DateiVorhanden(ProtokollName(kopf)) ? protokollBytes(kopf) : std::vector<uint8_t>{};
+        const std::vector<uint8_t> jo = DateiLesen(MandantDateiname(kopf, "JO"));
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(BuchungEingeben(eingabe(9)), int16_t(protokollGestoert));
+        const QString text = QString::fromStdString(BuchungsMeldung(protokollGestoert));
+        QVERIFY2(std::any_of(befunde.begin(), befunde.end(), [&](const QString& b) { return text.contains(b); }),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Änderungen sind gesperrt")));
+        MandantSchliessen();
+        QCOMPARE(DateiLesen(MandantDateiname(kopf, "JO")), jo);
+        if (!pr.empty())
+            QCOMPARE(protokollBytes(kopf), pr);
+    }
+
+    // A booking entered, changed or deleted while the n-th system call
+    // fails, for n = 1, 2, ... until none fails: whatever it did, the log
+    // has only grown, and once the client is opened again the log, the
+    // header and the journal agree.
+    void fehler_data()
+    {
+        QTest::addColumn<int>("vorgang");
+        QTest::newRow("erfassen") << 0;
+        QTest::newRow("ändern, anderer Tag") << 1;
+        QTest::newRow("ändern, gleicher Tag") << 2;
+        QTest::newRow("löschen") << 3;
+    }
+    void fehler()
+    {
+        QFETCH(int, vorgang);
+        const std::string kopf = gebucht(3);
+        QVERIFY(!kopf.empty());
+        const std::string basis = kopf.substr(0, kopf.size() - 3);
+        std::map<std::string, std::vector<uint8_t>> vorher;
+        for (const char* e : {".MA", ".KT", ".JO", ".PR"})
+            vorher[e] = DateiLesen(basis + e);
+        bool ausgeloest = true;
+        for (int64_t n = 1; ausgeloest; ++n) {
+            for (const auto& [e, b] : vorher) {
+                DateiSchreiben(basis + e, b);
+                QFile::remove(QString::fromStdString(basis + e + "-rueck"));
+            }
+            Basisname = kopf;
+            QVERIFY(MandantOeffnen());
+            QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+            QCOMPARE(JournalGehe(1), int16_t(dmsOk));
+            {
+                Aufruffehler f(n);
+                switch (vorgang) {
+                case 0: BuchungEingeben(eingabe(7, "11.03.1997")); break;
+                case 1: BuchungAendern(eingabe(8, "20.03.1997")); break;
+                case 2: BuchungAendern(eingabe(8)); break;
+                default: BuchungLoeschen(); break;
+                }
+                ausgeloest = f.ausgeloest;
+            }
+            MandantSchliessen();
+            const std::vector<uint8_t> pr = DateiLesen(basis + ".PR");
+            const auto& alt = vorher[".PR"];
+            QVERIFY2(pr.size() >= alt.size() && std::equal(alt.begin(), alt.end(), pr.begin()),
+                     qPrintable(QStringLiteral("Aufruf %1: Das Protokoll wurde überschrieben").arg(n)));
+            Basisname = kopf;
+            QVERIFY(MandantOeffnen());
+            MandantSchliessen();
+            QCOMPARE(protokollBefunde(kopf), QStringList());
+        }
+    }
+
+    // The booking helper killed at random moments while it enters,
+    // changes and deletes bookings: once the client is opened again, log,
+    // header and journal agree, and the log has only grown.
+    void abbruch()
+    {
+        const std::string kopf = gebucht(2);
+        QVERIFY(!kopf.empty());
+        std::mt19937 zufall(29);
+        int abgebrochen = 0;
+        for (int lauf = 0; lauf < 200; ++lauf) {
+            const std::vector<uint8_t> alt = protokollBytes(kopf);
+            QProcess p;
+            p.start(QStringLiteral(FIBU_BUCHUNGSHELFER),
+                    {QString::fromStdString(kopf), QStringLiteral("100000"), QStringLiteral("--wechseln")});
+            QVERIFY(p.waitForStarted(30000));
+            QVERIFY(p.waitForReadyRead(30000));
+            std::this_thread::sleep_for(std::chrono::microseconds(zufall() % 30000));
+            if (p.state() == QProcess::Running && ::kill(pid_t(p.processId()), SIGKILL) == 0)
+                ++abgebrochen;
+            p.waitForFinished(30000);
+            const std::vector<uint8_t> pr = protokollBytes(kopf);
+            QVERIFY(pr.size() >= alt.size() && std::equal(alt.begin(), alt.end(), pr.begin()));
+            Basisname = kopf;
+            QVERIFY(MandantOeffnen());
+            MandantSchliessen();
+            const QStringList befunde = protokollBefunde(kopf);
+            QVERIFY2(befunde.isEmpty(), qPrintable(QStringLiteral("Lauf %1: ").arg(lauf) + befunde.join(" | ")));
+        }
+        QVERIFY(abgebrochen > 100);
+        // What the kills left is told in the log, never cut off.
+        const auto e = eintraege(protokollBytes(kopf));
+        QVERIFY(std::any_of(e.begin(), e.end(), [](const tProtokolleintrag& x) {
+            return x.Art == protokollart::NichtAusgefuehrt || x.Art == protokollart::Bruchstueck;
+        }));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProtokoll)
+#include "tst_protokoll.moc"
