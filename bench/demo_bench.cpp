@@ -34,6 +34,8 @@ Lauf laufen(const std::vector<std::string>& argumente)
     for (const std::string& a : argumente)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // What is printed so far, not a second time from the child.
+    std::fflush(stdout);
     const auto beginn = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
