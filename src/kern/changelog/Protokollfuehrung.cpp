@@ -120,6 +120,15 @@ public:
             Zuruecknehmen(e.Bezug);
             return;
         }
+        if (e.Art == a::Neueroeffnung) {
+            // From an empty journal on: the rebuilt one starts again (and
+            // comes back should the re-opening not have been carried out).
+            geleert = {e.Nummer, Aktiv, std::move(liste)};
+            Aktiv = true;
+            liste.clear();
+            rueck.clear();
+            return;
+        }
         if (!istBuchungsart(e.Art))
             return;
         const bool mitAlt = e.Art == a::BuchungGeaendert || e.Art == a::BuchungGeloescht;
@@ -164,6 +173,12 @@ public:
     // changes).
     void Zuruecknehmen(uint32_t n)
     {
+        if (geleert.nummer == n && n != 0 && liste.empty() && rueck.empty()) {
+            Aktiv = geleert.aktiv;
+            liste = std::move(geleert.liste);
+            geleert = {};
+            return;
+        }
         if (!rueck.empty() && rueck.back().nummer == n) {
             rueck.back().zuruecknehmen(liste);
             rueck.pop_back();
@@ -219,6 +234,11 @@ private:
     };
     std::vector<tSatz> liste;
     std::vector<tSchritt> rueck;
+    struct {
+        uint32_t nummer = 0;
+        bool aktiv = false;
+        std::vector<tSatz> liste;
+    } geleert;
 
     void befund(const std::string& t) { Befunde.push_back(t); }
 };
@@ -385,6 +405,14 @@ tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbild
             // may still hold the one foreseen for it.
             if (genannt(offen, e.Nummer))
                 continue;
+            // The re-opening empties the journal.
+            if (e.Art == a::Neueroeffnung) {
+                if (anzahl == 0)
+                    erwartet = tJournalsumme{};
+                else
+                    r.NichtAusgefuehrt.push_back(e.Nummer);
+                continue;
+            }
             if (!istBuchungsart(e.Art)) {
                 kopfsumme(e);
                 continue;
@@ -958,11 +986,13 @@ void ProtokollKopfFelderSetzen(uint8_t* kopf)
         felderSetzen(kopf, P.kopfNummer, P.kopfKette, P.summe);
 }
 
-int16_t ProtokollAusgefuehrt()
+int16_t ProtokollAusgefuehrt(const tJournalsumme* summe)
 {
     if (!P.offen || P.ausstehend == 0)
         return dmsOk;
     P.ausstehend = 0;
+    if (summe)
+        P.summe = *summe;
     return kopfFelder();
 }
 

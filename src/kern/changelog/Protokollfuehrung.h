@@ -93,8 +93,9 @@ void ProtokollJournalAusgefuehrt(int32_t position);
 // Puts the fields of the last change carried out into a header buffer:
 // for a command that takes its header back.
 void ProtokollKopfFelderSetzen(uint8_t* kopf);
-// Step 3 after a change that leaves the journal as it is.
-int16_t ProtokollAusgefuehrt();
+// Step 3 after a change that leaves the journal as it is, or, with summe,
+// after one that leaves it with that digest (an emptied journal: all zero).
+int16_t ProtokollAusgefuehrt(const tJournalsumme* summe = nullptr);
 // Step 3 when the change was taken back (nothing of it is in the files).
 void ProtokollNichtAusgefuehrt();
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "changelog/Protokollfuehrung.h"
 #include "common/Datum.h"
 #include "records/Dms.h"
 #include "records/Satzarten.h"
@@ -26,6 +27,19 @@ int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t bel
     const tMandantVorgang schreiben(true);
     if (!schreiben.Ok())
         return DmsFehler;
+    // In the change log first, with the closed year's figures; the journal
+    // is compared with its digest before it is emptied.
+    tProtokolleintrag eintrag;
+    eintrag.Art = protokollart::Neueroeffnung;
+    eintrag.Datei = tProtokolldatei::Journal;
+    eintrag.Vorher.assign(ManPuffer, ManPuffer + tMandant::Laenge);
+    if (int16_t r = ProtokollEintragen(std::move(eintrag)))
+        return r;
+    auto nichtAusgefuehrt = [](int16_t r) {
+        ProtokollNichtAusgefuehrt();
+        DmsFehler = r;
+        return r;
+    };
     // The header.
     tMandant kopf = tMandant::Lesen(ManPuffer);
     kopf.Formatnummer = tMandant::Format;
@@ -37,13 +51,16 @@ int16_t BuchhaltungNeuEroeffnen(double eroeffnung, double abschluss, int32_t bel
     kopf.Buchungsanzahl = 0;
     kopf.Reserve126 = 0;
     if (int16_t r = MandantKopfSchreiben(kopf))
-        return r;
+        return nichtAusgefuehrt(r);
 
     // The journal is emptied.
     tDmsDatei& journal = JouDatei[JouHaupt];
     if (int16_t r = Dms(dmsAnfang, journal))
-        return r;
+        return nichtAusgefuehrt(r);
     if (int16_t r = Dms(dmsLeeren, journal))
+        return nichtAusgefuehrt(r);
+    const tJournalsumme leer{};
+    if (int16_t r = ProtokollAusgefuehrt(&leer))
         return r;
 
     // The accounts carry their balances into the new year. Their other

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/Mandant.h"
+#include "changelog/Protokollfuehrung.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
 #include "records/Satzarten.h"
@@ -13,6 +14,7 @@ std::string StammText(int16_t code)
     switch (code) {
     case stammNichtLoeschbar: return "Datensatz kann nicht gelöscht werden!";
     case stammKennwortFehler: return "Das Passwort kann nicht gespeichert werden (zu wenig Speicher).";
+    case protokollGestoert: return ProtokollGestoertText();
     default: return {};
     }
 }

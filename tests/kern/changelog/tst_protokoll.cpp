@@ -19,6 +19,8 @@
 #include "booking/Buchung.h"
 #include "changelog/Protokoll.h"
 #include "changelog/Protokollfuehrung.h"
+#include "common/Datum.h"
+#include "masterdata/Neueroeffnung.h"
 #include "client/Mandant.h"
 #include "common/Dateisystem.h"
 #include "records/Satzarten.h"
@@ -294,6 +296,37 @@ private slots:
             QCOMPARE(protokollBytes(kopf), pr);
     }
 
+    // The re-opening empties the journal as a logged change: the check
+    // finds nothing, and the new year books on. A journal changed outside
+    // the program is not emptied.
+    void neueroeffnung()
+    {
+        const std::string kopf = gebucht(3);
+        QVERIFY(!kopf.empty());
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1), int16_t(dmsOk));
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(BuchungEingeben(eingabe(5, "05.01.1998")), int16_t(dmsOk));
+        MandantSchliessen();
+        const auto e = eintraege(protokollBytes(kopf));
+        QCOMPARE(e.size(), size_t(6));
+        QCOMPARE(e[4].Art, uint16_t(protokollart::Neueroeffnung));
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+
+        const std::string jo = MandantDateiname(kopf, "JO");
+        auto b = DateiLesen(jo);
+        b[117] ^= 1;
+        DateiSchreiben(jo, b);
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(BuchhaltungNeuEroeffnen(DatumKodieren(1999, 1, 1), DatumKodieren(1999, 12, 31), 1),
+                 int16_t(protokollGestoert));
+        MandantSchliessen();
+        QCOMPARE(DateiLesen(jo), b);
+        QCOMPARE(tMandant::Lesen(DateiLesen(kopf).data()).Eroeffnungsdatum, DatumKodieren(1998, 1, 1));
+    }
+
     // A booking entered, changed or deleted while the n-th system call
     // fails, for n = 1, 2, ... until none fails: whatever it did, the log
     // has only grown, and once the client is opened again the log, the
@@ -305,6 +338,7 @@ private slots:
         QTest::newRow("ändern, anderer Tag") << 1;
         QTest::newRow("ändern, gleicher Tag") << 2;
         QTest::newRow("löschen") << 3;
+        QTest::newRow("neu eröffnen") << 4;
     }
     void fehler()
     {
@@ -331,7 +365,8 @@ private slots:
                 case 0: BuchungEingeben(eingabe(7, "11.03.1997")); break;
                 case 1: BuchungAendern(eingabe(8, "20.03.1997")); break;
                 case 2: BuchungAendern(eingabe(8)); break;
-                default: BuchungLoeschen(); break;
+                case 3: BuchungLoeschen(); break;
+                default: BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1); break;
                 }
                 ausgeloest = f.ausgeloest;
             }
@@ -343,7 +378,8 @@ private slots:
             Basisname = kopf;
             QVERIFY(MandantOeffnen());
             MandantSchliessen();
-            QCOMPARE(protokollBefunde(kopf), QStringList());
+            const QStringList befunde = protokollBefunde(kopf);
+            QVERIFY2(befunde.isEmpty(), qPrintable(QStringLiteral("Aufruf %1: ").arg(n) + befunde.join(" | ")));
         }
     }
 
