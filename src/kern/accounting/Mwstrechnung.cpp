@@ -25,8 +25,6 @@ tMwstRegel MwstRegelSuchen(const std::string& code)
     return r;
 }
 
-double MwstAnteil(double betrag, double satz) { return Runden(betrag * satz / (100.0 + satz), 0.05); }
-
 void MwstBuchungAus(const uint8_t* b, const tMwstRegel& r, uint8_t* m)
 {
     std::memset(m, 0, tBuchung::Laenge);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/Betrag.h"
 #include "records/Satzarten.h"
 
 // Which way a VAT type moves the VAT part: input tax (mwsttyp::Vorsteuer)
@@ -76,8 +77,11 @@ struct tMwstSaetze {
 };
 tMwstSaetze MwstSaetzeSchweiz(int jahr);
 
-// The VAT part of a gross amount at a rate in percent, rounded to 0.05.
-double MwstAnteil(double betrag, double satz);
+// The VAT part of a gross amount at a rate in percent, rounded to 0.05:
+// Runden(anteil, 0.05), which multiplies by 20 and divides by 20 (1 / 0.05
+// is 20 exactly as a double). Inline, since recalculation asks it for every
+// booking.
+inline double MwstAnteil(double betrag, double satz) { return GanzRunden(betrag * satz / (100.0 + satz) * 20) / 20; }
 
 // Fills the derived VAT booking mwst (a journal record, tBuchung::Laenge
 // bytes) from the booking record buchung under the rule of its code: date,

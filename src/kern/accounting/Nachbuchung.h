@@ -70,15 +70,12 @@ struct tFeldSchluessel {
     bool operator==(const tFeldSchluessel& o) const { return teil[0] == o.teil[0] && teil[1] == o.teil[1]; }
     size_t streuwert() const
     {
-        // Account numbers differ in their last digits: every bit of both
-        // halves must reach the low bits that choose the slot.
-        uint64_t h = teil[0] ^ (teil[1] * 0x9E3779B97F4A7C15ull);
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ull;
-        h ^= h >> 33;
-        return size_t(h);
+        // Account numbers differ in their last digits: the middle bits of
+        // a product depend on every bit below them, so they choose the
+        // slot. One multiplication on the way to a lookup that every
+        // booking makes two or three times.
+        const uint64_t h = (teil[0] ^ (teil[1] * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+        return size_t(h >> 29);
     }
 };
 static_assert(feld::buchung::KontoLaenge <= 16 && feld::buchung::MwstCodeLaenge <= 16);

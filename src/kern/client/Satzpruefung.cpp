@@ -253,6 +253,7 @@ bool tSatzpruefung::Satz(const uint8_t* s)
         Befunde.push_back(satz() + mangelText(m, art, s));
         std::memcpy(vorher, s, size_t(laenge));
         vorherDa = true;
+        vorherGut = false;
         return false;
     }
     if (art == tSatzdatei::Journal) {
@@ -270,6 +271,10 @@ bool tSatzpruefung::Satz(const uint8_t* s)
     if (art == tSatzdatei::Konten && Anzahl == 1 && s[fk::Kontoart] != kontoart::Sammelkonto)
         Befunde.push_back("Das Sammelkonto fehlt: Satz 1 hat den Schlüssel " + zitat(leseText(s, size_t(laenge))) +
                           ".");
+    // A booking on the day of the valid booking before it has that one's
+    // key: nothing to compare, nothing to keep.
+    if (datumGeprueft && vorherGut)
+        return true;
     if (art != tSatzdatei::Kopf && vorherDa) {
         const int v = DmsSchluesselVergleich(vorher, s, size_t(laenge));
         if (v > 0)
@@ -282,6 +287,7 @@ bool tSatzpruefung::Satz(const uint8_t* s)
     }
     std::memcpy(vorher, s, size_t(laenge));
     vorherDa = true;
+    vorherGut = art == tSatzdatei::Journal;
     return true;
 }
 

@@ -76,6 +76,9 @@ private:
     int32_t laenge;
     uint8_t vorher[240] = {};  // the record before, for the key order
     bool vorherDa = false;
+    // The record before is a booking without a fault, of the day in
+    // gutesDatum.
+    bool vorherGut = false;
     uint8_t gutesDatum[12] = {};  // the journal's last date key found valid
     bool datumBekannt = false;
     size_t breite = 0;  // the journal's date-key width: the first record's

@@ -18,42 +18,13 @@ namespace {
 
 bool istZiffer(char c) { return c >= '0' && c <= '9'; }
 
-// Rounds q to an integer, exact halves to the even one.
-//
-// Amounts are decimal, doubles are binary: 1.005 is stored as
-// 1.00499999999999989..., and 1.005 / 0.01 gives 100.49999999999999. What
-// the bookkeeper typed (or what a VAT computation meant) is the decimal
-// half, so a q that lies within a tiny tolerance of n + 0.5 counts as that
-// exact half and goes to the even integer: 1.005 -> 1.00, 1.015 -> 1.02,
-// 2.675 -> 2.68, 0.125 -> 0.12, just as the decimal values would.
-//
-// The tolerance is 1e-12 relative to q, a few thousand units in the last
-// place of a double: far above the error of a typed amount or of a few
-// sums and products, and far below any fraction that matters (for
-// 9'999'999.99 in cents, q is 1e9 and the tolerance 0.001 of a cent). It is
-// capped at 0.001 of a step, so even very large values are never pulled to
-// a half from further away. A coarser relative tolerance such as 1e-9 would
-// reach a whole step for amounts of ten million in cents.
-double ganzRunden(double q)
-{
-    // From 2^52 on every double is an integer already.
-    if (!std::isfinite(q) || std::fabs(q) >= 4503599627370496.0)
-        return q;
-    double unten = std::floor(q);
-    double abstand = q - unten - 0.5;  // exact: q and floor(q) are close
-    double toleranz = std::min(1e-3, 1e-12 * std::max(1.0, std::fabs(q)));
-    if (std::fabs(abstand) <= toleranz)
-        return std::fmod(unten, 2.0) == 0 ? unten : unten + 1;
-    return abstand < 0 ? unten : unten + 1;
-}
-
 // The digits of the value in cents, rounded as Runden(wert, 0) rounds,
 // without sign and with at least three digits ("005" for 0.05); negativ
 // tells whether the rounded value is below zero. A value that is not
 // finite counts as 0.
 std::string centZiffern(double wert, bool& negativ)
 {
-    double cent = std::isfinite(wert) ? ganzRunden(wert * 100) : 0;
+    double cent = std::isfinite(wert) ? GanzRunden(wert * 100) : 0;
     if (!std::isfinite(cent))
         cent = 0;
     negativ = cent < 0;
@@ -201,8 +172,8 @@ double Runden(double wert, double schritt)
     double kehrwert = 1.0 / schritt;
     double n = std::round(kehrwert);
     if (n >= 1 && std::fabs(kehrwert - n) <= 1e-9 * n)
-        return ganzRunden(wert * n) / n;
-    return ganzRunden(wert / schritt) * schritt;
+        return GanzRunden(wert * n) / n;
+    return GanzRunden(wert / schritt) * schritt;
 }
 
 bool IstNull(double wert) { return wert > -0.001 && wert < 0.001; }

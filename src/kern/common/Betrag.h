@@ -1,6 +1,8 @@
 // Amounts: entry rules, rounding and the display patterns.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 // The integer digits of an amount: as many as may be typed, and as many as
@@ -41,6 +43,35 @@ bool BetragPruefen(std::string& text, int art, int stellen = BetragStellen);
 // The same; on a fault grund tells the user why, in a sentence (UTF-8):
 // "Kein gültiger Betrag.", "Der Betrag darf nicht negativ sein." ...
 bool BetragPruefen(std::string& text, int art, int stellen, std::string& grund);
+
+// Rounds q to an integer, exact halves to the even one.
+//
+// Amounts are decimal, doubles are binary: 1.005 is stored as
+// 1.00499999999999989..., and 1.005 / 0.01 gives 100.49999999999999. What
+// the bookkeeper typed (or what a VAT computation meant) is the decimal
+// half, so a q that lies within a tiny tolerance of n + 0.5 counts as that
+// exact half and goes to the even integer: 1.005 -> 1.00, 1.015 -> 1.02,
+// 2.675 -> 2.68, 0.125 -> 0.12, just as the decimal values would.
+//
+// The tolerance is 1e-12 relative to q, a few thousand units in the last
+// place of a double: far above the error of a typed amount or of a few
+// sums and products, and far below any fraction that matters (for
+// 9'999'999.99 in cents, q is 1e9 and the tolerance 0.001 of a cent). It is
+// capped at 0.001 of a step, so even very large values are never pulled to
+// a half from further away. A coarser relative tolerance such as 1e-9 would
+// reach a whole step for amounts of ten million in cents.
+inline double GanzRunden(double q)
+{
+    // From 2^52 on every double is an integer already.
+    if (!std::isfinite(q) || std::fabs(q) >= 4503599627370496.0)
+        return q;
+    double unten = std::floor(q);
+    double abstand = q - unten - 0.5;  // exact: q and floor(q) are close
+    double toleranz = std::min(1e-3, 1e-12 * std::max(1.0, std::fabs(q)));
+    if (std::fabs(abstand) <= toleranz)
+        return std::fmod(unten, 2.0) == 0 ? unten : unten + 1;
+    return abstand < 0 ? unten : unten + 1;
+}
 
 // step x (value / step rounded to the nearest integer, exact halves to
 // even); a step of 0 means 0.01.

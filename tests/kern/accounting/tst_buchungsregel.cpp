@@ -92,6 +92,7 @@ private slots:
     void mwstKontoAlsBuchungskonto();
     void kategorieTypUndKopf();
     void sammelrest();
+    void mwstAnteilRundetWieRunden();
 };
 
 void TestBuchungsregel::mwstRegel_data()
@@ -272,6 +273,30 @@ void TestBuchungsregel::sammelrest()
     QCOMPARE(BuchungAnwenden(mitMwst.data(), 0, +1, {bank.data(), ertrag.data(), sammel.data()}, m, kopf.data()), 2);
     QCOMPARE(Sammelrest, 27.0);
     QCOMPARE(saldo(ertrag), -100.0);
+}
+
+// The VAT part is rounded inline, for speed, as Runden rounds to 0.05:
+// every gross amount from 0.01 to 3000.00 and a few large ones, at every
+// rate the books have had, gives the bytes Runden gives.
+void TestBuchungsregel::mwstAnteilRundetWieRunden()
+{
+    const double saetze[] = {8.1, 2.6, 3.8, 7.7, 2.5, 3.7, 8.0, 7.6, 2.4, 3.6, 0.0, 100.0};
+    int abweichungen = 0;
+    for (double satz : saetze) {
+        auto vergleichen = [&](double betrag) {
+            const double inline_ = MwstAnteil(betrag, satz);
+            const double runden = Runden(betrag * satz / (100.0 + satz), 0.05);
+            if (std::memcmp(&inline_, &runden, sizeof(double)) != 0 && ++abweichungen <= 5)
+                qWarning("%.2f zu %.1f %%: %.17g statt %.17g", betrag, satz, inline_, runden);
+        };
+        for (int rappen = 1; rappen <= 300000; ++rappen) {
+            vergleichen(rappen / 100.0);
+            vergleichen(-rappen / 100.0);
+        }
+        for (double gross : {99999999999.99, 12345678901.23, 1e9 + 0.05})
+            vergleichen(gross);
+    }
+    QCOMPARE(abweichungen, 0);
 }
 
 QTEST_GUILESS_MAIN(TestBuchungsregel)
