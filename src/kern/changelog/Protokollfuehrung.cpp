@@ -24,11 +24,11 @@ namespace {
 constexpr int32_t L = tBuchung::Laenge;
 using tSatz = std::array<uint8_t, L>;
 
-// How many entries the header may be behind the log's end after a kill: a
-// change under way ("Protokoll begonnen" and its first change when it
-// begins the log) and, after a power failure, the one before it whose
-// header the disk had not kept.
-constexpr uint32_t Nachlauf = 3;
+// How many changes may stand in the log beyond what the header names
+// after a kill: the header's own (its header is written before the journal
+// changes) and the next one, whose entry was written but not yet its header
+// ("Protokoll begonnen" and the first change, when the log begins).
+constexpr uint32_t Nachlauf = 2;
 
 std::string zitat(const std::string& s) { return "\"" + s + "\""; }
 
@@ -370,7 +370,8 @@ tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbild
             r.Befunde.push_back("Der Eintrag " + std::to_string(hseq) +
                                 " des Änderungsprotokolls ist nicht der, den der Kopf des Mandanten nennt.");
             logGut = false;
-        } else if (offeneAenderungen(offen) > Nachlauf) {
+        } else if (offeneAenderungen(offen) > Nachlauf ||
+                   (hseq == 0 && (offen.empty() || offen.front().Art != a::Begonnen))) {
             r.Befunde.push_back(hseq == 0 ? "Der Kopf des Mandanten nennt kein Änderungsprotokoll, " +
                                         zitat(lage.Pfad) + " hat aber " + std::to_string(r.Nummer) + " Einträge."
                                           : "Der Kopf des Mandanten nennt Eintrag " + std::to_string(hseq) +

@@ -58,11 +58,12 @@ struct tBegleitdatei {
 // The companions that copy, backup and restore carry with the three record
 // files: a companion that the source has is copied (and checked by nobody
 // but the feature it belongs to), one that only the target has is removed,
-// so that the target ends up with what the source has. There are none
-// yet. A feature that keeps the books' data beside the client (a change
-// log, rules for bank statements) adds its file here; a file that belongs
-// to one place and not to the books (a lock's holder note) does not.
-inline constexpr std::array<tBegleitdatei, 0> Begleitdateien{};
+// so that the target ends up with what the source has. A feature that
+// keeps the books' data beside the client adds its file here; a file that
+// belongs to one place and not to the books (a lock's holder note) does
+// not. The change log (changelog/Protokoll.h) goes with its files, so
+// that a copy's header names the entries of the copy's log.
+inline constexpr std::array<tBegleitdatei, 1> Begleitdateien{{{"PR", "das Änderungsprotokoll"}}};
 
 // The extensions of the three record files, in the order the copy reads
 // them: header, accounts, journal.

@@ -20,6 +20,7 @@
 #include "changelog/Protokoll.h"
 #include "changelog/Protokollfuehrung.h"
 #include "common/Datum.h"
+#include "exchange/Mandantkopie.h"
 #include "masterdata/Neueroeffnung.h"
 #include "client/Mandant.h"
 #include "common/Dateisystem.h"
@@ -294,6 +295,28 @@ private slots:
         QCOMPARE(DateiLesen(MandantDateiname(kopf, "JO")), jo);
         if (!pr.empty())
             QCOMPARE(protokollBytes(kopf), pr);
+    }
+
+    // A copy (a backup, a restore) carries the log with the three files:
+    // the copy passes the check, and a copy over a client with a log of
+    // its own leaves the source's log there.
+    void kopie()
+    {
+        const std::string kopf = gebucht(2);
+        QVERIFY(!kopf.empty());
+        Testordner anderer;
+        const std::string ziel = anderer.datei("Sicherung.MA");
+        MandantKopieren(kopf, ziel);
+        QCOMPARE(protokollBytes(ziel), protokollBytes(kopf));
+        QCOMPARE(protokollBefunde(ziel), QStringList());
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(BuchungEingeben(eingabe(3)), int16_t(dmsOk));
+        MandantSchliessen();
+        MandantKopieren(kopf, ziel);
+        QCOMPARE(protokollBytes(ziel), protokollBytes(kopf));
+        QCOMPARE(protokollBefunde(ziel), QStringList());
     }
 
     // The re-opening empties the journal as a logged change: the check
