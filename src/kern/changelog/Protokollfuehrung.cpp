@@ -506,6 +506,9 @@ struct tOffenesProtokoll {
     int64_t stelle = -1;
     bool nachholen = false;   // the header or the log is behind: put right before the next change
     bool verglichen = false;  // the journal has been compared with its digest since the opening
+    // The journal as this program left it (size, change times): another
+    // writer shows in them, and the next change compares the journal again.
+    struct stat journalStand {};
     std::string befund;
 
     void schliessen()
@@ -516,6 +519,20 @@ struct tOffenesProtokoll {
     }
 };
 tOffenesProtokoll P;
+
+// The state of the journal file (false: it cannot be looked at).
+bool journalStand(struct stat& st)
+{
+    st = {};
+    return P.m.Journal && P.m.Journal->Datei && dateiSys.fstat(P.m.Journal->Datei->fd, &st) == 0;
+}
+
+bool gleicherStand(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+        a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+        a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
 
 std::string pfad() { return ProtokollName(P.m.Dateien[0]); }
 
@@ -687,6 +704,7 @@ void nachholen()
     P.ende = int64_t(st.st_size);
     P.summe = a.Summe;
     P.verglichen = true;
+    journalStand(P.journalStand);
     std::vector<tProtokolleintrag> neu;
     if (a.Rest.Laenge > 0) {
         tProtokolleintrag b;
@@ -798,6 +816,9 @@ int16_t ProtokollEintragen(tProtokolleintrag e)
     // digest (one read of the journal), so that no change goes on from a
     // journal that was changed outside the program; the changes after it
     // keep the digest in step.
+    struct stat jetztStand {};
+    if (P.verglichen && (!journalStand(jetztStand) || !gleicherStand(jetztStand, P.journalStand)))
+        P.verglichen = false;
     if (P.befund.empty() && P.vorhanden && !P.verglichen) {
         tJournalsumme jetzt;
         int64_t anzahl = 0;
@@ -811,6 +832,8 @@ int16_t ProtokollEintragen(tProtokolleintrag e)
         if (!(jetzt == P.summe))
             nachholen();
     }
+    if (!P.verglichen)
+        journalStand(P.journalStand);
     P.verglichen = true;
     if (!P.befund.empty()) {
         DmsFehler = protokollGestoert;
@@ -973,6 +996,7 @@ void ProtokollJournalAusgefuehrt(int32_t position)
         schreiben = true;
     }
     P.summe = P.vorhersage;
+    journalStand(P.journalStand);
     if (schreiben) {
         kopfFelder();
     } else {
@@ -992,8 +1016,10 @@ int16_t ProtokollAusgefuehrt(const tJournalsumme* summe)
     if (!P.offen || P.ausstehend == 0)
         return dmsOk;
     P.ausstehend = 0;
-    if (summe)
+    if (summe) {
         P.summe = *summe;
+        journalStand(P.journalStand);
+    }
     return kopfFelder();
 }
 

@@ -297,6 +297,25 @@ private slots:
             QCOMPARE(protokollBytes(kopf), pr);
     }
 
+    // A journal changed by another program while this one holds the
+    // client: the next booking compares the journal again and is refused.
+    void waehrendOffen()
+    {
+        const std::string kopf = gebucht(2);
+        QVERIFY(!kopf.empty());
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(BuchungEingeben(eingabe(3)), int16_t(dmsOk));
+        const std::string jo = MandantDateiname(kopf, "JO");
+        auto b = DateiLesen(jo);
+        b[L + 117] ^= 1;
+        DateiSchreiben(jo, b);
+        QCOMPARE(BuchungEingeben(eingabe(4)), int16_t(protokollGestoert));
+        MandantSchliessen();
+        QCOMPARE(DateiLesen(jo), b);
+    }
+
     // A copy (a backup, a restore) carries the log with the three files:
     // the copy passes the check, and a copy over a client with a log of
     // its own leaves the source's log there.
