@@ -3,7 +3,7 @@
 # when they are missing: with apt-get as root, through sudo otherwise.
 set -e
 PAKETE="cmake make g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-libsodium-dev libmspack-dev fonts-liberation2 $*"
+libsodium-dev libmspack-dev libxxhash-dev fonts-liberation2 $*"
 fehlend=""
 for p in $PAKETE; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlend="$fehlend $p"

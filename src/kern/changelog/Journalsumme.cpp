@@ -1,6 +1,6 @@
 #include "changelog/Journalsumme.h"
 
-#include <sodium.h>
+#include <xxhash.h>
 
 #include <cstring>
 #include <optional>
@@ -52,15 +52,23 @@ std::string tJournalsumme::Text() const
 
 tJournalsumme Paarglied(const uint8_t* vorher, const uint8_t* satz)
 {
+    // The mark, the record before (when there is one) and the record, one
+    // after the other in one buffer.
+    uint8_t puffer[1 + 2 * L];
+    size_t n = 0;
+    puffer[n++] = vorher ? markePaar : markeErster;
+    if (vorher) {
+        std::memcpy(puffer + n, vorher, L);
+        n += L;
+    }
+    std::memcpy(puffer + n, satz, L);
+    n += L;
+    const XXH128_hash_t h = XXH3_128bits(puffer, n);
     tJournalsumme t;
-    crypto_generichash_state st;
-    crypto_generichash_init(&st, nullptr, 0, t.Wert.size());
-    const uint8_t marke = vorher ? markePaar : markeErster;
-    crypto_generichash_update(&st, &marke, 1);
-    if (vorher)
-        crypto_generichash_update(&st, vorher, L);
-    crypto_generichash_update(&st, satz, L);
-    crypto_generichash_final(&st, t.Wert.data(), t.Wert.size());
+    for (int i = 0; i < 8; ++i) {
+        t.Wert[size_t(i)] = uint8_t(h.low64 >> (8 * i));
+        t.Wert[size_t(8 + i)] = uint8_t(h.high64 >> (8 * i));
+    }
     return t;
 }
 

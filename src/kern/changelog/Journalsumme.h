@@ -1,9 +1,14 @@
 // The digest of a journal, kept in the header (records/Satzarten.h) and
 // brought up to date by every logged change without reading the journal.
 //
-// The digest is the sum, modulo 2^128, of one term per record: a 16-byte
-// BLAKE2b hash of the record together with the record before it (the
-// first record's term has a mark of its own instead). Because every term
+// The digest is the sum, modulo 2^128, of one term per record: a 128-bit
+// hash (XXH3) of the record together with the record before it (the first
+// record's term has a mark of its own instead). XXH3 is no cryptographic
+// hash: it is fast enough that the check reads a journal of a million
+// bookings against its digest in about the time a recalculation takes,
+// and it finds every change made without it in mind; what a forger who
+// knows it could craft, the chained log (BLAKE2b) and the journal rebuilt
+// from it find. Because every term
 // ties a record to its neighbour, the sum changes with a changed byte, an
 // added or removed record, and with two records swapped, though a sum does
 // not depend on the order of its terms. A change touches at most the terms
@@ -16,9 +21,9 @@
 // order and equal keys in the order of insertion, so after a change the
 // neighbours of a record are read from the file itself.
 //
-// The digest finds what someone changed outside the program without
-// knowing it. Whoever can run the program's own steps can compute it anew;
-// against that stands the chained change log and the value filed on paper.
+//
+// Whoever can run the program's own steps can compute the digest anew;
+// against that stand the chained change log and its value filed on paper.
 #pragma once
 
 #include <array>
