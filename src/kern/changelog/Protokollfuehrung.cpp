@@ -251,15 +251,16 @@ bool genannt(const std::vector<tProtokolleintrag>& eintraege, uint32_t n)
     });
 }
 
-// The entries behind the header's that stand for a change: not those that
-// only keep the log ("Nicht ausgeführt", "Bruchstück") and not a change
-// that one of them names as not carried out.
+// The entries behind the header's that stand for a change of the journal
+// (and the beginning of the log): not a change that a "Nicht ausgeführt"
+// names, nor a change of another file, which leaves the header as it is.
 uint32_t offeneAenderungen(const std::vector<tProtokolleintrag>& eintraege)
 {
     namespace a = protokollart;
     uint32_t n = 0;
     for (const tProtokolleintrag& e : eintraege)
-        if (e.Art != a::NichtAusgefuehrt && e.Art != a::Bruchstueck && !genannt(eintraege, e.Nummer))
+        if ((istBuchungsart(e.Art) || e.Art == a::Neueroeffnung || e.Art == a::Begonnen) &&
+            !genannt(eintraege, e.Nummer))
             ++n;
     return n;
 }
@@ -316,8 +317,13 @@ tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbild
                     summeErster = e.Summe;
                 // Bounded: beyond a few open changes the header is no
                 // longer the log's, whatever follows.
-                if (offeneAenderungen(offen) <= Nachlauf)
+                if (offeneAenderungen(offen) <= Nachlauf) {
+                    if (!istBuchungsart(e.Art)) {
+                        e.Vorher.clear();
+                        e.Nachher.clear();
+                    }
                     offen.push_back(e);
+                }
             }
             if (nachbilden) {
                 if (e.Art == a::Begonnen) {
@@ -1016,10 +1022,13 @@ int16_t ProtokollAusgefuehrt(const tJournalsumme* summe)
     if (!P.offen || P.ausstehend == 0)
         return dmsOk;
     P.ausstehend = 0;
-    if (summe) {
-        P.summe = *summe;
-        journalStand(P.journalStand);
-    }
+    // A change that leaves the journal as it is leaves the header too: the
+    // next change of the journal (or the next opening) names it with the
+    // entries before.
+    if (!summe)
+        return dmsOk;
+    P.summe = *summe;
+    journalStand(P.journalStand);
     return kopfFelder();
 }
 

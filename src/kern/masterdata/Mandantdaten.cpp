@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
 #include "common/Dateisystem.h"
 #include "masterdata/Stammdaten.h"
@@ -49,10 +50,29 @@ int16_t MandantStammSpeichern(const tMandantEingabe& e)
     // the old header goes back.
     std::array<uint8_t, tMandant::Laenge> alt;
     std::memcpy(alt.data(), ManPuffer, alt.size());
+    // In the change log first, with the header before and after.
+    tProtokolleintrag eintrag;
+    eintrag.Art = protokollart::MandantGeaendert;
+    eintrag.Datei = tProtokolldatei::Kopf;
+    eintrag.Stelle = 0;
+    eintrag.Vorher.assign(alt.begin(), alt.end());
+    eintrag.Nachher.resize(tMandant::Laenge);
+    m.Schreiben(eintrag.Nachher.data());
+    const bool gleich = eintrag.Vorher == eintrag.Nachher;
+    if (int16_t r = gleich ? int16_t(dmsOk) : ProtokollEintragen(std::move(eintrag)))
+        return r;
     int16_t r = MandantKopfSchreiben(m);
     if (r == dmsOk && (r = Dms(dmsSichern, ManDatei)) != dmsOk) {
         std::memcpy(ManPuffer, alt.data(), alt.size());
         Dms(dmsKopfSchreiben, ManDatei);
+        DmsFehler = r;
+    }
+    if (gleich)
+        return r;
+    if (r == dmsOk) {
+        ProtokollAusgefuehrt();
+    } else {
+        ProtokollNichtAusgefuehrt();
         DmsFehler = r;
     }
     return r;

@@ -130,6 +130,50 @@ int16_t StammLoeschenPruefen(bool gespeichert)
     return DmsFehler;
 }
 
+namespace {
+
+// A change of a record of the account file, in the change log before it
+// is written (changelog/Protokollfuehrung.h): an account or a VAT code,
+// created, changed or deleted. Other record files are not the books'.
+int16_t stammProtokoll(const tDmsDatei& d, const uint8_t* alt, const uint8_t* neu)
+{
+    if (!d.Datei || d.Datei != KtoDatei[KtoHaupt].Datei)
+        return dmsOk;
+    // A record written as it was changes nothing.
+    if (alt && neu && std::memcmp(alt, neu, size_t(d.Satzlaenge)) == 0)
+        return dmsOk;
+    const uint8_t* satz = neu ? neu : alt;
+    const bool mwst = satz[feld::konto::Kontoart] == kontoart::MwstCode;
+    namespace a = protokollart;
+    tProtokolleintrag e;
+    e.Art = !alt ? (mwst ? a::MwstAngelegt : a::KontoAngelegt)
+        : !neu   ? (mwst ? a::MwstGeloescht : a::KontoGeloescht)
+                 : (mwst ? a::MwstGeaendert : a::KontoGeaendert);
+    e.Datei = tProtokolldatei::Konten;
+    e.Schluessel = satz::leseText(satz, size_t(d.Satzlaenge));
+    e.Stelle = alt ? d.Position / d.Satzlaenge : -1;
+    if (alt)
+        e.Vorher.assign(alt, alt + d.Satzlaenge);
+    if (neu)
+        e.Nachher.assign(neu, neu + d.Satzlaenge);
+    return ProtokollEintragen(std::move(e));
+}
+
+// The end of a logged change: carried out, or (r not 0) taken back.
+int16_t stammProtokollEnde(const tDmsDatei& d, int16_t r)
+{
+    if (!d.Datei || d.Datei != KtoDatei[KtoHaupt].Datei)
+        return r;
+    if (r == dmsOk)
+        ProtokollAusgefuehrt();
+    else
+        ProtokollNichtAusgefuehrt();
+    DmsFehler = r;
+    return r;
+}
+
+}  // namespace
+
 // A master record is stored when it is on disk: after the write the file
 // is flushed. When the flush fails, the write is taken back (a new record
 // removed, a changed one given its old bytes, a deleted one put back; the
@@ -140,6 +184,11 @@ int16_t StammsatzSchreiben(tDmsDatei& d, bool neu, const uint8_t* vorher)
     if (int16_t r = NurLesenAbweisen())
         return r;
     const int32_t position = d.Position;
+    if (int16_t p = stammProtokoll(d, neu ? nullptr : vorher, d.Puffer)) {
+        if (vorher)
+            std::memcpy(d.Puffer, vorher, size_t(d.Satzlaenge));
+        return p;
+    }
     int16_t r = Dms(neu ? dmsEinfuegen : dmsAendern, d);
     if (r == dmsOk && (r = Dms(dmsSichern, d)) != dmsOk) {
         if (neu)
@@ -153,7 +202,7 @@ int16_t StammsatzSchreiben(tDmsDatei& d, bool neu, const uint8_t* vorher)
     }
     if (r != dmsOk && vorher)
         std::memcpy(d.Puffer, vorher, size_t(d.Satzlaenge));
-    return r;
+    return stammProtokollEnde(d, r);
 }
 
 int16_t StammsatzLoeschen(tDmsDatei& d, bool letzter)
@@ -162,6 +211,8 @@ int16_t StammsatzLoeschen(tDmsDatei& d, bool letzter)
         return r;
     const std::vector<uint8_t> alt(d.Puffer, d.Puffer + d.Satzlaenge);
     const int32_t position = d.Position;
+    if (int16_t p = stammProtokoll(d, alt.data(), nullptr))
+        return p;
     int16_t r = Dms(dmsLoeschen, d);
     if (r == dmsOk && (r = Dms(dmsSichern, d)) != dmsOk) {
         std::memcpy(d.Puffer, alt.data(), alt.size());
@@ -172,7 +223,7 @@ int16_t StammsatzLoeschen(tDmsDatei& d, bool letzter)
     }
     if (r == dmsOk && letzter)
         StammpufferLeeren(d);
-    return r;
+    return stammProtokollEnde(d, r);
 }
 
 int16_t StammSuchen(tDmsDatei& d, const uint8_t* vorlage, bool weiter,

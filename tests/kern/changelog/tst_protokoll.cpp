@@ -21,7 +21,9 @@
 #include "changelog/Protokollfuehrung.h"
 #include "common/Datum.h"
 #include "exchange/Mandantkopie.h"
+#include "masterdata/Mandantdaten.h"
 #include "masterdata/Neueroeffnung.h"
+#include "masterdata/Stammdaten.h"
 #include "client/Mandant.h"
 #include "common/Dateisystem.h"
 #include "records/Satzarten.h"
@@ -295,6 +297,70 @@ private slots:
         QCOMPARE(DateiLesen(MandantDateiname(kopf, "JO")), jo);
         if (!pr.empty())
             QCOMPARE(protokollBytes(kopf), pr);
+    }
+
+    // The masters: an account created, changed and deleted, the client
+    // master changed, each an entry with the record before and after; a
+    // master stored unchanged is none. The books keep passing the check.
+    void stammdaten()
+    {
+        const std::string kopf = gebucht(1);
+        QVERIFY(!kopf.empty());
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        tDmsDatei& kt = KtoDatei[KtoHaupt];
+        const auto kontoAn = [&](const std::string& nummer) {
+            std::vector<uint8_t> schluessel(192, 0);
+            schluessel[0] = '1';
+            std::memcpy(schluessel.data() + 1, nummer.data(), nummer.size());
+            std::memcpy(kt.Puffer, schluessel.data(), schluessel.size());
+            return Dms(dmsSuchen, kt) == dmsOk;
+        };
+        QVERIFY(kontoAn("1000"));
+        std::vector<uint8_t> vorher(kt.Puffer, kt.Puffer + 192);
+        std::vector<uint8_t> neu = vorher;
+        std::memcpy(neu.data() + 26, "Hauptkasse", 11);
+        std::memcpy(kt.Puffer, neu.data(), neu.size());
+        QCOMPARE(StammsatzSchreiben(kt, false, vorher.data()), int16_t(dmsOk));
+        std::vector<uint8_t> konto = KontoBytes(EinKonto("2000", '2', "Kreditoren", 0, 0));
+        std::memcpy(kt.Puffer, konto.data(), konto.size());
+        QCOMPARE(StammsatzSchreiben(kt, true, vorher.data()), int16_t(dmsOk));
+        QVERIFY(kontoAn("2000"));
+        QCOMPARE(StammsatzLoeschen(kt, false), int16_t(dmsOk));
+        QVERIFY(kontoAn("1000"));
+        const std::vector<uint8_t> gleich(kt.Puffer, kt.Puffer + 192);
+        QCOMPARE(StammsatzSchreiben(kt, false, gleich.data()), int16_t(dmsOk));
+        tMandantEingabe m;
+        const tMandant k = tMandant::Lesen(ManPuffer);
+        m.Name = k.Name;
+        m.Ort = "3011 Bern";
+        m.Eroeffnungsdatum = k.Eroeffnungsdatum;
+        m.Abschlussdatum = k.Abschlussdatum;
+        m.Belegnummer = k.Belegnummer;
+        QCOMPARE(MandantStammSpeichern(m), int16_t(dmsOk));
+        QCOMPARE(MandantStammSpeichern(m), int16_t(dmsOk));
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(BuchungEingeben(eingabe(2)), int16_t(dmsOk));
+        MandantSchliessen();
+
+        const auto e = eintraege(protokollBytes(kopf));
+        QCOMPARE(e.size(), size_t(7));
+        namespace a = protokollart;
+        QCOMPARE(e[2].Art, uint16_t(a::KontoGeaendert));
+        QCOMPARE(e[2].Datei, tProtokolldatei::Konten);
+        QCOMPARE(e[2].Vorher, vorher);
+        QCOMPARE(e[2].Nachher, neu);
+        QCOMPARE(QString::fromStdString(e[2].Schluessel), QStringLiteral("11000"));
+        QCOMPARE(e[3].Art, uint16_t(a::KontoAngelegt));
+        QCOMPARE(e[3].Nachher, konto);
+        QVERIFY(e[3].Vorher.empty());
+        QCOMPARE(e[4].Art, uint16_t(a::KontoGeloescht));
+        QCOMPARE(e[4].Vorher, konto);
+        QCOMPARE(e[5].Art, uint16_t(a::MandantGeaendert));
+        QCOMPARE(tMandant::Lesen(e[5].Nachher.data()).Ort, std::string("3011 Bern"));
+        QCOMPARE(e[6].Art, uint16_t(a::BuchungErfasst));
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+        QCOMPARE(MandantPruefen(kopf, false).Code, int(tPruefergebnis::Stimmt));
     }
 
     // A journal changed by another program while this one holds the
