@@ -447,6 +447,7 @@ private slots:
         QTest::newRow("ändern, gleicher Tag") << 2;
         QTest::newRow("löschen") << 3;
         QTest::newRow("neu eröffnen") << 4;
+        QTest::newRow("Konto ändern") << 5;
     }
     void fehler()
     {
@@ -474,7 +475,17 @@ private slots:
                 case 1: BuchungAendern(eingabe(8, "20.03.1997")); break;
                 case 2: BuchungAendern(eingabe(8)); break;
                 case 3: BuchungLoeschen(); break;
-                default: BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1); break;
+                case 4: BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1); break;
+                default: {
+                    tDmsDatei& kt = KtoDatei[KtoHaupt];
+                    kt.Position = tKonto::Laenge;
+                    if (Dms(dmsAktuell, kt) == dmsOk) {
+                        const std::vector<uint8_t> alt(kt.Puffer, kt.Puffer + tKonto::Laenge);
+                        kt.Puffer[26] ^= 1;
+                        StammsatzSchreiben(kt, false, alt.data());
+                    }
+                    break;
+                }
                 }
                 ausgeloest = f.ausgeloest;
             }
