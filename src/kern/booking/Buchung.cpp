@@ -523,7 +523,7 @@ int16_t BuchungSuchenAb(int32_t index)
         if (n == 0)
             break;
         for (int32_t i = 0; i < n; ++i) {
-            if (!BuchungPasst(tBuchung::Lesen(saetze.data() + size_t(i) * L), vorlage))
+            if (!BuchungPasst(saetze.data() + size_t(i) * L, vorlage))
                 continue;
             d.Position = int32_t(stelle + int64_t(i) * L);
             r = Dms(dmsAktuell, d);

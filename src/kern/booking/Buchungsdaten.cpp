@@ -1,7 +1,10 @@
 #include "booking/Buchungsdaten.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "common/Betrag.h"
 #include "common/Datum.h"
@@ -34,32 +37,70 @@ std::string trenner(std::string text)
 }
 
 // One Windows-1252 character in small letters.
-char klein(char c)
+constexpr char kleinBerechnet(unsigned char b)
 {
-    auto b = static_cast<unsigned char>(c);
     if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
         return char(b + 0x20);
     if (b == 0x8A || b == 0x8C || b == 0x8E)  // Š Œ Ž
         return char(b + 0x10);
     if (b == 0x9F)  // Ÿ
         return char(0xFF);
-    return c;
+    return char(b);
 }
+
+// The same as a table: the search looks up every character of every
+// booking's text.
+constexpr std::array<char, 256> kleinTabelle = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[size_t(b)] = kleinBerechnet(static_cast<unsigned char>(b));
+    return t;
+}();
+
+char klein(char c) { return kleinTabelle[static_cast<unsigned char>(c)]; }
 
 // teil occurs in text, letters compared in small letters; no copies, as
 // the search runs this on every booking of the journal.
-bool enthaeltKlein(const std::string& text, const std::string& teil)
+bool enthaeltKlein(std::string_view text, std::string_view teil)
 {
     if (teil.size() > text.size())
         return false;
+    if (teil.empty())
+        return true;
+    const char erstes = klein(teil[0]);
     for (size_t i = 0; i + teil.size() <= text.size(); ++i) {
-        size_t j = 0;
+        if (klein(text[i]) != erstes)
+            continue;
+        size_t j = 1;
         while (j < teil.size() && klein(text[i + j]) == klein(teil[j]))
             ++j;
         if (j == teil.size())
             return true;
     }
     return false;
+}
+
+// The rule of BuchungPasst over a booking given by its fields:
+// text(stelle, laenge) gives the text of the record field at stelle (only
+// those the template names are asked for), betrag() the amount.
+template <class tText, class tBetrag> bool passt(const tBuchung& v, tText text, tBetrag betrag)
+{
+    namespace fb = feld::buchung;
+    if (!v.Datum.empty() && text(fb::Datum, fb::DatumLaenge) < v.Datum)
+        return false;
+    if (!v.Soll.empty() && text(fb::Soll, fb::KontoLaenge) != v.Soll)
+        return false;
+    if (!v.Beleg.empty() && text(fb::Beleg, fb::BelegLaenge) != v.Beleg)
+        return false;
+    if (!v.MwstCode.empty() && text(fb::MwstCode, fb::MwstCodeLaenge) != v.MwstCode)
+        return false;
+    if (!v.Haben.empty() && text(fb::Haben, fb::KontoLaenge) != v.Haben)
+        return false;
+    if (!v.Text.empty() && !enthaeltKlein(text(fb::Text, fb::TextLaenge), v.Text))
+        return false;
+    if (v.Betrag > 0 && betrag() != v.Betrag)
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -73,21 +114,29 @@ std::string AnsiKlein(std::string text)
 
 bool BuchungPasst(const tBuchung& b, const tBuchung& v)
 {
-    if (!v.Datum.empty() && b.Datum < v.Datum)
-        return false;
-    if (!v.Soll.empty() && b.Soll != v.Soll)
-        return false;
-    if (!v.Beleg.empty() && b.Beleg != v.Beleg)
-        return false;
-    if (!v.MwstCode.empty() && b.MwstCode != v.MwstCode)
-        return false;
-    if (!v.Haben.empty() && b.Haben != v.Haben)
-        return false;
-    if (!v.Text.empty() && !enthaeltKlein(b.Text, v.Text))
-        return false;
-    if (v.Betrag > 0 && b.Betrag != v.Betrag)
-        return false;
-    return true;
+    auto text = [&b](int stelle, int) -> std::string_view {
+        namespace fb = feld::buchung;
+        switch (stelle) {
+        case fb::Datum: return b.Datum;
+        case fb::Soll: return b.Soll;
+        case fb::Haben: return b.Haben;
+        case fb::Beleg: return b.Beleg;
+        case fb::MwstCode: return b.MwstCode;
+        default: return b.Text;
+        }
+    };
+    return passt(v, text, [&b] { return b.Betrag; });
+}
+
+bool BuchungPasst(const uint8_t* satz, const tBuchung& v)
+{
+    // A field's bytes up to its first zero, within the field, as
+    // tBuchung::Lesen reads them.
+    auto text = [satz](int stelle, int laenge) {
+        const char* p = reinterpret_cast<const char*>(satz + stelle);
+        return std::string_view(p, ::strnlen(p, size_t(laenge)));
+    };
+    return passt(v, text, [satz] { return satz::leseF64(satz + feld::buchung::Betrag); });
 }
 
 std::string KontoSaldoText(double saldo)

@@ -26,6 +26,9 @@ std::string AnsiKlein(std::string text);
 // and credit account, the text anywhere in the booking's text regardless
 // of letter case, and the amount when the template's is above zero.
 bool BuchungPasst(const tBuchung& b, const tBuchung& vorlage);
+// The same for a journal record as stored (tBuchung::Laenge bytes), without
+// decoding it: the search asks it for every booking.
+bool BuchungPasst(const uint8_t* satz, const tBuchung& vorlage);
 
 // A balance for the account panels: the absolute value with two decimals
 // and the user's decimal separator, a blank, and the side: "S" above zero,

@@ -3,6 +3,8 @@
 // the balance panels.
 #include <QTest>
 
+#include <array>
+
 #include <string>
 #include <vector>
 
@@ -224,6 +226,10 @@ void TestBuchungsdaten::passt()
     v.Text = S(text);
     v.Betrag = betrag;
     QCOMPARE(BuchungPasst(b, v), passt);
+    // The search asks the same of the stored record.
+    std::array<uint8_t, tBuchung::Laenge> satz{};
+    b.Schreiben(satz.data());
+    QCOMPARE(BuchungPasst(satz.data(), v), passt);
 }
 
 // The columns of a line begin where the list's titles stand: every field
