@@ -805,9 +805,7 @@ const std::string& ProtokollBefund() { return P.befund; }
 
 std::string ProtokollGestoertText()
 {
-    return P.befund +
-        " Änderungen sind gesperrt, bis der Mandant aus einer Sicherung zurückgeladen oder die "
-        "Abweichung anerkannt ist.";
+    return P.befund + " Änderungen sind gesperrt, bis der Mandant aus einer Sicherung zurückgeladen ist.";
 }
 
 tJournalsumme ProtokollSumme() { return P.summe; }
