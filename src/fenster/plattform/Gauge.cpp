@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,15 +68,17 @@ TGaugeForm::TGaugeForm(QWidget* eltern)
     Gauge->setRange(0, 100);
     Gauge->setValue(0);
     knopfSetzen(false, true);
+    // The keys of the windows under this one during a run (eventFilter).
+    qApp->installEventFilter(this);
 }
 
 void TGaugeForm::knopfSetzen(bool abbrechen, bool sichtbar)
 {
     abbrechenKnopf = abbrechen;
     button->setText(abbrechen ? QStringLiteral("Abbruch") : QStringLiteral("OK"));
-    // Enter confirms OK; a run is only cancelled on purpose (click, Space
-    // or Escape).
-    button->setAutoDefault(!abbrechen);
+    // Enter confirms OK anywhere in the window; it presses Cancel only
+    // where Cancel has the focus, as it has from the start of a run.
+    button->setAutoDefault(true);
     button->setDefault(!abbrechen);
     button->setVisible(sichtbar);
 }
@@ -92,10 +95,18 @@ void TGaugeForm::FortschrittStarten(const QString& titel, int32_t maximum, bool 
     knopfSetzen(true, abbrechbar);
     lbStatus->clear();
     Timer->stop();
+    unterlage = QApplication::activeModalWidget();
     if (!isVisible())
         ueberDemModalenFenster();
     show();
     raise();
+    // The user who started a run that can be cancelled has the keyboard
+    // here: on the dialog underneath Escape would close that dialog and
+    // leave the run going.
+    if (abbrechbar) {
+        activateWindow();
+        button->setFocus(Qt::OtherFocusReason);
+    }
     ereignisseVerarbeiten();
 }
 
@@ -192,6 +203,37 @@ void TGaugeForm::closeEvent(QCloseEvent* e)
         abgebrochen = true;
     Timer->stop();
     e->accept();
+}
+
+bool TGaugeForm::eventFilter(QObject* objekt, QEvent* e)
+{
+    const QEvent::Type art = e->type();
+    if ((art != QEvent::KeyPress && art != QEvent::ShortcutOverride) || !abbrechenKnopf || !isVisible() ||
+        !objekt->isWidgetType())
+        return QDialog::eventFilter(objekt, e);
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool eingabe = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (static_cast<QWidget*>(objekt)->window() == this) {
+        // The Enter that confirmed the caller's dialog and started the
+        // run, held down, repeats here: it is no Cancel.
+        if (art == QEvent::KeyPress && eingabe && k->isAutoRepeat()) {
+            e->accept();
+            return true;
+        }
+        return QDialog::eventFilter(objekt, e);
+    }
+    // A box the run asks takes its keys.
+    if (QApplication::activeModalWidget() != unterlage)
+        return QDialog::eventFilter(objekt, e);
+    const bool escape = k->matches(QKeySequence::Cancel);
+    if (!escape && !button->isVisible())
+        return QDialog::eventFilter(objekt, e);
+    // Taken here: a shortcut of the window underneath does not fire, and
+    // the key press that follows comes here too.
+    e->accept();
+    if (art == QEvent::KeyPress && escape && button->isVisible())
+        buttonClick();
+    return true;
 }
 
 void TGaugeForm::Starten(const std::string& titel, int32_t maximum, bool abbrechbar)

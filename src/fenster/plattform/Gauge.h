@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <chrono>
 #include <cstdint>
@@ -24,7 +25,9 @@ public:
     explicit TGaugeForm(QWidget* eltern = nullptr);
 
     // Opens the window for a new run: title, bar from 0 to maximum, the
-    // Cancel button visible only when abbrechbar.
+    // Cancel button visible only when abbrechbar. A run that can be
+    // cancelled takes the keyboard: the Cancel button has the focus, and
+    // Escape, Enter and Space on it stop the run as a click does.
     void FortschrittStarten(const QString& titel, int32_t maximum, bool abbrechbar);
     void FortschrittStatus(const QString& text);
     // Moves the bar; redraws it only when the position has reached a new
@@ -73,6 +76,12 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // During a run, the keys meant for the windows under this one (the
+    // caller's dialog, kept modal while the run goes on): Escape is the
+    // button's action, or nothing where the run cannot be cancelled; no
+    // other key reaches them while Cancel is offered. A held Enter (the
+    // one that started the run) does not cancel it.
+    bool eventFilter(QObject* objekt, QEvent* e) override;
 
 private:
     void knopfSetzen(bool abbrechen, bool sichtbar);
@@ -87,6 +96,9 @@ private:
     int neuzeichnungen = 0;
     tUhr uhr;
     std::chrono::steady_clock::time_point verarbeitet{};
+    // The modal window when the run began: a box the run opens itself
+    // takes its keys as always.
+    QPointer<QWidget> unterlage;
 };
 
 // The one progress window of the program (made on first use).

@@ -1,13 +1,16 @@
 // The progress window: the bar and how often it is redrawn, the range
 // following the positions, the button as Cancel and as OK, the close box
-// and the keys, and the window's kind.
+// and the keys (also while the caller's modal dialog is under it), and
+// the window's kind.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 
@@ -68,6 +71,8 @@ private slots:
     void fertigWartetAufOk();
     void abbrechenMitDerMaus();
     void abbrechenAusModalemDialog();
+    void tastenImLaufAusModalemDialog_data();
+    void tastenImLaufAusModalemDialog();
     void schliessfeldUndTasten_data();
     void schliessfeldUndTasten();
     void neuerLaufBeginntVonVorn();
@@ -306,6 +311,90 @@ void TestGauge::abbrechenAusModalemDialog()
     QVERIFY(Abgebrochen());
 }
 
+void TestGauge::tastenImLaufAusModalemDialog_data()
+{
+    QTest::addColumn<bool>("abbrechbar");
+    QTest::addColumn<bool>("darunter");  // the window system left the keyboard on the caller
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<bool>("gehalten");   // a repeat of a key held down
+    QTest::addColumn<int>("angehalten");  // the step that saw the key; 0: none
+
+    QTest::newRow("Escape") << true << false << int(Qt::Key_Escape) << false << 1;
+    QTest::newRow("Eingabetaste auf Abbruch") << true << false << int(Qt::Key_Return) << false << 1;
+    QTest::newRow("Eingabe im Ziffernblock auf Abbruch") << true << false << int(Qt::Key_Enter) << false << 1;
+    QTest::newRow("Leertaste auf Abbruch") << true << false << int(Qt::Key_Space) << false << 1;
+    QTest::newRow("Eingabetaste gehalten") << true << false << int(Qt::Key_Return) << true << 0;
+    QTest::newRow("Escape im Dialog darunter") << true << true << int(Qt::Key_Escape) << false << 1;
+    QTest::newRow("Eingabetaste im Dialog darunter") << true << true << int(Qt::Key_Return) << false << 0;
+    QTest::newRow("Leertaste im Dialog darunter") << true << true << int(Qt::Key_Space) << false << 0;
+    QTest::newRow("Alt+O des Dialogs darunter") << true << true << int(Qt::Key_O) << false << 0;
+    QTest::newRow("Escape ohne Abbrechen") << false << false << int(Qt::Key_Escape) << false << 0;
+    QTest::newRow("Escape ohne Abbrechen im Dialog darunter") << false << true << int(Qt::Key_Escape) << false << 0;
+}
+
+void TestGauge::tastenImLaufAusModalemDialog()
+{
+    // A key arrives as the user types it: at the window that has the
+    // keyboard. A run that can be cancelled takes it, with the focus on
+    // Cancel; where the window system leaves it on the caller's dialog,
+    // Escape there is Cancel and no key reaches that dialog (its OK would
+    // start the run again). Where the run cannot be cancelled ("Neu
+    // Berechnen"), Escape neither stops it nor closes the dialog.
+    QFETCH(bool, abbrechbar);
+    QFETCH(bool, darunter);
+    QFETCH(int, taste);
+    QFETCH(bool, gehalten);
+    TGaugeForm f;
+    Eingesetzt e(&f);
+    QDialog aufrufer;
+    aufrufer.setWindowTitle(QStringLiteral("Neu Berechnen"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &aufrufer);
+    ok->setDefault(true);
+    int gedrueckt = 0;
+    connect(ok, &QPushButton::clicked, &aufrufer, [&gedrueckt] { ++gedrueckt; });
+    // A key of the dialog, as the letter of a button would be.
+    new QShortcut(QKeySequence(Qt::ALT | Qt::Key_O), &aufrufer, [&gedrueckt] { ++gedrueckt; });
+    int32_t angehalten = 0;
+    bool aufruferOffen = false, offen = false, aufAbbruch = false;
+    QTimer::singleShot(0, &aufrufer, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&aufrufer));
+        FortschrittStarten("Neu Berechnen", 50, abbrechbar);
+        aufAbbruch = QApplication::focusWidget() == f.button;
+        if (darunter) {
+            aufrufer.activateWindow();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), aufrufer.windowHandle());
+        }
+        QTimer::singleShot(0, &f, [&] {
+            QWindow* fenster = QGuiApplication::focusWindow();
+            QVERIFY(fenster);
+            QCOMPARE(fenster, darunter ? aufrufer.windowHandle() : f.windowHandle());
+            const Qt::Key k = Qt::Key(taste);
+            if (gehalten)
+                QTest::simulateEvent(fenster, true, k, Qt::NoModifier, QStringLiteral("\r"), true);
+            else
+                QTest::keyClick(fenster, k, k == Qt::Key_O ? Qt::AltModifier : Qt::NoModifier);
+        });
+        for (int32_t p = 1; p <= 50; ++p) {
+            FortschrittSetzen(p);
+            if (Abgebrochen()) {
+                angehalten = p;
+                break;
+            }
+        }
+        aufruferOffen = aufrufer.isVisible();
+        offen = f.isVisible();
+        FortschrittSchliessen();
+        aufrufer.accept();
+    });
+    QCOMPARE(aufrufer.exec(), int(QDialog::Accepted));
+    QCOMPARE(aufAbbruch, abbrechbar);
+    QTEST(angehalten, "angehalten");
+    QCOMPARE(Abgebrochen(), angehalten > 0);
+    QCOMPARE(offen, angehalten == 0);
+    QVERIFY(aufruferOffen);
+    QCOMPARE(gedrueckt, 0);
+}
+
 void TestGauge::schliessfeldUndTasten_data()
 {
     QTest::addColumn<bool>("abbrechbar");
@@ -320,7 +409,7 @@ void TestGauge::schliessfeldUndTasten_data()
     QTest::newRow("Escape im Lauf mit Abbrechen") << true << false << "Escape" << false << true;
     QTest::newRow("Escape im Lauf ohne Abbrechen") << false << false << "Escape" << true << false;
     QTest::newRow("Escape nach Fertig") << true << true << "Escape" << false << false;
-    QTest::newRow("Eingabe im Lauf mit Abbrechen") << true << false << "Eingabe" << true << false;
+    QTest::newRow("Eingabe im Lauf mit Abbrechen") << true << false << "Eingabe" << false << true;
     QTest::newRow("Eingabe nach Fertig") << true << true << "Eingabe" << false << false;
     QTest::newRow("Leertaste im Lauf mit Abbrechen") << true << false << "Leertaste" << false << true;
 }

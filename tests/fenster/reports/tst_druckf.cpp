@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <chrono>
 #include <fstream>
@@ -130,6 +131,7 @@ private slots:
     void menue_data();
     void menue();
     void menueOhneMandant();
+    void abbruchWaehrendDerAufbereitung_data();
     void abbruchWaehrendDerAufbereitung();
 };
 
@@ -577,24 +579,48 @@ void TestDruckf::menueOhneMandant()
     QCOMPARE(Berichtscode, std::string("bil"));
 }
 
+void TestDruckf::abbruchWaehrendDerAufbereitung_data()
+{
+    QTest::addColumn<QString>("wie");  // "Maus" or the key
+    QTest::addColumn<bool>("drucker");
+    QTest::addColumn<bool>("darunter");  // the window system left the keyboard on the dialog
+
+    QTest::newRow("Mausklick auf Abbruch") << "Maus" << false << false;
+    QTest::newRow("Escape") << "Escape" << false << false;
+    QTest::newRow("Eingabetaste auf Abbruch") << "Eingabe" << false << false;
+    QTest::newRow("Leertaste auf Abbruch") << "Leertaste" << false << false;
+    QTest::newRow("Escape im Dialog darunter") << "Escape" << false << true;
+    QTest::newRow("Escape beim Drucken") << "Escape" << true << false;
+    QTest::newRow("Escape im Dialog darunter beim Drucken") << "Escape" << true << true;
+}
+
 void TestDruckf::abbruchWaehrendDerAufbereitung()
 {
-    // The journal of a demo client through the dialog, cancelled by a
-    // click on "Abbruch" while it is composed. The progress window's clock
-    // moves a millisecond each time it is read: once for each line the
-    // composer moves to, once each time the window sees its events. The
-    // click waits at most one turn of the window, and not a line is
-    // composed after it: the journal ends with the step that saw it.
+    // The journal of a demo client through the dialog, cancelled while it
+    // is composed: by a click on "Abbruch", or by a key where the user's
+    // key arrives, at the window that has the keyboard. The progress
+    // window's clock moves a millisecond each time it is read: once for
+    // each line the composer moves to, once each time the window sees its
+    // events. The cancel waits at most one turn of the window, and not a
+    // line is composed after it: the journal ends with the step that saw
+    // it, the preview shows the pages so far and has the keyboard. A
+    // printout stops on the page it was on. The dialog under the run never
+    // sees the key: it would close and leave the run going.
+    QFETCH(QString, wie);
+    QFETCH(bool, drucker);
+    QFETCH(bool, darunter);
     using namespace std::chrono_literals;
     MandantSchliessen();
     tDemoVorgaben vorgaben;
     vorgaben.buchungen = 3000;
     QCOMPARE(DemoAnlegen(ordner->datei(""), vorgaben), std::string());
+    dateiwahl.namen = {QString::fromStdString(ordner->datei("Journal.pdf"))};
     TGaugeForm& gauge = GaugeForm();
     std::chrono::steady_clock::time_point jetzt{};
     int gelesen = 0, geklickt = 0, gesehen = 0;
     int32_t seite = 0;
     double zeile = 0;
+    QWindow* tastatur = nullptr;
     gauge.UhrSetzen([&] {
         if (++gelesen == 2000) {
             geklickt = gelesen;
@@ -602,17 +628,40 @@ void TestDruckf::abbruchWaehrendDerAufbereitung()
                 gesehen = gelesen;
                 seite = Prn().CurrentPage;
                 zeile = Prn().PosYmm;
-                QTest::mouseClick(gauge.windowHandle(), Qt::LeftButton, {},
-                                  gauge.button->mapTo(&gauge, gauge.button->rect().center()));
+                if (darunter) {
+                    d->activateWindow();
+                    QTRY_COMPARE(QGuiApplication::focusWindow(), d->windowHandle());
+                }
+                tastatur = QGuiApplication::focusWindow();
+                if (wie == QLatin1String("Maus"))
+                    QTest::mouseClick(gauge.windowHandle(), Qt::LeftButton, {},
+                                      gauge.button->mapTo(&gauge, gauge.button->rect().center()));
+                else
+                    QTest::keyClick(tastatur,
+                                    wie == QLatin1String("Escape")        ? Qt::Key_Escape
+                                        : wie == QLatin1String("Eingabe") ? Qt::Key_Return
+                                                                          : Qt::Key_Space);
             });
         }
         return jetzt += 1ms;
     });
-    imDialog<TDruckf>([&](TDruckf* f) { QTest::mouseClick(f->OKBtn, Qt::LeftButton); });
+    imDialog<TDruckf>([&](TDruckf* f) {
+        f->rbDrucker->setChecked(drucker);
+        QTest::mouseClick(f->OKBtn, Qt::LeftButton);
+    });
     haupt->mnJou->trigger();
     gauge.UhrSetzen(nullptr);
     QVERIFY(gesehen > 0);
     QVERIFY2(gesehen - geklickt <= TGaugeForm::Takt / 1ms + 1, qPrintable(QString::number(gesehen - geklickt)));
+    QCOMPARE(tastatur, darunter ? d->windowHandle() : gauge.windowHandle());
+    QVERIFY(!d->isVisible());
+    QVERIFY(!gauge.isVisible());
+    if (drucker) {
+        QVERIFY(!Prn().isVisible());
+        QVERIFY(Prn().Aborted);
+        QCOMPARE(Prn().CurrentPage, seite);
+        return;
+    }
     QVERIFY(Prn().isVisible());
     QCOMPARE(Prn().SelectedPage, 1);
     QCOMPARE(Prn().PageCount, seite);
@@ -621,6 +670,7 @@ void TestDruckf::abbruchWaehrendDerAufbereitung()
     for (std::string z; std::getline(journal, z);)
         letzte = z.substr(0, z.find('\r'));
     QCOMPARE(letzte, zeile == 0 ? std::string("ff") : "Go;0;" + RealText(zeile));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&Prn()));
 }
 
 QTEST_MAIN(TestDruckf)
