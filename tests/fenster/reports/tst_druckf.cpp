@@ -133,6 +133,8 @@ private slots:
     void menueOhneMandant();
     void abbruchWaehrendDerAufbereitung_data();
     void abbruchWaehrendDerAufbereitung();
+    void abbruchDesDrucksAusDerSeitenansicht_data();
+    void abbruchDesDrucksAusDerSeitenansicht();
 };
 
 void TestDruckf::aufbau()
@@ -671,6 +673,80 @@ void TestDruckf::abbruchWaehrendDerAufbereitung()
         letzte = z.substr(0, z.find('\r'));
     QCOMPARE(letzte, zeile == 0 ? std::string("ff") : "Go;0;" + RealText(zeile));
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&Prn()));
+}
+
+void TestDruckf::abbruchDesDrucksAusDerSeitenansicht_data()
+{
+    QTest::addColumn<QString>("wie");
+    QTest::addColumn<bool>("darunter");  // the window system left the keyboard on the page window
+
+    QTest::newRow("Mausklick auf Abbruch") << "Maus" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("Escape in der Seitenansicht darunter") << "Escape" << true;
+}
+
+void TestDruckf::abbruchDesDrucksAusDerSeitenansicht()
+{
+    // The journal composed for the screen, then printed from the page
+    // window (its print panel, Enter) and cancelled on a page of the
+    // printout: no later page is printed, and the page window, disabled
+    // while it printed, is back as it was, with the keyboard. Escape there
+    // is Abbruch, not the key that closes the page window.
+    QFETCH(QString, wie);
+    QFETCH(bool, darunter);
+    MandantSchliessen();
+    tDemoVorgaben vorgaben;
+    vorgaben.buchungen = 3000;
+    QCOMPARE(DemoAnlegen(ordner->datei(""), vorgaben), std::string());
+    imDialog<TDruckf>([&](TDruckf* f) { QTest::mouseClick(f->OKBtn, Qt::LeftButton); });
+    haupt->mnJou->trigger();
+    TPrn& prn = Prn();
+    QVERIFY(prn.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&prn));
+    prn.SeiteZeigen(3);
+    const int32_t seiten = prn.PageCount;
+    QVERIFY(seiten > 20);
+    dateiwahl.namen = {QString::fromStdString(ordner->datei("Journal.pdf"))};
+
+    TGaugeForm& gauge = GaugeForm();
+    int gelesen = 0;
+    int32_t seite = 0, spaeteste = 0;
+    QWindow* tastatur = nullptr;
+    std::chrono::steady_clock::time_point jetzt{};
+    gauge.UhrSetzen([&] {
+        using namespace std::chrono_literals;
+        if (seite > 0 && prn.Printing)
+            spaeteste = std::max(spaeteste, prn.CurrentPage);
+        if (++gelesen == 500)
+            QTimer::singleShot(0, &gauge, [&] {
+                seite = prn.CurrentPage;
+                if (darunter) {
+                    prn.activateWindow();
+                    QTRY_COMPARE(QGuiApplication::focusWindow(), prn.windowHandle());
+                }
+                tastatur = QGuiApplication::focusWindow();
+                if (wie == QLatin1String("Maus"))
+                    QTest::mouseClick(gauge.windowHandle(), Qt::LeftButton, {},
+                                      gauge.button->mapTo(&gauge, gauge.button->rect().center()));
+                else
+                    QTest::keyClick(tastatur, Qt::Key_Escape);
+            });
+        return jetzt += 1ms;
+    });
+    prn.btPrint->click();
+    QVERIFY(prn.drPanel->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    gauge.UhrSetzen(nullptr);
+    QVERIFY(seite > 1);
+    QVERIFY(seite < seiten);
+    QCOMPARE(tastatur, darunter ? prn.windowHandle() : gauge.windowHandle());
+    QCOMPARE(spaeteste, seite);
+    QVERIFY(!gauge.isVisible());
+    QVERIFY(prn.isVisible());
+    QVERIFY(prn.isEnabled());
+    QCOMPARE(prn.SelectedPage, 3);
+    QCOMPARE(prn.PageCount, seiten);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&prn));
 }
 
 QTEST_MAIN(TestDruckf)
