@@ -11,6 +11,7 @@
 #include "accounting/Kontenspeicher.h"
 #include "accounting/Kontentabelle.h"
 #include "accounting/Mwstrechnung.h"
+#include "changelog/Protokollfuehrung.h"
 #include "common/Betrag.h"
 #include "common/Dateisystem.h"
 #include "common/Datum.h"
@@ -479,6 +480,10 @@ bool einsetzen(const std::string& ordner)
             return false;  // moved before or not: that cannot be told
         }
     }
+    // The log of the client replaced stays that client's: the new one
+    // begins its own.
+    if (!ProtokollBeiseite(ProtokollName(ziel)))
+        return false;
     if (!verschieben(bereitName(ordner), ziel))
         return false;
     // Should flushing the folder fail, only the names wait in the

@@ -786,17 +786,19 @@ int16_t ProtokollAnlegen(const tProtokollMandant& m)
     P.schliessen();
     P.m = m;
     P.offen = true;
-    // The log of an earlier client of that name is that client's: it stays
-    // beside the new one under a name of its own, whole.
-    const std::string name = pfad();
-    if (DateiVorhanden(name)) {
-        const std::string alt = name + "-" + std::to_string(int64_t(std::time(nullptr)));
-        if (dateiSys.rename(name.c_str(), alt.c_str()) != 0) {
-            grund(errno);
-            return dmsFehlerSchreiben;
-        }
+    if (!ProtokollBeiseite(pfad())) {
+        grund(errno);
+        return dmsFehlerSchreiben;
     }
     return dmsOk;
+}
+
+bool ProtokollBeiseite(const std::string& name)
+{
+    if (!DateiVorhanden(name))
+        return true;
+    const std::string alt = name + "-" + std::to_string(int64_t(std::time(nullptr)));
+    return dateiSys.rename(name.c_str(), alt.c_str()) == 0;
 }
 
 void ProtokollSchliessen() { P.schliessen(); }

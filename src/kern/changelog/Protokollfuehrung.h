@@ -62,6 +62,11 @@ std::string ProtokollOeffnen(const tProtokollMandant& m);
 // creation. A log of an earlier client of that name stays beside it as
 // "NAME.PR-" and the time. 0 or dmsFehlerSchreiben.
 int16_t ProtokollAnlegen(const tProtokollMandant& m);
+// The log file name of an earlier client, which a new client of that name
+// replaces, is that client's: it stays beside the new one, whole, as
+// "NAME.PR-" and the time (see ProtokollAnlegen). False when it cannot be
+// moved (errno tells why).
+bool ProtokollBeiseite(const std::string& name);
 // The client is closed.
 void ProtokollSchliessen();
 

@@ -16,6 +16,7 @@
 
 #include "Kernhilfen.h"
 #include "accounting/Demo.h"
+#include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
 #include "common/Datum.h"
 
@@ -83,6 +84,7 @@ private slots:
     void gleicheBytes();
     void fehlerBeiJedemAufruf_data();
     void fehlerBeiJedemAufruf();
+    void ersetztMitProtokoll();
 };
 
 void TestDemo::gleicheBytes_data()
@@ -235,6 +237,31 @@ void TestDemo::fehlerBeiJedemAufruf()
     }
     QVERIFY(fehlschlaege >= 10);
     QCOMPARE(voll > 0, fehler == ENOSPC);
+}
+
+// A demo client that replaces one with a change log begins a log of its
+// own: the old log stays beside it, whole, under a name of its own, and
+// the new client takes changes (a log of the old client left as NAME.PR
+// would refuse every one).
+void TestDemo::ersetztMitProtokoll()
+{
+    const std::string d = ordner->datei("d");
+    QCOMPARE(DemoAnlegen(d, vorgaben(1, false)), std::string());
+    MandantSchliessen();
+    const std::vector<uint8_t> altesProtokoll = {'a', 'l', 't', '\n', 0, 1, 2, 3};
+    DateiSchreiben(d + "/Demo.PR", altesProtokoll);
+    QCOMPARE(DemoAnlegen(d, vorgaben(2, true)), std::string());
+    QCOMPARE(ProtokollBefund(), std::string());
+    MandantSchliessen();
+    const tInhalt danach = inhalt(d);
+    QVERIFY2(!danach.count(QStringLiteral("Demo.PR")), qPrintable(namen(danach)));
+    int beiseite = 0;
+    for (const auto& [name, bytes] : danach)
+        if (name.startsWith(QStringLiteral("Demo.PR-"))) {
+            ++beiseite;
+            QVERIFY(bytes == altesProtokoll);
+        }
+    QCOMPARE(beiseite, 1);
 }
 
 QTEST_GUILESS_MAIN(TestDemo)
