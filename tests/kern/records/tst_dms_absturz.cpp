@@ -353,6 +353,21 @@ std::vector<std::pair<int64_t, std::vector<uint8_t>>> stapelVon(int art, unsigne
         ::pause();
 }
 
+// Opens the journal as the program opens it (which puts back what a
+// rollback file kept) and closes it again; false when it cannot be opened.
+bool oeffnenUndSchliessen(const std::string& pfad)
+{
+    uint8_t puffer[L];
+    tDmsDatei d;
+    Dms(dmsInit, d);
+    d.Dateiname = pfad;
+    d.Puffer = puffer;
+    d.Satzlaenge = L;
+    if (Dms(dmsOeffnen, d) != dmsOk)
+        return false;
+    return Dms(dmsSchliessen, d) == dmsOk;
+}
+
 }  // namespace
 
 class TestDmsAbsturz : public QObject {
@@ -537,16 +552,7 @@ void TestDmsAbsturz::getoetetVerliertNichts()
 
         // Opened as the program opens it.
         const auto vorgefunden = DateiLesen(pfad);
-        {
-            uint8_t puffer[L];
-            tDmsDatei d;
-            Dms(dmsInit, d);
-            d.Dateiname = pfad;
-            d.Puffer = puffer;
-            d.Satzlaenge = L;
-            QVERIFY2(Dms(dmsOeffnen, d) == dmsOk, wo + ": öffnen");
-            QCOMPARE(Dms(dmsSchliessen, d), dmsOk);
-        }
+        QVERIFY2(oeffnenUndSchliessen(pfad), wo + ": öffnen");
         const auto geoeffnet = DateiLesen(pfad);
         if (geoeffnet != vorgefunden)
             ++wiederhergestellt;
@@ -651,16 +657,7 @@ void TestDmsAbsturz::getoetetStapelGanzOderNicht()
 
         // Opened as the program opens it.
         const auto vorgefunden = DateiLesen(pfad);
-        {
-            uint8_t puffer[L];
-            tDmsDatei d;
-            Dms(dmsInit, d);
-            d.Dateiname = pfad;
-            d.Puffer = puffer;
-            d.Satzlaenge = L;
-            QVERIFY2(Dms(dmsOeffnen, d) == dmsOk, wo + ": öffnen");
-            QCOMPARE(Dms(dmsSchliessen, d), dmsOk);
-        }
+        QVERIFY2(oeffnenUndSchliessen(pfad), wo + ": öffnen");
         const auto geoeffnet = DateiLesen(pfad);
         if (geoeffnet != vorgefunden)
             ++wiederhergestellt;
