@@ -7,6 +7,7 @@
 #include "reports/Kontoauszug.h"
 #include "reports/Laufend.h"
 #include "reports/Mwstauszug.h"
+#include "reports/Protokollbericht.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ constexpr tBericht tabelle[] = {
     // selection and the text filter.
     {"KPl", "mnKPlan", "Konten&plan", "Den Kontenplan ausgeben", M::Auswertung, false, bfZeitraum | bfText, true,
      nullptr},
+    {"Pro", "mnProtokoll", "Ä&nderungsprotokoll", "Das Änderungsprotokoll ausgeben", M::Auswertung, true, bfZeitraum,
+     false, ProtokollberichtAusgeben},
 };
 
 bool mitFeld(const std::string& code, unsigned feld)

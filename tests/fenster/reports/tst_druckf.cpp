@@ -27,6 +27,7 @@
 #include "Testhilfen.h"
 #include "accounting/Demo.h"
 #include "client/Mandant.h"
+#include "common/Ansi.h"
 #include "common/Datum.h"
 #include "plattform/Felder.h"
 #include "plattform/Gauge.h"
@@ -184,6 +185,8 @@ void TestDruckf::felderJeBericht_data()
                                           << "Journal" << true << false << true;
     QTest::newRow("MWST-Auszug: ohne Text") << "Mws"
                                             << "MWST-Auszug" << true << false << false;
+    QTest::newRow("Änderungsprotokoll: nur der Zeitraum") << "Pro"
+                                                          << "Änderungsprotokoll" << true << false << false;
 }
 
 void TestDruckf::felderJeBericht()
@@ -523,6 +526,9 @@ void TestDruckf::menue_data()
     QTest::newRow("MWST-Auszug") << "mnMwstAus"
                                  << "Mws"
                                  << "MWST-Auszug";
+    QTest::newRow("Änderungsprotokoll") << "mnProtokoll"
+                                        << "Pro"
+                                        << "Änderungsprotokoll";
 }
 
 void TestDruckf::menue()
@@ -552,7 +558,8 @@ void TestDruckf::menue()
     item->trigger();
     QCOMPARE(QString::fromStdString(Berichtscode), code);
     QCOMPARE(gezeigt, titel);
-    QCOMPARE(QString::fromStdString(Berichtstitel), titel);
+    // The title is Windows-1252, as the reports print it.
+    QCOMPARE(QString::fromStdString(AnsiNachUtf8(Berichtstitel)), titel);
 }
 
 void TestDruckf::menueOhneMandant()

@@ -125,7 +125,8 @@ void TestFenster::hauptfensterUndMenu_data()
     QTest::newRow("Stammdaten") << "&Stammdaten" << QStringList({"&Mandantenstamm", "&Kontostamm", "Mwst-&Codes"});
     QTest::newRow("Auswertung") << "&Auswertung"
                                 << QStringList({"&Bilanz-Auswertung", "&Erfolgs-Auswertung", "-", "&Journal",
-                                                "&Tagesjournal", "-", "&Kontoauszug", "&MWST-Auszug", "-", "E&xport",
+                                                "&Tagesjournal", "-", "&Kontoauszug", "&MWST-Auszug", "-",
+                                                "Ä&nderungsprotokoll", "-", "E&xport",
                                                 "Konten&plan (aus) (versteckt)"});
     QTest::newRow("Bilanz-Auswertung") << "&Bilanz-Auswertung"
                                        << QStringList(

@@ -36,12 +36,15 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Berichtshilfen.h"
 #include "Kernhilfen.h"
+#include "changelog/Protokoll.h"
 #include "common/Ansi.h"
 #include "common/Datum.h"
 #include "records/Kennwort.h"
@@ -290,6 +293,47 @@ TestKunde musterKunde()
     return k;
 }
 
+// Seconds since 1970 of a moment in UTC.
+int64_t utc(int jahr, int monat, int tag, int stunde, int minute)
+{
+    std::tm tm{};
+    tm.tm_year = jahr - 1900;
+    tm.tm_mon = monat - 1;
+    tm.tm_mday = tag;
+    tm.tm_hour = stunde;
+    tm.tm_min = minute;
+    return int64_t(timegm(&tm));
+}
+
+// The change log of "Protokolliert": begun on 2.1.1997, the deposit
+// entered, and its text changed on 10.2.1997 at 23:30 UTC (11.2. in
+// Zurich, the time zone of the calls).
+void protokollSchreiben(const std::string& pr)
+{
+    std::vector<uint8_t> b(ProtokollKennung, ProtokollKennung + ProtokollKennungLaenge);
+    tKette kette{};
+    const auto eintrag = [&](uint16_t art, int64_t zeit, std::vector<uint8_t> vorher, std::vector<uint8_t> nachher) {
+        tProtokolleintrag e;
+        e.Nummer = art == protokollart::Begonnen ? 1 : art == protokollart::BuchungErfasst ? 2 : 3;
+        e.Zeit = zeit;
+        e.Benutzer = "anna";
+        e.Version = "1.4.0";
+        e.Art = art;
+        e.Vorher = std::move(vorher);
+        e.Nachher = std::move(nachher);
+        if (art == protokollart::Begonnen)
+            e.Zusatz = StaendeKodieren({tDateistand{240, {}}, tDateistand{768, {}}, tDateistand{0, {}}});
+        EintragKodieren(e, kette, b);
+    };
+    TestBuchung einlage = EineBuchung("1000", "2000", 100, "Einlage", 1);
+    const std::vector<uint8_t> vorher = JournalBytes(einlage);
+    einlage.text = "Einlage bar";
+    eintrag(protokollart::Begonnen, utc(1997, 1, 2, 8, 0), {}, {});
+    eintrag(protokollart::BuchungErfasst, utc(1997, 1, 2, 9, 30), {}, vorher);
+    eintrag(protokollart::BuchungGeaendert, utc(1997, 2, 10, 23, 30), vorher, JournalBytes(einlage));
+    DateiSchreiben(pr, b);
+}
+
 // The clients a case can name, built into its folder.
 bool mandantBauen(const Testordner& o, const QString& name)
 {
@@ -298,7 +342,8 @@ bool mandantBauen(const Testordner& o, const QString& name)
         k.konten[0].saldo = 151;  // the journal gives 150
     else if (name == QLatin1String("Demo"))
         k.name = "Muster Handels AG";
-    else if (name != QLatin1String("Kunde") && name != QLatin1String("Geschuetzt") && name != QLatin1String("Ziel"))
+    else if (name != QLatin1String("Kunde") && name != QLatin1String("Geschuetzt") && name != QLatin1String("Ziel") &&
+             name != QLatin1String("Protokolliert"))
         return false;
     if (name == QLatin1String("Ziel"))
         k.name = "Ziel AG";
@@ -309,6 +354,8 @@ bool mandantBauen(const Testordner& o, const QString& name)
     BernerKopf(DatumKodieren(1997, 1, 1))(o.datei(n));
     if (name == QLatin1String("Geschuetzt"))
         KopfAendern(ma, [](tMandant& m) { QVERIFY(KennwortSetzen(m, "geheim")); });
+    if (name == QLatin1String("Protokolliert"))
+        protokollSchreiben(o.datei(n + ".PR"));
     return true;
 }
 
@@ -350,6 +397,10 @@ private slots:
 
 void TestAufrufe::initTestCase()
 {
+    // The calls and the placeholders of their times in one time zone,
+    // whatever the machine's is.
+    setenv("TZ", "Europe/Zurich", 1);
+    tzset();
     const QDir ordner(QStringLiteral(FIBU_AUFRUFE));
     for (const QString& name : ordner.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
         dateien().push_back(einlesen(ordner.filePath(name)));
