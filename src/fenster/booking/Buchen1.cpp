@@ -27,6 +27,7 @@
 #include "booking/Buchung.h"
 #include "booking/Buchungsdaten.h"
 #include "client/Mandant.h"
+#include "common/Ansi.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "common/Feldart.h"
@@ -65,10 +66,17 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     setWindowTitle(QStringLiteral("Buchung"));
     auto* haupt = static_cast<QVBoxLayout*>(layout());
 
-    // The calculator button in the command bar.
+    // The calculator button in the command bar, and behind "&Löschen" the
+    // reversal, the way to correct a booking of a closed period.
     SpeedButton6 = Werkzeugknopf(this, "SpeedButton6", QStringLiteral("&Rechner"), QStringLiteral("Taschenrechner"));
-    if (auto* leiste = qobject_cast<QHBoxLayout*>(haupt->itemAt(0)->layout()))
+    btstorno = new QPushButton(QStringLiteral("S&tornieren"), this);
+    btstorno->setObjectName(QStringLiteral("btstorno"));
+    btstorno->setAutoDefault(false);
+    btstorno->setToolTip(QStringLiteral("Die Gegenbuchung der gewählten Buchung erfassen"));
+    if (auto* leiste = qobject_cast<QHBoxLayout*>(haupt->itemAt(0)->layout())) {
+        leiste->insertWidget(leiste->indexOf(btloe) + 1, btstorno);
         leiste->insertWidget(leiste->indexOf(btZurueck) - 1, SpeedButton6);
+    }
 
     // The list: a column header, twelve lines, the scroll bar beside them.
     const int index = haupt->indexOf(AusBild);
@@ -185,7 +193,7 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     e->addWidget(beschriftung(QStringLiteral("&Haben-Konto"), edHKonto), 2, 0);
     e->addLayout(mitKnopf(edHKonto, SpeedButton4), 2, 1);
     e->addWidget(habenPanel, 2, 2, 1, 4);
-    e->addWidget(beschriftung(QStringLiteral("Be&trag"), edBetrag), 3, 0);
+    e->addWidget(beschriftung(QStringLiteral("Betra&g"), edBetrag), 3, 0);
     e->addWidget(edBetrag, 3, 1);
     e->addWidget(Sammelpanel, 3, 2, 1, 4);
     e->addWidget(beschriftung(QStringLiteral("Te&xt"), edText), 4, 0);
@@ -214,6 +222,7 @@ TBuchForm::TBuchForm(QWidget* eltern) : TBrowserForm(eltern, true)
     textTaste->setContext(Qt::WindowShortcut);
     connect(textTaste, &QShortcut::activated, SpeedButton5, &QToolButton::click);
     connect(SpeedButton6, &QToolButton::clicked, this, &TBuchForm::SpeedButton6Click);
+    connect(btstorno, &QPushButton::clicked, this, &TBuchForm::btstornoClick);
 
     // The standard texts.
     edText->addItems(TextdateiLaden(QStringLiteral("Vorgtext.txt")));
@@ -477,6 +486,8 @@ void TBuchForm::OptionenFreigeben(bool an)
 void TBuchForm::befehleFreigeben(bool an)
 {
     TBrowserForm::befehleFreigeben(an);
+    if (btstorno)
+        btstorno->setEnabled(an);
     BildScroll->setEnabled(an);
     if (textTaste)
         textTaste->setEnabled(an);
@@ -567,6 +578,21 @@ void TBuchForm::btloeClick()
     if (!Boxen().FrageOkAbbruch(MsgText(4202)))
         return;
     if (BuchungMelden(BuchungLoeschen()) == dmsOk)
+        inSicht();
+    Anzeigen();
+}
+
+void TBuchForm::btstornoClick()
+{
+    if (ImEdit() || !BuchungGespeichert())
+        return;
+    const tBuchung b = tBuchung::Lesen(JouDatei[JouHaupt].Puffer);
+    const std::string frage = "Die Buchung vom " + DatumWandeln(b.Datum, Datumsbreite) +
+        (b.Beleg.empty() ? std::string() : ", Beleg " + AnsiNachUtf8(b.Beleg)) +
+        " stornieren?\nDie Gegenbuchung wird erfasst, beide Buchungen bleiben.";
+    if (!Boxen().FrageJaNein(frage))
+        return;
+    if (BuchungMelden(BuchungStornieren()) == dmsOk)
         inSicht();
     Anzeigen();
 }

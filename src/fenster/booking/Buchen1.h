@@ -13,6 +13,7 @@ class QComboBox;
 class QFrame;
 class QHeaderView;
 class QLineEdit;
+class QPushButton;
 class QScrollBar;
 class QShortcut;
 class QToolButton;
@@ -22,7 +23,8 @@ class TBuchForm final : public TBrowserForm {
 public:
     explicit TBuchForm(QWidget* eltern = nullptr);
 
-    QToolButton* SpeedButton6;  // calculator
+    QToolButton* SpeedButton6;        // calculator
+    QPushButton* btstorno = nullptr;  // "S&tornieren": the reverse of the current booking
     QHeaderView* Header1;
     QScrollBar* BildScroll;
     QLineEdit *edKey, *edBel, *edSKonto, *edHKonto, *edBetrag;
@@ -34,6 +36,7 @@ public:
     void FormShow() override;
     void AusBildClick() override;
     void btloeClick() override;
+    void btstornoClick();
     void btweitersClick() override;
     void OKBtnClick() override;
     void CancelBtnClick() override;

@@ -370,7 +370,7 @@ int16_t TBrowserForm::Schreiben(bool neu)
     return StammsatzSchreiben(d, neu, vorher.data());
 }
 
-int16_t TBrowserForm::LoeschenPruefen() { return StammLoeschenPruefen(Gespeichert()); }
+int16_t TBrowserForm::LoeschenPruefen() { return StammsatzLoeschenPruefen(Datei(), Gespeichert()); }
 
 int16_t TBrowserForm::Loeschen(bool letzter) { return StammsatzLoeschen(Datei(), letzter); }
 

@@ -15,6 +15,7 @@
 
 #include "accounting/Betraege.h"
 #include "accounting/Neuberechnung.h"
+#include "accounting/Periodenabschluss.h"
 #include "common/Ansi.h"
 #include "common/Meldungen.h"
 #include "masterdata/Mandantdaten.h"
@@ -24,6 +25,7 @@
 #include "masterdata/Manform1.h"
 #include "masterdata/Mwstf.h"
 #include "masterdata/Neuform1.h"
+#include "masterdata/Periodf.h"
 #include "exchange/Dateioperation.h"
 #include "exchange/Dateiwahlf.h"
 #include "printing/Prnform2.h"
@@ -130,6 +132,9 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
                        QStringLiteral("Alle Saldi aus dem Journal neu berechnen"));
     mnPruefen = eintrag(mnExtras, "mnPruefen", QStringLiteral("Mandant &prüfen..."),
                         QStringLiteral("Die Dateien des Mandanten prüfen, ohne etwas zu ändern"));
+    // The accelerator "P" belongs to "Mandant &prüfen..." above.
+    mnPeriode = eintrag(mnExtras, "mnPeriode", QStringLiteral("Pe&riode abschliessen..."),
+                        QStringLiteral("Alle Tage bis zu einem Datum abschliessen"));
     mnExtras->addSeparator();
     mnNeuEr = eintrag(mnExtras, "mnNeuEr", QStringLiteral("Neu &eröffnen..."),
                       QStringLiteral("Ein neues Buchhaltungsjahr eröffnen"));
@@ -153,6 +158,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     connect(mnHilfe, &QAction::triggered, this, &TMainForm::mnHilfeClick);
     connect(mnMandant, &QAction::triggered, this, &TMainForm::mnMandantClick);
     connect(mnNeuEr, &QAction::triggered, this, &TMainForm::mnNeuErClick);
+    connect(mnPeriode, &QAction::triggered, this, &TMainForm::mnPeriodeClick);
     connect(mnKtoStamm, &QAction::triggered, this, &TMainForm::mnKtoStammClick);
     connect(mnBuchen, &QAction::triggered, this, &TMainForm::mnBuchenClick);
     connect(mnMwst, &QAction::triggered, this, &TMainForm::mnMwstClick);
@@ -227,6 +233,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     AboutBox = new TAboutBox(this);
     ManForm = new TManForm(this);
     NeuForm = new TNeuForm(this);
+    PeriodeForm = new TPeriodeForm(this);
     KontoForm = new TKontoForm(this);
     BuchForm = new TBuchForm(this);
     MwstForm = new TMwstForm(this);
@@ -281,7 +288,7 @@ void TMainForm::MandantAnzeigen()
     // A client open for reading only (another program holds it, or its
     // files cannot be written): the commands that change the books are off.
     const bool nurLesen = MandantNurLesen();
-    for (QAction* a : {mnBuchen, mnMandant, mnKtoStamm, mnMwst, mnNeuBer, mnNeuEr, mnLoeschen})
+    for (QAction* a : {mnBuchen, mnMandant, mnKtoStamm, mnMwst, mnNeuBer, mnPeriode, mnNeuEr, mnLoeschen})
         a->setEnabled(!nurLesen);
     for (const tDateioperation& d : Dateioperationen)
         if (d.AendertMandant)
@@ -292,8 +299,10 @@ void TMainForm::MandantAnzeigen()
     }
     tMandant m = tMandant::Lesen(ManPuffer);
     QString name = AnsiText(m.Name);
+    const std::string abschluss = AbschlussZeile();
     lbMandant->setText(
         QStringLiteral("Mandant: %1\n%2").arg(name.isEmpty() ? QStringLiteral("(ohne Namen)") : name, Q(ManDateiname)) +
+        (abschluss.empty() ? QString() : QStringLiteral("\n") + Q(abschluss)) +
         (nurLesen ? QStringLiteral("\nNur zum Lesen geöffnet") : QString()));
 }
 
@@ -437,6 +446,14 @@ void TMainForm::mnNeuErClick()
     if (!notOpenMan() || NurLesenAbweisen())
         return;
     NeuForm->exec();
+    MandantAnzeigen();
+}
+
+void TMainForm::mnPeriodeClick()
+{
+    if (!notOpenMan() || NurLesenAbweisen())
+        return;
+    PeriodeForm->exec();
     MandantAnzeigen();
 }
 

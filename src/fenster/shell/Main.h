@@ -20,6 +20,7 @@ class TMwstForm;
 class TDateiwahlf;
 class TDruckf;
 class TNeuForm;
+class TPeriodeForm;
 class TPasswort;
 
 class TMainForm final : public QMainWindow, public MandantFenster {
@@ -46,6 +47,7 @@ public:
     void mnKtoStammClick();
     void mnMwstClick();
     void mnNeuErClick();
+    void mnPeriodeClick();
     void mnInfoClick();
     // A report item of "&Auswertung": the options dialog for the code.
     void Auswertung(const std::string& code);
@@ -66,7 +68,8 @@ public:
     QAction *mnMandant, *mnKtoStamm, *mnMwst;
     QAction *mnBil, *mnBestR, *mnBestZu, *mnEr, *mnLaufR, *mnLaufZu, *mnLaufVor, *mnLaufBudVer;
     QAction *mnJou, *mnTagJou, *mnKonto, *mnMwstAus, *mnExport, *mnKPlan;
-    QAction *mnKtImp, *mnKtSal, *mnVjSal, *mnManKop, *mnBak, *mnRest, *mnNeuBer, *mnPruefen, *mnNeuEr, *mnLoeschen;
+    QAction *mnKtImp, *mnKtSal, *mnVjSal, *mnManKop, *mnBak, *mnRest, *mnNeuBer, *mnPruefen, *mnPeriode, *mnNeuEr,
+        *mnLoeschen;
     QAction *mnHilfe, *mnInfo;
 
     // The button bar: open, book, exit, information.
@@ -81,6 +84,7 @@ public:
     TAboutBox* AboutBox;
     TManForm* ManForm;
     TNeuForm* NeuForm;
+    TPeriodeForm* PeriodeForm;
     TKontoForm* KontoForm;
     TBuchForm* BuchForm;
     TMwstForm* MwstForm;

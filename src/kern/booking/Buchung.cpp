@@ -9,6 +9,8 @@
 
 #include "accounting/Buchen.h"
 #include "accounting/Kontentabelle.h"
+#include "accounting/Mwstrechnung.h"
+#include "accounting/Periodenabschluss.h"
 #include "booking/Buchungsdaten.h"
 #include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
@@ -240,6 +242,8 @@ std::string BuchungsMeldung(int16_t code, tVorgang vorgang, bool leer, const std
         return GrenzMeldung(GrenzKonto) + " Die Buchung wird nicht gebucht.";
     if (code == protokollGestoert)
         return ProtokollGestoertText();
+    if (code == periodeAbgeschlossen)
+        return PeriodeBefund();
     if (code == buchungBeschaedigt)
         return BeschaedigtText(JouDateiname,
                                "Satz " + std::to_string(JournalIndex() + 1) + " " +
@@ -281,21 +285,16 @@ bool betragGueltig(const std::string& betrag)
     return t.empty() || BetragPruefen(t, faBetrag, BetragStellenGespeichert);
 }
 
-int16_t BuchungEingeben(const tBuchungsEingabe& e)
+namespace {
+
+// Enters b as a new booking, logged as art: Status 3, the next booking
+// number, posted and inserted into the journal in date order, after the
+// bookings of the same day. The caller holds the client's write lock and
+// has checked b.
+int16_t eintragen(tBuchung b, uint16_t art)
 {
-    if (int16_t r = NurLesenAbweisen())
-        return r;
-    // The postings and the journal record are one change for the readers.
-    const tMandantVorgang schreiben(true);
-    if (!schreiben.Ok())
-        return ergebnis(DmsFehler);
-    if (!betragGueltig(e.Betrag))
-        return ergebnis(buchungBetrag);
-    if (e.Soll == e.Haben)
-        return ergebnis(buchungKontenGleich);
     tDmsDatei& d = journal();
     const Vorher vorher;
-    tBuchung b = BuchungAusEingabe(leererSatz(), e);
     b.Status = statusGespeichert;
     Kontenstand konten;
     if (int16_t r = konten.merken({&b}))
@@ -304,7 +303,7 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
     belegVerbrauchen(b.Beleg);
     b.Schreiben(d.Puffer);
     tProtokollschritt protokoll;
-    if (int16_t r = protokoll.Eintragen(protokollart::BuchungErfasst, nullptr, 0, d.Puffer))
+    if (int16_t r = protokoll.Eintragen(art, nullptr, 0, d.Puffer))
         return vorher.zurueck(r);
     if (int16_t r = Buchen(+1))
         return vorher.zurueck(r);
@@ -333,6 +332,57 @@ int16_t BuchungEingeben(const tBuchungsEingabe& e)
     return ergebnis(dmsOk);
 }
 
+}  // namespace
+
+int16_t BuchungEingeben(const tBuchungsEingabe& e)
+{
+    if (int16_t r = NurLesenAbweisen())
+        return r;
+    // The postings and the journal record are one change for the readers.
+    const tMandantVorgang schreiben(true);
+    if (!schreiben.Ok())
+        return ergebnis(DmsFehler);
+    if (!betragGueltig(e.Betrag))
+        return ergebnis(buchungBetrag);
+    if (e.Soll == e.Haben)
+        return ergebnis(buchungKontenGleich);
+    const tBuchung b = BuchungAusEingabe(leererSatz(), e);
+    std::array<uint8_t, L> satz{};
+    b.Schreiben(satz.data());
+    if (int16_t r = BuchungPeriodePruefen(nullptr, satz.data()))
+        return r;
+    return eintragen(b, protokollart::BuchungErfasst);
+}
+
+int16_t BuchungStornieren()
+{
+    if (int16_t r = NurLesenAbweisen())
+        return r;
+    const tMandantVorgang schreiben(true);
+    if (!schreiben.Ok())
+        return ergebnis(DmsFehler);
+    if (!BuchungGespeichert())
+        return ergebnis(dmsFehlerFunktion);
+    // Its values are posted the other way round: only a sound record.
+    if (!SatzFehler(tSatzdatei::Journal, journal().Puffer).empty())
+        return ergebnis(buchungBeschaedigt);
+    const tBuchung alt = tBuchung::Lesen(journal().Puffer);
+    tBuchung b = alt;
+    // A VAT part moves one way between the VAT account and a side of the
+    // booking, whichever that side's account is: with debit and credit
+    // swapped it would be claimed a second time. Such a booking is
+    // reversed on its own sides with the amount negated, which takes the
+    // VAT part back to the cent.
+    if (MwstRegelSuchen(alt.MwstCode).Gueltig)
+        b.Betrag = -alt.Betrag;
+    else
+        std::swap(b.Soll, b.Haben);
+    b.Text = StornoPraefix + alt.Text;
+    b.Datum = StornoSchluessel(alt.Datum, Datumsbreite);
+    b.Zeitstempel = Heute();
+    return eintragen(b, protokollart::BuchungStorniert);
+}
+
 int16_t BuchungAendern(const tBuchungsEingabe& e)
 {
     if (int16_t r = NurLesenAbweisen())
@@ -350,15 +400,17 @@ int16_t BuchungAendern(const tBuchungsEingabe& e)
     if (e.Soll == e.Haben)
         return ergebnis(buchungKontenGleich);
     tDmsDatei& d = journal();
-    const Vorher vorher;
-    const int32_t anzahl = JournalAnzahl();
     const tBuchung alt = tBuchung::Lesen(d.Puffer);
     const tBuchung b = BuchungAusEingabe(alt, e);
+    std::array<uint8_t, L> neuSatz{};
+    b.Schreiben(neuSatz.data());
+    if (int16_t r = BuchungPeriodePruefen(d.Puffer, neuSatz.data()))
+        return r;
+    const Vorher vorher;
+    const int32_t anzahl = JournalAnzahl();
     Kontenstand konten;
     if (int16_t r = konten.merken({&alt, &b}))
         return vorher.zurueck(r);
-    std::array<uint8_t, L> neuSatz{};
-    b.Schreiben(neuSatz.data());
     tProtokollschritt protokoll;
     if (int16_t r =
             protokoll.Eintragen(protokollart::BuchungGeaendert, vorher.satz.data(), vorher.position, neuSatz.data()))
@@ -418,6 +470,8 @@ int16_t BuchungLoeschbar()
     // Its values are taken back from the balances: only a sound record.
     if (!SatzFehler(tSatzdatei::Journal, journal().Puffer).empty())
         return ergebnis(buchungBeschaedigt);
+    if (int16_t r = BuchungPeriodePruefen(journal().Puffer, nullptr))
+        return r;
     return ergebnis(dmsOk);
 }
 

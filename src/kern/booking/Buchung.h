@@ -69,13 +69,27 @@ tBuchung BuchungAusEingabe(const tBuchung& basis, const tBuchungsEingabe& e);
 
 // Enters a new booking (also a duplicate): Status 3, the next booking
 // number, posted and inserted into the journal in date order, after the
-// bookings of the same day.
+// bookings of the same day. periodeAbgeschlossen for a date in the closed
+// period.
 int16_t BuchungEingeben(const tBuchungsEingabe& e);
+// Reverses the current booking: enters its reverse as a new booking
+// (debit and credit swapped, the same amount, VAT code and document
+// number, the text StornoPraefix + its text, cut to the field as entry
+// cuts), dated on the booking's day when that is open, else on the first
+// open day (accounting/Periodenabschluss.h); logged as a reversal. A
+// booking whose VAT code splits a part off keeps its sides and gets the
+// amount negated instead, so that the VAT part goes back too. Both
+// bookings stay; the reversal is current afterwards. dmsFehlerFunktion
+// when the current booking is not a stored one, buchungBeschaedigt when
+// its record is damaged.
+int16_t BuchungStornieren();
+inline constexpr char StornoPraefix[] = "Storno: ";
 // Changes the current booking to the typed values, keeping its number and
 // Status: the old values are taken back, the new ones posted, the record
 // rewritten (moved when its date changed). dmsFehlerFunktion when the
 // current booking is not a stored one, buchungBeschaedigt when its record
-// is damaged.
+// is damaged, periodeAbgeschlossen when the old or the new date lies in
+// the closed period.
 int16_t BuchungAendern(const tBuchungsEingabe& e);
 // Deletes the current booking: taken back and removed from the journal.
 // The booking that took its place is current then; after the last one,
@@ -83,8 +97,9 @@ int16_t BuchungAendern(const tBuchungsEingabe& e);
 // position 0). Refused as BuchungLoeschbar says.
 int16_t BuchungLoeschen();
 // 0 when the current booking may be deleted (it is a stored one), else
-// dmsFehlerVernichten, or buchungBeschaedigt when its record is damaged;
-// so that the question comes only when it may.
+// dmsFehlerVernichten, buchungBeschaedigt when its record is damaged, or
+// periodeAbgeschlossen when it lies in the closed period; so that the
+// question comes only when it may.
 int16_t BuchungLoeschbar();
 
 // The current booking is a stored one (Status 3).

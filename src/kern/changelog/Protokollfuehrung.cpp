@@ -812,6 +812,8 @@ std::string ProtokollGestoertText()
 
 tJournalsumme ProtokollSumme() { return P.summe; }
 
+tKette ProtokollKette() { return P.kette; }
+
 int16_t ProtokollEintragen(tProtokolleintrag e)
 {
     if (!P.offen)

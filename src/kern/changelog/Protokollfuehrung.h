@@ -76,6 +76,8 @@ const std::string& ProtokollBefund();
 std::string ProtokollGestoertText();
 // The journal's digest as the files have it now.
 tJournalsumme ProtokollSumme();
+// The chain value of the log's last entry (all zero without a log).
+tKette ProtokollKette();
 
 // Step 1 for entry e (Art, Datei, Schluessel, Stelle, Vorher, Nachher,
 // Zusatz, Bezug filled in; the rest is the log's). 0, protokollGestoert,

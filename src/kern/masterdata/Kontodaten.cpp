@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "accounting/Kontentabelle.h"
+#include "accounting/Periodenabschluss.h"
 #include "common/Betrag.h"
 #include "masterdata/Stammdaten.h"
 
@@ -181,7 +182,7 @@ int16_t KontoLoeschenPruefen(const uint8_t* satz)
         return r;
     if (KontoGesperrt(tKonto::Lesen(satz)))
         return stammNichtLoeschbar;
-    return dmsOk;
+    return StammsatzPeriodePruefen(satz, nullptr);
 }
 
 int16_t KontoLoeschen(tDmsDatei& d, bool letzter, double& summe)

@@ -77,7 +77,8 @@ int16_t KontoSchreiben(tDmsDatei& d, const tKontoEingabe& e, bool neu, double& s
 // Whether "&Löschen" may delete the current record: dmsOk; for a record
 // not stored dmsFehlerVernichten (left in DmsFehler); for an account that
 // KontoGesperrt locks (postings, a current balance other than its opening
-// balance, the collective account) stammNichtLoeschbar.
+// balance, the collective account) stammNichtLoeschbar; for one that the
+// closed period keeps periodeAbgeschlossen (accounting/Periodenabschluss.h).
 int16_t KontoLoeschenPruefen(const uint8_t* satz);
 
 // Deletes the current account (after KontoLoeschenPruefen and the

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "accounting/Periodenabschluss.h"
 #include "client/Mandant.h"
 #include "changelog/Protokollfuehrung.h"
 #include "common/Fortschritt.h"
@@ -15,6 +16,7 @@ std::string StammText(int16_t code)
     case stammNichtLoeschbar: return "Datensatz kann nicht gelöscht werden!";
     case stammKennwortFehler: return "Das Passwort kann nicht gespeichert werden (zu wenig Speicher).";
     case protokollGestoert: return ProtokollGestoertText();
+    case periodeAbgeschlossen: return PeriodeBefund();
     default: return {};
     }
 }
@@ -142,6 +144,8 @@ int16_t stammProtokoll(const tDmsDatei& d, const uint8_t* alt, const uint8_t* ne
     // A record written as it was changes nothing.
     if (alt && neu && std::memcmp(alt, neu, size_t(d.Satzlaenge)) == 0)
         return dmsOk;
+    if (int16_t r = StammsatzPeriodePruefen(alt, neu))
+        return r;
     const uint8_t* satz = neu ? neu : alt;
     const bool mwst = satz[feld::konto::Kontoart] == kontoart::MwstCode;
     namespace a = protokollart;
@@ -224,6 +228,15 @@ int16_t StammsatzLoeschen(tDmsDatei& d, bool letzter)
     if (r == dmsOk && letzter)
         StammpufferLeeren(d);
     return stammProtokollEnde(d, r);
+}
+
+int16_t StammsatzLoeschenPruefen(const tDmsDatei& d, bool gespeichert)
+{
+    if (int16_t r = StammLoeschenPruefen(gespeichert))
+        return r;
+    if (d.Datei && d.Datei == KtoDatei[KtoHaupt].Datei)
+        return StammsatzPeriodePruefen(d.Puffer, nullptr);
+    return dmsOk;
 }
 
 int16_t StammSuchen(tDmsDatei& d, const uint8_t* vorlage, bool weiter,

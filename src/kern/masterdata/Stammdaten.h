@@ -84,10 +84,17 @@ void StammvorlageMerken(const tDmsDatei& d, std::vector<uint8_t>& vorlage);
 // dmsFehlerVernichten ("&Löschen"), left in DmsFehler.
 int16_t StammAendernPruefen(bool gespeichert);
 int16_t StammLoeschenPruefen(bool gespeichert);
+// "&Löschen" of the current record of d: StammLoeschenPruefen, and for a
+// record of the account file the rules of the closed period
+// (accounting/Periodenabschluss.h), so that the question comes only when
+// the record may go.
+int16_t StammsatzLoeschenPruefen(const tDmsDatei& d, bool gespeichert);
 
 // OK of a new or duplicated record (neu) or of a change: the buffer, which
 // the dialog's store step has filled, is inserted in key order or written
-// over the current record (which moves when its key changed). Position is
+// over the current record (which moves when its key changed). A record of
+// the account file that the closed period keeps is refused
+// (periodeAbgeschlossen), as it is by StammsatzLoeschen. Position is
 // the record's place afterwards. A write that fails puts the buffer back
 // as it was before the store step (vorher, record length bytes; nullptr:
 // leave it), so that a second OK starts from the stored record again.

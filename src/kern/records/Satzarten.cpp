@@ -35,6 +35,8 @@ tMandant tMandant::Lesen(const uint8_t* s)
     m.Eroeffnungsdatum = leseF64(s + f::Eroeffnungsdatum);
     m.Abschlussdatum = leseF64(s + f::Abschlussdatum);
     m.Buchungsdatum = leseF64(s + f::Buchungsdatum);
+    m.Periodenabschluss = leseF64(s + f::Periodenabschluss);
+    std::memcpy(m.Abschlusskette.data(), s + f::Abschlusskette, f::AbschlussketteLaenge);
     m.Buchungsnummer = leseI32(s + f::Buchungsnummer);
     m.Belegnummer = leseI32(s + f::Belegnummer);
     m.Buchungsanzahl = leseI32(s + f::Buchungsanzahl);
@@ -64,6 +66,8 @@ void tMandant::Schreiben(uint8_t* s) const
     schreibeF64(s + f::Eroeffnungsdatum, Eroeffnungsdatum);
     schreibeF64(s + f::Abschlussdatum, Abschlussdatum);
     schreibeF64(s + f::Buchungsdatum, Buchungsdatum);
+    schreibeF64(s + f::Periodenabschluss, Periodenabschluss);
+    std::memcpy(s + f::Abschlusskette, Abschlusskette.data(), f::AbschlussketteLaenge);
     schreibeI32(s + f::Buchungsnummer, Buchungsnummer);
     schreibeI32(s + f::Belegnummer, Belegnummer);
     schreibeI32(s + f::Buchungsanzahl, Buchungsanzahl);

@@ -120,14 +120,19 @@ struct tMandant {
     double Eroeffnungsdatum = 0;             // 74
     double Abschlussdatum = 0;               // 82
     double Buchungsdatum = 0;                // 90: date of the latest booking posted
-    int32_t Buchungsnummer = 0;              // 114: highest booking number issued
-    int32_t Belegnummer = 0;                 // 118: next automatic document number
-    int32_t Buchungsanzahl = 0;              // 122: number of bookings posted
-    double Reserve126 = 0;                   // 126
-    int16_t MwstPflichtig = 0;               // 136
-    int16_t VorjahrAlsBestand = 0;           // 140
-    int16_t Rundung = 0;                     // 142
-    tKennwort Kennwort;                      // 144..200
+    // The period lock: every day up to this date is closed (0: none), and
+    // the first 8 bytes of the chain value of the lock's own entry in the
+    // change log, its code on paper (accounting/Periodenabschluss.h).
+    double Periodenabschluss = 0;             // 98
+    std::array<uint8_t, 8> Abschlusskette{};  // 106
+    int32_t Buchungsnummer = 0;               // 114: highest booking number issued
+    int32_t Belegnummer = 0;                  // 118: next automatic document number
+    int32_t Buchungsanzahl = 0;               // 122: number of bookings posted
+    double Reserve126 = 0;                    // 126
+    int16_t MwstPflichtig = 0;                // 136
+    int16_t VorjahrAlsBestand = 0;            // 140
+    int16_t Rundung = 0;                      // 142
+    tKennwort Kennwort;                       // 144..200
     // The change log's place (changelog/Protokoll.h): all zero for a
     // client without a log (so every older header reads as one).
     uint32_t Protokollnummer = 0;              // 201: number of the log's last entry carried out
@@ -209,11 +214,12 @@ namespace feld {
 namespace mandant {
 constexpr int Formatnummer = 2, Name = 4, NameLaenge = 31, Ort = 35, OrtLaenge = 26, Passwortfeld = 61,
               PasswortfeldLaenge = 12, Eroeffnungsdatum = 74, Abschlussdatum = 82, Buchungsdatum = 90,
-              Buchungsnummer = 114, Belegnummer = 118, Buchungsanzahl = 122, Reserve126 = 126, MwstPflichtig = 136,
-              VorjahrAlsBestand = 140, Rundung = 142, KennwortVerfahren = 144, KennwortOpslimit = 145,
-              KennwortMemlimit = 149, KennwortSalz = 153, KennwortSalzLaenge = 16, KennwortHash = 169,
-              KennwortHashLaenge = 32, KennwortEnde = 201, Protokollnummer = 201, Protokollkette = 205,
-              ProtokollketteLaenge = 16, Journalsumme = 221, JournalsummeLaenge = 16, ProtokollEnde = 237;
+              Periodenabschluss = 98, Abschlusskette = 106, AbschlussketteLaenge = 8, Buchungsnummer = 114,
+              Belegnummer = 118, Buchungsanzahl = 122, Reserve126 = 126, MwstPflichtig = 136, VorjahrAlsBestand = 140,
+              Rundung = 142, KennwortVerfahren = 144, KennwortOpslimit = 145, KennwortMemlimit = 149,
+              KennwortSalz = 153, KennwortSalzLaenge = 16, KennwortHash = 169, KennwortHashLaenge = 32,
+              KennwortEnde = 201, Protokollnummer = 201, Protokollkette = 205, ProtokollketteLaenge = 16,
+              Journalsumme = 221, JournalsummeLaenge = 16, ProtokollEnde = 237;
 }  // namespace mandant
 namespace konto {
 constexpr int Kontoart = 0, Nummer = 1, NummerLaenge = 11, Status = 13, Kategorie = 15, Kontotyp = 16, Synonym = 17,
@@ -239,8 +245,7 @@ static_assert(feld::mandant::KennwortEnde <= tMandant::Laenge);
 // The header's reserved area after the password belongs to the change log,
 // from its start: the number of the last entry carried out (u32), the
 // start of its chain value, the journal's digest. Bytes 237 to 239 stay
-// free. The lock date of a closed period is planned for the 16 reserved
-// bytes at 98 (an 8-byte date like the header's other dates, then 8 free).
+// free.
 static_assert(feld::mandant::Protokollnummer == feld::mandant::KennwortEnde);
 static_assert(feld::mandant::Protokollnummer + 4 == feld::mandant::Protokollkette);
 static_assert(feld::mandant::Protokollkette + feld::mandant::ProtokollketteLaenge == feld::mandant::Journalsumme);
@@ -248,6 +253,14 @@ static_assert(feld::mandant::Journalsumme + feld::mandant::JournalsummeLaenge ==
 static_assert(feld::mandant::ProtokollEnde <= tMandant::Laenge);
 static_assert(feld::mandant::ProtokollketteLaenge == sizeof(tMandant::Protokollkette));
 static_assert(feld::mandant::JournalsummeLaenge == sizeof(tMandant::Journalsumme));
+// The period lock in the 16 reserved bytes after the date of the latest
+// booking: the lock date (an 8-byte date like the header's other dates, 0
+// for none, as every older header has it) and the start of the chain value
+// of the lock's entry in the change log (all zero without a lock).
+static_assert(feld::mandant::Buchungsdatum + 8 == feld::mandant::Periodenabschluss);
+static_assert(feld::mandant::Periodenabschluss + 8 == feld::mandant::Abschlusskette);
+static_assert(feld::mandant::Abschlusskette + feld::mandant::AbschlussketteLaenge == feld::mandant::Buchungsnummer);
+static_assert(feld::mandant::AbschlussketteLaenge == sizeof(tMandant::Abschlusskette));
 static_assert(feld::mandant::Name + feld::mandant::NameLaenge == feld::mandant::Ort);
 static_assert(feld::mandant::Ort + feld::mandant::OrtLaenge == feld::mandant::Passwortfeld);
 static_assert(feld::mandant::PasswortfeldLaenge == sizeof(tMandant::Passwortfeld));

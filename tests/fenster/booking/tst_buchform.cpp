@@ -1446,7 +1446,7 @@ void TestBuchform::tastenkuerzel()
     QTRY_COMPARE(fokusfeld(), form->edSKonto);
     alt(Qt::Key_H);
     QTRY_COMPARE(fokusfeld(), form->edHKonto);
-    alt(Qt::Key_T);
+    alt(Qt::Key_G);
     QTRY_COMPARE(fokusfeld(), form->edBetrag);
     alt(Qt::Key_X);
     QTRY_COMPARE(fokusfeld(), form->edText);
@@ -1472,6 +1472,10 @@ void TestBuchform::tastenkuerzel()
     boxen->antworten = {false};
     alt(Qt::Key_L);
     QTRY_COMPARE(boxen->Protokoll(), QStringLiteral("OkAbbruch: Datensatz wirklich löschen?"));
+    boxen->gezeigt.clear();
+    boxen->antworten = {false};
+    alt(Qt::Key_T);
+    QTRY_VERIFY(boxen->Protokoll().startsWith(QStringLiteral("JaNein: Die Buchung vom ")));
     boxen->gezeigt.clear();
     alt(Qt::Key_W);
     QTRY_COMPARE(boxen->Protokoll(), QStringLiteral("Fehler: Keine weitere Buchung gefunden."));

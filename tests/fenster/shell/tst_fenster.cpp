@@ -139,7 +139,8 @@ void TestFenster::hauptfensterUndMenu_data()
                             << QStringList({"&Konten importieren...", "Kontens&aldo übernehmen...",
                                             "&Vorjahressaldo übertragen...", "&Mandant kopieren...",
                                             "Mandant &sichern...", "Mandant &zurückladen...", "-", "&Neu berechnen",
-                                            "Mandant &prüfen...", "-", "Neu &eröffnen...", "Buchhaltung &löschen"});
+                                            "Mandant &prüfen...", "Pe&riode abschliessen...", "-", "Neu &eröffnen...",
+                                            "Buchhaltung &löschen"});
     QTest::newRow("Hilfe") << "&Hilfe" << QStringList({"&Hilfe", "-", "Inf&o..."});
 }
 

@@ -112,6 +112,22 @@ void TestSatzarten::mandant()
     QCOMPARE(m3.Protokollnummer, 0x0A0B0C0Du);
     QCOMPARE(m3.Protokollkette, m.Protokollkette);
     QCOMPARE(m3.Journalsumme, m.Journalsumme);
+
+    // The period lock in the reserved bytes at 98: its date, then the start
+    // of the chain value it sealed.
+    QCOMPARE(m3.Periodenabschluss, 0.0);
+    m.Periodenabschluss = 729114.0;
+    for (int i = 0; i < 8; ++i)
+        m.Abschlusskette[size_t(i)] = uint8_t(0xC0 + i);
+    m.Schreiben(zurueck.data());
+    f.f64(98, 729114.0);
+    for (int i = 0; i < 8; ++i)
+        f.byte(size_t(106 + i), uint8_t(0xC0 + i));
+    QCOMPARE(zurueck, f.b);
+    const tMandant m4 = tMandant::Lesen(f.b.data());
+    QCOMPARE(m4.Periodenabschluss, 729114.0);
+    QCOMPARE(m4.Abschlusskette, m.Abschlusskette);
+    QCOMPARE(m4.Buchungsnummer, 1234);
 }
 
 void TestSatzarten::konto()
