@@ -6,6 +6,7 @@
 // the local day of the change. A damaged log prints what can be read and
 // says where it stops; the entries that the program itself writes read as
 // the bookkeeper typed them.
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstdlib>
@@ -225,20 +226,64 @@ private slots:
     {
         QTest::addColumn<QString>("von");
         QTest::addColumn<QString>("bis");
+        QTest::addColumn<bool>("quer");
         QTest::addColumn<QString>("datei");
-        QTest::newRow("ganzes Protokoll") << QString() << QString() << "protokoll.txt";
+        QTest::newRow("ganzes Protokoll") << QString() << QString() << false << "protokoll.txt";
         QTest::newRow("Februar und März") << "01.02.2025"
-                                          << "31.03.2025"
-                                          << "protokoll_periode.txt";
+                                          << "31.03.2025" << false << "protokoll_periode.txt";
+        QTest::newRow("quer") << "01.02.2025"
+                              << "31.03.2025" << true << "protokoll_quer.txt";
     }
     void erwartet()
     {
         QFETCH(QString, von);
         QFETCH(QString, bis);
+        QFETCH(bool, quer);
         QFETCH(QString, datei);
         DateiSchreiben(logDatei(), musterlog().bytes);
-        Berichtsaufbau a(false);
+        Berichtsaufbau a(quer);
         ErwartungVergleichen(bericht(a, von, bis), datei);
+    }
+
+    // On short pages every page begins with the title block and both
+    // lines of headings, an entry's line stays with its first fields, and
+    // every entry is printed once, in the order of the log.
+    void seiten()
+    {
+        DateiSchreiben(logDatei(), musterlog().bytes);
+        Berichtsaufbau a(false, 700);
+        const std::vector<QStringList> seiten = Seiten(bericht(a));
+        QVERIFY(seiten.size() > 3);
+        const QStringList koepfe{"T;15;90;Änderungsprotokoll",
+                                 "T;190;-80;02.01.2025 - 16.04.2025",
+                                 "T;15;175;Muster AG, 3000 Bern",
+                                 "T;15;10;Nr.",
+                                 "T;25;30;Zeit",
+                                 "T;55;25;Benutzer",
+                                 "T;80;14;Version",
+                                 "T;94;32;Vorgang",
+                                 "T;126;64;Satz",
+                                 "T;35;28;Feld",
+                                 "T;63;62;Vorher",
+                                 "T;126;64;Nachher"};
+        QStringList nummern;
+        for (size_t i = 0; i < seiten.size(); ++i) {
+            const QStringList t = OhneBewegungen(seiten[i]).filter(QRegularExpression(QStringLiteral("^T;")));
+            QCOMPARE(t.mid(0, koepfe.size()), koepfe);
+            QCOMPARE(t.back(), QStringLiteral("T;190;-90;Seite: %1").arg(i + 1));
+            for (qsizetype j = koepfe.size(); j < t.size(); ++j) {
+                if (!t[j].startsWith(QStringLiteral("T;15;10;")))
+                    continue;
+                nummern << t[j].section(QLatin1Char(';'), 3);
+                // The time, the user, the version and the operation follow
+                // on the same page, and a field line when the entry has one.
+                QVERIFY2(j + 4 < t.size() && t[j + 4].startsWith(QStringLiteral("T;94;32;")), qPrintable(t[j]));
+            }
+        }
+        QStringList alle;
+        for (int i = 1; i <= 12; ++i)
+            alle << QString::number(i);
+        QCOMPARE(nummern, alle);
     }
 
     // A log that cannot be read to its end: the entries before the place
