@@ -144,6 +144,7 @@ std::vector<tFeldart> mandantfelder()
         {"Eröffnungsdatum", [](const uint8_t* s) { return datum(tMandant::Lesen(s).Eroeffnungsdatum); }},
         {"Abschlussdatum", [](const uint8_t* s) { return datum(tMandant::Lesen(s).Abschlussdatum); }},
         {"Letzte Buchung", [](const uint8_t* s) { return datum(tMandant::Lesen(s).Buchungsdatum); }},
+        {"Abgeschlossen bis", [](const uint8_t* s) { return datum(tMandant::Lesen(s).Periodenabschluss); }},
         {"Belegnummer", [](const uint8_t* s) { return std::to_string(tMandant::Lesen(s).Belegnummer); }},
         {"MWST-pflichtig", [](const uint8_t* s) { return janein(tMandant::Lesen(s).MwstPflichtig); }},
         {"Vorjahr als Bestand", [](const uint8_t* s) { return janein(tMandant::Lesen(s).VorjahrAlsBestand); }},

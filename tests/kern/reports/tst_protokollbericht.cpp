@@ -125,8 +125,9 @@ struct Log {
     }
 };
 
-// A change of every kind, from 2.1.2025 to 16.4.2025, and at the end the
-// fragment of a torn entry that the next opening named.
+// A change of every kind, from 2.1.2025 to 16.4.2025, with the fragment
+// of a torn entry that the next opening named, a period lock and a
+// reversal.
 Log musterlog()
 {
     Log l;
@@ -167,6 +168,17 @@ Log musterlog()
         bruch.Zusatz = BruchstueckKodieren({stelle, 30, KetteVon(ganz.data(), 30)});
         l.schreiben(bruch);
     }
+    // The first quarter locked, and a booking of it reversed in April.
+    std::vector<uint8_t> abgeschlossen = kopf("3011 Bern", 1);
+    tMandant m = tMandant::Lesen(abgeschlossen.data());
+    m.Periodenabschluss = DatumKodieren(2025, 3, 31);
+    m.Schreiben(abgeschlossen.data());
+    l.neu(a::PeriodeAbgeschlossen, utc(2025, 4, 16, 10, 0), kopf("3011 Bern", 1), abgeschlossen);
+    TestBuchung storno = buchung(4, "20250416", 117.60, "Storno: Miete Januar 2025");
+    storno.soll = "1020";
+    storno.haben = "6000";
+    storno.beleg = "B1";
+    l.neu(a::BuchungStorniert, utc(2025, 4, 16, 10, 5), {}, JournalBytes(storno));
     return l;
 }
 
@@ -281,7 +293,7 @@ private slots:
             }
         }
         QStringList alle;
-        for (int i = 1; i <= 12; ++i)
+        for (int i = 1; i <= 14; ++i)
             alle << QString::number(i);
         QCOMPARE(nummern, alle);
     }
