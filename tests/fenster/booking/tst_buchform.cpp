@@ -32,6 +32,7 @@
 #include "Testhilfen.h"
 #include "accounting/Betraege.h"
 #include "accounting/Kontentabelle.h"
+#include "accounting/Periodenabschluss.h"
 #include "booking/Buchen1.h"
 #include "booking/Buchungsdaten.h"
 #include "common/Betrag.h"
@@ -180,6 +181,8 @@ private slots:
     void aendern();
     void duplizieren();
     void loeschen();
+    void stornieren_data();
+    void stornieren();
     void letzteLoeschen();
     void loeschenVerkleinertBereich();
     void ungespeicherterSatz();
@@ -618,6 +621,70 @@ void TestBuchform::loeschen()
     istAktuell(QStringLiteral("Ware von Lieferant"), 1);
     QCOMPARE(form->edSKonto->text(), QStringLiteral("4000"));
     QVERIFY(!form->edKey->isEnabled());
+}
+
+// "S&tornieren" enters the reverse of the current booking after a
+// question, on its own day in an open period and on the first open day
+// after a lock; both bookings stay in the list and the reversal is
+// current. A locked booking is not deleted: the box names the lock.
+void TestBuchform::stornieren_data()
+{
+    QTest::addColumn<double>("bis");
+    QTest::addColumn<QString>("datum");
+    QTest::addColumn<QList<int>>("nummern");
+    QTest::newRow("offene Periode") << 0.0 << "10.01.1997" << QList<int>({1, 2, 3, 6, 4, 5});
+    QTest::newRow("abgeschlossene Periode")
+        << DatumKodieren(1997, 2, 20) << "21.02.1997" << QList<int>({1, 2, 3, 4, 6, 5});
+}
+
+void TestBuchform::stornieren()
+{
+    QFETCH(double, bis);
+    QFETCH(QString, datum);
+    QFETCH(QList<int>, nummern);
+    QVERIFY(kundeMitBelegnummer(*ordner, kunde(), 100));
+    kt = ordner->datei("Kunde.KT");
+    jo = ordner->datei("Kunde.JO");
+    if (bis > 0)
+        QCOMPARE(PeriodeAbschliessen(bis), int16_t(dmsOk));
+    zeigen();
+    const auto vorher = stand();
+    zeileKlicken(1);
+    istAktuell(QStringLiteral("Barverkauf an Kunde MEIER"), 1);
+    if (bis > 0) {
+        klicken(form->btloe);
+        QCOMPARE(protokoll(),
+                 QStringLiteral("Fehler: Die Periode bis 20.02.1997 ist abgeschlossen; Buchungen bis zu "
+                                "diesem Tag können nicht mehr erfasst, geändert oder gelöscht werden. "
+                                "Eine Buchung darin wird mit „Stornieren“ in der offenen Periode "
+                                "berichtigt."));
+        QCOMPARE(JournalLesen(jo).size(), size_t(5));
+    }
+    const QString frage = QStringLiteral("JaNein: Die Buchung vom 10.01.1997 stornieren?\nDie Gegenbuchung wird "
+                                         "erfasst, beide Buchungen bleiben.");
+    // No keeps it as it is.
+    boxen->antworten = {false};
+    klicken(form->btstorno);
+    QCOMPARE(protokoll(), frage);
+    QCOMPARE(JournalLesen(jo).size(), size_t(5));
+
+    boxen->antworten = {true};
+    klicken(form->btstorno);
+    QCOMPARE(protokoll(), frage);
+    const std::vector<Satz> j = JournalLesen(jo);
+    QCOMPARE(buchungstest::nummern(j), nummern);
+    QCOMPARE(staende(stand()), staendeMit(vorher, {{"11000", -250, 1}, {"13000", 250, 1}}));
+    // The reversal is current, shown and selected, beside the booking.
+    const int stelle = int(nummern.indexOf(6));
+    QCOMPARE(form->AusBild->count(), 6);
+    istAktuell(QStringLiteral("Storno: Barverkauf an Kunde MEIER"), stelle);
+    QCOMPARE(form->edKey->text(), datum);
+    QCOMPARE(form->edSKonto->text(), QStringLiteral("3000"));
+    QCOMPARE(form->edHKonto->text(), QStringLiteral("1000"));
+    QCOMPARE(form->edBetrag->text(), QStringLiteral("250.00"));
+    QVERIFY(form->AusBild->item(1)->text().contains(QStringLiteral("Barverkauf an Kunde MEIER")));
+    QVERIFY(!form->edKey->isEnabled());
+    QVERIFY(form->btstorno->isEnabled());
 }
 
 // The last booking of the journal: empty fields, no line selected.
