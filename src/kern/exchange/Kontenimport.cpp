@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounting/Buchen.h"
+#include "accounting/Periodenabschluss.h"
 #include "client/Mandant.h"
 #include "client/Satzpruefung.h"
 #include "common/Ansi.h"
@@ -341,7 +342,9 @@ void saldoUebernehmen(const uint8_t* s, uint8_t* z, bool vorjahr)
 }
 
 // Goes through the take-over without writing: the sentence of the first
-// account whose balance would leave the bound of the books, or empty. The
+// account whose balance would leave the bound of the books, or whose
+// opening balance a closed period keeps (accounting/Periodenabschluss.h),
+// or empty. The
 // source is left at its start, the client's current record as it was.
 std::string saldenGrenzePruefen(tQuelle& q, bool vorjahr)
 {
@@ -360,10 +363,14 @@ std::string saldenGrenzePruefen(tQuelle& q, bool vorjahr)
         schreibeText(puffer.data(), k::Nummer + k::NummerLaenge, leseText(s, k::Nummer + k::NummerLaenge));
         if (Dms(dmsSuchen, suche) != dmsOk)
             continue;
+        const std::vector<uint8_t> alt = puffer;
         saldoUebernehmen(s, puffer.data(), vorjahr);
         for (int stelle : {k::Vorjahr, k::Saldo, k::Bestand})
             if (!BetragImRahmen(leseF64(puffer.data() + stelle)))
                 befund = GrenzMeldung(leseText(puffer.data() + k::Nummer, k::NummerLaenge));
+        // An opening balance of a closed period stays.
+        if (befund.empty() && BestandPeriodePruefen(alt.data(), puffer.data()) != dmsOk)
+            befund = PeriodeBefund();
     }
     Dms(dmsAnfang, q.d);
     DmsFehler = dmsOk;

@@ -20,6 +20,7 @@
 #include "client/Mandant.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
+#include "exchange/Kontenimport.h"
 #include "masterdata/Stammdaten.h"
 #include "records/Satzarten.h"
 
@@ -144,9 +145,9 @@ void TestPeriodenabschluss::regeln_data()
     QTest::addColumn<QString>("regel");
     QTest::addColumn<int>("lage");
     QTest::addColumn<bool>("abgelehnt");
-    const char* regeln[] = {"Erfassen",          "Ändern",    "Datum ändern", "Löschen",    "Stornieren",
-                            "Eröffnungsbestand", "Mwst-Satz", "Mwst-Art",     "Mwst-Konto", "Mwst-Code löschen",
-                            "Konto löschen"};
+    const char* regeln[] = {"Erfassen",          "Ändern",        "Datum ändern", "Löschen",    "Stornieren",
+                            "Eröffnungsbestand", "Mwst-Satz",     "Mwst-Art",     "Mwst-Konto", "Mwst-Code löschen",
+                            "Konto löschen",     "Saldoübernahme"};
     const std::pair<int, const char*> lagen[] = {{-1, "vor dem Abschlusstag"}, {0, "am Abschlusstag"}, {1, "danach"}};
     for (const char* regel : regeln)
         for (auto [lage, name] : lagen)
@@ -160,7 +161,8 @@ void TestPeriodenabschluss::regeln()
     QFETCH(int, lage);
     QFETCH(bool, abgelehnt);
     // The opening day is the one that counts for an opening balance.
-    const TestKunde k = abschlusskunde(regel == "Eröffnungsbestand" ? abschluss + lage : DatumKodieren(1997, 1, 1));
+    const TestKunde k = abschlusskunde(
+        regel == "Eröffnungsbestand" || regel == "Saldoübernahme" ? abschluss + lage : DatumKodieren(1997, 1, 1));
     oeffnen(k);
     const int index = lage + 1;
     const std::string konto = "15" + std::to_string(index + 1) + "00";
@@ -192,6 +194,20 @@ void TestPeriodenabschluss::regeln()
         r = BuchungStornieren();
     } else if (regel == "Eröffnungsbestand") {
         r = kontosatzAendern("11020", feld::konto::Bestand, 5001.0);
+    } else if (regel == "Saldoübernahme") {
+        // The balance of the bank account of another client becomes its
+        // opening balance.
+        TestKunde quelle;
+        quelle.konten = {EinKonto("1020", '1', "Bank", 6000, 0)};
+        const std::string q = KundeBauen(*ordner, "Quelle", quelle);
+        const tAustauschErgebnis e = SaldenUebernehmen(MandantDateiname(q, "KT"), false, "Saldo");
+        const QString gezeigt = boxen->ProtokollAbholen();
+        r = e.Fehler == 0 ? int16_t(dmsOk) : int16_t(periodeAbgeschlossen);
+        if (abgelehnt)
+            QCOMPARE(
+                gezeigt,
+                QStringLiteral("Fehler: %1\nEs wurde nichts geändert.").arg(QString::fromStdString(PeriodeBefund())));
+        DmsFehler = r;
     } else if (regel == "Mwst-Satz") {
         r = kontosatzAendern(code, feld::mwst::Satz, 8.1);
     } else if (regel == "Mwst-Art" || regel == "Mwst-Konto") {
@@ -212,7 +228,8 @@ void TestPeriodenabschluss::regeln()
     if (!abgelehnt) {
         QCOMPARE(r, int16_t(dmsOk));
         QVERIFY(!(DateienLesen() == vorher));
-        QCOMPARE(eintraege(Basisname).size(), protokollVorher + (protokollVorher == 0 ? 2 : 1));
+        if (regel != "Saldoübernahme")
+            QCOMPARE(eintraege(Basisname).size(), protokollVorher + (protokollVorher == 0 ? 2 : 1));
         return;
     }
     QCOMPARE(r, int16_t(periodeAbgeschlossen));
