@@ -314,6 +314,14 @@ QString Testplatz::abbauen()
     return gezeigt;
 }
 
+std::vector<uint8_t> OhneProtokollfelder(std::vector<uint8_t> ma)
+{
+    namespace fm = feld::mandant;
+    if (ma.size() >= size_t(fm::ProtokollEnde))
+        std::memset(ma.data() + fm::Protokollnummer, 0, size_t(fm::ProtokollEnde - fm::Protokollnummer));
+    return ma;
+}
+
 std::vector<uint8_t> DateiLesen(const std::string& pfad)
 {
     // Read in one go with pread: the record file tests read big files often.

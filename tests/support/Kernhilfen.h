@@ -203,6 +203,9 @@ protected:
 
 std::vector<uint8_t> DateiLesen(const std::string& pfad);
 void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt);
+// A header file's bytes without the change log's fields, which every
+// logged change moves on: for comparing the books of two runs.
+std::vector<uint8_t> OhneProtokollfelder(std::vector<uint8_t> ma);
 
 // Writes a value over the bytes at stelle of a file (as the layouts store
 // it: little-endian), e.g. a counter or a date of the header.

@@ -13,6 +13,7 @@
 #include "accounting/Kontentabelle.h"
 #include "accounting/Mwstrechnung.h"
 #include "accounting/Nachbuchung.h"
+#include "changelog/Protokollfuehrung.h"
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "common/Fortschritt.h"
@@ -156,6 +157,16 @@ int16_t NeuBerechnen()
     // the records held in memory.
     if (int16_t r = NeuberechnungPruefen(tSatzdatei::Konten))
         return r;
+    // No recalculation goes on from a journal that disagrees with its
+    // digest: the balances would be based on changes that nobody logged.
+    if (int16_t r = ProtokollVergleichen()) {
+        FortschrittSchliessen();
+        if (r != protokollGestoert)
+            return r;
+        Boxen().Fehler(ProtokollGestoertText() + " Die Saldi werden nicht neu berechnet.");
+        DmsFehler = dmsAbgelehnt;
+        return dmsAbgelehnt;
+    }
 
     // Nothing reaches the disk before the whole journal is posted: a run
     // that fails leaves the files as they were. The accounts it created go
@@ -165,6 +176,8 @@ int16_t NeuBerechnen()
     AngelegteVergessen();
     Kontenspeicher.Leeren();
     auto abbrechen = [&](int16_t fehler, size_t zurueckschreiben, bool kopf) {
+        // A run entered in the change log is taken back there too.
+        ProtokollNichtAusgefuehrt();
         Kontenspeicher.Aktiv = false;
         for (size_t i = 0; i < zurueckschreiben && i < Kontenspeicher.Eintraege.size(); ++i) {
             if (!Kontenspeicher.Eintraege[i].Da)
@@ -337,6 +350,39 @@ int16_t NeuBerechnen()
         return dmsAbgelehnt;
     }
 
+    // The run in the change log before its first write, with the state it
+    // leaves the balances in: the account file with the held records, and
+    // the header.
+    KopfErneuern();
+    {
+        tDateistand nachher;
+        const bool bestandGelesen = BestandStand(
+            [&konten](int64_t satz, uint8_t* ziel, int32_t anzahl) -> int32_t {
+                const int32_t n = DmsSaetzeLesen(konten, satz * tKonto::Laenge, ziel, anzahl);
+                for (int32_t i = 0; i < n; ++i) {
+                    const size_t k = size_t(satz + i);
+                    if (k < Kontenspeicher.Eintraege.size() && Kontenspeicher.Eintraege[k].Da)
+                        std::memcpy(ziel + size_t(i) * tKonto::Laenge, Kontenspeicher.Eintraege[k].Satz.data(),
+                                    tKonto::Laenge);
+                }
+                return n;
+            },
+            ManPuffer, nachher);
+        if (!bestandGelesen)
+            return abbrechen(dmsFehlerLesen, 0, false);
+        tProtokolleintrag eintrag;
+        eintrag.Art = protokollart::Neuberechnung;
+        eintrag.Datei = tProtokolldatei::Konten;
+        eintrag.Zusatz = StandKodieren(nachher);
+        if (int16_t r = ProtokollEintragen(std::move(eintrag))) {
+            if (r != protokollGestoert)
+                return abbrechen(r, 0, false);
+            abbrechen(dmsAbgelehnt, 0, false);
+            Boxen().Fehler(ProtokollGestoertText() + " Die Saldi werden nicht neu berechnet.");
+            return dmsAbgelehnt;
+        }
+    }
+
     // The held records back to disk, in file order, then the header; each
     // file is flushed before the run counts as done, the accounts first, so
     // that a header on disk with the new counts has its balances there too.
@@ -351,11 +397,15 @@ int16_t NeuBerechnen()
     if (int16_t r = Dms(dmsSichern, konten))
         return abbrechen(r, Kontenspeicher.Eintraege.size(), false);
     ManDatei.Position = 0;
-    KopfErneuern();
     if (int16_t r = Dms(dmsZurueckschreiben, ManDatei))
         return abbrechen(r, Kontenspeicher.Eintraege.size(), true);
     if (int16_t r = Dms(dmsSichern, ManDatei))
         return abbrechen(r, Kontenspeicher.Eintraege.size(), true);
+    // The header on disk: the run is carried out, and the header names
+    // its entry (the journal's digest stays).
+    const tJournalsumme summe = ProtokollSumme();
+    if (ProtokollAusgefuehrt(&summe) == dmsOk)
+        Dms(dmsSichern, ManDatei);
     Kontenspeicher.Leeren();
     AngelegteVergessen();
 

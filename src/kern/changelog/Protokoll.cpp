@@ -211,6 +211,58 @@ bool StaendeLesen(const std::vector<uint8_t>& zusatz, std::array<tDateistand, 3>
     return z.gut && z.i == zusatz.size();
 }
 
+std::vector<uint8_t> StandKodieren(const tDateistand& s)
+{
+    std::vector<uint8_t> z;
+    i64(z, s.Groesse);
+    z.insert(z.end(), s.Hash.begin(), s.Hash.end());
+    return z;
+}
+
+bool StandLesen(const std::vector<uint8_t>& zusatz, tDateistand& s)
+{
+    tZerleger z{zusatz.data(), zusatz.size()};
+    s.Groesse = z.i64();
+    if (const uint8_t* h = z.nimm(s.Hash.size()))
+        std::memcpy(s.Hash.data(), h, s.Hash.size());
+    return z.gut && z.i == zusatz.size();
+}
+
+std::vector<uint8_t> AnerkennungKodieren(const std::array<tDateistand, 3>& s, const std::string& befund)
+{
+    std::vector<uint8_t> z = StaendeKodieren(s);
+    z.insert(z.end(), befund.begin(), befund.end());
+    return z;
+}
+
+bool AnerkennungLesen(const std::vector<uint8_t>& zusatz, std::array<tDateistand, 3>& s, std::string& befund)
+{
+    const size_t staende = StaendeKodieren(s).size();
+    if (zusatz.size() < staende)
+        return false;
+    befund.assign(zusatz.begin() + long(staende), zusatz.end());
+    return StaendeLesen(std::vector<uint8_t>(zusatz.begin(), zusatz.begin() + long(staende)), s);
+}
+
+std::vector<uint8_t> ErsetztKodieren(const tErsetztesProtokoll& p)
+{
+    std::vector<uint8_t> z;
+    u32(z, p.Nummer);
+    z.insert(z.end(), p.Kette.begin(), p.Kette.end());
+    text(z, p.Name);
+    return z;
+}
+
+bool ErsetztLesen(const std::vector<uint8_t>& zusatz, tErsetztesProtokoll& p)
+{
+    tZerleger z{zusatz.data(), zusatz.size()};
+    p.Nummer = z.u32();
+    if (const uint8_t* h = z.nimm(p.Kette.size()))
+        std::memcpy(p.Kette.data(), h, p.Kette.size());
+    p.Name = z.text();
+    return z.gut && z.i == zusatz.size();
+}
+
 std::vector<uint8_t> BruchstueckKodieren(const tBruchstueck& b)
 {
     std::vector<uint8_t> z;

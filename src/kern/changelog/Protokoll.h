@@ -120,6 +120,25 @@ struct tDateistand {
 // the journal, in that order.
 std::vector<uint8_t> StaendeKodieren(const std::array<tDateistand, 3>& s);
 bool StaendeLesen(const std::vector<uint8_t>& zusatz, std::array<tDateistand, 3>& s);
+// The Zusatz of an operation that rewrites the balances (recalculation):
+// the state it leaves the account file's records and the header record in
+// (the header without its log fields), one size and hash over both.
+std::vector<uint8_t> StandKodieren(const tDateistand& s);
+bool StandLesen(const std::vector<uint8_t>& zusatz, tDateistand& s);
+// The Zusatz of "Abweichung anerkannt": the state of the three files it
+// accepts (as for "Protokoll begonnen") and the finding's text (UTF-8).
+std::vector<uint8_t> AnerkennungKodieren(const std::array<tDateistand, 3>& s, const std::string& befund);
+bool AnerkennungLesen(const std::vector<uint8_t>& zusatz, std::array<tDateistand, 3>& s, std::string& befund);
+// The Zusatz of "Wiederherstellung": the log that the restore replaced,
+// kept beside the client under Name, with its last entry's number and
+// chain value (Name empty: the client had no log).
+struct tErsetztesProtokoll {
+    std::string Name;
+    uint32_t Nummer = 0;
+    tKette Kette{};
+};
+std::vector<uint8_t> ErsetztKodieren(const tErsetztesProtokoll& p);
+bool ErsetztLesen(const std::vector<uint8_t>& zusatz, tErsetztesProtokoll& p);
 // The Zusatz of "Bruchstück": the fragment's offset, length and hash.
 struct tBruchstueck {
     int64_t Anfang = 0, Laenge = 0;

@@ -281,6 +281,33 @@ std::string ProtokollName(const std::string& kopfdatei)
     return stamm + (alt == "ma" || alt == "kt" || alt == "jo" ? ".pr" : ".PR");
 }
 
+bool BestandStand(const tJournalblockleser& konten, const uint8_t* kopf, tDateistand& s)
+{
+    constexpr int32_t K = tKonto::Laenge, block = 256;
+    crypto_generichash_state st;
+    crypto_generichash_init(&st, nullptr, 0, s.Hash.size());
+    std::vector<uint8_t> b(size_t(block) * K);
+    s.Groesse = 0;
+    for (int64_t k = 0;;) {
+        const int32_t n = konten(k, b.data(), block);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        crypto_generichash_update(&st, b.data(), size_t(n) * K);
+        s.Groesse += int64_t(n) * K;
+        k += n;
+    }
+    std::array<uint8_t, tMandant::Laenge> m;
+    std::memcpy(m.data(), kopf, m.size());
+    namespace fm = feld::mandant;
+    std::memset(m.data() + fm::Protokollnummer, 0, size_t(fm::ProtokollEnde - fm::Protokollnummer));
+    crypto_generichash_update(&st, m.data(), m.size());
+    s.Groesse += int64_t(m.size());
+    crypto_generichash_final(&st, s.Hash.data(), s.Hash.size());
+    return true;
+}
+
 tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbilden)
 {
     namespace a = protokollart;
@@ -329,6 +356,12 @@ tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbild
                 if (e.Art == a::Begonnen) {
                     std::array<tDateistand, 3> s;
                     nachbau.Beginnen(StaendeLesen(e.Zusatz, s) && s[2].Groesse == 0);
+                } else if (e.Art == a::AbweichungAnerkannt) {
+                    // The journal as it was accepted is where the rebuilt
+                    // one starts again.
+                    std::array<tDateistand, 3> s;
+                    std::string befund;
+                    nachbau.Beginnen(AnerkennungLesen(e.Zusatz, s, befund) && s[2].Groesse == 0);
                 } else {
                     nachbau.Eintrag(e);
                 }
@@ -421,6 +454,26 @@ tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbild
                 continue;
             }
             if (!istBuchungsart(e.Art)) {
+                // A recalculation that the header does not name yet is
+                // carried out when the balances are in the state its entry
+                // foresaw; only the log's last entry can have been cut
+                // short.
+                tDateistand soll, ist;
+                if (e.Art == a::Neuberechnung && e.Nummer > hseq && e.Nummer == r.Nummer && lage.Bestand &&
+                    StandLesen(e.Zusatz, soll)) {
+                    if (!lage.Bestand(ist)) {
+                        r.Unlesbar = true;
+                        r.Befunde.push_back("Die Kontendatei kann nicht gelesen werden.");
+                        return r;
+                    }
+                    if (!(ist == soll)) {
+                        r.NichtAusgefuehrt.push_back(e.Nummer);
+                        r.Angaben.push_back("Eintrag " + std::to_string(e.Nummer) +
+                                            " des Änderungsprotokolls (Neuberechnung) hat die Konten nicht ganz "
+                                            "erreicht: Das Programm endete während der Änderung.");
+                        continue;
+                    }
+                }
                 kopfsumme(e);
                 continue;
             }
@@ -585,6 +638,21 @@ bool dateistand(const std::string& name, tDateistand& s)
     return gut;
 }
 
+// The state of the balances from the account file as it is on disk and
+// the header record kopf.
+bool bestandVonDateien(const std::string& konten, const uint8_t* kopf, tDateistand& st)
+{
+    const int fd = dateiSys.open(konten.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool gut =
+        BestandStand([fd](int64_t satz, uint8_t* ziel,
+                          int32_t anzahl) { return DmsDateiSaetzeLesen(fd, tKonto::Laenge, satz, ziel, anzahl); },
+                     kopf, st);
+    dateiSys.close(fd);
+    return gut;
+}
+
 void ergaenzen(tProtokolleintrag& e)
 {
     e.Zeit = int64_t(std::time(nullptr));
@@ -700,6 +768,7 @@ void nachholen()
     lage.Groesse = int64_t(st.st_size);
     lage.Kopf = tMandant::Lesen(P.m.Kopf->Puffer);
     lage.Journal = journalLeser(*P.m.Journal);
+    lage.Bestand = [](tDateistand& b) { return bestandVonDateien(P.m.Dateien[1], P.m.Kopf->Puffer, b); };
     tProtokollAnalyse a = ProtokollAnalysieren(lage, false);
     if (!a.Befunde.empty()) {
         P.befund = a.Befunde.front();
@@ -747,6 +816,12 @@ std::string ProtokollOeffnen(const tProtokollMandant& m)
     P.m = m;
     P.offen = true;
     const tMandant kopf = tMandant::Lesen(m.Kopf->Puffer);
+    // Until the log says otherwise, the header's fields stay as they are:
+    // a command that takes its header back while changes are refused
+    // writes them unchanged.
+    P.kopfNummer = kopf.Protokollnummer;
+    std::copy(kopf.Protokollkette.begin(), kopf.Protokollkette.end(), P.kopfKette.begin());
+    P.summe = kopfSumme();
     const std::string name = pfad();
     P.fd = dateiSys.open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY, 0);
     if (P.fd < 0) {
@@ -807,23 +882,26 @@ const std::string& ProtokollBefund() { return P.befund; }
 
 std::string ProtokollGestoertText()
 {
-    return P.befund + " Änderungen sind gesperrt, bis der Mandant aus einer Sicherung zurückgeladen ist.";
+    return P.befund +
+        " Änderungen sind gesperrt, bis der Mandant aus einer Sicherung zurückgeladen oder die Abweichung "
+        "anerkannt ist (\"Mandant prüfen\" unter \"Extras\").";
 }
 
 tJournalsumme ProtokollSumme() { return P.summe; }
 
 tKette ProtokollKette() { return P.kette; }
 
-int16_t ProtokollEintragen(tProtokolleintrag e)
+namespace {
+
+// Before a change: what a kill left is put right, and the first change
+// after the opening compares the journal with its digest (one read of the
+// journal), so that no change goes on from a journal that was changed
+// outside the program; the changes after it keep the digest in step. 0 or
+// dmsFehlerLesen; a disagreement is left in P.befund.
+int16_t vergleichen()
 {
-    if (!P.offen)
-        return dmsOk;
     if (P.nachholen && P.befund.empty())
         nachholen();
-    // The first change after the opening compares the journal with its
-    // digest (one read of the journal), so that no change goes on from a
-    // journal that was changed outside the program; the changes after it
-    // keep the digest in step.
     struct stat jetztStand {};
     if (P.verglichen && (!journalStand(jetztStand) || !gleicherStand(jetztStand, P.journalStand)))
         P.verglichen = false;
@@ -843,6 +921,270 @@ int16_t ProtokollEintragen(tProtokolleintrag e)
     if (!P.verglichen)
         journalStand(P.journalStand);
     P.verglichen = true;
+    return dmsOk;
+}
+
+// The state of the three files (header, accounts, journal) as they are.
+bool staende(const std::array<std::string, 3>& dateien, std::array<tDateistand, 3>& s)
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (!dateistand(dateien[i], s[i]))
+            return false;
+    return true;
+}
+
+// How far a log reads: its last entry's number and chain value, and a
+// fragment at its end to be named (Laenge 0: none).
+struct tLogende {
+    tProtokollleser::tStand Stand = tProtokollleser::tStand::Ende;
+    uint32_t Nummer = 0;
+    tKette Kette{};
+    tBruchstueck Rest;
+};
+tLogende logende(int fd, int64_t groesse)
+{
+    const tProtokollquelle quelle = [fd](int64_t stelle, void* ziel, int64_t n) {
+        return GanzLesen(fd, ziel, n, stelle);
+    };
+    tProtokollleser leser(quelle, groesse);
+    tLogende r;
+    tProtokolleintrag e;
+    while ((r.Stand = leser.Naechster(e)) == tProtokollleser::tStand::Eintrag) {
+    }
+    r.Nummer = leser.Nummer;
+    r.Kette = leser.Kette;
+    if (r.Stand == tProtokollleser::tStand::Rest) {
+        r.Rest = {leser.Stelle, leser.Rest, {}};
+        std::vector<uint8_t> b(static_cast<size_t>(leser.Rest));
+        if (quelle(leser.Stelle, b.data(), leser.Rest) != leser.Rest)
+            r.Stand = tProtokollleser::tStand::Unlesbar;
+        else
+            r.Rest.Hash = KetteVon(b.data(), b.size());
+    }
+    return r;
+}
+
+tProtokolleintrag bruchstueckEintrag(const tBruchstueck& rest, const tJournalsumme& summe)
+{
+    tProtokolleintrag b;
+    b.Art = protokollart::Bruchstueck;
+    b.Summe = summe;
+    b.Zusatz = BruchstueckKodieren(rest);
+    return b;
+}
+
+}  // namespace
+
+int16_t ProtokollVergleichen()
+{
+    if (!P.offen)
+        return dmsOk;
+    if (int16_t r = vergleichen())
+        return r;
+    DmsFehler = P.befund.empty() ? int16_t(dmsOk) : int16_t(protokollGestoert);
+    return DmsFehler;
+}
+
+int16_t ProtokollAbweichungAnerkennen()
+{
+    if (!P.offen)
+        return dmsOk;
+    if (int16_t r = vergleichen())
+        return r;
+    // What the holder sees, or else what the check finds reading the
+    // whole log (an entry edited within it, a journal that differs from
+    // the one the log rebuilds).
+    std::string befund = P.befund;
+    if (befund.empty()) {
+        std::vector<std::string> befunde, angaben;
+        bool unlesbar = false;
+        ProtokollPruefen(P.m.Dateien, befunde, angaben, unlesbar);
+        if (unlesbar) {
+            DmsFehler = dmsFehlerLesen;
+            return dmsFehlerLesen;
+        }
+        for (const std::string& b : befunde)
+            befund += (befund.empty() ? "" : " ") + b;
+    }
+    if (befund.empty())
+        return dmsOk;
+    // What is accepted: the finding and the files as they are.
+    std::array<tDateistand, 3> s;
+    tJournalsumme jetzt;
+    int64_t anzahl = 0;
+    if (!staende(P.m.Dateien, s) || !JournalSummeBerechnen(journalLeser(*P.m.Journal), jetzt, anzahl)) {
+        DmsFehler = dmsFehlerLesen;
+        return dmsFehlerLesen;
+    }
+    tProtokolleintrag e;
+    e.Art = protokollart::AbweichungAnerkannt;
+    e.Summe = jetzt;
+    e.Zusatz = AnerkennungKodieren(s, befund);
+    std::vector<tProtokolleintrag> eintraege;
+    // A log that reads to its end goes on; one that does not is kept aside
+    // whole, and a new one begins.
+    bool weiter = false;
+    struct stat st {};
+    if (P.fd >= 0) {
+        if (dateiSys.fstat(P.fd, &st) != 0) {
+            grund(errno);
+            DmsFehler = dmsFehlerLesen;
+            return dmsFehlerLesen;
+        }
+        const tLogende ende = logende(P.fd, int64_t(st.st_size));
+        if (ende.Stand == tProtokollleser::tStand::Unlesbar) {
+            DmsFehler = dmsFehlerLesen;
+            return dmsFehlerLesen;
+        }
+        weiter = ende.Stand != tProtokollleser::tStand::Beschaedigt;
+        if (weiter) {
+            P.nummer = ende.Nummer;
+            P.kette = ende.Kette;
+            P.ende = int64_t(st.st_size);
+            if (ende.Rest.Laenge > 0)
+                eintraege.push_back(bruchstueckEintrag(ende.Rest, jetzt));
+        }
+    }
+    if (!weiter) {
+        if (P.fd >= 0) {
+            dateiSys.close(P.fd);
+            P.fd = -1;
+        }
+        P.vorhanden = false;
+        if (!ProtokollBeiseite(pfad())) {
+            grund(errno);
+            DmsFehler = dmsFehlerSchreiben;
+            return dmsFehlerSchreiben;
+        }
+        tProtokolleintrag b;
+        b.Art = protokollart::Begonnen;
+        b.Summe = jetzt;
+        b.Zusatz = StaendeKodieren(s);
+        eintraege.push_back(b);
+    }
+    eintraege.push_back(std::move(e));
+    if (int16_t r = weiter ? anhaengen(eintraege) : anlegen(eintraege)) {
+        DmsFehler = r;
+        return r;
+    }
+    P.befund.clear();
+    P.nachholen = false;
+    P.ausstehend = 0;
+    P.summe = jetzt;
+    P.verglichen = true;
+    journalStand(P.journalStand);
+    if (int16_t r = kopfFelder())
+        return r;
+    return Dms(dmsSichern, *P.m.Kopf);
+}
+
+int16_t ProtokollNachtragen(const std::array<std::string, 3>& dateien, tProtokolleintrag e)
+{
+    const std::string name = ProtokollName(dateien[0]);
+    auto fehler = [&name](int16_t r) {
+        DmsGrund.Fehler = errno;
+        DmsGrund.Datei = name;
+        DmsFehler = r;
+        return r;
+    };
+    const int fd = dateiSys.open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0 && errno != ENOENT)
+        return fehler(dmsFehlerLesen);
+    std::vector<tProtokolleintrag> eintraege;
+    tKette kette{};
+    uint32_t nummer = 0;
+    int64_t ende = 0;
+    std::vector<uint8_t> bytes;
+    if (fd >= 0) {
+        struct stat st {};
+        if (dateiSys.fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            dateiSys.close(fd);
+            return fehler(dmsFehlerLesen);
+        }
+        const tLogende l = logende(fd, int64_t(st.st_size));
+        if (l.Stand == tProtokollleser::tStand::Unlesbar || l.Stand == tProtokollleser::tStand::Beschaedigt) {
+            dateiSys.close(fd);
+            DmsFehler =
+                l.Stand == tProtokollleser::tStand::Unlesbar ? int16_t(dmsFehlerLesen) : int16_t(protokollGestoert);
+            return DmsFehler;
+        }
+        nummer = l.Nummer;
+        kette = l.Kette;
+        ende = int64_t(st.st_size);
+        // The journal's digest as the header has it.
+        std::array<uint8_t, tMandant::Laenge> kopf{};
+        const int ma = dateiSys.open(dateien[0].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        const bool gelesen = ma >= 0 && GanzLesen(ma, kopf.data(), int64_t(kopf.size()), 0) == int64_t(kopf.size());
+        if (ma >= 0)
+            dateiSys.close(ma);
+        if (!gelesen) {
+            dateiSys.close(fd);
+            return fehler(dmsFehlerLesen);
+        }
+        std::memcpy(e.Summe.Wert.data(), kopf.data() + feld::mandant::Journalsumme, e.Summe.Wert.size());
+        if (l.Rest.Laenge > 0)
+            eintraege.push_back(bruchstueckEintrag(l.Rest, e.Summe));
+    } else {
+        // The log begins with the state of the three files.
+        tProtokolleintrag b;
+        b.Art = protokollart::Begonnen;
+        std::array<tDateistand, 3> s;
+        if (!staende(dateien, s))
+            return fehler(dmsFehlerLesen);
+        b.Zusatz = StaendeKodieren(s);
+        const int jo = dateiSys.open(dateien[2].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        if (jo < 0)
+            return fehler(dmsFehlerLesen);
+        int64_t anzahl = 0;
+        const bool gut = JournalSummeBerechnen(
+            [jo](int64_t satz, uint8_t* ziel, int32_t n) -> int32_t {
+                return satz < 0 ? 0 : DmsDateiSaetzeLesen(jo, L, satz, ziel, n);
+            },
+            b.Summe, anzahl);
+        dateiSys.close(jo);
+        if (!gut)
+            return fehler(dmsFehlerLesen);
+        e.Summe = b.Summe;
+        eintraege.push_back(b);
+        bytes.assign(ProtokollKennung, ProtokollKennung + ProtokollKennungLaenge);
+    }
+    eintraege.push_back(std::move(e));
+    for (tProtokolleintrag& x : eintraege) {
+        x.Nummer = ++nummer;
+        ergaenzen(x);
+        EintragKodieren(x, kette, bytes);
+    }
+    if (fd >= 0) {
+        const bool gut = GanzSchreiben(fd, bytes.data(), int64_t(bytes.size()), ende) && dateiSys.fdatasync(fd) == 0;
+        const int grundFehler = errno;
+        dateiSys.close(fd);
+        errno = grundFehler;
+        return gut ? int16_t(dmsOk) : fehler(dmsFehlerSchreiben);
+    }
+    // A new log is written whole beside its place and then renamed.
+    const std::string neu = name + "-neu";
+    const int nfd = dateiSys.open(neu.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
+    if (nfd < 0)
+        return fehler(dmsFehlerSchreiben);
+    dateiSys.fchmod(nfd, NeueDateiRechte(name));
+    const bool gut = GanzSchreiben(nfd, bytes.data(), int64_t(bytes.size()), 0) && dateiSys.fdatasync(nfd) == 0 &&
+        dateiSys.rename(neu.c_str(), name.c_str()) == 0 && OrdnerSichern(name);
+    const int grundFehler = errno;
+    dateiSys.close(nfd);
+    if (!gut) {
+        dateiSys.unlink(neu.c_str());
+        errno = grundFehler;
+        return fehler(dmsFehlerSchreiben);
+    }
+    return dmsOk;
+}
+
+int16_t ProtokollEintragen(tProtokolleintrag e)
+{
+    if (!P.offen)
+        return dmsOk;
+    if (int16_t r = vergleichen())
+        return r;
     if (!P.befund.empty()) {
         DmsFehler = protokollGestoert;
         return protokollGestoert;
@@ -1090,6 +1432,8 @@ void ProtokollPruefen(const std::array<std::string, 3>& dateien, std::vector<std
             return 0;
         return DmsDateiSaetzeLesen(jo->fd, L, satz, ziel, anzahl);
     };
+    const std::string konten = dateien[1];
+    lage.Bestand = [konten, kopf](tDateistand& st) { return bestandVonDateien(konten, kopf.data(), st); };
     tProtokollAnalyse a = ProtokollAnalysieren(lage, true);
     if (!a.Protokoll && a.Befunde.empty())
         return;

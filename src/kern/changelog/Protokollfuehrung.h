@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ bool ProtokollBeiseite(const std::string& name);
 // The client is closed.
 void ProtokollSchliessen();
 
+// Before an operation that reads much before its first write: compares
+// the journal with its digest now (as the first change after the opening
+// does). 0, protokollGestoert (ProtokollBefund() says why) or
+// dmsFehlerLesen; nothing is written.
+int16_t ProtokollVergleichen();
+
 // Why changes are refused (empty: they are not).
 const std::string& ProtokollBefund();
 // The sentence for a refused change: the finding and the way on.
@@ -106,6 +113,31 @@ int16_t ProtokollAusgefuehrt(const tJournalsumme* summe = nullptr);
 // Step 3 when the change was taken back (nothing of it is in the files).
 void ProtokollNichtAusgefuehrt();
 
+// "Abweichung anerkennen": the finding that refuses every change is
+// accepted with the files as they are. An "Abweichung anerkannt" entry
+// names the finding and the state of the three files; the header's log
+// fields and the journal's digest are based on the files as they are, and
+// changes go on. A log that cannot be read to its end (edited, torn in its
+// middle) is moved aside as "NAME.PR-" and the time, and a new log begins
+// with the entry. 0 (also when there is nothing to accept), dmsFehlerLesen
+// or dmsFehlerSchreiben (DmsGrund names the file).
+int16_t ProtokollAbweichungAnerkennen();
+
+// The state of the balances as StandKodieren names it: the account file's
+// records (read by konten from record k on, as a block reader: the number
+// read, 0 at the end, -1 on an error) and the header record kopf without
+// its log fields. False on a read error.
+bool BestandStand(const tJournalblockleser& konten, const uint8_t* kopf, tDateistand& s);
+
+// An entry appended to the log of a client that this program does not
+// hold open (its files named: header, accounts, journal), for a restore:
+// the log read to its end, a fragment there named first; a client without
+// a log begins one with "Protokoll begonnen". The header stays as it is
+// (the entry changes none of the three files). 0, dmsFehlerLesen,
+// dmsFehlerSchreiben, or protokollGestoert for a log that is damaged
+// (nothing written then).
+int16_t ProtokollNachtragen(const std::array<std::string, 3>& dateien, tProtokolleintrag e);
+
 // What the check and the opening read of a client's log.
 struct tProtokollLage {
     std::string Pfad;        // NAME.PR
@@ -114,6 +146,8 @@ struct tProtokollLage {
     int64_t Groesse = 0;
     tMandant Kopf;
     tJournalblockleser Journal;
+    // The state of the balances now (BestandStand); empty: not looked at.
+    std::function<bool(tDateistand&)> Bestand;
 };
 
 struct tProtokollAnalyse {

@@ -36,6 +36,13 @@ bool kopieren(const tDateiauftrag& a)
     return true;
 }
 
+bool zurueckladen(const tDateiauftrag& a)
+{
+    MandantZurueckladen(a.Quelle, a.Ziel);
+    Boxen().Hinweis("Mandant kopiert!");
+    return true;
+}
+
 bool exportieren(const tDateiauftrag& a)
 {
     const tExportErgebnis e = KontenExportieren(a.Ziel, a.Exportfelder ? *a.Exportfelder : tExportFelder{});
@@ -67,7 +74,7 @@ constexpr tDateioperation tabelle[] = {
     {dateicode::MandantSichern, "mnBak", "Mandant &sichern...", "Den Mandanten sichern", M::Extras, false, true, false,
      V::Mandant, V::Keine, false, true, 1, 1, false, true, false, true, kopieren},
     {dateicode::MandantZurueckladen, "mnRest", "Mandant &zurückladen...", "Einen gesicherten Mandanten zurückladen",
-     M::Extras, false, false, false, V::Keine, V::Mandant, true, true, 1, 1, false, true, false, true, kopieren},
+     M::Extras, false, false, false, V::Keine, V::Mandant, true, true, 1, 1, false, true, false, true, zurueckladen},
     {dateicode::Exportieren, "mnExport", "E&xport", "Die Konten als Textdatei exportieren", M::Auswertung, true, true,
      false, V::Konten, V::Keine, false, true, 2, 4, true, false, false, true, exportieren},
 };

@@ -7,6 +7,7 @@
 
 #include "accounting/Buchen.h"
 #include "accounting/Periodenabschluss.h"
+#include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
 #include "client/Satzpruefung.h"
 #include "common/Ansi.h"
@@ -216,6 +217,43 @@ std::string uebernahmeZahlen(const tAustauschErgebnis& e)
         " übersprungen (im Mandanten nicht vorhanden)";
 }
 
+// A run is one entry of the change log, written before its first
+// record: the records it writes (and, for the take-over, those they
+// replace) as far as they are small, and always a hash over them. 0, or a
+// refusal shown and returned in e.
+constexpr size_t protokollSaetze = 1 << 20;
+
+bool protokollieren(uint16_t art, const std::string& quelle, const std::vector<uint8_t>& vorher,
+                    const std::vector<uint8_t>& nachher, tAustauschErgebnis& e)
+{
+    if (nachher.empty())
+        return true;
+    tProtokolleintrag eintrag;
+    eintrag.Art = art;
+    eintrag.Datei = tProtokolldatei::Konten;
+    eintrag.Schluessel = quelle;
+    if (vorher.size() + nachher.size() <= protokollSaetze) {
+        eintrag.Vorher = vorher;
+        eintrag.Nachher = nachher;
+    }
+    eintrag.Zusatz = StandKodieren({int64_t(nachher.size()), KetteVon(nachher.data(), nachher.size())});
+    const int16_t r = ProtokollEintragen(std::move(eintrag));
+    if (r == dmsOk)
+        return true;
+    FortschrittSchliessen();
+    e = abgelehnt(r, r == protokollGestoert ? ProtokollGestoertText() : dmsMeldung(r, ProtokollName(ManDateiname)));
+    return false;
+}
+
+// The run's entry carried out, when any record of it reached the file.
+void protokollEnde(bool geschrieben)
+{
+    if (geschrieben)
+        ProtokollAusgefuehrt();
+    else
+        ProtokollNichtAusgefuehrt();
+}
+
 }  // namespace
 
 tKontenLayout KontenLayout(const uint8_t* satz, size_t n)
@@ -284,27 +322,35 @@ tAustauschErgebnis KontenImportieren(const std::string& quelle, const std::strin
     if (q.layout == tKontenLayout::Dos)
         FortschrittStatus("Konten von Dos konvertieren");
     const std::string bisher = "Bis dahin: ";
-    // The records go in as one batch, written when the source is read; a
-    // run that fails writes what it has before it tells what it did.
+    // The source is read whole first, so that the run's entry in the change
+    // log names its records; a source that fails on the way gives what was
+    // read before.
+    std::vector<uint8_t> saetze;
+    int16_t quellCode = Dms(dmsAnfang, q.d);
+    while (quellCode == dmsOk) {
+        if (Dms(dmsLesen, q.d) != dmsOk) {
+            if (!DmsDateiende(q.d))
+                quellCode = dmsFehlerLesen;
+            break;
+        }
+        const size_t n = saetze.size();
+        saetze.resize(n + tKonto::Laenge);
+        ImportSatz(q.puffer.data(), q.layout, saetze.data() + n);
+        FortschrittSetzen(q.d.Position);
+    }
+    Dms(dmsSchliessen, q.d);
+    if (!protokollieren(protokollart::Kontenimport, quelle, {}, saetze, e))
+        return e;
+    // The records go in as one batch; a run that fails writes what it has
+    // before it tells what it did.
     tDmsStapel stapel(ziel);
     auto zielFehler = [&](int16_t r) {
         e.Eingefuegt -= stapel.Zurueckgenommen();
+        protokollEnde(e.Eingefuegt > 0);
         return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + importZahlen(e) + ".");
     };
-    auto quellFehler = [&](int16_t r) {
-        if (int16_t s = stapel.Abschliessen())
-            return zielFehler(s);
-        return fehlschlag(e, r, dmsMeldung(r, quelle), bisher + importZahlen(e) + ".");
-    };
-    if (int16_t r = Dms(dmsAnfang, q.d))
-        return quellFehler(r);
-    while (true) {
-        if (Dms(dmsLesen, q.d) != dmsOk) {
-            if (DmsDateiende(q.d))
-                break;
-            return quellFehler(dmsFehlerLesen);
-        }
-        ImportSatz(q.puffer.data(), q.layout, ziel.Puffer);
+    for (size_t i = 0; i < saetze.size(); i += tKonto::Laenge) {
+        std::memcpy(ziel.Puffer, saetze.data() + i, tKonto::Laenge);
         const int16_t r = stapel.Einfuegen(ziel.Puffer);
         if (r == dmsFehlerVorhanden)
             ++e.Vorhanden;
@@ -312,11 +358,13 @@ tAustauschErgebnis KontenImportieren(const std::string& quelle, const std::strin
             return zielFehler(r);
         else
             ++e.Eingefuegt;
-        FortschrittSetzen(q.d.Position);
     }
-    Dms(dmsSchliessen, q.d);
     if (int16_t r = stapel.Abschliessen())
         return zielFehler(r);
+    if (!saetze.empty())
+        protokollEnde(e.Eingefuegt > 0);
+    if (quellCode != dmsOk)
+        return fehlschlag(e, quellCode, dmsMeldung(quellCode, quelle), bisher + importZahlen(e) + ".");
     if (int16_t r = Dms(dmsSichern, ziel))
         return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), importZahlen(e) + ", aber nicht sicher gespeichert.");
     e.Meldung = "Konten eingefügt: " + importZahlen(e) + ".";
@@ -401,25 +449,17 @@ tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, co
     FortschrittStarten(titel, q.groesse, false);
     FortschrittStatus("Konten bearbeiten");
     const std::string bisher = "Bis dahin: ";
-    // The accounts are written as one batch once the source is read; a
-    // run that fails writes what it has before it tells what it did.
-    tDmsStapel stapel(ziel);
-    auto zielFehler = [&](int16_t r) {
-        e.Geaendert -= stapel.Zurueckgenommen();
-        return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
-    };
-    auto quellFehler = [&](int16_t r) {
-        if (int16_t s = stapel.Abschliessen())
-            return zielFehler(s);
-        return fehlschlag(e, r, dmsMeldung(r, quelle), bisher + uebernahmeZahlen(e) + ".");
-    };
-    if (int16_t r = Dms(dmsAnfang, q.d))
-        return quellFehler(r);
-    while (true) {
+    // The source is read whole first, so that the run's entry in the change
+    // log names the accounts before and after; a read that fails on the
+    // way gives what was read before.
+    std::vector<uint8_t> vorher, nachher;
+    std::vector<int32_t> stellen;
+    int16_t quellCode = Dms(dmsAnfang, q.d), zielCode = dmsOk;
+    while (quellCode == dmsOk) {
         if (Dms(dmsLesen, q.d) != dmsOk) {
-            if (DmsDateiende(q.d))
-                break;
-            return quellFehler(dmsFehlerLesen);
+            if (!DmsDateiende(q.d))
+                quellCode = dmsFehlerLesen;
+            break;
         }
         const uint8_t* s = q.puffer.data();
         // The collective account and the accounts; the VAT codes follow.
@@ -435,22 +475,42 @@ tAustauschErgebnis SaldenUebernehmen(const std::string& quelle, bool vorjahr, co
             continue;
         }
         if (gesucht != dmsOk) {
-            if (int16_t r = stapel.Abschliessen())
-                return zielFehler(r);
-            return fehlschlag(e, gesucht, dmsMeldung(gesucht, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
+            zielCode = gesucht;
+            break;
         }
         // The search reads the record as it is on disk: a key that the
         // source names twice is taken over as its last, which is what
         // taking both over one after the other gives.
+        vorher.insert(vorher.end(), z, z + tKonto::Laenge);
         saldoUebernehmen(s, z, vorjahr);
-        if (int16_t r = stapel.Ersetzen(ziel.Position, z))
-            return zielFehler(r);
-        ++e.Geaendert;
+        nachher.insert(nachher.end(), z, z + tKonto::Laenge);
+        stellen.push_back(ziel.Position);
         FortschrittSetzen(q.d.Position);
     }
     Dms(dmsSchliessen, q.d);
+    if (!protokollieren(protokollart::Saldouebernahme, quelle, vorher, nachher, e))
+        return e;
+    // The accounts are written as one batch; a run that fails writes what
+    // it has before it tells what it did.
+    tDmsStapel stapel(ziel);
+    auto zielFehler = [&](int16_t r) {
+        e.Geaendert -= stapel.Zurueckgenommen();
+        protokollEnde(e.Geaendert > 0);
+        return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
+    };
+    for (size_t i = 0; i < stellen.size(); ++i) {
+        if (int16_t r = stapel.Ersetzen(stellen[i], nachher.data() + i * tKonto::Laenge))
+            return zielFehler(r);
+        ++e.Geaendert;
+    }
     if (int16_t r = stapel.Abschliessen())
         return zielFehler(r);
+    if (!nachher.empty())
+        protokollEnde(e.Geaendert > 0);
+    if (zielCode != dmsOk)
+        return fehlschlag(e, zielCode, dmsMeldung(zielCode, ziel.Dateiname), bisher + uebernahmeZahlen(e) + ".");
+    if (quellCode != dmsOk)
+        return fehlschlag(e, quellCode, dmsMeldung(quellCode, quelle), bisher + uebernahmeZahlen(e) + ".");
     if (int16_t r = Dms(dmsSichern, ziel))
         return fehlschlag(e, r, dmsMeldung(r, ziel.Dateiname),
                           uebernahmeZahlen(e) + ", aber nicht sicher gespeichert.");

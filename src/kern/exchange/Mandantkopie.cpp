@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "changelog/Protokoll.h"
+#include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
 #include "client/Mandantsperre.h"
 #include "client/Satzpruefung.h"
@@ -250,7 +254,76 @@ void DateiKopieren(const std::string& quelle, const std::string& ziel, const std
     kopieren(q.fd(), quelle, ziel, zielName, rechte, std::nullopt);
 }
 
+namespace {
+
+// What a restore does beside the copy while it holds the target: before
+// the new files are swapped in, and after.
+struct tKopieSchritte {
+    std::function<void()> VorWechsel, NachWechsel;
+};
+
+void kopie(const std::string& quelle, const std::string& ziel, std::span<const tBegleitdatei> begleiter,
+           const tKopieSchritte& schritte);
+
+}  // namespace
+
 void MandantKopieren(const std::string& quelle, const std::string& ziel, std::span<const tBegleitdatei> begleiter)
+{
+    kopie(quelle, ziel, begleiter, {});
+}
+
+void MandantZurueckladen(const std::string& quelle, const std::string& ziel)
+{
+    const std::string pr = MandantDateiname(ziel, "PR");
+    tErsetztesProtokoll ersetzt;
+    tKopieSchritte schritte;
+    schritte.VorWechsel = [&] {
+        if (!DateiVorhanden(pr))
+            return;
+        // Copied, not moved: until the swap is done the client keeps it.
+        struct stat st {};
+        if (dateiSys.stat(pr.c_str(), &st) != 0)
+            throw tKopierfehler(ZielFehlerText(pr));
+        ersetzt.Name = pr + "-" + std::to_string(int64_t(std::time(nullptr)));
+        for (int i = 1; DateiVorhanden(ersetzt.Name); ++i)
+            ersetzt.Name = pr + "-" + std::to_string(int64_t(std::time(nullptr))) + "-" + std::to_string(i);
+        DateiKopieren(pr, ersetzt.Name, ersetzt.Name, st.st_mode & 07777);
+        if (!OrdnerSichern(ersetzt.Name))
+            throw tKopierfehler(KopierFehlerText(pr));
+        // Its last entry, read from the start: the chain checked on the way.
+        const tFd fd = quelleOeffnen(ersetzt.Name, false);
+        const int roh = fd.fd();
+        tProtokollleser leser([roh](int64_t stelle, void* z, int64_t n) { return GanzLesen(roh, z, n, stelle); },
+                              int64_t(st.st_size));
+        tProtokolleintrag e;
+        while (leser.Naechster(e) == tProtokollleser::tStand::Eintrag) {
+        }
+        ersetzt.Nummer = leser.Nummer;
+        ersetzt.Kette = leser.Kette;
+    };
+    schritte.NachWechsel = [&] {
+        tProtokolleintrag e;
+        e.Art = protokollart::Wiederherstellung;
+        e.Schluessel = MandantDateiname(quelle, "MA");
+        e.Zusatz = ErsetztKodieren(ersetzt);
+        const int16_t r = ProtokollNachtragen(
+            {MandantDateiname(ziel, "MA"), MandantDateiname(ziel, "KT"), MandantDateiname(ziel, "JO")}, e);
+        if (r == dmsOk)
+            return;
+        const std::string wie = r == protokollGestoert ? "Das Änderungsprotokoll \"" + pr +
+                "\" der Sicherung ist beschädigt (\"Mandant prüfen\" nennt den Befund)."
+                                                       : DmsMeldung(r, pr);
+        throw tKopierfehler("Der Mandant wurde zurückgeladen, das Zurückladen aber nicht ins Änderungsprotokoll "
+                            "eingetragen.\n" +
+                            wie);
+    };
+    kopie(quelle, ziel, Begleitdateien, schritte);
+}
+
+namespace {
+
+void kopie(const std::string& quelle, const std::string& ziel, std::span<const tBegleitdatei> begleiter,
+           const tKopieSchritte& schritte)
 {
     // The three record files, then the companions.
     std::vector<std::string> endungen(Satzdateiendungen.begin(), Satzdateiendungen.end());
@@ -319,9 +392,15 @@ void MandantKopieren(const std::string& quelle, const std::string& ziel, std::sp
     if (!OrdnerSichern(z[0]))
         throw tKopierfehler(KopierFehlerText(q[0]));
 
+    if (schritte.VorWechsel)
+        schritte.VorWechsel();
     std::string fehler;
     switch (WechselAusfuehren(w, fehler)) {
-    case tWechselErgebnis::Fertig: neu.behalten = true; return;
+    case tWechselErgebnis::Fertig:
+        neu.behalten = true;
+        if (schritte.NachWechsel)
+            schritte.NachWechsel();
+        return;
     case tWechselErgebnis::Unveraendert: throw tKopierfehler(KopierFehlerText(q[0]) + "\n" + fehler);
     case tWechselErgebnis::Offen:
         neu.behalten = true;
@@ -330,3 +409,5 @@ void MandantKopieren(const std::string& quelle, const std::string& ziel, std::sp
                             "noch nicht begonnen hatte, zurückgenommen.");
     }
 }
+
+}  // namespace

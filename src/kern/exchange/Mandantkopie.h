@@ -66,5 +66,13 @@ void DateiKopieren(const std::string& quelle, const std::string& ziel, const std
 void MandantKopieren(const std::string& quelle, const std::string& ziel,
                      std::span<const tBegleitdatei> begleiter = Begleitdateien);
 
+// "Mandant zurückladen": MandantKopieren from the backup quelle to the
+// client ziel, and the restore is logged. A log of the client that the
+// backup's replaces is kept beside it first, as "NAME.PR-" and the time
+// (flushed before the swap); the restored log is continued with a
+// "Wiederherstellung" entry that names the replaced log's last entry and
+// chain value (a backup without a log begins one). Throws tKopierfehler.
+void MandantZurueckladen(const std::string& quelle, const std::string& ziel);
+
 // The name beside a target file under which its new copy is written.
 inline std::string KopieNeuName(const std::string& datei) { return WechselNeuName(datei); }

@@ -186,7 +186,10 @@ void TestNeuberechnen::zweimalGleich()
     const std::vector<uint8_t> kt = DateiLesen(KtoDateiname), ma = DateiLesen(ManDateiname);
     QCOMPARE(NeuBerechnen(), dmsOk);
     QCOMPARE(DateiLesen(KtoDateiname), kt);
-    QCOMPARE(DateiLesen(ManDateiname), ma);
+    // Each run is an entry of the change log, which the header names.
+    QCOMPARE(OhneProtokollfelder(DateiLesen(ManDateiname)), OhneProtokollfelder(ma));
+    QCOMPARE(tMandant::Lesen(DateiLesen(ManDateiname).data()).Protokollnummer,
+             tMandant::Lesen(ma.data()).Protokollnummer + 1);
 }
 
 // Amounts within the bound whose sum is not: refused before a balance is

@@ -2,7 +2,11 @@
 // program are found by the check with their German finding; a client
 // without a log begins it with its first booking; a booking cut short by a
 // failed system call or a kill leaves log and files agreeing once the
-// client is opened again; the log only ever grows.
+// client is opened again; the log only ever grows. A finding accepted with
+// "Abweichung anerkennen" is an entry of the log, and the check passes
+// after it.
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -16,11 +20,14 @@
 
 #include "Kernhilfen.h"
 #include "accounting/Betraege.h"
+#include "accounting/Neuberechnung.h"
 #include "booking/Buchung.h"
 #include "changelog/Protokoll.h"
 #include "changelog/Protokollfuehrung.h"
 #include "common/Datum.h"
+#include "exchange/Kontenimport.h"
 #include "exchange/Mandantkopie.h"
+#include "masterdata/Abweichung.h"
 #include "masterdata/Mandantdaten.h"
 #include "masterdata/Neueroeffnung.h"
 #include "masterdata/Stammdaten.h"
@@ -278,25 +285,206 @@ private slots:
             QVERIFY2(std::any_of(gefunden.begin(), gefunden.end(), [&](const QString& g) { return g.contains(b); }),
                      qPrintable(b + QStringLiteral(" fehlt in: ") + gefunden.join(QStringLiteral(" | "))));
         QCOMPARE(p.Code, int(befunde.isEmpty() ? tPruefergebnis::Stimmt : tPruefergebnis::Abweichung));
-        if (!gesperrt)
+        if (befunde.isEmpty())
             return;
-        // The holder refuses every change with the finding, and writes
-        // nothing.
         const std::vector<uint8_t> pr =
             DateiVorhanden(ProtokollName(kopf)) ? protokollBytes(kopf) : std::vector<uint8_t>{};
-        const std::vector<uint8_t> jo = DateiLesen(MandantDateiname(kopf, "JO"));
+        const std::vector<uint8_t> jo = DateiLesen(MandantDateiname(kopf, "JO")), ma = DateiLesen(kopf);
+        if (gesperrt) {
+            // The holder refuses every change with the finding, and writes
+            // nothing.
+            Basisname = kopf;
+            QVERIFY(MandantOeffnen());
+            QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+            QCOMPARE(BuchungEingeben(eingabe(9)), int16_t(protokollGestoert));
+            const QString text = QString::fromStdString(BuchungsMeldung(protokollGestoert));
+            QVERIFY2(std::any_of(befunde.begin(), befunde.end(), [&](const QString& b) { return text.contains(b); }),
+                     qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("Änderungen sind gesperrt")));
+            QCOMPARE(NeuBerechnen(), int16_t(dmsAbgelehnt));
+            MandantSchliessen();
+            QCOMPARE(DateiLesen(MandantDateiname(kopf, "JO")), jo);
+            QCOMPARE(DateiLesen(kopf), ma);
+            if (!pr.empty())
+                QCOMPARE(protokollBytes(kopf), pr);
+        }
+
+        // "Abweichung anerkennen": an entry that names the finding and the
+        // files as they are; the check passes afterwards (the balances
+        // recalculated) and the books go on. Nothing of the log is lost: it goes on, or a log that cannot
+        // be read to its end lies beside the client whole.
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        const QString befund = QString::fromStdString(AbweichungBefund());
+        QVERIFY2(befund.contains(befunde.front()), qPrintable(befund));
+        QCOMPARE(AbweichungAnerkennen(), int16_t(dmsOk));
+        QCOMPARE(QString::fromStdString(AbweichungBefund()), QString());
+        // The balances follow the journal as it was accepted.
+        QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(BuchungEingeben(eingabe(9)), int16_t(dmsOk));
+        MandantSchliessen();
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+        const tPruefergebnis danach = MandantPruefen(kopf, false);
+        QStringList rest;
+        for (const auto& b : danach.Befunde)
+            rest << QString::fromStdString(b);
+        QVERIFY2(danach.Code == int(tPruefergebnis::Stimmt), qPrintable(rest.join(QStringLiteral(" | "))));
+        const std::vector<uint8_t> jetzt = protokollBytes(kopf);
+        const auto e = eintraege(jetzt);
+        const auto anerkannt = std::find_if(
+            e.begin(), e.end(), [](const tProtokolleintrag& x) { return x.Art == protokollart::AbweichungAnerkannt; });
+        QVERIFY(anerkannt != e.end());
+        std::array<tDateistand, 3> staende;
+        std::string text;
+        QVERIFY(AnerkennungLesen(anerkannt->Zusatz, staende, text));
+        QVERIFY2(QString::fromStdString(text).contains(befunde.front()), text.c_str());
+        QCOMPARE(staende[2], (tDateistand{int64_t(jo.size()), KetteVon(jo.data(), jo.size())}));
+        if (!pr.empty() && !(jetzt.size() >= pr.size() && std::equal(pr.begin(), pr.end(), jetzt.begin()))) {
+            const QString pfad = QString::fromStdString(ProtokollName(kopf));
+            const QFileInfo info(pfad);
+            const QStringList beiseite =
+                info.dir().entryList({info.fileName() + QStringLiteral("-*")}, QDir::Files, QDir::Name);
+            QVERIFY(std::any_of(beiseite.begin(), beiseite.end(), [&](const QString& n) {
+                return DateiLesen(info.dir().filePath(n).toStdString()) == pr;
+            }));
+        }
+    }
+
+    // A recalculation is one entry of the log, with the state it leaves
+    // the balances in, and the header names it. A journal changed outside
+    // the program is not recalculated: refused with the finding, nothing
+    // written.
+    void neuberechnung()
+    {
+        const std::string kopf = gebucht(3);
+        QVERIFY(!kopf.empty());
+        const std::string kt = MandantDateiname(kopf, "KT"), jo = MandantDateiname(kopf, "JO");
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+        MandantSchliessen();
+        const auto e = eintraege(protokollBytes(kopf));
+        QCOMPARE(e.back().Art, uint16_t(protokollart::Neuberechnung));
+        tDateistand stand;
+        QVERIFY(StandLesen(e.back().Zusatz, stand));
+        QCOMPARE(stand.Groesse, int64_t(DateiLesen(kt).size()) + tMandant::Laenge);
+        QCOMPARE(tMandant::Lesen(DateiLesen(kopf).data()).Protokollnummer, e.back().Nummer);
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+        boxen->ProtokollAbholen();
+
+        auto b = DateiLesen(jo);
+        b[L + 117] ^= 1;
+        DateiSchreiben(jo, b);
+        const std::vector<uint8_t> ma = DateiLesen(kopf), konten = DateiLesen(kt), pr = protokollBytes(kopf);
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(NeuBerechnen(), int16_t(dmsAbgelehnt));
+        MandantSchliessen();
+        const QString box = boxen->ProtokollAbholen();
+        QVERIFY2(box.contains(QStringLiteral("Das Journal stimmt nicht mit seiner Prüfsumme")) &&
+                     box.contains(QStringLiteral("Die Saldi werden nicht neu berechnet.")),
+                 qPrintable(box));
+        QCOMPARE(DateiLesen(kopf), ma);
+        QCOMPARE(DateiLesen(kt), konten);
+        QCOMPARE(DateiLesen(jo), b);
+        QCOMPARE(protokollBytes(kopf), pr);
+    }
+
+    // Account import and balance take-over are one entry each, with the
+    // records they write (the take-over's with those they replace) and a
+    // hash over them; the books pass the check after them.
+    void kontenimport()
+    {
+        const std::string kopf = gebucht(1);
+        QVERIFY(!kopf.empty());
+        Testordner anderer;
+        TestKunde q = aelterKunde();
+        q.konten.push_back(EinKonto("2000", '2', "Kreditoren", 700, 0));
+        q.konten[0].saldo = 50;
+        const std::string quelle = MandantDateiname(KundeBauen(anderer, "Quelle", q), "KT");
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        const tAustauschErgebnis importiert = KontenImportieren(quelle, "I");
+        QCOMPARE(importiert.Fehler, int16_t(0));
+        QCOMPARE(importiert.Eingefuegt, 1);
+        const tAustauschErgebnis uebernommen = SaldenUebernehmen(quelle, false, "S");
+        QCOMPARE(uebernommen.Fehler, int16_t(0));
+        MandantSchliessen();
+        const auto e = eintraege(protokollBytes(kopf));
+        QVERIFY(e.size() >= 2);
+        const tProtokolleintrag& i = e[e.size() - 2];
+        const tProtokolleintrag& s = e.back();
+        QCOMPARE(i.Art, uint16_t(protokollart::Kontenimport));
+        QCOMPARE(i.Datei, tProtokolldatei::Konten);
+        QCOMPARE(i.Schluessel, quelle);
+        QCOMPARE(i.Nachher.size(), DateiLesen(quelle).size());
+        tDateistand hash;
+        QVERIFY(StandLesen(i.Zusatz, hash));
+        QCOMPARE(hash, (tDateistand{int64_t(i.Nachher.size()), KetteVon(i.Nachher.data(), i.Nachher.size())}));
+        QCOMPARE(s.Art, uint16_t(protokollart::Saldouebernahme));
+        QCOMPARE(s.Vorher.size(), size_t(uebernommen.Geaendert) * tKonto::Laenge);
+        QCOMPARE(s.Nachher.size(), s.Vorher.size());
+        QVERIFY(s.Vorher != s.Nachher);
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+        QCOMPARE(MandantPruefen(kopf, false).Code, int(tPruefergebnis::Stimmt));
+    }
+
+    // A restore keeps the log it replaces beside the client, whole, and
+    // continues the restored log with an entry that names the replaced
+    // log's end; a backup without a log begins one. The client passes the
+    // check and books on.
+    void zurueckladen()
+    {
+        const std::string kopf = gebucht(2);
+        QVERIFY(!kopf.empty());
+        Testordner anderer;
+        const std::string sicherung = anderer.datei("Sicherung.MA");
+        MandantKopieren(kopf, sicherung);
         Basisname = kopf;
         QVERIFY(MandantOeffnen());
         QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
-        QCOMPARE(BuchungEingeben(eingabe(9)), int16_t(protokollGestoert));
-        const QString text = QString::fromStdString(BuchungsMeldung(protokollGestoert));
-        QVERIFY2(std::any_of(befunde.begin(), befunde.end(), [&](const QString& b) { return text.contains(b); }),
-                 qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("Änderungen sind gesperrt")));
+        QCOMPARE(BuchungEingeben(eingabe(3)), int16_t(dmsOk));
         MandantSchliessen();
-        QCOMPARE(DateiLesen(MandantDateiname(kopf, "JO")), jo);
-        if (!pr.empty())
-            QCOMPARE(protokollBytes(kopf), pr);
+        const std::vector<uint8_t> alt = protokollBytes(kopf), gesichert = protokollBytes(sicherung);
+        const tProtokolleintrag altEnde = eintraege(alt).back();
+
+        MandantZurueckladen(sicherung, kopf);
+        const std::vector<uint8_t> jetzt = protokollBytes(kopf);
+        QVERIFY(jetzt.size() > gesichert.size() && std::equal(gesichert.begin(), gesichert.end(), jetzt.begin()));
+        const tProtokolleintrag w = eintraege(jetzt).back();
+        QCOMPARE(w.Art, uint16_t(protokollart::Wiederherstellung));
+        tErsetztesProtokoll ersetzt;
+        QVERIFY(ErsetztLesen(w.Zusatz, ersetzt));
+        QCOMPARE(ersetzt.Nummer, altEnde.Nummer);
+        QCOMPARE(ersetzt.Kette, altEnde.Kette);
+        QVERIFY(ersetzt.Name.starts_with(ProtokollName(kopf) + "-"));
+        QCOMPARE(DateiLesen(ersetzt.Name), alt);
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(BuchungEingeben(eingabe(4)), int16_t(dmsOk));
+        MandantSchliessen();
+        QCOMPARE(MandantPruefen(kopf, false).Code, int(tPruefergebnis::Stimmt));
+
+        // A backup of an older program, without a log.
+        QFile::remove(QString::fromStdString(ProtokollName(sicherung)));
+        KopfAendern(sicherung, [](tMandant& m) {
+            m.Protokollnummer = 0;
+            m.Protokollkette = {};
+            m.Journalsumme = {};
+        });
+        const std::vector<uint8_t> vorher = protokollBytes(kopf);
+        MandantZurueckladen(sicherung, kopf);
+        const auto neu = eintraege(protokollBytes(kopf));
+        QCOMPARE(neu.size(), size_t(2));
+        QCOMPARE(neu[0].Art, uint16_t(protokollart::Begonnen));
+        QCOMPARE(neu[1].Art, uint16_t(protokollart::Wiederherstellung));
+        QVERIFY(ErsetztLesen(neu[1].Zusatz, ersetzt));
+        QCOMPARE(DateiLesen(ersetzt.Name), vorher);
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+        QCOMPARE(MandantPruefen(kopf, false).Code, int(tPruefergebnis::Stimmt));
     }
 
     // The masters: an account created, changed and deleted, the client
@@ -448,6 +636,7 @@ private slots:
         QTest::newRow("löschen") << 3;
         QTest::newRow("neu eröffnen") << 4;
         QTest::newRow("Konto ändern") << 5;
+        QTest::newRow("neu berechnen") << 6;
     }
     void fehler()
     {
@@ -476,6 +665,7 @@ private slots:
                 case 2: BuchungAendern(eingabe(8)); break;
                 case 3: BuchungLoeschen(); break;
                 case 4: BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1); break;
+                case 6: NeuBerechnen(); break;
                 default: {
                     tDmsDatei& kt = KtoDatei[KtoHaupt];
                     kt.Position = tKonto::Laenge;

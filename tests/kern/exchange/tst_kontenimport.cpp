@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Kernhilfen.h"
+#include "changelog/Protokollfuehrung.h"
 #include "Stammhilfen.h"
 #include "client/Mandant.h"
 #include "common/Ansi.h"
@@ -582,9 +583,14 @@ void TestKontenimport::fehlerBeiJedemAufruf()
         const QString satz = box.startsWith(QStringLiteral("Fehler: Auf dem Datenträger ist kein Platz mehr: "))
             ? QStringLiteral("Fehler: Auf dem Datenträger ist kein Platz mehr: ")
             : QStringLiteral("Fehler: ");
-        QVERIFY2(box.startsWith(satz + "Die Datei \"" + QString::fromStdString(pfad) + "\" konnte nicht ") ||
-                     box.startsWith(satz + "Die Datei \"" + QString::fromStdString(KtoDateiname) + "\" konnte nicht "),
-                 qPrintable(info));
+        // The run's entry in the change log is written before the
+        // account file.
+        QVERIFY2(
+            box.startsWith(satz + "Die Datei \"" + QString::fromStdString(pfad) + "\" konnte nicht ") ||
+                box.startsWith(satz + "Die Datei \"" + QString::fromStdString(KtoDateiname) + "\" konnte nicht ") ||
+                box.startsWith(satz + "Die Datei \"" + QString::fromStdString(ProtokollName(ManDateiname)) +
+                               "\" konnte nicht "),
+            qPrintable(info));
         QVERIFY2(box.contains(QRegularExpression(" \\(DMS: 0[45], [^)]*\\)\n")), qPrintable(info));
         QVERIFY2(!anzeige.aufrufe.join('\n').contains("Fertig"), qPrintable(info));
         QVERIFY2(e.Fehler != 0, qPrintable(info));

@@ -104,9 +104,11 @@ struct Dateien {
     std::vector<uint8_t> ma, kt, jo;
     bool operator==(const Dateien&) const = default;
 };
+// The books, without the change log's fields of the header (each run is
+// an entry of the log, and a run killed one or two more).
 Dateien lesen(const std::string& basis)
 {
-    return {DateiLesen(basis + ".MA"), DateiLesen(basis + ".KT"), DateiLesen(basis + ".JO")};
+    return {OhneProtokollfelder(DateiLesen(basis + ".MA")), DateiLesen(basis + ".KT"), DateiLesen(basis + ".JO")};
 }
 
 QByteArray text(const Lauf& l) { return "Ende " + QByteArray::number(l.code) + ": " + l.ausgabe; }
