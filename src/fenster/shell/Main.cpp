@@ -18,6 +18,7 @@
 #include "accounting/Periodenabschluss.h"
 #include "common/Ansi.h"
 #include "common/Meldungen.h"
+#include "masterdata/Abweichung.h"
 #include "masterdata/Mandantdaten.h"
 #include "records/Dms.h"
 #include "booking/Buchen1.h"
@@ -132,6 +133,8 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
                        QStringLiteral("Alle Saldi aus dem Journal neu berechnen"));
     mnPruefen = eintrag(mnExtras, "mnPruefen", QStringLiteral("Mandant &prüfen..."),
                         QStringLiteral("Die Dateien des Mandanten prüfen, ohne etwas zu ändern"));
+    mnAbweichung = eintrag(mnExtras, "mnAbweichung", QStringLiteral("A&bweichung anerkennen..."),
+                           QStringLiteral("Eine Abweichung zwischen Änderungsprotokoll und Dateien anerkennen"));
     // The accelerator "P" belongs to "Mandant &prüfen..." above.
     mnPeriode = eintrag(mnExtras, "mnPeriode", QStringLiteral("Pe&riode abschliessen..."),
                         QStringLiteral("Alle Tage bis zu einem Datum abschliessen"));
@@ -154,6 +157,7 @@ TMainForm::TMainForm(QWidget* eltern) : QMainWindow(eltern)
     connect(mnBeenden, &QAction::triggered, this, &TMainForm::mnBeendenClick);
     connect(mnNeuBer, &QAction::triggered, this, &TMainForm::mnNeuBerClick);
     connect(mnPruefen, &QAction::triggered, this, &TMainForm::mnPruefenClick);
+    connect(mnAbweichung, &QAction::triggered, this, &TMainForm::mnAbweichungClick);
     connect(mnLoeschen, &QAction::triggered, this, &TMainForm::mnLoeschenClick);
     connect(mnHilfe, &QAction::triggered, this, &TMainForm::mnHilfeClick);
     connect(mnMandant, &QAction::triggered, this, &TMainForm::mnMandantClick);
@@ -288,7 +292,7 @@ void TMainForm::MandantAnzeigen()
     // A client open for reading only (another program holds it, or its
     // files cannot be written): the commands that change the books are off.
     const bool nurLesen = MandantNurLesen();
-    for (QAction* a : {mnBuchen, mnMandant, mnKtoStamm, mnMwst, mnNeuBer, mnPeriode, mnNeuEr, mnLoeschen})
+    for (QAction* a : {mnBuchen, mnMandant, mnKtoStamm, mnMwst, mnNeuBer, mnAbweichung, mnPeriode, mnNeuEr, mnLoeschen})
         a->setEnabled(!nurLesen);
     for (const tDateioperation& d : Dateioperationen)
         if (d.AendertMandant)
@@ -353,6 +357,29 @@ void TMainForm::mnPruefenClick()
     if (!notOpenMan())
         return;
     PruefberichtAusgeben(Prn(), MandantPruefen(Basisname, false));
+}
+
+// "Abweichung anerkennen": the disagreement that the check finds between
+// the change log and the files, named in the question; after "ja" it is an
+// entry of the log, and changes go on.
+void TMainForm::mnAbweichungClick()
+{
+    if (!notOpenMan() || NurLesenAbweisen())
+        return;
+    const std::string befund = AbweichungBefund();
+    if (befund.empty()) {
+        Boxen().Hinweis("Das Änderungsprotokoll stimmt mit den Dateien überein: Es gibt keine Abweichung "
+                        "anzuerkennen.");
+        return;
+    }
+    const std::string name = AnsiNachUtf8(tMandant::Lesen(ManPuffer).Name);
+    if (!JaEingegeben(Boxen().Eingabe(name, AbweichungFrage(befund), "nein")))
+        return;
+    if (AbweichungAnerkennen() != dmsOk) {
+        DmsMelden();
+        return;
+    }
+    Boxen().Hinweis("Abweichung anerkannt!");
 }
 
 void TMainForm::mnLoeschenClick()

@@ -40,6 +40,7 @@ public:
     void mnBeendenClick();
     void mnNeuBerClick();
     void mnPruefenClick();
+    void mnAbweichungClick();
     void mnLoeschenClick();
     void mnHilfeClick();
     void mnMandantClick();
@@ -68,8 +69,8 @@ public:
     QAction *mnMandant, *mnKtoStamm, *mnMwst;
     QAction *mnBil, *mnBestR, *mnBestZu, *mnEr, *mnLaufR, *mnLaufZu, *mnLaufVor, *mnLaufBudVer;
     QAction *mnJou, *mnTagJou, *mnKonto, *mnMwstAus, *mnExport, *mnKPlan;
-    QAction *mnKtImp, *mnKtSal, *mnVjSal, *mnManKop, *mnBak, *mnRest, *mnNeuBer, *mnPruefen, *mnPeriode, *mnNeuEr,
-        *mnLoeschen;
+    QAction *mnKtImp, *mnKtSal, *mnVjSal, *mnManKop, *mnBak, *mnRest, *mnNeuBer, *mnPruefen, *mnAbweichung, *mnPeriode,
+        *mnNeuEr, *mnLoeschen;
     QAction *mnHilfe, *mnInfo;
 
     // The button bar: open, book, exit, information.

@@ -884,7 +884,7 @@ std::string ProtokollGestoertText()
 {
     return P.befund +
         " Änderungen sind gesperrt, bis der Mandant aus einer Sicherung zurückgeladen oder die Abweichung "
-        "anerkannt ist (\"Mandant prüfen\" unter \"Extras\").";
+        "anerkannt ist (\"Abweichung anerkennen\" unter \"Extras\").";
 }
 
 tJournalsumme ProtokollSumme() { return P.summe; }

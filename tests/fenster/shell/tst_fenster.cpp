@@ -19,6 +19,10 @@
 #include <functional>
 
 #include "Testhilfen.h"
+#include "accounting/Neuberechnung.h"
+#include "changelog/Protokoll.h"
+#include "changelog/Protokollfuehrung.h"
+#include "client/Mandant.h"
 #include "common/MsgText.h"
 #include "records/Kennwort.h"
 #include "masterdata/Kal.h"
@@ -29,6 +33,7 @@
 #include "plattform/Hilfe.h"
 #include "shell/Main.h"
 #include "shell/Passw.h"
+#include "shell/Pruefung.h"
 #include "plattform/Plattform.h"
 #include "shell/Start.h"
 
@@ -54,6 +59,8 @@ private slots:
     void befehleOhneFenster();
     void buchhaltungLoeschen_data();
     void buchhaltungLoeschen();
+    void abweichungAnerkennen_data();
+    void abweichungAnerkennen();
     void neuBerechnenMitFortschritt();
     void oeffnenAusDemMenu();
     void oeffnenAbgebrochen();
@@ -139,7 +146,8 @@ void TestFenster::hauptfensterUndMenu_data()
                             << QStringList({"&Konten importieren...", "Kontens&aldo übernehmen...",
                                             "&Vorjahressaldo übertragen...", "&Mandant kopieren...",
                                             "Mandant &sichern...", "Mandant &zurückladen...", "-", "&Neu berechnen",
-                                            "Mandant &prüfen...", "Pe&riode abschliessen...", "-", "Neu &eröffnen...",
+                                            "Mandant &prüfen...", "A&bweichung anerkennen...",
+                                            "Pe&riode abschliessen...", "-", "Neu &eröffnen...",
                                             "Buchhaltung &löschen"});
     QTest::newRow("Hilfe") << "&Hilfe" << QStringList({"&Hilfe", "-", "Inf&o..."});
 }
@@ -281,6 +289,66 @@ void TestFenster::buchhaltungLoeschen()
         QCOMPARE(boxen.gezeigt.size(), size_t(1));
         QVERIFY(MandantOffen());
     }
+}
+
+void TestFenster::abweichungAnerkennen_data()
+{
+    QTest::addColumn<QString>("antwort");
+    QTest::addColumn<bool>("anerkannt");
+    QTest::newRow("ja") << "ja" << true;
+    QTest::newRow("nein") << "nein" << false;
+}
+
+// A client whose header names another entry than its log's: the opening says
+// so, "Abweichung anerkennen" names the finding in its question and, after
+// "ja", is an entry of the log; the check finds nothing afterwards and the
+// books go on. Any other answer leaves the files as they were.
+void TestFenster::abweichungAnerkennen()
+{
+    QFETCH(QString, antwort);
+    QFETCH(bool, anerkannt);
+    Testordner o;
+    SkriptBoxen boxen;
+    const std::string ma = MusterkundeBauen(o, "Anders");
+    Basisname = ma;
+    QVERIFY(MandantOeffnen());
+    QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+    MandantSchliessen();
+    KopfAendern(ma, [](tMandant& m) { m.Protokollkette[0] ^= 1; });
+    const std::vector<uint8_t> pr = DateiLesen(ProtokollName(ma)), kopf = DateiLesen(ma);
+    boxen.ProtokollAbholen();
+    boxen.eingaben = {antwort.toStdString()};
+    TMainForm f;
+    dateiwahl.namen = {QString::fromStdString(ma)};
+    f.mnAbweichung->trigger();  // the guard opens the client first
+    QVERIFY2(boxen.gezeigt.size() == size_t(anerkannt ? 3 : 2), boxen.gezeigt.front().c_str());
+    QVERIFY2(boxen.gezeigt[0].starts_with("Fehler: Der Eintrag 2 des Änderungsprotokolls ist nicht der, den der Kopf"),
+             boxen.gezeigt[0].c_str());
+    QVERIFY2(boxen.gezeigt[1].starts_with("Eingabe: Muster AG | Der Eintrag 2 des Änderungsprotokolls ist nicht "
+                                          "der, den der Kopf") &&
+                 boxen.gezeigt[1].ends_with("Die Abweichung anerkennen? Die Dateien gelten dann so, wie sie "
+                                            "sind, als richtig; das Änderungsprotokoll hält die Anerkennung mit "
+                                            "diesem Befund fest.\n(ja eingeben) | nein"),
+             boxen.gezeigt[1].c_str());
+    const std::vector<uint8_t> danach = DateiLesen(ProtokollName(ma));
+    if (!anerkannt) {
+        QCOMPARE(danach, pr);
+        QCOMPARE(DateiLesen(ma), kopf);
+        return;
+    }
+    QCOMPARE(boxen.gezeigt[2], std::string("Hinweis: Abweichung anerkannt!"));
+    tProtokolleintrag letzter;
+    QCOMPARE(LetzterEintrag(
+                 [&danach](int64_t stelle, void* ziel, int64_t n) {
+                     std::memcpy(ziel, danach.data() + stelle, size_t(n));
+                     return n;
+                 },
+                 int64_t(danach.size()), letzter),
+             1);
+    QCOMPARE(letzter.Art, uint16_t(protokollart::AbweichungAnerkannt));
+    QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+    MandantSchliessen();
+    QCOMPARE(MandantPruefen(ma, false).Code, int(tPruefergebnis::Stimmt));
 }
 
 void TestFenster::neuBerechnenMitFortschritt()
