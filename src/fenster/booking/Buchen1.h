@@ -73,6 +73,7 @@ protected:
     int16_t Melden(int16_t code, tVorgang vorgang) override;
     void befehleFreigeben(bool an) override;
     bool eventFilter(QObject* objekt, QEvent* e) override;
+    int16_t AendernPruefen() override { return BuchungAenderbar(); }
 
 private:
     int32_t anzahl() const;   // records in the journal

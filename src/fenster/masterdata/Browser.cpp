@@ -276,7 +276,7 @@ void TBrowserForm::btaendClick()
 {
     if (ImEdit())
         return;
-    if (Melden(StammAendernPruefen(Gespeichert()), tVorgang::Aendern) != dmsOk)
+    if (Melden(AendernPruefen(), tVorgang::Aendern) != dmsOk)
         return;
     editBeginnen('A', btaend);
     AendernBeginnt();
@@ -369,6 +369,8 @@ int16_t TBrowserForm::Schreiben(bool neu)
     Speichern(neu);
     return StammsatzSchreiben(d, neu, vorher.data());
 }
+
+int16_t TBrowserForm::AendernPruefen() { return StammAendernPruefen(Gespeichert()); }
 
 int16_t TBrowserForm::LoeschenPruefen() { return StammsatzLoeschenPruefen(Datei(), Gespeichert()); }
 

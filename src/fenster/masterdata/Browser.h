@@ -121,6 +121,9 @@ protected:
     // last record, so none of its records follows).
     virtual int16_t LoeschenPruefen();
     virtual int16_t Loeschen(bool letzter);
+    // "&Aendern": whether the current record may be changed (by default a
+    // stored record may), before Edit begins.
+    virtual int16_t AendernPruefen();
     // "&Aendern" has entered Edit: locks of the dialog's own.
     virtual void AendernBeginnt() {}
     // Before and after the list fills, for what the dialog keeps besides.

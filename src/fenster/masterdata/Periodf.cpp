@@ -105,8 +105,8 @@ void TPeriodeForm::OKBtnClick()
     const std::string tag = DatumText(bis);
     const std::string name = AnsiNachUtf8(tMandant::Lesen(ManPuffer).Name);
     const std::string frage = "Alle Tage bis " + tag +
-        " abschliessen?\nBuchungen bis zu diesem Tag können danach weder erfasst noch geändert noch gelöscht "
-        "werden, nur in der offenen Periode storniert. Der Abschluss lässt sich nicht zurücknehmen.\n(ja eingeben)";
+        " abschliessen?\nBuchungen bis zu diesem Tag können danach weder erfasst\nnoch geändert noch gelöscht "
+        "werden, nur in der offenen Periode storniert.\nDer Abschluss lässt sich nicht zurücknehmen.\n(ja eingeben)";
     if (!JaEingegeben(Boxen().Eingabe(name, frage, "nein")))
         return;
     if (StammMelden(PeriodeAbschliessen(bis)) != dmsOk)

@@ -463,6 +463,15 @@ int16_t BuchungAendern(const tBuchungsEingabe& e)
     return ergebnis(dmsOk);
 }
 
+int16_t BuchungAenderbar()
+{
+    if (!BuchungGespeichert())
+        return ergebnis(dmsFehlerFunktion);
+    if (int16_t r = BuchungPeriodePruefen(journal().Puffer, nullptr))
+        return r;
+    return ergebnis(dmsOk);
+}
+
 int16_t BuchungLoeschbar()
 {
     if (!BuchungGespeichert())

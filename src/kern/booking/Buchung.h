@@ -96,6 +96,10 @@ int16_t BuchungAendern(const tBuchungsEingabe& e);
 // the one that is last now; in an empty journal none (an empty buffer at
 // position 0). Refused as BuchungLoeschbar says.
 int16_t BuchungLoeschen();
+// 0 when the current booking may be changed (it is a stored one), else
+// dmsFehlerFunktion, or periodeAbgeschlossen when it lies in the closed
+// period; so that Edit begins only when it may.
+int16_t BuchungAenderbar();
 // 0 when the current booking may be deleted (it is a stored one), else
 // dmsFehlerVernichten, buchungBeschaedigt when its record is damaged, or
 // periodeAbgeschlossen when it lies in the closed period; so that the

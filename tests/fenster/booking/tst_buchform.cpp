@@ -626,7 +626,8 @@ void TestBuchform::loeschen()
 // "S&tornieren" enters the reverse of the current booking after a
 // question, on its own day in an open period and on the first open day
 // after a lock; both bookings stay in the list and the reversal is
-// current. A locked booking is not deleted: the box names the lock.
+// current. A locked booking is neither deleted nor changed: the box names
+// the lock.
 void TestBuchform::stornieren_data()
 {
     QTest::addColumn<double>("bis");
@@ -659,6 +660,10 @@ void TestBuchform::stornieren()
                                 "Eine Buchung darin wird mit „Stornieren“ in der offenen Periode "
                                 "berichtigt."));
         QCOMPARE(JournalLesen(jo).size(), size_t(5));
+        // Nor is it changed: the window stays in Browse.
+        klicken(form->btaend);
+        QVERIFY(protokoll().startsWith(QStringLiteral("Fehler: Die Periode bis 20.02.1997 ist abgeschlossen; ")));
+        QVERIFY(!form->edKey->isEnabled());
     }
     const QString frage = QStringLiteral("JaNein: Die Buchung vom 10.01.1997 stornieren?\nDie Gegenbuchung wird "
                                          "erfasst, beide Buchungen bleiben.");

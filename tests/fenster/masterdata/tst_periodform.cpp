@@ -109,8 +109,8 @@ void TestPeriodform::perTastatur()
     QCOMPARE(boxen->ProtokollAbholen(),
              QStringLiteral(
                  "Eingabe: Holz & Co | Alle Tage bis 31.03.1997 abschliessen?\nBuchungen bis zu diesem Tag können "
-                 "danach weder erfasst noch geändert noch gelöscht werden, nur in der offenen Periode "
-                 "storniert. Der Abschluss lässt sich nicht zurücknehmen.\n(ja eingeben) | nein\n"
+                 "danach weder erfasst\nnoch geändert noch gelöscht werden, nur in der offenen Periode "
+                 "storniert.\nDer Abschluss lässt sich nicht zurücknehmen.\n(ja eingeben) | nein\n"
                  "Hinweis: Die Periode bis 31.03.1997 ist abgeschlossen.\n\nCode: %1\n\nLegen Sie den "
                  "Code mit der MWST-Abrechnung ab: Eine spätere Änderung der Bücher bis zu diesem Tag "
                  "lässt sich damit nachweisen.")

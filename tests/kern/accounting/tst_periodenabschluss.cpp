@@ -179,6 +179,7 @@ void TestPeriodenabschluss::regeln()
         r = BuchungEingeben({tag(lage), "", "", "6000", "1020", "10.00", "neu"});
     } else if (regel == "Ändern") {
         QCOMPARE(JournalGehe(index), int16_t(dmsOk));
+        QCOMPARE(BuchungAenderbar(), abgelehnt ? int16_t(periodeAbgeschlossen) : int16_t(dmsOk));
         r = BuchungAendern(eingabe(datum, "geändert"));
     } else if (regel == "Datum ändern") {
         // The booking after the closed period moved to the day.
