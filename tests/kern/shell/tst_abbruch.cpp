@@ -1,8 +1,9 @@
 // The program killed in the middle of its headless commands. "fibu
 // --neu-berechnen" on a demo client of a few thousand bookings, killed with
-// SIGKILL at random moments: the journal is never touched, the next run
-// opens the client and finishes, and its files are then those of a run
-// that was never interrupted, with nothing for "--pruefen" to find. "fibu
+// SIGKILL at random moments: the journal is never touched, the change log
+// only grows, the next run opens the client and finishes, and its files
+// are then those of a run that was never interrupted (but for the log's
+// fields of the header), with nothing for "--pruefen" to find. "fibu
 // --demo", killed the same way: the folder holds either no client under
 // the final names or a whole one, never a half one, and the next "--demo"
 // finds nothing in its way and leaves the client whole and nothing else.
@@ -151,9 +152,13 @@ void TestAbbruch::neuBerechnenAbgebrochen()
             break;
         zyklen = zyklus + 1;
         const QByteArray wo = "Zyklus " + QByteArray::number(zyklus);
+        const std::vector<uint8_t> protokoll = DateiLesen(basis + ".PR");
         abgebrochen += abbrechen(neuBerechnen, moment.naechster());
-        // The journal is only read.
+        // The journal is only read; the change log only grows.
         QVERIFY2(DateiLesen(basis + ".JO") == ungestoert.jo, wo + ": Journal verändert");
+        const std::vector<uint8_t> danach = DateiLesen(basis + ".PR");
+        QVERIFY2(danach.size() >= protokoll.size() && std::equal(protokoll.begin(), protokoll.end(), danach.begin()),
+                 wo + ": Änderungsprotokoll überschrieben");
         // Every other kill lands on the files another kill has left.
         if (zyklus % 2 == 0)
             continue;
