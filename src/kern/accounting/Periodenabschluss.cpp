@@ -134,6 +134,14 @@ int16_t BestandPeriodePruefen(const uint8_t* alt, const uint8_t* neu)
                               " kann nicht mehr geändert werden."));
 }
 
+int16_t EroeffnungPeriodePruefen(double alt, double neu)
+{
+    if (std::floor(alt) == std::floor(neu) || (!PeriodeGesperrt(alt) && !PeriodeGesperrt(neu)))
+        return erlaubt();
+    return abgelehnt(gesperrt("das Eröffnungsdatum kann nicht in die Periode oder aus ihr heraus verschoben "
+                              "werden."));
+}
+
 int16_t KontoPeriodePruefen(const uint8_t* alt, const uint8_t* neu)
 {
     if (!alt || alt[feld::konto::Kontoart] > kontoart::KontoBis || Periodenabschluss() <= 0)

@@ -45,6 +45,10 @@ std::string StornoSchluessel(const std::string& schluessel, int breite);
 // BestandPeriodePruefen: an account whose opening balance would change
 // while the opening day lies in the closed period.
 int16_t BestandPeriodePruefen(const uint8_t* alt, const uint8_t* neu);
+// EroeffnungPeriodePruefen: the client's opening day moved from alt to neu
+// (day counts) while either lies in the closed period: the opening
+// balances would leave it or come into it.
+int16_t EroeffnungPeriodePruefen(double alt, double neu);
 // KontoPeriodePruefen: an account deleted (or given another number) that a
 // closed booking names as its debit or credit account.
 int16_t KontoPeriodePruefen(const uint8_t* alt, const uint8_t* neu);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "accounting/Periodenabschluss.h"
 #include "changelog/Protokollfuehrung.h"
 #include "client/Mandant.h"
 #include "common/Dateisystem.h"
@@ -45,6 +46,8 @@ int16_t MandantStammSpeichern(const tMandantEingabe& e)
         return dmsOk;
     }
     if (int16_t r = NurLesenAbweisen())
+        return r;
+    if (int16_t r = EroeffnungPeriodePruefen(tMandant::Lesen(ManPuffer).Eroeffnungsdatum, m.Eroeffnungsdatum))
         return r;
     // The header, on disk before it counts as stored; when the flush fails,
     // the old header goes back.

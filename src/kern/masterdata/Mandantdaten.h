@@ -27,8 +27,9 @@ struct tMandantEingabe {
 // zero bytes takes e, its date of the latest booking is the opening date,
 // and the three files are made with the collective account (MandantAnlegen;
 // the client is open afterwards). Returns 0, stammKennwortFehler when the
-// password could not be hashed (nothing written), or the record file
-// manager's code.
+// password could not be hashed (nothing written), periodeAbgeschlossen
+// when the opening date would move into or out of the closed period
+// (accounting/Periodenabschluss.h), or the record file manager's code.
 int16_t MandantStammSpeichern(const tMandantEingabe& e);
 
 // A password is typed twice where it is set (a new client's, or a changed

@@ -21,6 +21,7 @@
 #include "common/Betrag.h"
 #include "common/Datum.h"
 #include "exchange/Kontenimport.h"
+#include "masterdata/Mandantdaten.h"
 #include "masterdata/Stammdaten.h"
 #include "records/Satzarten.h"
 
@@ -145,9 +146,9 @@ void TestPeriodenabschluss::regeln_data()
     QTest::addColumn<QString>("regel");
     QTest::addColumn<int>("lage");
     QTest::addColumn<bool>("abgelehnt");
-    const char* regeln[] = {"Erfassen",          "Ändern",        "Datum ändern", "Löschen",    "Stornieren",
-                            "Eröffnungsbestand", "Mwst-Satz",     "Mwst-Art",     "Mwst-Konto", "Mwst-Code löschen",
-                            "Konto löschen",     "Saldoübernahme"};
+    const char* regeln[] = {"Erfassen",          "Ändern",         "Datum ändern",   "Löschen",    "Stornieren",
+                            "Eröffnungsbestand", "Mwst-Satz",      "Mwst-Art",       "Mwst-Konto", "Mwst-Code löschen",
+                            "Konto löschen",     "Saldoübernahme", "Eröffnungsdatum"};
     const std::pair<int, const char*> lagen[] = {{-1, "vor dem Abschlusstag"}, {0, "am Abschlusstag"}, {1, "danach"}};
     for (const char* regel : regeln)
         for (auto [lage, name] : lagen)
@@ -161,8 +162,10 @@ void TestPeriodenabschluss::regeln()
     QFETCH(int, lage);
     QFETCH(bool, abgelehnt);
     // The opening day is the one that counts for an opening balance.
-    const TestKunde k = abschlusskunde(
-        regel == "Eröffnungsbestand" || regel == "Saldoübernahme" ? abschluss + lage : DatumKodieren(1997, 1, 1));
+    const TestKunde k =
+        abschlusskunde(regel == "Eröffnungsbestand" || regel == "Saldoübernahme" || regel == "Eröffnungsdatum"
+                           ? abschluss + lage
+                           : DatumKodieren(1997, 1, 1));
     oeffnen(k);
     const int index = lage + 1;
     const std::string konto = "15" + std::to_string(index + 1) + "00";
@@ -209,6 +212,16 @@ void TestPeriodenabschluss::regeln()
                 gezeigt,
                 QStringLiteral("Fehler: %1\nEs wurde nichts geändert.").arg(QString::fromStdString(PeriodeBefund())));
         DmsFehler = r;
+    } else if (regel == "Eröffnungsdatum") {
+        // A month later, through the client master's store.
+        const tMandant m = tMandant::Lesen(ManPuffer);
+        tMandantEingabe e;
+        e.Name = m.Name;
+        e.Ort = m.Ort;
+        e.Eroeffnungsdatum = m.Eroeffnungsdatum + 31;
+        e.Abschlussdatum = m.Abschlussdatum;
+        e.Belegnummer = m.Belegnummer;
+        r = MandantStammSpeichern(e);
     } else if (regel == "Mwst-Satz") {
         r = kontosatzAendern(code, feld::mwst::Satz, 8.1);
     } else if (regel == "Mwst-Art" || regel == "Mwst-Konto") {
