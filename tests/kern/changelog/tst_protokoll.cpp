@@ -391,6 +391,49 @@ private slots:
         QCOMPARE(protokollBytes(kopf), pr);
     }
 
+    // A recalculation cut short after its entry: when the balances did not
+    // reach the state it foresaw, the next opening marks it as not carried
+    // out; when they did and only the header's log fields lag behind, it
+    // stands, and the header is brought up to it. The log agrees with the
+    // files either way.
+    void neuberechnungAbgebrochen_data()
+    {
+        QTest::addColumn<bool>("kontenNeu");
+        QTest::newRow("Konten nicht geschrieben") << false;
+        QTest::newRow("Konten geschrieben, Kopf nicht") << true;
+    }
+    void neuberechnungAbgebrochen()
+    {
+        QFETCH(bool, kontenNeu);
+        const std::string kopf = gebucht(3);
+        QVERIFY(!kopf.empty());
+        const std::string kt = MandantDateiname(kopf, "KT");
+        // A balance that the recalculation puts right.
+        WertSetzen(kt, size_t(tKonto::Laenge) + feld::konto::Saldo, 12345.0);
+        const std::vector<uint8_t> ma = DateiLesen(kopf), konten = DateiLesen(kt);
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+        MandantSchliessen();
+        QVERIFY(DateiLesen(kt) != konten);
+        const uint32_t eintrag = eintraege(protokollBytes(kopf)).back().Nummer;
+        // As a kill before the header's write leaves the files.
+        DateiSchreiben(kopf, ma);
+        if (!kontenNeu)
+            DateiSchreiben(kt, konten);
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        MandantSchliessen();
+        const auto e = eintraege(protokollBytes(kopf));
+        const bool genannt = std::any_of(e.begin(), e.end(), [&](const tProtokolleintrag& x) {
+            return x.Art == protokollart::NichtAusgefuehrt && x.Bezug == eintrag;
+        });
+        QCOMPARE(genannt, !kontenNeu);
+        QCOMPARE(tMandant::Lesen(DateiLesen(kopf).data()).Protokollnummer, e.back().Nummer);
+        QCOMPARE(protokollBefunde(kopf), QStringList());
+    }
+
     // Account import and balance take-over are one entry each, with the
     // records they write (the take-over's with those they replace) and a
     // hash over them; the books pass the check after them.
