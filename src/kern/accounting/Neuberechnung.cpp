@@ -159,14 +159,18 @@ int16_t NeuBerechnen()
         return r;
     // No recalculation goes on from a journal that disagrees with its
     // digest: the balances would be based on changes that nobody logged.
-    if (int16_t r = ProtokollVergleichen()) {
+    // A disagreement known already refuses it now; the journal itself is
+    // compared as it is read for the posting, before the first write.
+    auto gestoert = [](int16_t r) {
         FortschrittSchliessen();
         if (r != protokollGestoert)
             return r;
         Boxen().Fehler(ProtokollGestoertText() + " Die Saldi werden nicht neu berechnet.");
         DmsFehler = dmsAbgelehnt;
-        return dmsAbgelehnt;
-    }
+        return int16_t(dmsAbgelehnt);
+    };
+    if (!ProtokollBefund().empty())
+        return gestoert(protokollGestoert);
 
     // Nothing reaches the disk before the whole journal is posted: a run
     // that fails leaves the files as they were. The accounts it created go
@@ -210,6 +214,10 @@ int16_t NeuBerechnen()
         if (int16_t r = NeuberechnungPruefen(tSatzdatei::Journal)) {
             abbrechen(r, 0, false);
             return r;
+        }
+        if (int16_t r = ProtokollVergleichen()) {
+            abbrechen(r, 0, false);
+            return gestoert(r);
         }
         journalGeprueft = true;
         if (int16_t r = mwstKontenAnlegen(fehlend))
@@ -258,6 +266,8 @@ int16_t NeuBerechnen()
     // put off with every booking after it until the check has seen the
     // last record; from there the journal is read a second time.
     tSatzpruefung pruefung(tSatzdatei::Journal);
+    // The journal's digest, summed on the first reading.
+    tJournalsummierer journalSumme;
     int64_t aufgeschoben = -1;  // the byte offset of the first booking put off
     int64_t offenStelle = 0;
     // The journal from byte offset ab to its end; false when it ended the
@@ -275,6 +285,7 @@ int16_t NeuBerechnen()
             for (int32_t i = 0; i < n; ++i) {
                 const uint8_t* b = saetze.data() + size_t(i) * tBuchung::Laenge;
                 if (pruefen) {
+                    journalSumme.Satz(b);
                     pruefung.Satz(b);
                     if (!pruefung.Befunde.empty()) {
                         const std::string befund = pruefung.Befunde.front();
@@ -320,6 +331,10 @@ int16_t NeuBerechnen()
             const std::string befund = pruefung.Befunde.front();
             abbrechen(dmsAbgelehnt, 0, false);
             return NeuberechnungAbweisen(journal.Dateiname, befund);
+        }
+        if (int16_t r = ProtokollVergleichen(&journalSumme.Summe())) {
+            abbrechen(r, 0, false);
+            return gestoert(r);
         }
     }
     if (aufgeschoben >= 0) {

@@ -897,8 +897,9 @@ namespace {
 // after the opening compares the journal with its digest (one read of the
 // journal), so that no change goes on from a journal that was changed
 // outside the program; the changes after it keep the digest in step. 0 or
-// dmsFehlerLesen; a disagreement is left in P.befund.
-int16_t vergleichen()
+// dmsFehlerLesen; a disagreement is left in P.befund. gelesen: the
+// journal's digest as the caller has just read it.
+int16_t vergleichen(const tJournalsumme* gelesen = nullptr)
 {
     if (P.nachholen && P.befund.empty())
         nachholen();
@@ -908,7 +909,9 @@ int16_t vergleichen()
     if (P.befund.empty() && P.vorhanden && !P.verglichen) {
         tJournalsumme jetzt;
         int64_t anzahl = 0;
-        if (!JournalSummeBerechnen(journalLeser(*P.m.Journal), jetzt, anzahl)) {
+        if (gelesen) {
+            jetzt = *gelesen;
+        } else if (!JournalSummeBerechnen(journalLeser(*P.m.Journal), jetzt, anzahl)) {
             DmsFehler = dmsFehlerLesen;
             return dmsFehlerLesen;
         }
@@ -975,11 +978,11 @@ tProtokolleintrag bruchstueckEintrag(const tBruchstueck& rest, const tJournalsum
 
 }  // namespace
 
-int16_t ProtokollVergleichen()
+int16_t ProtokollVergleichen(const tJournalsumme* gelesen)
 {
     if (!P.offen)
         return dmsOk;
-    if (int16_t r = vergleichen())
+    if (int16_t r = vergleichen(gelesen))
         return r;
     DmsFehler = P.befund.empty() ? int16_t(dmsOk) : int16_t(protokollGestoert);
     return DmsFehler;

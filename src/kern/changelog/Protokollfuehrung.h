@@ -73,9 +73,11 @@ void ProtokollSchliessen();
 
 // Before an operation that reads much before its first write: compares
 // the journal with its digest now (as the first change after the opening
-// does). 0, protokollGestoert (ProtokollBefund() says why) or
-// dmsFehlerLesen; nothing is written.
-int16_t ProtokollVergleichen();
+// does). gelesen: the digest of the whole journal as the operation has
+// just read it (tJournalsummierer), so that the journal is not read once
+// more; nullptr: read here. 0, protokollGestoert (ProtokollBefund() says
+// why) or dmsFehlerLesen; nothing is written.
+int16_t ProtokollVergleichen(const tJournalsumme* gelesen = nullptr);
 
 // Why changes are refused (empty: they are not).
 const std::string& ProtokollBefund();
