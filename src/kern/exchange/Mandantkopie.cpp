@@ -278,15 +278,27 @@ void MandantZurueckladen(const std::string& quelle, const std::string& ziel)
     tErsetztesProtokoll ersetzt;
     tKopieSchritte schritte;
     schritte.VorWechsel = [&] {
-        if (!DateiVorhanden(pr))
-            return;
-        // Copied, not moved: until the swap is done the client keeps it.
+        // Copied, not moved: until the swap is done the client keeps it. A
+        // log that cannot be looked at stops the restore.
         struct stat st {};
-        if (dateiSys.stat(pr.c_str(), &st) != 0)
+        if (dateiSys.stat(pr.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return;
             throw tKopierfehler(ZielFehlerText(pr));
-        ersetzt.Name = pr + "-" + std::to_string(int64_t(std::time(nullptr)));
-        for (int i = 1; DateiVorhanden(ersetzt.Name); ++i)
-            ersetzt.Name = pr + "-" + std::to_string(int64_t(std::time(nullptr))) + "-" + std::to_string(i);
+        }
+        // A name that no file has (an earlier replaced log of the same
+        // second keeps its own).
+        const std::string zeit = pr + "-" + std::to_string(int64_t(std::time(nullptr)));
+        ersetzt.Name = zeit;
+        for (int i = 1;; ++i) {
+            struct stat da {};
+            if (dateiSys.stat(ersetzt.Name.c_str(), &da) != 0) {
+                if (errno == ENOENT)
+                    break;
+                throw tKopierfehler(ZielFehlerText(ersetzt.Name));
+            }
+            ersetzt.Name = zeit + "-" + std::to_string(i);
+        }
         DateiKopieren(pr, ersetzt.Name, ersetzt.Name, st.st_mode & 07777);
         if (!OrdnerSichern(ersetzt.Name))
             throw tKopierfehler(KopierFehlerText(pr));

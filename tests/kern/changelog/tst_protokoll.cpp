@@ -666,6 +666,61 @@ private slots:
         QCOMPARE(tMandant::Lesen(DateiLesen(kopf).data()).Eroeffnungsdatum, DatumKodieren(1998, 1, 1));
     }
 
+    // A restore while the n-th system call fails, for n = 1, 2, ... until
+    // none fails: the log it replaces is never lost (it is in place, or
+    // whole beside the client), and once the client is opened again its
+    // log agrees with its files.
+    void zurueckladenFehler()
+    {
+        const std::string kopf = gebucht(2);
+        QVERIFY(!kopf.empty());
+        Testordner anderer;
+        const std::string sicherung = anderer.datei("Sicherung.MA");
+        MandantKopieren(kopf, sicherung);
+        Basisname = kopf;
+        QVERIFY(MandantOeffnen());
+        QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
+        QCOMPARE(BuchungEingeben(eingabe(3)), int16_t(dmsOk));
+        MandantSchliessen();
+        const std::string basis = kopf.substr(0, kopf.size() - 3);
+        const QDir dir = QFileInfo(QString::fromStdString(kopf)).dir();
+        std::map<std::string, std::vector<uint8_t>> vorher;
+        for (const char* e : {".MA", ".KT", ".JO", ".PR"})
+            vorher[e] = DateiLesen(basis + e);
+        const std::vector<uint8_t>& alt = vorher[".PR"];
+        bool ausgeloest = true;
+        std::string welcher;
+        for (int64_t n = 1; ausgeloest; ++n) {
+            QVERIFY(n < 5000);
+            for (const QString& name : dir.entryList(QDir::Files))
+                QFile::remove(dir.filePath(name));
+            for (const auto& [e, b] : vorher)
+                DateiSchreiben(basis + e, b);
+            {
+                Aufruffehler f(n);
+                try {
+                    MandantZurueckladen(sicherung, kopf);
+                } catch (const tKopierfehler&) {
+                }
+                ausgeloest = f.ausgeloest;
+                welcher = f.welcher + " " + f.welcherPfad;
+            }
+            const QByteArray fall = "Aufruf " + QByteArray::number(n) + " (" + QByteArray::fromStdString(welcher) + ")";
+            const std::vector<uint8_t> pr = protokollBytes(kopf);
+            bool erhalten = pr.size() >= alt.size() && std::equal(alt.begin(), alt.end(), pr.begin());
+            for (const QString& name : dir.entryList({QStringLiteral("*.PR-*")}, QDir::Files))
+                erhalten = erhalten || DateiLesen(dir.filePath(name).toStdString()) == alt;
+            QVERIFY2(erhalten, fall + ": das ersetzte Protokoll ist verloren");
+            Basisname = kopf;
+            QVERIFY(MandantOeffnen());
+            MandantSchliessen();
+            const QStringList befunde = protokollBefunde(kopf);
+            QVERIFY2(befunde.isEmpty(), fall + ": " + befunde.join(" | ").toUtf8());
+            if (!ausgeloest)
+                QCOMPARE(eintraege(protokollBytes(kopf)).back().Art, uint16_t(protokollart::Wiederherstellung));
+        }
+    }
+
     // A booking entered, changed or deleted while the n-th system call
     // fails, for n = 1, 2, ... until none fails: whatever it did, the log
     // has only grown, and once the client is opened again the log, the
