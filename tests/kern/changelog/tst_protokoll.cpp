@@ -735,6 +735,8 @@ private slots:
         QTest::newRow("neu eröffnen") << 4;
         QTest::newRow("Konto ändern") << 5;
         QTest::newRow("neu berechnen") << 6;
+        QTest::newRow("Konten importieren") << 7;
+        QTest::newRow("Saldo übernehmen") << 8;
     }
     void fehler()
     {
@@ -745,6 +747,12 @@ private slots:
         std::map<std::string, std::vector<uint8_t>> vorher;
         for (const char* e : {".MA", ".KT", ".JO", ".PR"})
             vorher[e] = DateiLesen(basis + e);
+        // The source of an import: one account more, other balances.
+        Testordner anderer;
+        TestKunde q = aelterKunde();
+        q.konten.push_back(EinKonto("2000", '2', "Kreditoren", 700, 0));
+        q.konten[0].saldo = 50;
+        const std::string quelle = MandantDateiname(KundeBauen(anderer, "Quelle", q), "KT");
         bool ausgeloest = true;
         for (int64_t n = 1; ausgeloest; ++n) {
             for (const auto& [e, b] : vorher) {
@@ -764,6 +772,8 @@ private slots:
                 case 3: BuchungLoeschen(); break;
                 case 4: BuchhaltungNeuEroeffnen(DatumKodieren(1998, 1, 1), DatumKodieren(1998, 12, 31), 1); break;
                 case 6: NeuBerechnen(); break;
+                case 7: KontenImportieren(quelle, "I"); break;
+                case 8: SaldenUebernehmen(quelle, false, "S"); break;
                 default: {
                     tDmsDatei& kt = KtoDatei[KtoHaupt];
                     kt.Position = tKonto::Laenge;
