@@ -453,6 +453,12 @@ tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbild
                     r.NichtAusgefuehrt.push_back(e.Nummer);
                 continue;
             }
+            // An acceptance takes the journal as it found it, also when
+            // its header did not reach the disk.
+            if (e.Art == a::AbweichungAnerkannt) {
+                erwartet = e.Summe;
+                continue;
+            }
             if (!istBuchungsart(e.Art)) {
                 // A recalculation that the header does not name yet is
                 // carried out when the balances are in the state its entry

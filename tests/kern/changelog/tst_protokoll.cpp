@@ -737,6 +737,7 @@ private slots:
         QTest::newRow("neu berechnen") << 6;
         QTest::newRow("Konten importieren") << 7;
         QTest::newRow("Saldo übernehmen") << 8;
+        QTest::newRow("Abweichung anerkennen") << 9;
     }
     void fehler()
     {
@@ -759,6 +760,12 @@ private slots:
                 DateiSchreiben(basis + e, b);
                 QFile::remove(QString::fromStdString(basis + e + "-rueck"));
             }
+            if (vorgang == 9) {
+                // A journal changed outside the program, to be accepted.
+                auto jo = vorher[".JO"];
+                jo[L + 117] ^= 0x20;
+                DateiSchreiben(basis + ".JO", jo);
+            }
             Basisname = kopf;
             QVERIFY(MandantOeffnen());
             QCOMPARE(JournalOeffnen(), int16_t(dmsOk));
@@ -774,6 +781,7 @@ private slots:
                 case 6: NeuBerechnen(); break;
                 case 7: KontenImportieren(quelle, "I"); break;
                 case 8: SaldenUebernehmen(quelle, false, "S"); break;
+                case 9: AbweichungAnerkennen(); break;
                 default: {
                     tDmsDatei& kt = KtoDatei[KtoHaupt];
                     kt.Position = tKonto::Laenge;
@@ -796,7 +804,14 @@ private slots:
             QVERIFY(MandantOeffnen());
             MandantSchliessen();
             const QStringList befunde = protokollBefunde(kopf);
-            QVERIFY2(befunde.isEmpty(), qPrintable(QStringLiteral("Aufruf %1: ").arg(n) + befunde.join(" | ")));
+            // An acceptance that is in the log holds; one that is not
+            // leaves the finding.
+            const auto e = eintraege(protokollBytes(kopf));
+            const bool offen = vorgang == 9 && std::none_of(e.begin(), e.end(), [](const tProtokolleintrag& x) {
+                                   return x.Art == protokollart::AbweichungAnerkannt;
+                               });
+            QVERIFY2(befunde.isEmpty() != offen,
+                     qPrintable(QStringLiteral("Aufruf %1: ").arg(n) + befunde.join(" | ")));
         }
     }
 
