@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "common/Benutzer.h"
 #include "common/Dateien.h"
@@ -46,6 +47,9 @@ tProtokollquelle quelleVon(const std::shared_ptr<tLesedatei>& d)
 {
     return [d](int64_t stelle, void* ziel, int64_t n) { return GanzLesen(d->fd, ziel, n, stelle); };
 }
+
+// An import or a take-over: many account records in one entry.
+bool istKontenlauf(uint16_t art) { return art == protokollart::Kontenimport || art == protokollart::Saldouebernahme; }
 
 bool istBuchungsart(uint16_t art)
 {
@@ -345,7 +349,7 @@ tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbild
                 // Bounded: beyond a few open changes the header is no
                 // longer the log's, whatever follows.
                 if (offeneAenderungen(offen) <= Nachlauf) {
-                    if (!istBuchungsart(e.Art)) {
+                    if (!istBuchungsart(e.Art) && !istKontenlauf(e.Art)) {
                         e.Vorher.clear();
                         e.Nachher.clear();
                     }
@@ -477,6 +481,45 @@ tProtokollAnalyse ProtokollAnalysieren(const tProtokollLage& lage, bool nachbild
                         r.Angaben.push_back("Eintrag " + std::to_string(e.Nummer) +
                                             " des Änderungsprotokolls (Neuberechnung) hat die Konten nicht ganz "
                                             "erreicht: Das Programm endete während der Änderung.");
+                        continue;
+                    }
+                }
+                // An import or take-over that the header does not name
+                // yet reached the account file when one of the records it
+                // changes (not one that stood so before it) is there as it
+                // wrote it; one that changes nothing stands.
+                constexpr size_t K = tKonto::Laenge;
+                if (istKontenlauf(e.Art) && e.Nummer > hseq && e.Nummer == r.Nummer && lage.Konten &&
+                    !e.Nachher.empty() && e.Nachher.size() % K == 0) {
+                    std::vector<uint8_t> kt;
+                    if (!lage.Konten(kt)) {
+                        r.Unlesbar = true;
+                        r.Befunde.push_back("Die Kontendatei kann nicht gelesen werden.");
+                        return r;
+                    }
+                    std::vector<std::string_view> da;
+                    for (size_t i = 0; i + K <= kt.size(); i += K)
+                        da.emplace_back(reinterpret_cast<const char*>(kt.data() + i), K);
+                    std::sort(da.begin(), da.end());
+                    std::vector<std::string_view> vorher;
+                    for (size_t i = 0; i + K <= e.Vorher.size(); i += K)
+                        vorher.emplace_back(reinterpret_cast<const char*>(e.Vorher.data() + i), K);
+                    std::sort(vorher.begin(), vorher.end());
+                    bool erreicht = true;
+                    for (size_t i = 0; i < e.Nachher.size(); i += K) {
+                        const std::string_view satz(reinterpret_cast<const char*>(e.Nachher.data() + i), K);
+                        if (std::binary_search(vorher.begin(), vorher.end(), satz))
+                            continue;
+                        erreicht = std::binary_search(da.begin(), da.end(), satz);
+                        if (erreicht)
+                            break;
+                    }
+                    if (!erreicht) {
+                        r.NichtAusgefuehrt.push_back(e.Nummer);
+                        r.Angaben.push_back("Eintrag " + std::to_string(e.Nummer) + " des Änderungsprotokolls (" +
+                                            ProtokollartName(e.Art) +
+                                            ") hat die Konten nicht erreicht: Das Programm endete während der "
+                                            "Änderung.");
                         continue;
                     }
                 }
@@ -659,6 +702,29 @@ bool bestandVonDateien(const std::string& konten, const uint8_t* kopf, tDateista
     return gut;
 }
 
+// The account file's whole records as they are on disk.
+bool kontenVonDatei(const std::string& konten, std::vector<uint8_t>& b)
+{
+    const int fd = dateiSys.open(konten.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    constexpr int32_t K = tKonto::Laenge, block = 256;
+    b.clear();
+    bool gut = true;
+    for (int64_t k = 0;;) {
+        b.resize(size_t(k + block) * K);
+        const int32_t n = DmsDateiSaetzeLesen(fd, K, k, b.data() + size_t(k) * K, block);
+        if (n <= 0) {
+            gut = n == 0;
+            b.resize(size_t(k) * K);
+            break;
+        }
+        k += n;
+    }
+    dateiSys.close(fd);
+    return gut;
+}
+
 void ergaenzen(tProtokolleintrag& e)
 {
     e.Zeit = int64_t(std::time(nullptr));
@@ -775,6 +841,7 @@ void nachholen()
     lage.Kopf = tMandant::Lesen(P.m.Kopf->Puffer);
     lage.Journal = journalLeser(*P.m.Journal);
     lage.Bestand = [](tDateistand& b) { return bestandVonDateien(P.m.Dateien[1], P.m.Kopf->Puffer, b); };
+    lage.Konten = [](std::vector<uint8_t>& b) { return kontenVonDatei(P.m.Dateien[1], b); };
     tProtokollAnalyse a = ProtokollAnalysieren(lage, false);
     if (!a.Befunde.empty()) {
         P.befund = a.Befunde.front();
@@ -1443,6 +1510,7 @@ void ProtokollPruefen(const std::array<std::string, 3>& dateien, std::vector<std
     };
     const std::string konten = dateien[1];
     lage.Bestand = [konten, kopf](tDateistand& st) { return bestandVonDateien(konten, kopf.data(), st); };
+    lage.Konten = [konten](std::vector<uint8_t>& b) { return kontenVonDatei(konten, b); };
     tProtokollAnalyse a = ProtokollAnalysieren(lage, true);
     if (!a.Protokoll && a.Befunde.empty())
         return;

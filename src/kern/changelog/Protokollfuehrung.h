@@ -150,6 +150,8 @@ struct tProtokollLage {
     tJournalblockleser Journal;
     // The state of the balances now (BestandStand); empty: not looked at.
     std::function<bool(tDateistand&)> Bestand;
+    // The account file's records now (whole records); empty: not looked at.
+    std::function<bool(std::vector<uint8_t>&)> Konten;
 };
 
 struct tProtokollAnalyse {

@@ -218,9 +218,10 @@ std::string uebernahmeZahlen(const tAustauschErgebnis& e)
 }
 
 // A run is one entry of the change log, written before its first
-// record: the records it writes (and, for the take-over, those they
-// replace) as far as they are small, and always a hash over them. 0, or a
-// refusal shown and returned in e.
+// record: the records it writes and those of the same keys that the
+// client has (which the take-over replaces and the import skips) as far as
+// they are small, and always a hash over the records written. False, with
+// the refusal shown and returned in e, when the entry cannot be written.
 constexpr size_t protokollSaetze = 1 << 20;
 
 bool protokollieren(uint16_t art, const std::string& quelle, const std::vector<uint8_t>& vorher,
@@ -245,13 +246,17 @@ bool protokollieren(uint16_t art, const std::string& quelle, const std::vector<u
     return false;
 }
 
-// The run's entry carried out, when any record of it reached the file.
+// The run's entry carried out, when any record of it reached the file:
+// the header names it (the journal's digest stays), so that the next
+// opening knows it is done.
 void protokollEnde(bool geschrieben)
 {
-    if (geschrieben)
-        ProtokollAusgefuehrt();
-    else
+    if (!geschrieben) {
         ProtokollNichtAusgefuehrt();
+        return;
+    }
+    const tJournalsumme summe = ProtokollSumme();
+    ProtokollAusgefuehrt(&summe);
 }
 
 }  // namespace
@@ -339,7 +344,21 @@ tAustauschErgebnis KontenImportieren(const std::string& quelle, const std::strin
         FortschrittSetzen(q.d.Position);
     }
     Dms(dmsSchliessen, q.d);
-    if (!protokollieren(protokollart::Kontenimport, quelle, {}, saetze, e))
+    // The records of the keys that the client has already, which the
+    // import skips: the entry names them beside the imported ones.
+    std::vector<uint8_t> vorhanden;
+    {
+        tDmsDatei suche = ziel;
+        std::vector<uint8_t> puffer(tKonto::Laenge);
+        suche.Puffer = puffer.data();
+        for (size_t i = 0; i < saetze.size(); i += tKonto::Laenge) {
+            std::memcpy(puffer.data(), saetze.data() + i, tKonto::Laenge);
+            if (Dms(dmsSuchen, suche) == dmsOk)
+                vorhanden.insert(vorhanden.end(), puffer.begin(), puffer.end());
+        }
+        DmsFehler = dmsOk;
+    }
+    if (!protokollieren(protokollart::Kontenimport, quelle, vorhanden, saetze, e))
         return e;
     // The records go in as one batch; a run that fails writes what it has
     // before it tells what it did.

@@ -391,29 +391,46 @@ private slots:
         QCOMPARE(protokollBytes(kopf), pr);
     }
 
-    // A recalculation cut short after its entry: when the balances did not
-    // reach the state it foresaw, the next opening marks it as not carried
+    // A recalculation, import or take-over cut short after its entry: when
+    // the accounts did not reach the state it foresaw (none of its records
+    // is there as it wrote it), the next opening marks it as not carried
     // out; when they did and only the header's log fields lag behind, it
     // stands, and the header is brought up to it. The log agrees with the
     // files either way.
     void neuberechnungAbgebrochen_data()
     {
+        QTest::addColumn<int>("vorgang");  // 0 recalculation, 1 import, 2 take-over
         QTest::addColumn<bool>("kontenNeu");
-        QTest::newRow("Konten nicht geschrieben") << false;
-        QTest::newRow("Konten geschrieben, Kopf nicht") << true;
+        QTest::newRow("Neuberechnung, Konten nicht geschrieben") << 0 << false;
+        QTest::newRow("Neuberechnung, Konten geschrieben, Kopf nicht") << 0 << true;
+        QTest::newRow("Import, Konten nicht geschrieben") << 1 << false;
+        QTest::newRow("Import, Konten geschrieben, Kopf nicht") << 1 << true;
+        QTest::newRow("Übernahme, Konten nicht geschrieben") << 2 << false;
+        QTest::newRow("Übernahme, Konten geschrieben, Kopf nicht") << 2 << true;
     }
     void neuberechnungAbgebrochen()
     {
+        QFETCH(int, vorgang);
         QFETCH(bool, kontenNeu);
         const std::string kopf = gebucht(3);
         QVERIFY(!kopf.empty());
         const std::string kt = MandantDateiname(kopf, "KT");
         // A balance that the recalculation puts right.
         WertSetzen(kt, size_t(tKonto::Laenge) + feld::konto::Saldo, 12345.0);
+        Testordner anderer;
+        TestKunde q = aelterKunde();
+        q.konten.push_back(EinKonto("2000", '2', "Kreditoren", 700, 0));
+        q.konten[0].saldo = 50;
+        const std::string quelle = MandantDateiname(KundeBauen(anderer, "Quelle", q), "KT");
         const std::vector<uint8_t> ma = DateiLesen(kopf), konten = DateiLesen(kt);
         Basisname = kopf;
         QVERIFY(MandantOeffnen());
-        QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+        if (vorgang == 0)
+            QCOMPARE(NeuBerechnen(), int16_t(dmsOk));
+        else if (vorgang == 1)
+            QCOMPARE(KontenImportieren(quelle, "I").Fehler, int16_t(0));
+        else
+            QCOMPARE(SaldenUebernehmen(quelle, false, "S").Fehler, int16_t(0));
         MandantSchliessen();
         QVERIFY(DateiLesen(kt) != konten);
         const uint32_t eintrag = eintraege(protokollBytes(kopf)).back().Nummer;
