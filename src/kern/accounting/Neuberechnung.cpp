@@ -372,8 +372,8 @@ int16_t NeuBerechnen()
     {
         tDateistand nachher;
         const bool bestandGelesen = BestandStand(
-            [&konten](int64_t satz, uint8_t* ziel, int32_t anzahl) -> int32_t {
-                const int32_t n = DmsSaetzeLesen(konten, satz * tKonto::Laenge, ziel, anzahl);
+            [datei = &konten](int64_t satz, uint8_t* ziel, int32_t anzahl) -> int32_t {
+                const int32_t n = DmsSaetzeLesen(*datei, satz * tKonto::Laenge, ziel, anzahl);
                 for (int32_t i = 0; i < n; ++i) {
                     const size_t k = size_t(satz + i);
                     if (k < Kontenspeicher.Eintraege.size() && Kontenspeicher.Eintraege[k].Da)
