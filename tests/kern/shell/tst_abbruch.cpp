@@ -200,7 +200,8 @@ void TestAbbruch::demoAbgebrochen()
     // A whole client: the three files and nothing else, all its bookings,
     // and nothing for the check to find.
     auto istGanz = [&](const QByteArray& wo) {
-        QCOMPARE(dateien(ordner), ganz);
+        const QStringList da = dateien(ordner);
+        QVERIFY2(da == ganz, wo + ": " + da.join(QLatin1Char(' ')).toUtf8());
         QVERIFY2(QFileInfo(ordner + QStringLiteral("/Demo.JO")).size() == qint64(anzahl * journalSatz), wo);
         const Lauf p = laufen({QStringLiteral("--pruefen"), ma});
         QVERIFY2(p.code == 0, wo + ": " + text(p));
@@ -241,7 +242,16 @@ void TestAbbruch::demoAbgebrochen()
         // Nothing left stands in the way of the next creation, which
         // leaves a whole client and nothing else.
         l = laufen(argumente);
-        QVERIFY2(l.code == 0 || (!ueber && l.ausgabe.contains("existiert bereits")), wo + ": " + text(l));
+        const bool abgewiesen = !ueber && l.ausgabe.contains("existiert bereits");
+        QVERIFY2(l.code == 0 || abgewiesen, wo + ": " + text(l));
+        // A creation opens its new client at the end: a kill there leaves
+        // the holder's note (Demo.SP, or Demo.SP-neu while it was being
+        // written), which the next holder writes over. A creation that is
+        // refused holds nothing, so the note of the killed one is still
+        // there; nothing else may be.
+        if (abgewiesen)
+            for (const char* vermerk : {"/Demo.SP", "/Demo.SP-neu"})
+                QFile::remove(ordner + QLatin1String(vermerk));
         istGanz(wo);
         if (QTest::currentTestFailed())
             return;
