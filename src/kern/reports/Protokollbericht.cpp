@@ -80,8 +80,8 @@ void ProtokollberichtAusgeben(tBerichtsrahmen& rahmen, const std::string&)
         prn.Text(15, 10, "Nr.");
         prn.Text(25, 30, "Zeit");
         prn.Text(55, 25, "Benutzer");
-        prn.Text(80, 14, "Version");
-        prn.Text(94, 32, "Vorgang");
+        prn.Text(80, 10, "Version");
+        prn.Text(90, 36, "Vorgang");
         prn.Text(126, 64 + QuerVersatz, "Satz");
         rahmen.Zeilenende();
         prn.Text(35, 28, "Feld");
@@ -162,8 +162,8 @@ void ProtokollberichtAusgeben(tBerichtsrahmen& rahmen, const std::string&)
             prn.Text(15, 10, std::to_string(e.Nummer));
             prn.Text(25, 30, zeitText(e.Zeit));
             feld(55, 25, e.Benutzer);
-            feld(80, 14, e.Version);
-            prn.Text(94, 32, ansi(ProtokollartName(e.Art)));
+            feld(80, 10, e.Version);
+            prn.Text(90, 36, ansi(ProtokollartName(e.Art)));
             feld(126, 64 + QuerVersatz, ProtokollSatzText(e));
             rahmen.Zeilenende();
             for (const tProtokollfeld& f : felder) {
