@@ -272,8 +272,8 @@ private slots:
                                  "T;15;10;Nr.",
                                  "T;25;30;Zeit",
                                  "T;55;25;Benutzer",
-                                 "T;80;14;Version",
-                                 "T;94;32;Vorgang",
+                                 "T;80;10;Version",
+                                 "T;90;36;Vorgang",
                                  "T;126;64;Satz",
                                  "T;35;28;Feld",
                                  "T;63;62;Vorher",
@@ -289,7 +289,7 @@ private slots:
                 nummern << t[j].section(QLatin1Char(';'), 3);
                 // The time, the user, the version and the operation follow
                 // on the same page, and a field line when the entry has one.
-                QVERIFY2(j + 4 < t.size() && t[j + 4].startsWith(QStringLiteral("T;94;32;")), qPrintable(t[j]));
+                QVERIFY2(j + 4 < t.size() && t[j + 4].startsWith(QStringLiteral("T;90;36;")), qPrintable(t[j]));
             }
         }
         QStringList alle;
