@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/Meldungen.h"
+#include "records/Satzarten.h"
 
 namespace fuzzhilfen {
 
@@ -106,6 +107,19 @@ inline void OrdnerEntfernen(const std::string& ordner)
     ::nftw(
         ordner.c_str(), [](const char* pfad, const struct stat*, int, struct FTW*) { return ::remove(pfad); }, 16,
         FTW_DEPTH | FTW_PHYS);
+}
+
+// A header file's bytes without the change log's fields (the number and
+// chain value of its last entry and the journal's digest): every logged
+// change moves them on, also one that leaves the books as they were; the
+// log's own target and tests hold them.
+inline std::string OhneProtokollfelder(std::string ma)
+{
+    namespace fm = feld::mandant;
+    if (ma.size() >= size_t(fm::ProtokollEnde))
+        ma.replace(size_t(fm::Protokollnummer), size_t(fm::ProtokollEnde - fm::Protokollnummer),
+                   size_t(fm::ProtokollEnde - fm::Protokollnummer), '\0');
+    return ma;
 }
 
 }  // namespace fuzzhilfen

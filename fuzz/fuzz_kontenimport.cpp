@@ -47,7 +47,9 @@ Dateien vorlage;
 
 Dateien dateien()
 {
-    Dateien d{DateiLesen(ordner + "/X.MA"), DateiLesen(ordner + "/X.KT"), DateiLesen(ordner + "/X.JO")};
+    // The books, without the log's own fields in the header.
+    Dateien d{OhneProtokollfelder(DateiLesen(ordner + "/X.MA")), DateiLesen(ordner + "/X.KT"),
+              DateiLesen(ordner + "/X.JO")};
     for (const char* e : {"MA", "KT", "JO"})
         d.rueckstand = d.rueckstand || DateiDa(DmsRueckdatei(ordner + "/X." + e));
     return d;
@@ -103,6 +105,9 @@ void schreibenVorlage()
 {
     for (const char* e : {"MA", "KT", "JO"})
         ::unlink(DmsRueckdatei(ordner + "/X." + e).c_str());
+    // The client as it was before the first import, without the change log
+    // an import begins.
+    ::unlink((ordner + "/X.PR").c_str());
     DateiSchreiben(ordner + "/X.MA", vorlage.ma);
     DateiSchreiben(ordner + "/X.KT", vorlage.kt);
     DateiSchreiben(ordner + "/X.JO", vorlage.jo);

@@ -70,7 +70,9 @@ struct Dateien {
 Dateien dateien()
 {
     using fuzzhilfen::DateiLesen;
-    return {DateiLesen(ordner + "/X.MA"), DateiLesen(ordner + "/X.KT"), DateiLesen(ordner + "/X.JO")};
+    // The books, without the log's own fields in the header.
+    return {fuzzhilfen::OhneProtokollfelder(DateiLesen(ordner + "/X.MA")), DateiLesen(ordner + "/X.KT"),
+            DateiLesen(ordner + "/X.JO")};
 }
 
 // Where two states of the files differ: the first differing byte of each
@@ -144,6 +146,9 @@ void aufraeumen()
         ::unlink((ordner + "/X." + e).c_str());
         ::unlink((ordner + "/X." + e + "-rueck").c_str());
     }
+    // The change log the last input's recalculation began: the next input
+    // is a client of its own.
+    ::unlink((ordner + "/X.PR").c_str());
 }
 
 }  // namespace
