@@ -322,6 +322,22 @@ std::vector<uint8_t> OhneProtokollfelder(std::vector<uint8_t> ma)
     return ma;
 }
 
+std::vector<tProtokolleintrag> ProtokollEintraege(const std::vector<uint8_t>& b)
+{
+    tProtokollleser leser(
+        [&b](int64_t stelle, void* ziel, int64_t n) {
+            const int64_t k = std::max<int64_t>(0, std::min<int64_t>(n, int64_t(b.size()) - stelle));
+            std::memcpy(ziel, b.data() + stelle, size_t(k));
+            return k;
+        },
+        int64_t(b.size()));
+    std::vector<tProtokolleintrag> v;
+    tProtokolleintrag e;
+    while (leser.Naechster(e) == tProtokollleser::tStand::Eintrag)
+        v.push_back(e);
+    return v;
+}
+
 std::vector<uint8_t> DateiLesen(const std::string& pfad)
 {
     // Read in one go with pread: the record file tests read big files often.

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "changelog/Protokoll.h"
 #include "common/Fortschritt.h"
 #include "common/Meldungen.h"
 #include "records/Dms.h"
@@ -206,6 +207,9 @@ void DateiSchreiben(const std::string& pfad, const std::vector<uint8_t>& inhalt)
 // A header file's bytes without the change log's fields, which every
 // logged change moves on: for comparing the books of two runs.
 std::vector<uint8_t> OhneProtokollfelder(std::vector<uint8_t> ma);
+// The entries of a change log's bytes, read as the check reads them, up
+// to the first that cannot be read.
+std::vector<tProtokolleintrag> ProtokollEintraege(const std::vector<uint8_t>& bytes);
 
 // Writes a value over the bytes at stelle of a file (as the layouts store
 // it: little-endian), e.g. a counter or a date of the header.

@@ -56,19 +56,7 @@ std::vector<tProtokolleintrag> eintraege(const std::string& kopf)
     const std::string pfad = ProtokollName(kopf);
     if (!std::filesystem::exists(pfad))
         return {};
-    const std::vector<uint8_t> b = DateiLesen(pfad);
-    tProtokollleser leser(
-        [&b](int64_t stelle, void* ziel, int64_t n) {
-            const int64_t k = std::max<int64_t>(0, std::min<int64_t>(n, int64_t(b.size()) - stelle));
-            std::memcpy(ziel, b.data() + stelle, size_t(k));
-            return k;
-        },
-        int64_t(b.size()));
-    std::vector<tProtokolleintrag> v;
-    tProtokolleintrag e;
-    while (leser.Naechster(e) == tProtokollleser::tStand::Eintrag)
-        v.push_back(e);
-    return v;
+    return ProtokollEintraege(DateiLesen(pfad));
 }
 
 // The record of the account file with this key becomes current.

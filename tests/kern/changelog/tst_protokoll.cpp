@@ -43,21 +43,7 @@ constexpr int L = 172;
 std::vector<uint8_t> protokollBytes(const std::string& kopf) { return DateiLesen(ProtokollName(kopf)); }
 
 // The entries of a log file, read as the check reads them.
-std::vector<tProtokolleintrag> eintraege(const std::vector<uint8_t>& b)
-{
-    tProtokollleser leser(
-        [&b](int64_t stelle, void* ziel, int64_t n) {
-            const int64_t k = std::max<int64_t>(0, std::min<int64_t>(n, int64_t(b.size()) - stelle));
-            std::memcpy(ziel, b.data() + stelle, size_t(k));
-            return k;
-        },
-        int64_t(b.size()));
-    std::vector<tProtokolleintrag> v;
-    tProtokolleintrag e;
-    while (leser.Naechster(e) == tProtokollleser::tStand::Eintrag)
-        v.push_back(e);
-    return v;
-}
+std::vector<tProtokolleintrag> eintraege(const std::vector<uint8_t>& b) { return ProtokollEintraege(b); }
 
 // The findings of the log alone for the client of the header file kopf.
 QStringList protokollBefunde(const std::string& kopf)
