@@ -99,7 +99,11 @@ std::vector<QStringList> Seiten(const QStringList& ist)
 
 void ErwartungVergleichen(const QStringList& ist, const QString& datei)
 {
-    const QString ordner = QStringLiteral(FIBU_BERICHTE_ERWARTET);
+    ErwartungVergleichen(ist, QStringLiteral(FIBU_BERICHTE_ERWARTET), datei);
+}
+
+void ErwartungVergleichen(const QStringList& ist, const QString& ordner, const QString& datei)
+{
     const QString pfad = ordner + "/" + datei;
     if (qEnvironmentVariableIntValue("GOLDEN_NEU") == 1) {
         QDir().mkpath(ordner);

@@ -60,3 +60,5 @@ std::vector<QStringList> Seiten(const QStringList& ist);
 // that differs fails the test with its number and both texts. With
 // GOLDEN_NEU=1 the file is written anew from ist instead.
 void ErwartungVergleichen(const QStringList& ist, const QString& datei);
+// The same against the file datei in ordner.
+void ErwartungVergleichen(const QStringList& ist, const QString& ordner, const QString& datei);

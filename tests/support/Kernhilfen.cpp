@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <cerrno>
 #include <fstream>
 
@@ -336,6 +337,17 @@ std::vector<tProtokolleintrag> ProtokollEintraege(const std::vector<uint8_t>& b)
     while (leser.Naechster(e) == tProtokollleser::tStand::Eintrag)
         v.push_back(e);
     return v;
+}
+
+int64_t UtcSekunden(int jahr, int monat, int tag, int stunde, int minute)
+{
+    std::tm tm{};
+    tm.tm_year = jahr - 1900;
+    tm.tm_mon = monat - 1;
+    tm.tm_mday = tag;
+    tm.tm_hour = stunde;
+    tm.tm_min = minute;
+    return int64_t(timegm(&tm));
 }
 
 std::vector<uint8_t> DateiLesen(const std::string& pfad)

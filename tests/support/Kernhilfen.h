@@ -210,6 +210,8 @@ std::vector<uint8_t> OhneProtokollfelder(std::vector<uint8_t> ma);
 // The entries of a change log's bytes, read as the check reads them, up
 // to the first that cannot be read.
 std::vector<tProtokolleintrag> ProtokollEintraege(const std::vector<uint8_t>& bytes);
+// Seconds since 1970 of a moment in UTC (the time of a log entry).
+int64_t UtcSekunden(int jahr, int monat, int tag, int stunde, int minute);
 
 // Writes a value over the bytes at stelle of a file (as the layouts store
 // it: little-endian), e.g. a counter or a date of the header.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Berichtshilfen.h"
 #include "Kernhilfen.h"
 #include "accounting/Demo.h"
 #include "changelog/Protokollfuehrung.h"
@@ -124,17 +125,7 @@ void TestDemo::gleicheBytes()
         ist << name + QStringLiteral(" %1 ").arg(b.size()) +
                 QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
     }
-    const QString pfad = QStringLiteral(FIBU_DEMO_ERWARTET "/") + datei + QStringLiteral(".txt");
-    if (qEnvironmentVariableIntValue("GOLDEN_NEU") == 1) {
-        QFile f(pfad);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((ist.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        qWarning("%s neu geschrieben", qPrintable(pfad));
-        return;
-    }
-    QFile f(pfad);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(pfad + " fehlt (GOLDEN_NEU=1 schreibt es)"));
-    QCOMPARE(ist.join(QLatin1Char('\n')), QString::fromUtf8(f.readAll()).trimmed());
+    ErwartungVergleichen(ist, QStringLiteral(FIBU_DEMO_ERWARTET), datei + QStringLiteral(".txt"));
 }
 
 void TestDemo::fehlerBeiJedemAufruf_data()

@@ -29,18 +29,6 @@ namespace {
 
 namespace a = protokollart;
 
-// Seconds since 1970 of a moment in UTC.
-int64_t utc(int jahr, int monat, int tag, int stunde, int minute)
-{
-    std::tm tm{};
-    tm.tm_year = jahr - 1900;
-    tm.tm_mon = monat - 1;
-    tm.tm_mday = tag;
-    tm.tm_hour = stunde;
-    tm.tm_min = minute;
-    return int64_t(timegm(&tm));
-}
-
 TestKonto konto(const std::string& nummer, char kategorie, const std::string& name, double bestand = 0)
 {
     TestKonto k;
@@ -131,40 +119,41 @@ struct Log {
 Log musterlog()
 {
     Log l;
-    tProtokolleintrag b = l.eintrag(a::Begonnen, utc(2025, 1, 2, 8, 0));
+    tProtokolleintrag b = l.eintrag(a::Begonnen, UtcSekunden(2025, 1, 2, 8, 0));
     b.Zusatz = StaendeKodieren({tDateistand{240, {}}, tDateistand{960, {}}, tDateistand{0, {}}});
     l.schreiben(b);
     const auto januar = JournalBytes(buchung(1, "20250110", 107.60, "Miete Januar"));
     const auto januarNeu = JournalBytes(buchung(1, "20250110", 117.60, "Miete Januar 2025"));
-    l.neu(a::BuchungErfasst, utc(2025, 1, 10, 9, 15), {}, januar);
-    l.neu(a::BuchungGeaendert, utc(2025, 1, 11, 14, 5), januar, januarNeu, "beat");
-    l.neu(a::BuchungGeloescht, utc(2025, 2, 3, 10, 0), JournalBytes(buchung(2, "20250201", 53.80, "Miete Februar")));
+    l.neu(a::BuchungErfasst, UtcSekunden(2025, 1, 10, 9, 15), {}, januar);
+    l.neu(a::BuchungGeaendert, UtcSekunden(2025, 1, 11, 14, 5), januar, januarNeu, "beat");
+    l.neu(a::BuchungGeloescht, UtcSekunden(2025, 2, 3, 10, 0),
+          JournalBytes(buchung(2, "20250201", 53.80, "Miete Februar")));
     TestKonto kasse = konto("1000", '1', "Kasse", 1000);
     TestKonto hauptkasse = kasse;
     hauptkasse.name1 = "Hauptkasse";
     hauptkasse.bestand = 1200;
-    l.neu(a::KontoGeaendert, utc(2025, 2, 15, 16, 45), KontoBytes(kasse), KontoBytes(hauptkasse));
-    l.neu(a::MwstGeaendert, utc(2025, 3, 1, 7, 30), MwstBytes("V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"),
+    l.neu(a::KontoGeaendert, UtcSekunden(2025, 2, 15, 16, 45), KontoBytes(kasse), KontoBytes(hauptkasse));
+    l.neu(a::MwstGeaendert, UtcSekunden(2025, 3, 1, 7, 30), MwstBytes("V76", 'V', "Vorsteuer 7.6%", 7.6, "1170"),
           MwstBytes("V76", 'V', "Vorsteuer 8.1%", 8.1, "1170"));
     // 31.3. in UTC, 1.4. in Zurich.
-    l.neu(a::MandantGeaendert, utc(2025, 3, 31, 22, 30), kopf("3000 Bern", 0), kopf("3011 Bern", 1));
-    l.neu(a::BuchungErfasst, utc(2025, 4, 2, 8, 0), {}, JournalBytes(buchung(3, "20250402", 40.00, "Porto")));
-    tProtokolleintrag nicht = l.eintrag(a::NichtAusgefuehrt, utc(2025, 4, 2, 8, 1));
+    l.neu(a::MandantGeaendert, UtcSekunden(2025, 3, 31, 22, 30), kopf("3000 Bern", 0), kopf("3011 Bern", 1));
+    l.neu(a::BuchungErfasst, UtcSekunden(2025, 4, 2, 8, 0), {}, JournalBytes(buchung(3, "20250402", 40.00, "Porto")));
+    tProtokolleintrag nicht = l.eintrag(a::NichtAusgefuehrt, UtcSekunden(2025, 4, 2, 8, 1));
     nicht.Bezug = l.nummer;
     l.schreiben(nicht);
-    tProtokolleintrag neu = l.eintrag(a::Neueroeffnung, utc(2025, 4, 15, 12, 0), kopf("3011 Bern", 1));
+    tProtokolleintrag neu = l.eintrag(a::Neueroeffnung, UtcSekunden(2025, 4, 15, 12, 0), kopf("3011 Bern", 1));
     neu.Datei = tProtokolldatei::Journal;
     l.schreiben(neu);
-    l.neu(a::KontoAngelegt, utc(2025, 4, 16, 9, 0), {}, KontoBytes(konto("1500", '1', "Maschinen")));
+    l.neu(a::KontoAngelegt, UtcSekunden(2025, 4, 16, 9, 0), {}, KontoBytes(konto("1500", '1', "Maschinen")));
     // The first 30 bytes of an entry, then the entry that names them.
     {
         tKette k = l.kette;
         std::vector<uint8_t> ganz;
-        EintragKodieren(l.eintrag(a::KontoGeloescht, utc(2025, 4, 16, 9, 5), KontoBytes(konto("1500", '1', "X"))), k,
-                        ganz);
+        EintragKodieren(
+            l.eintrag(a::KontoGeloescht, UtcSekunden(2025, 4, 16, 9, 5), KontoBytes(konto("1500", '1', "X"))), k, ganz);
         const int64_t stelle = int64_t(l.bytes.size());
         l.bytes.insert(l.bytes.end(), ganz.begin(), ganz.begin() + 30);
-        tProtokolleintrag bruch = l.eintrag(a::Bruchstueck, utc(2025, 4, 16, 9, 6));
+        tProtokolleintrag bruch = l.eintrag(a::Bruchstueck, UtcSekunden(2025, 4, 16, 9, 6));
         bruch.Zusatz = BruchstueckKodieren({stelle, 30, KetteVon(ganz.data(), 30)});
         l.schreiben(bruch);
     }
@@ -173,12 +162,12 @@ Log musterlog()
     tMandant m = tMandant::Lesen(abgeschlossen.data());
     m.Periodenabschluss = DatumKodieren(2025, 3, 31);
     m.Schreiben(abgeschlossen.data());
-    l.neu(a::PeriodeAbgeschlossen, utc(2025, 4, 16, 10, 0), kopf("3011 Bern", 1), abgeschlossen);
+    l.neu(a::PeriodeAbgeschlossen, UtcSekunden(2025, 4, 16, 10, 0), kopf("3011 Bern", 1), abgeschlossen);
     TestBuchung storno = buchung(4, "20250416", 117.60, "Storno: Miete Januar 2025");
     storno.soll = "1020";
     storno.haben = "6000";
     storno.beleg = "B1";
-    l.neu(a::BuchungStorniert, utc(2025, 4, 16, 10, 5), {}, JournalBytes(storno));
+    l.neu(a::BuchungStorniert, UtcSekunden(2025, 4, 16, 10, 5), {}, JournalBytes(storno));
     return l;
 }
 

@@ -293,18 +293,6 @@ TestKunde musterKunde()
     return k;
 }
 
-// Seconds since 1970 of a moment in UTC.
-int64_t utc(int jahr, int monat, int tag, int stunde, int minute)
-{
-    std::tm tm{};
-    tm.tm_year = jahr - 1900;
-    tm.tm_mon = monat - 1;
-    tm.tm_mday = tag;
-    tm.tm_hour = stunde;
-    tm.tm_min = minute;
-    return int64_t(timegm(&tm));
-}
-
 // The change log of "Protokolliert": begun on 2.1.1997, the deposit
 // entered, and its text changed on 10.2.1997 at 23:30 UTC (11.2. in
 // Zurich, the time zone of the calls).
@@ -328,9 +316,9 @@ void protokollSchreiben(const std::string& pr)
     TestBuchung einlage = EineBuchung("1000", "2000", 100, "Einlage", 1);
     const std::vector<uint8_t> vorher = JournalBytes(einlage);
     einlage.text = "Einlage bar";
-    eintrag(protokollart::Begonnen, utc(1997, 1, 2, 8, 0), {}, {});
-    eintrag(protokollart::BuchungErfasst, utc(1997, 1, 2, 9, 30), {}, vorher);
-    eintrag(protokollart::BuchungGeaendert, utc(1997, 2, 10, 23, 30), vorher, JournalBytes(einlage));
+    eintrag(protokollart::Begonnen, UtcSekunden(1997, 1, 2, 8, 0), {}, {});
+    eintrag(protokollart::BuchungErfasst, UtcSekunden(1997, 1, 2, 9, 30), {}, vorher);
+    eintrag(protokollart::BuchungGeaendert, UtcSekunden(1997, 2, 10, 23, 30), vorher, JournalBytes(einlage));
     DateiSchreiben(pr, b);
 }
 
